@@ -1,0 +1,33 @@
+#include <platform/thread.h>
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+
+namespace platform {
+
+void set_current_thread_name(std::string_view name) noexcept
+{
+    std::array<char, 16> buffer{};
+    const size_t length = std::min(name.size(), buffer.size() - 1);
+    std::memcpy(buffer.data(), name.data(), length);
+    pthread_setname_np(pthread_self(), buffer.data());
+}
+
+void set_current_thread_priority(thread_priority priority) noexcept
+{
+    static constexpr int nice_of[] = {0, -1, -2};
+    setpriority(PRIO_PROCESS, 0, nice_of[static_cast<int>(priority)]);
+}
+
+unsigned processor_count() noexcept
+{
+    const unsigned count = std::thread::hardware_concurrency();
+    return count == 0 ? 1u : count;
+}
+
+} // namespace platform

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Set up, build and run the whole test suite.
+#   test.sh                 Release build in build/
+#   test.sh --sanitize=address|thread [--label L]   sanitizer build in build-<kind>/, optionally only tests labelled L
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+sanitize=""
+label=""
+for argument in "$@"; do
+  case "$argument" in
+    --sanitize=*) sanitize=${argument#--sanitize=} ;;
+    --label=*) label=${argument#--label=} ;;
+    *) echo "unknown argument: $argument" >&2; exit 2 ;;
+  esac
+done
+
+"$root/scripts/setup.sh"
+if [ -z "$sanitize" ]; then
+  build_dir="$root/build"
+  "$root/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=Release -DQRV_SANITIZE=
+else
+  build_dir="$root/build-$sanitize"
+  "$root/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DQRV_SANITIZE="$sanitize" -DQRV_BUILD_BENCH=OFF
+fi
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+ctest_args=(--test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300)
+[ -z "$label" ] || ctest_args+=(-L "$label")
+ctest "${ctest_args[@]}"
