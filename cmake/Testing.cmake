@@ -2,6 +2,16 @@
 # Every test case runs in its own process (gtest_discover_tests), so process-wide producer state never leaks.
 function(qrv_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  # A folder still being written must not break the configure step of everybody else.
+  foreach(source ${ARG_SOURCES})
+    if(NOT IS_ABSOLUTE ${source})
+      set(source ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+    endif()
+    if(NOT EXISTS ${source})
+      message(WARNING "${name}: ${source} does not exist yet; test skipped")
+      return()
+    endif()
+  endforeach()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set(labels ${ARG_LABELS})
