@@ -1,0 +1,62 @@
+#pragma once
+#include "gentl_producer/Error.h"
+
+#include <GenTL/GenTL.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+namespace GenTL::Producer {
+
+// The common queued event: waits with a time-out, kills, flushes and the close by its parent.
+// The derived event owns the queue and the mutex that guards it; this part owns the wait.
+class EventImplBase2 {
+public:
+    using Lock = std::unique_lock<std::mutex>;
+
+    virtual ~EventImplBase2() = default;
+    EventImplBase2(const EventImplBase2&) = delete;
+    EventImplBase2& operator=(const EventImplBase2&) = delete;
+
+    // iTimeout in milliseconds; GENTL_INFINITE waits without limit.
+    virtual Error GetData(void* pBuffer, size_t* piSize, uint64_t iTimeout);
+    virtual Error GetDataInfo(const void* pInBuffer, size_t iInSize, EVENT_DATA_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
+                              void* pOutBuffer, size_t* piOutSize);
+    virtual Error GetInfo(EVENT_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize);
+    virtual Error Flush();
+    virtual Error Kill();
+    // For good: every waiter and every later GetData gets "Event closed by parent.".
+    virtual void close_by_parent();
+
+protected:
+    EventImplBase2(EVENT_TYPE event_type, std::mutex* mutex, size_t size_max, size_t data_size_max);
+
+    // Called with the event's mutex held.
+    virtual size_t queued_count(Lock& lock) = 0;
+    virtual void clear_queue(Lock& lock) = 0;
+    virtual Error pop_data(Lock& lock, void* pBuffer, size_t* piSize) = 0;
+    // Called without the mutex: decodes a record the consumer passes back.
+    virtual Error data_info(const void* pInBuffer, size_t iInSize, EVENT_DATA_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
+                            void* pOutBuffer, size_t* piOutSize) = 0;
+
+    // With the mutex held: counts `fired` records and wakes every waiter to re-test.
+    void notify(Lock& lock, uint64_t fired);
+
+private:
+    bool ready(Lock& lock) { return kill_count_ > 0 || queued_count(lock) > 0; }
+    // A pending kill wins over queued data.
+    Error take_next(Lock& lock, void* pBuffer, size_t* piSize);
+
+    const EVENT_TYPE event_type_;
+    const size_t size_max_;
+    const size_t data_size_max_;
+    std::mutex* const mutex_;
+    std::condition_variable cond_;
+    uint64_t num_fired_ = 0;
+    int32_t kill_count_ = 0;
+    bool closed_ = false;
+};
+
+} // namespace GenTL::Producer
