@@ -29,6 +29,10 @@ TEST(NodeList, FindByNameMatchesKindAndFirstName) {
     EXPECT_EQ(find_node_by_name<Category>(*list, "Width"), nullptr);
     EXPECT_EQ(find_node_by_name(*list, "Width"), &std::get<Float>(*list->begin()));
     EXPECT_EQ(find_node_by_name(*list, "Height"), nullptr);
+
+    const node_list& read_only = *list;
+    EXPECT_EQ(find_node_by_name<Integer>(read_only, "Width"), &width);
+    EXPECT_EQ(find_node_by_name<Boolean>(read_only, "Width"), nullptr);
 }
 
 TEST(NodeList, PruningKeepsOnlyNamesOfNodes) {

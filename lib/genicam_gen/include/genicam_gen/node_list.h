@@ -31,18 +31,25 @@ private:
 
 std::unique_ptr<node_list> make_node_list();
 
-// The first node of that kind whose Name equals `name`, or null; nodes of other kinds are skipped.
-template <node_kind Kind>
-Kind* find_node_by_name(node_list& list, std::string_view name) {
+namespace detail {
+template <node_kind Kind, class List>
+auto* find_first_of_kind(List& list, std::string_view name) {
     for (auto& entry : list) {
         if (auto* record = std::get_if<Kind>(&entry); record != nullptr && record->Name == name) return record;
     }
-    return nullptr;
+    return static_cast<decltype(std::get_if<Kind>(&*list.begin()))>(nullptr);
+}
+}  // namespace detail
+
+// The first node of that kind whose Name equals `name`, or null; nodes of other kinds are skipped.
+template <node_kind Kind>
+Kind* find_node_by_name(node_list& list, std::string_view name) {
+    return detail::find_first_of_kind<Kind>(list, name);
 }
 
 template <node_kind Kind>
 const Kind* find_node_by_name(const node_list& list, std::string_view name) {
-    return find_node_by_name<Kind>(const_cast<node_list&>(list), name);
+    return detail::find_first_of_kind<Kind>(list, name);
 }
 
 // The shared part of the first node of any kind whose Name equals `name`, or null.
