@@ -21,8 +21,8 @@ std::vector<uint8_t> counting_bytes(std::size_t size)
     return bytes;
 }
 
-img::img_descriptor mono8(std::vector<uint8_t>& block, int32_t width, int32_t height, int32_t pitch,
-                          int32_t data_size, std::size_t first_row = 0)
+img::img_descriptor mono8(std::vector<uint8_t>& block, int32_t width, int32_t height, int32_t pitch, int32_t data_size,
+                          std::size_t first_row = 0)
 {
     return img::make_img_descriptor(y800, width, height, data_size, 0, block.data() + first_row * pitch, pitch);
 }
@@ -48,9 +48,9 @@ TEST(CopyImageIfSameFormat, RowsLandAtTheDestinationPitchAndPaddingStays)
     img::copy_image_if_same_format(mono8(dst, 100, 10, 128, 1'280), mono8(src, 100, 10, 100, 1'000));
     for (int y = 0; y < 10; ++y) {
         EXPECT_TRUE(std::equal(src.begin() + y * 100, src.begin() + (y + 1) * 100, dst.begin() + y * 128)) << y;
-        EXPECT_TRUE(std::all_of(dst.begin() + y * 128 + 100, dst.begin() + (y + 1) * 128,
-                                [](uint8_t b) { return b == 0xEE; }))
-            << y;
+        EXPECT_TRUE(std::all_of(dst.begin() + y * 128 + 100, dst.begin() + (y + 1) * 128, [](uint8_t b) {
+            return b == 0xEE;
+        })) << y;
     }
 }
 
@@ -160,8 +160,8 @@ TEST(CopyPlaneRows, NegativeRowCountWritesBottomUp)
     auto src = counting_bytes(12);
     std::vector<uint8_t> dst(20, 0xEE);
     img::copy_plane_rows(dst.data(), 5, src.data(), 4, -3, 4);
-    const std::vector<uint8_t> expected = {9,  10, 11, 12, 0xEE, 5,  6,  7,  8,  0xEE,
-                                           1,  2,  3,  4,  0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    const std::vector<uint8_t> expected = {9, 10, 11, 12, 0xEE, 5,    6,    7,    8,    0xEE,
+                                           1, 2,  3,  4,  0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
     EXPECT_EQ(dst, expected);
 
     std::vector<uint8_t> same(12, 0);
@@ -174,7 +174,8 @@ TEST(FillImage, SetsPixelBytesAndKeepsPadding)
     std::vector<uint8_t> padded(4 * 10, 0xEE);
     img::fill_image(mono8(padded, 7, 4, 10, 40), 0x5A);
     for (int y = 0; y < 4; ++y) {
-        EXPECT_TRUE(std::all_of(padded.begin() + y * 10, padded.begin() + y * 10 + 7, [](uint8_t b) { return b == 0x5A; }));
+        EXPECT_TRUE(
+            std::all_of(padded.begin() + y * 10, padded.begin() + y * 10 + 7, [](uint8_t b) { return b == 0x5A; }));
         EXPECT_TRUE(std::all_of(padded.begin() + y * 10 + 7, padded.begin() + (y + 1) * 10,
                                 [](uint8_t b) { return b == 0xEE; }));
     }

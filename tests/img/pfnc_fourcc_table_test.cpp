@@ -31,26 +31,24 @@ struct mapping_case
     uint32_t fourcc;
 };
 
-class PfncToFourcc : public testing::TestWithParam<mapping_case> {};
+class PfncToFourcc : public testing::TestWithParam<mapping_case>
+{};
 
 TEST_P(PfncToFourcc, FindsTheFirstRow)
 {
     EXPECT_EQ(img::pfnc_to_fourcc(GetParam().pfnc), GetParam().fourcc);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lookups, PfncToFourcc,
-                         testing::Values(mapping_case{0x01080001, make_fourcc("Y800")},
-                                         mapping_case{0x02100032, make_fourcc("YUY2")},
-                                         mapping_case{0x0210003B, make_fourcc("YUY2")},
-                                         mapping_case{0x02100043, make_fourcc("UYVY")},
-                                         mapping_case{0x0110000C, make_fourcc("BA10")},
-                                         mapping_case{0x0108000B, make_fourcc("BA81")},
-                                         mapping_case{0x82800103, make_fourcc("ADC2")},
-                                         mapping_case{0x810C011B, make_fourcc("RGDP")},
-                                         mapping_case{0x01080002, 0},
-                                         mapping_case{0, make_fourcc("RAW3")}));
+INSTANTIATE_TEST_SUITE_P(
+    Lookups, PfncToFourcc,
+    testing::Values(mapping_case{0x01080001, make_fourcc("Y800")}, mapping_case{0x02100032, make_fourcc("YUY2")},
+                    mapping_case{0x0210003B, make_fourcc("YUY2")}, mapping_case{0x02100043, make_fourcc("UYVY")},
+                    mapping_case{0x0110000C, make_fourcc("BA10")}, mapping_case{0x0108000B, make_fourcc("BA81")},
+                    mapping_case{0x82800103, make_fourcc("ADC2")}, mapping_case{0x810C011B, make_fourcc("RGDP")},
+                    mapping_case{0x01080002, 0}, mapping_case{0, make_fourcc("RAW3")}));
 
-class FourccToPfnc : public testing::TestWithParam<mapping_case> {};
+class FourccToPfnc : public testing::TestWithParam<mapping_case>
+{};
 
 TEST_P(FourccToPfnc, FindsTheFirstRow)
 {
@@ -62,10 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Lookups, FourccToPfnc,
                                          mapping_case{0x01100003, make_fourcc("Y10 ")},
                                          mapping_case{0x02180015, make_fourcc("BGR3")},
                                          mapping_case{0x8108000D, make_fourcc("P280")},
-                                         mapping_case{0, make_fourcc("MJPG")},
-                                         mapping_case{0, make_fourcc("YU8p")},
-                                         mapping_case{0, 0x12345678},
-                                         mapping_case{0, 0}));
+                                         mapping_case{0, make_fourcc("MJPG")}, mapping_case{0, make_fourcc("YU8p")},
+                                         mapping_case{0, 0x12345678}, mapping_case{0, 0}));
 
 struct name_case
 {
@@ -73,7 +69,8 @@ struct name_case
     const char* name;
 };
 
-class FourccName : public testing::TestWithParam<name_case> {};
+class FourccName : public testing::TestWithParam<name_case>
+{};
 
 TEST_P(FourccName, GivesTheLongName)
 {
@@ -87,8 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Names, FourccName,
                                          name_case{make_fourcc("Y411"), "YUV411_8_UYYVYY"},
                                          name_case{make_fourcc("YUY2"), "YUV422_8_YUYV"},
                                          name_case{make_fourcc("PWL3"), "PWL RGGB 16-bit, highest 12-bit data"},
-                                         name_case{make_fourcc("MJPG"), "MJPG"},
-                                         name_case{make_fourcc("XYZW"), ""}));
+                                         name_case{make_fourcc("MJPG"), "MJPG"}, name_case{make_fourcc("XYZW"), ""}));
 
 TEST(FourccShortName, KnownNamesOrTheFourCharacters)
 {

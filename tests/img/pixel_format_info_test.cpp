@@ -33,7 +33,8 @@ struct format_case
     int32_t width_multiple, height_multiple, planes;
 };
 
-class PixelFormatInfo : public testing::TestWithParam<format_case> {};
+class PixelFormatInfo : public testing::TestWithParam<format_case>
+{};
 
 TEST_P(PixelFormatInfo, DescribesTheLayout)
 {
@@ -127,7 +128,8 @@ struct size_case
     int32_t size;
 };
 
-class ImageSize : public testing::TestWithParam<size_case> {};
+class ImageSize : public testing::TestWithParam<size_case>
+{};
 
 TEST_P(ImageSize, FollowsTheSizeRule)
 {
@@ -139,17 +141,13 @@ TEST_P(ImageSize, FollowsTheSizeRule)
     EXPECT_EQ(type.size, c.size);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, ImageSize,
-                         testing::Values(size_case{"I420", 640, 480, 640, 460'800},
-                                         size_case{"I420", 641, 481, 641, 462'481},
-                                         size_case{"SGB6", 641, 481, 641, 462'481},
-                                         size_case{"BGR3", 641, 481, 1'923, 924'963},
-                                         size_case{"YUGp", 640, 480, 1'280, 1'843'200},
-                                         size_case{"Y10p", 641, 2, 801, 1'602},
-                                         size_case{"Y12P", 641, 1, 961, 961},
-                                         size_case{"Y411", 643, 1, 964, 964},
-                                         size_case{"ADC2", 3, 2, 48, 96},
-                                         size_case{"MJPG", 640, 480, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ImageSize,
+    testing::Values(size_case{"I420", 640, 480, 640, 460'800}, size_case{"I420", 641, 481, 641, 462'481},
+                    size_case{"SGB6", 641, 481, 641, 462'481}, size_case{"BGR3", 641, 481, 1'923, 924'963},
+                    size_case{"YUGp", 640, 480, 1'280, 1'843'200}, size_case{"Y10p", 641, 2, 801, 1'602},
+                    size_case{"Y12P", 641, 1, 961, 961}, size_case{"Y411", 643, 1, 964, 964},
+                    size_case{"ADC2", 3, 2, 48, 96}, size_case{"MJPG", 640, 480, 0, 0}));
 
 TEST(ImageSize, LineBitsAndPlaneHelpers)
 {

@@ -159,7 +159,8 @@ uint32_t unpack(const std::vector<uint8_t>& row, uint32_t pfnc, int x)
     return (window >> (bit % 8)) & ((1u << bits) - 1);
 }
 
-class StandardMonoAndBayer : public testing::TestWithParam<packed_layout> {};
+class StandardMonoAndBayer : public testing::TestWithParam<packed_layout>
+{};
 
 TEST_P(StandardMonoAndBayer, StoresThePatternSample)
 {
@@ -179,18 +180,20 @@ TEST_P(StandardMonoAndBayer, StoresThePatternSample)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, StandardMonoAndBayer,
-    testing::Values(packed_layout{0x01080001, 1, 0}, packed_layout{0x01080008, 1, 0}, packed_layout{0x01080009, 1, 0},
-                    packed_layout{0x0108000A, 1, 0}, packed_layout{0x0108000B, 1, 0}, packed_layout{0x010A0046, 4, 0},
-                    packed_layout{0x010A0052, 4, 0}, packed_layout{0x010A0054, 4, 0}, packed_layout{0x010A0056, 4, 0},
-                    packed_layout{0x010A0058, 4, 0}, packed_layout{0x010C0006, 16, 0}, packed_layout{0x010C002A, 16, 0},
-                    packed_layout{0x010C002B, 16, 0}, packed_layout{0x010C002C, 16, 0}, packed_layout{0x010C002D, 16, 0},
-                    packed_layout{0x010C0047, 16, 15}, packed_layout{0x010C0053, 16, 15},
-                    packed_layout{0x010C0055, 16, 15}, packed_layout{0x010C0057, 16, 15},
-                    packed_layout{0x010C0059, 16, 15}, packed_layout{0x01100007, 256, 0},
-                    packed_layout{0x0110002E, 256, 0}, packed_layout{0x0110002F, 256, 0},
-                    packed_layout{0x01100030, 256, 0}, packed_layout{0x01100031, 256, 0}));
+INSTANTIATE_TEST_SUITE_P(Codes, StandardMonoAndBayer,
+                         testing::Values(packed_layout{0x01080001, 1, 0}, packed_layout{0x01080008, 1, 0},
+                                         packed_layout{0x01080009, 1, 0}, packed_layout{0x0108000A, 1, 0},
+                                         packed_layout{0x0108000B, 1, 0}, packed_layout{0x010A0046, 4, 0},
+                                         packed_layout{0x010A0052, 4, 0}, packed_layout{0x010A0054, 4, 0},
+                                         packed_layout{0x010A0056, 4, 0}, packed_layout{0x010A0058, 4, 0},
+                                         packed_layout{0x010C0006, 16, 0}, packed_layout{0x010C002A, 16, 0},
+                                         packed_layout{0x010C002B, 16, 0}, packed_layout{0x010C002C, 16, 0},
+                                         packed_layout{0x010C002D, 16, 0}, packed_layout{0x010C0047, 16, 15},
+                                         packed_layout{0x010C0053, 16, 15}, packed_layout{0x010C0055, 16, 15},
+                                         packed_layout{0x010C0057, 16, 15}, packed_layout{0x010C0059, 16, 15},
+                                         packed_layout{0x01100007, 256, 0}, packed_layout{0x0110002E, 256, 0},
+                                         packed_layout{0x0110002F, 256, 0}, packed_layout{0x01100030, 256, 0},
+                                         packed_layout{0x01100031, 256, 0}));
 
 struct phase_case
 {
@@ -198,7 +201,8 @@ struct phase_case
     int red_x, red_y; // position of red in the 2 x 2 cell
 };
 
-class BayerPhase : public testing::TestWithParam<phase_case> {};
+class BayerPhase : public testing::TestWithParam<phase_case>
+{};
 
 TEST_P(BayerPhase, RedAndBlueSitWhereThePhaseSays)
 {
@@ -287,7 +291,8 @@ TEST(FillTestPatternPfnc, DrawsIntoTheDescriptorsFirstPlane)
 }
 
 // Every device format at odd widths: all line bytes written, padding and guards untouched, no byte past the buffer.
-class EveryDeviceFormat : public testing::TestWithParam<uint32_t> {};
+class EveryDeviceFormat : public testing::TestWithParam<uint32_t>
+{};
 
 TEST_P(EveryDeviceFormat, FillsOddWidthsWithoutOverrun)
 {
@@ -299,13 +304,16 @@ TEST_P(EveryDeviceFormat, FillsOddWidthsWithoutOverrun)
     for (const int width : {1, 3, 5, 7, 641, 643}) {
         const int line = img::line_bytes(fourcc, width);
         for (const int pitch : {line, line + 5}) {
-            SCOPED_TRACE(testing::Message() << std::hex << pfnc << std::dec << " width " << width << " pitch " << pitch);
+            SCOPED_TRACE(testing::Message()
+                         << std::hex << pfnc << std::dec << " width " << width << " pitch " << pitch);
             const std::size_t size = static_cast<std::size_t>(pitch) * height;
             std::array<std::vector<uint8_t>, 2> runs;
             for (const uint8_t prefill : {uint8_t{0x00}, uint8_t{0xFF}}) {
                 std::vector<uint8_t> buffer(guard + size + guard, prefill);
-                ASSERT_EQ(img::fill_test_pattern(buffer.data() + guard, width, height, pitch, pfnc, 5), int64_t{pitch} * height);
-                ASSERT_TRUE(std::all_of(buffer.begin(), buffer.begin() + guard, [&](uint8_t b) { return b == prefill; }));
+                ASSERT_EQ(img::fill_test_pattern(buffer.data() + guard, width, height, pitch, pfnc, 5),
+                          int64_t{pitch} * height);
+                ASSERT_TRUE(
+                    std::all_of(buffer.begin(), buffer.begin() + guard, [&](uint8_t b) { return b == prefill; }));
                 ASSERT_TRUE(std::all_of(buffer.end() - guard, buffer.end(), [&](uint8_t b) { return b == prefill; }));
                 for (int y = 0; y < height; ++y) {
                     const auto row = buffer.begin() + guard + y * pitch;
@@ -316,7 +324,8 @@ TEST_P(EveryDeviceFormat, FillsOddWidthsWithoutOverrun)
             // Every line byte was written, whatever the buffer held before.
             for (int y = 0; y < height; ++y) {
                 const auto offset = guard + static_cast<std::size_t>(y) * pitch;
-                ASSERT_TRUE(std::equal(runs[0].begin() + offset, runs[0].begin() + offset + line, runs[1].begin() + offset))
+                ASSERT_TRUE(
+                    std::equal(runs[0].begin() + offset, runs[0].begin() + offset + line, runs[1].begin() + offset))
                     << y;
             }
 
@@ -331,12 +340,11 @@ TEST_P(EveryDeviceFormat, FillsOddWidthsWithoutOverrun)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, EveryDeviceFormat, testing::ValuesIn(device_pixel_formats),
-                         [](const auto& info) {
-                             char name[16];
-                             std::snprintf(name, sizeof name, "0x%08X", info.param);
-                             return std::string{name};
-                         });
+INSTANTIATE_TEST_SUITE_P(Codes, EveryDeviceFormat, testing::ValuesIn(device_pixel_formats), [](const auto& info) {
+    char name[16];
+    std::snprintf(name, sizeof name, "0x%08X", info.param);
+    return std::string{name};
+});
 
 TEST(EveryDeviceFormat, LineBytesOfTheFourCCMatchTheCode)
 {

@@ -24,8 +24,8 @@ int64_t described_bytes(uint32_t fourcc, int32_t width, int32_t height) noexcept
 
 int64_t bounded_block_bytes(const img_descriptor& dst, const img_descriptor& src) noexcept
 {
-    return std::min({described_bytes(dst.fourcc, dst.width, dst.height), int64_t{dst.data_size},
-                     int64_t{src.data_size}});
+    return std::min(
+        {described_bytes(dst.fourcc, dst.width, dst.height), int64_t{dst.data_size}, int64_t{src.data_size}});
 }
 
 void copy_block(uint8_t* dst, const uint8_t* src, int64_t bytes) noexcept

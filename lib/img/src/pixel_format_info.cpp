@@ -59,8 +59,8 @@ constexpr auto bayer12_packed = packed(12, kind::plain, 2);
 constexpr auto bayer_float = packed(32, kind::plain_float);
 constexpr auto yuv422 = packed(16, kind::yuv, 2);
 constexpr auto yuv411 = packed(12, kind::yuv, 4);
-constexpr auto yuv420_planar = planar(packed(12, kind::yuv, 2, 2),
-                                      {plane("Y800", 8), plane("RAW1", 8, 2), plane("RAW1", 8, 2)});
+constexpr auto yuv420_planar =
+    planar(packed(12, kind::yuv, 2, 2), {plane("Y800", 8), plane("RAW1", 8, 2), plane("RAW1", 8, 2)});
 constexpr auto polarization8 = packed(8, kind::polarization, 2, 2);
 constexpr auto polarization12 = packed(12, kind::polarization, 2, 2);
 constexpr auto polarization16 = packed(16, kind::polarization, 2, 2);
@@ -144,7 +144,8 @@ const fourcc_row format_table[] = {
     {make_fourcc("SGB6"), planar(packed(12, kind::yuv, 2, 2), {plane("Y800", 8), plane("RAW2", 16, 2)})},
     {make_fourcc("YU8p"), planar(packed(24, kind::yuv), {plane("Y800", 8), plane("RAW1", 8), plane("RAW1", 8)})},
     {make_fourcc("YUGp"), planar(packed(48, kind::yuv), {plane("Y16 ", 16), plane("RAW2", 16), plane("RAW2", 16)})},
-    {make_fourcc("YUfp"), planar(packed(96, kind::yuv_float), {plane("MONf", 32), plane("RAW4", 32), plane("RAW4", 32)})},
+    {make_fourcc("YUfp"),
+     planar(packed(96, kind::yuv_float), {plane("MONf", 32), plane("RAW4", 32), plane("RAW4", 32)})},
     {make_fourcc("P180"), polarization8},
     {make_fourcc("P280"), polarization8},
     {make_fourcc("P116"), polarization16},
@@ -161,10 +162,10 @@ const fourcc_row format_table[] = {
     {make_fourcc("ADI2"), polarization64},
     {make_fourcc("PPM2"), polarization64},
     {make_fourcc("ADC2"), packed(128, kind::polarization)},
-    {make_fourcc("ADp1"), planar(packed(8, kind::polarization),
-                         {plane("RAW1", 8), plane("RAW1", 8), plane("RAW1", 8), plane("RAW1", 8)})},
+    {make_fourcc("ADp1"),
+     planar(packed(8, kind::polarization), {plane("RAW1", 8), plane("RAW1", 8), plane("RAW1", 8), plane("RAW1", 8)})},
     {make_fourcc("ADp2"), planar(packed(16, kind::polarization),
-                         {plane("RAW2", 16), plane("RAW2", 16), plane("RAW2", 16), plane("RAW2", 16)})},
+                                 {plane("RAW2", 16), plane("RAW2", 16), plane("RAW2", 16), plane("RAW2", 16)})},
     {make_fourcc("PWL1"), packed(12, kind::pwl, 2)},
     {make_fourcc("PWL2"), packed(16, kind::pwl)},
     {make_fourcc("PWL3"), packed(16, kind::pwl)},

@@ -31,7 +31,8 @@ colour_sample colour_at(int32_t v) noexcept
     const auto level = ramp_level(v);
     // Below zero the step is negative and its two's-complement bits choose the channels.
     const int32_t hue_step = (v / 256) % 8;
-    return {static_cast<uint8_t>((hue_step & 1) != 0 ? level : 0), static_cast<uint8_t>((hue_step & 2) != 0 ? level : 0),
+    return {static_cast<uint8_t>((hue_step & 1) != 0 ? level : 0),
+            static_cast<uint8_t>((hue_step & 2) != 0 ? level : 0),
             static_cast<uint8_t>((hue_step & 4) != 0 ? level : 0)};
 }
 
@@ -42,16 +43,16 @@ enum class channel { red, green, blue };
 // Filter colour per Bayer phase at [row parity][column parity].
 using bayer_filter = std::array<std::array<channel, 2>, 2>;
 constexpr std::array<bayer_filter, 4> bayer_filters = {{
-    {{{channel::red, channel::green}, {channel::green, channel::blue}}},  // RG
-    {{{channel::green, channel::red}, {channel::blue, channel::green}}},  // GR
-    {{{channel::green, channel::blue}, {channel::red, channel::green}}},  // GB
-    {{{channel::blue, channel::green}, {channel::green, channel::red}}},  // BG
+    {{{channel::red, channel::green}, {channel::green, channel::blue}}}, // RG
+    {{{channel::green, channel::red}, {channel::blue, channel::green}}}, // GR
+    {{{channel::green, channel::blue}, {channel::red, channel::green}}}, // GB
+    {{{channel::blue, channel::green}, {channel::green, channel::red}}}, // BG
 }};
 
 uint8_t channel_of(const colour_sample& colour, channel c) noexcept
 {
     constexpr std::array<uint8_t colour_sample::*, 3> members = {&colour_sample::red, &colour_sample::green,
-                                                                  &colour_sample::blue};
+                                                                 &colour_sample::blue};
     return colour.*members[static_cast<std::size_t>(c)];
 }
 
@@ -60,7 +61,8 @@ uint8_t layout_sample(int64_t x, int32_t y, uint32_t frame, sample_layout layout
     const auto v = ramp_position(x, y, frame);
     if (layout == sample_layout::mono)
         return ramp_level(v);
-    const auto& filter = bayer_filters[static_cast<std::size_t>(layout) - static_cast<std::size_t>(sample_layout::bayer_rg)];
+    const auto& filter =
+        bayer_filters[static_cast<std::size_t>(layout) - static_cast<std::size_t>(sample_layout::bayer_rg)];
     return channel_of(colour_at(v), filter[y & 1][x & 1]);
 }
 
@@ -114,17 +116,23 @@ void store_le(std::array<uint8_t, N>& bytes, std::size_t at, uint64_t value, std
 // The parts of one pixel in the byte-per-sample and word-per-sample layouts.
 enum class component { sample, blue, green, red, angle, zero, opaque };
 
-uint16_t component_value(component part, int64_t x, const row_target& row, int component_bytes) noexcept
+// What one pixel offers to its components.
+struct pixel_values
 {
-    const auto v = ramp_position(x, row.y, row.frame);
-    const auto colour = colour_at(v);
+    int64_t x;
+    int32_t v;
+    colour_sample colour;
+};
+
+uint16_t component_value(component part, const pixel_values& pixel, const row_target& row, int component_bytes) noexcept
+{
     uint8_t value = 0;
     switch (part) {
-    case component::sample: value = layout_sample(x, row.y, row.frame, row.layout); break;
-    case component::blue: value = colour.blue; break;
-    case component::green: value = colour.green; break;
-    case component::red: value = colour.red; break;
-    case component::angle: value = static_cast<uint8_t>(2u * static_cast<uint32_t>(v)); break;
+    case component::sample: value = layout_sample(pixel.x, row.y, row.frame, row.layout); break;
+    case component::blue: value = pixel.colour.blue; break;
+    case component::green: value = pixel.colour.green; break;
+    case component::red: value = pixel.colour.red; break;
+    case component::angle: value = static_cast<uint8_t>(2u * static_cast<uint32_t>(pixel.v)); break;
     case component::zero: value = 0; break;
     case component::opaque: return component_bytes == 1 ? 0xFF : 0xFFFF;
     }
@@ -136,9 +144,11 @@ void write_pixels(const row_target& row)
 {
     constexpr std::size_t pixel_bytes = ComponentBytes * sizeof...(Parts);
     write_groups<1, pixel_bytes>(row, [&row](int64_t x, int, std::array<uint8_t, pixel_bytes>& group) {
+        const auto v = ramp_position(x, row.y, row.frame);
+        const pixel_values pixel{x, v, colour_at(v)};
         std::size_t at = 0;
         for (const auto part : {Parts...}) {
-            store_le(group, at, component_value(part, x, row, ComponentBytes), ComponentBytes);
+            store_le(group, at, component_value(part, pixel, row, ComponentBytes), ComponentBytes);
             at += ComponentBytes;
         }
     });
@@ -159,7 +169,8 @@ void write_mono(const row_target& row)
         std::memcpy(row.bytes.data() + x * SampleBytes, &word, sizeof word);
     }
     for (; x < pixels; ++x) {
-        const uint16_t value = component_value(component::sample, x, row, SampleBytes);
+        const uint16_t value =
+            static_cast<uint16_t>(ramp_level(ramp_position(x, row.y, row.frame)) << (8 * (SampleBytes - 1)));
         std::memcpy(row.bytes.data() + x * SampleBytes, &value, SampleBytes);
     }
 }
@@ -256,48 +267,48 @@ constexpr auto write_16bit = write_pixels<2, sample>;
 
 // Every format of the device's pixel-format list.
 constexpr std::array<pattern_writer, 44> pattern_writers = {{
-    {0x01080001, write_mono<1>, mono},     // Mono8
-    {0x8108000A, write_mono<1>, mono},     // P180
-    {0x01080008, write_8bit, bayer_gr},    // BayerGR8
-    {0x01080009, write_8bit, bayer_rg},    // BayerRG8
-    {0x0108000A, write_8bit, bayer_gb},    // BayerGB8
-    {0x0108000B, write_8bit, bayer_bg},    // BayerBG8
-    {0x8108000D, write_8bit, bayer_bg},    // P280
-    {0x010A0046, write_10p, mono},         // Mono10p
-    {0x010A0052, write_10p, bayer_bg},     // BayerBG10p
-    {0x010A0054, write_10p, bayer_gb},     // BayerGB10p
-    {0x010A0056, write_10p, bayer_gr},     // BayerGR10p
-    {0x010A0058, write_10p, bayer_rg},     // BayerRG10p
-    {0x010C0006, write_12packed, mono},    // Mono12Packed
-    {0x810C0010, write_12packed, mono},    // P1CP
-    {0x010C002A, write_12packed, bayer_gr}, // BayerGR12Packed
-    {0x010C002B, write_12packed, bayer_rg}, // BayerRG12Packed
-    {0x010C002C, write_12packed, bayer_gb}, // BayerGB12Packed
-    {0x010C002D, write_12packed, bayer_bg}, // BayerBG12Packed
-    {0x810C0011, write_12packed, bayer_bg}, // P2CP
-    {0x010C0047, write_12p, mono},         // Mono12p
-    {0x810C000B, write_12p, mono},         // P1Cp
-    {0x010C0053, write_12p, bayer_bg},     // BayerBG12p
-    {0x010C0055, write_12p, bayer_gb},     // BayerGB12p
-    {0x010C0057, write_12p, bayer_gr},     // BayerGR12p
-    {0x010C0059, write_12p, bayer_rg},     // BayerRG12p
-    {0x810C000E, write_12p, bayer_bg},     // P2Cp
-    {0x01100007, write_mono<2>, mono},     // Mono16
-    {0x8110000C, write_mono<2>, mono},     // P116
-    {0x0110002E, write_16bit, bayer_gr},   // BayerGR16
-    {0x0110002F, write_16bit, bayer_rg},   // BayerRG16
-    {0x01100030, write_16bit, bayer_gb},   // BayerGB16
-    {0x01100031, write_16bit, bayer_bg},   // BayerBG16
-    {0x8110000F, write_16bit, bayer_bg},   // P216
-    {0x02180015, write_pixels<1, blue, green, red>, colour},         // BGR8
-    {0x02200017, write_pixels<1, blue, green, red, opaque>, colour}, // BGRa8
-    {0x02400051, write_pixels<2, blue, green, red, opaque>, colour}, // BGRa16
-    {0x02100032, write_yuv<2, 0, chroma_u, 1, chroma_v>, colour},    // YUV422_8
-    {0x0210003B, write_yuv<2, 0, chroma_u, 1, chroma_v>, colour},    // YCbCr422_8
-    {0x020C003C, write_yuv<4, chroma_u, 0, 1, chroma_v, 2, 3>, colour}, // YCbCr411_8_CbYYCrYY
-    {0x020C005A, write_yuv<4, 0, 1, chroma_u, 2, 3, chroma_v>, colour}, // YUV411_8_YYUYYV
-    {0x82200100, write_pixels<1, angle, blue, green, zero>, colour},    // ADI1
-    {0x82400101, write_pixels<2, angle, blue, green, zero>, colour},    // ADI2
+    {0x01080001, write_mono<1>, mono},                                                      // Mono8
+    {0x8108000A, write_mono<1>, mono},                                                      // P180
+    {0x01080008, write_8bit, bayer_gr},                                                     // BayerGR8
+    {0x01080009, write_8bit, bayer_rg},                                                     // BayerRG8
+    {0x0108000A, write_8bit, bayer_gb},                                                     // BayerGB8
+    {0x0108000B, write_8bit, bayer_bg},                                                     // BayerBG8
+    {0x8108000D, write_8bit, bayer_bg},                                                     // P280
+    {0x010A0046, write_10p, mono},                                                          // Mono10p
+    {0x010A0052, write_10p, bayer_bg},                                                      // BayerBG10p
+    {0x010A0054, write_10p, bayer_gb},                                                      // BayerGB10p
+    {0x010A0056, write_10p, bayer_gr},                                                      // BayerGR10p
+    {0x010A0058, write_10p, bayer_rg},                                                      // BayerRG10p
+    {0x010C0006, write_12packed, mono},                                                     // Mono12Packed
+    {0x810C0010, write_12packed, mono},                                                     // P1CP
+    {0x010C002A, write_12packed, bayer_gr},                                                 // BayerGR12Packed
+    {0x010C002B, write_12packed, bayer_rg},                                                 // BayerRG12Packed
+    {0x010C002C, write_12packed, bayer_gb},                                                 // BayerGB12Packed
+    {0x010C002D, write_12packed, bayer_bg},                                                 // BayerBG12Packed
+    {0x810C0011, write_12packed, bayer_bg},                                                 // P2CP
+    {0x010C0047, write_12p, mono},                                                          // Mono12p
+    {0x810C000B, write_12p, mono},                                                          // P1Cp
+    {0x010C0053, write_12p, bayer_bg},                                                      // BayerBG12p
+    {0x010C0055, write_12p, bayer_gb},                                                      // BayerGB12p
+    {0x010C0057, write_12p, bayer_gr},                                                      // BayerGR12p
+    {0x010C0059, write_12p, bayer_rg},                                                      // BayerRG12p
+    {0x810C000E, write_12p, bayer_bg},                                                      // P2Cp
+    {0x01100007, write_mono<2>, mono},                                                      // Mono16
+    {0x8110000C, write_mono<2>, mono},                                                      // P116
+    {0x0110002E, write_16bit, bayer_gr},                                                    // BayerGR16
+    {0x0110002F, write_16bit, bayer_rg},                                                    // BayerRG16
+    {0x01100030, write_16bit, bayer_gb},                                                    // BayerGB16
+    {0x01100031, write_16bit, bayer_bg},                                                    // BayerBG16
+    {0x8110000F, write_16bit, bayer_bg},                                                    // P216
+    {0x02180015, write_pixels<1, blue, green, red>, colour},                                // BGR8
+    {0x02200017, write_pixels<1, blue, green, red, opaque>, colour},                        // BGRa8
+    {0x02400051, write_pixels<2, blue, green, red, opaque>, colour},                        // BGRa16
+    {0x02100032, write_yuv<2, 0, chroma_u, 1, chroma_v>, colour},                           // YUV422_8
+    {0x0210003B, write_yuv<2, 0, chroma_u, 1, chroma_v>, colour},                           // YCbCr422_8
+    {0x020C003C, write_yuv<4, chroma_u, 0, 1, chroma_v, 2, 3>, colour},                     // YCbCr411_8_CbYYCrYY
+    {0x020C005A, write_yuv<4, 0, 1, chroma_u, 2, 3, chroma_v>, colour},                     // YUV411_8_YYUYYV
+    {0x82200100, write_pixels<1, angle, blue, green, zero>, colour},                        // ADI1
+    {0x82400101, write_pixels<2, angle, blue, green, zero>, colour},                        // ADI2
     {0x82400102, write_pixels<1, angle, blue, green, red, blue, green, red, zero>, colour}, // ADC1
     {0x82800103, write_pixels<2, angle, blue, green, red, blue, green, red, zero>, colour}, // ADC2
 }};
