@@ -1,0 +1,306 @@
+#include "gentl_producer/EnumNames.h"
+
+#include <GenTL/GenTL.h>
+#include <GenTL/GenTL_producer_ext.h>
+
+#include <algorithm>
+#include <array>
+
+namespace GenTL::Producer {
+
+namespace {
+
+struct EnumName {
+    int32_t value;
+    std::string_view name;
+};
+
+#define QRV_ENUM_NAME(enumerator) EnumName{enumerator, #enumerator}
+
+template <size_t N>
+std::string_view find_name(const std::array<EnumName, N>& table, int32_t value) noexcept
+{
+    const auto found = std::find_if(table.begin(), table.end(), [value](const EnumName& e) { return e.value == value; });
+    return found == table.end() ? std::string_view{} : found->name;
+}
+
+constexpr std::array acq_queue_types{
+    QRV_ENUM_NAME(ACQ_QUEUE_INPUT_TO_OUTPUT),  QRV_ENUM_NAME(ACQ_QUEUE_OUTPUT_DISCARD),
+    QRV_ENUM_NAME(ACQ_QUEUE_ALL_TO_INPUT),     QRV_ENUM_NAME(ACQ_QUEUE_UNQUEUED_TO_INPUT),
+    QRV_ENUM_NAME(ACQ_QUEUE_ALL_DISCARD),      QRV_ENUM_NAME(ACQ_QUEUE_CUSTOM_ID),
+};
+
+constexpr std::array acq_start_flags{
+    QRV_ENUM_NAME(ACQ_START_FLAGS_DEFAULT),
+    QRV_ENUM_NAME(ACQ_START_FLAGS_CUSTOM_ID),
+};
+
+constexpr std::array acq_stop_flags{
+    QRV_ENUM_NAME(ACQ_STOP_FLAGS_DEFAULT),
+    QRV_ENUM_NAME(ACQ_STOP_FLAGS_KILL),
+    QRV_ENUM_NAME(ACQ_STOP_FLAGS_CUSTOM_ID),
+};
+
+constexpr std::array buffer_info_cmds{
+    QRV_ENUM_NAME(BUFFER_INFO_BASE),
+    QRV_ENUM_NAME(BUFFER_INFO_SIZE),
+    QRV_ENUM_NAME(BUFFER_INFO_USER_PTR),
+    QRV_ENUM_NAME(BUFFER_INFO_TIMESTAMP),
+    QRV_ENUM_NAME(BUFFER_INFO_NEW_DATA),
+    QRV_ENUM_NAME(BUFFER_INFO_IS_QUEUED),
+    QRV_ENUM_NAME(BUFFER_INFO_IS_ACQUIRING),
+    QRV_ENUM_NAME(BUFFER_INFO_IS_INCOMPLETE),
+    QRV_ENUM_NAME(BUFFER_INFO_TLTYPE),
+    QRV_ENUM_NAME(BUFFER_INFO_SIZE_FILLED),
+    QRV_ENUM_NAME(BUFFER_INFO_WIDTH),
+    QRV_ENUM_NAME(BUFFER_INFO_HEIGHT),
+    QRV_ENUM_NAME(BUFFER_INFO_XOFFSET),
+    QRV_ENUM_NAME(BUFFER_INFO_YOFFSET),
+    QRV_ENUM_NAME(BUFFER_INFO_XPADDING),
+    QRV_ENUM_NAME(BUFFER_INFO_YPADDING),
+    QRV_ENUM_NAME(BUFFER_INFO_FRAMEID),
+    QRV_ENUM_NAME(BUFFER_INFO_IMAGEPRESENT),
+    QRV_ENUM_NAME(BUFFER_INFO_IMAGEOFFSET),
+    QRV_ENUM_NAME(BUFFER_INFO_PAYLOADTYPE),
+    QRV_ENUM_NAME(BUFFER_INFO_PIXELFORMAT),
+    QRV_ENUM_NAME(BUFFER_INFO_PIXELFORMAT_NAMESPACE),
+    QRV_ENUM_NAME(BUFFER_INFO_DELIVERED_IMAGEHEIGHT),
+    QRV_ENUM_NAME(BUFFER_INFO_DELIVERED_CHUNKPAYLOADSIZE),
+    QRV_ENUM_NAME(BUFFER_INFO_CHUNKLAYOUTID),
+    QRV_ENUM_NAME(BUFFER_INFO_FILENAME),
+    QRV_ENUM_NAME(BUFFER_INFO_PIXEL_ENDIANNESS),
+    QRV_ENUM_NAME(BUFFER_INFO_DATA_SIZE),
+    QRV_ENUM_NAME(BUFFER_INFO_TIMESTAMP_NS),
+    QRV_ENUM_NAME(BUFFER_INFO_DATA_LARGER_THAN_BUFFER),
+    QRV_ENUM_NAME(BUFFER_INFO_CONTAINS_CHUNKDATA),
+    QRV_ENUM_NAME(BUFFER_INFO_IS_COMPOSITE),
+    QRV_ENUM_NAME(BUFFER_INFO_CUSTOM_ID),
+};
+
+constexpr std::array buffer_part_info_cmds{
+    QRV_ENUM_NAME(BUFFER_PART_INFO_BASE),
+    QRV_ENUM_NAME(BUFFER_PART_INFO_DATA_SIZE),
+    QRV_ENUM_NAME(BUFFER_PART_INFO_DATA_TYPE),
+    QRV_ENUM_NAME(BUFFER_PART_INFO_DATA_FORMAT),
+    QRV_ENUM_NAME(BUFFER_PART_INFO_DATA_FORMAT_NAMESPACE),
+    QRV_ENUM_NAME(BUFFER_PART_INFO_WIDTH),
+    QRV_ENUM_NAME(BUFFER_PART_INFO_HEIGHT),
+    QRV_ENUM_NAME(BUFFER_PART_INFO_XOFFSET),
+    QRV_ENUM_NAME(BUFFER_PART_INFO_YOFFSET),
+    QRV_ENUM_NAME(BUFFER_PART_INFO_XPADDING),
+    QRV_ENUM_NAME(BUFFER_PART_INFO_SOURCE_ID),
+    QRV_ENUM_NAME(BUFFER_PART_INFO_DELIVERED_IMAGEHEIGHT),
+    QRV_ENUM_NAME(BUFFER_PART_INFO_REGION_ID),
+    QRV_ENUM_NAME(BUFFER_PART_INFO_DATA_PURPOSE_ID),
+    QRV_ENUM_NAME(BUFFER_PART_INFO_CUSTOM_ID),
+};
+
+constexpr std::array device_access_flags{
+    QRV_ENUM_NAME(DEVICE_ACCESS_UNKNOWN),   QRV_ENUM_NAME(DEVICE_ACCESS_NONE),
+    QRV_ENUM_NAME(DEVICE_ACCESS_READONLY),  QRV_ENUM_NAME(DEVICE_ACCESS_CONTROL),
+    QRV_ENUM_NAME(DEVICE_ACCESS_EXCLUSIVE), QRV_ENUM_NAME(DEVICE_ACCESS_CUSTOM_ID),
+};
+
+constexpr std::array device_access_statuses{
+    QRV_ENUM_NAME(DEVICE_ACCESS_STATUS_UNKNOWN),        QRV_ENUM_NAME(DEVICE_ACCESS_STATUS_READWRITE),
+    QRV_ENUM_NAME(DEVICE_ACCESS_STATUS_READONLY),       QRV_ENUM_NAME(DEVICE_ACCESS_STATUS_NOACCESS),
+    QRV_ENUM_NAME(DEVICE_ACCESS_STATUS_BUSY),           QRV_ENUM_NAME(DEVICE_ACCESS_STATUS_OPEN_READWRITE),
+    QRV_ENUM_NAME(DEVICE_ACCESS_STATUS_OPEN_READONLY),  QRV_ENUM_NAME(DEVICE_ACCESS_STATUS_CUSTOM_ID),
+};
+
+constexpr std::array device_info_cmds{
+    QRV_ENUM_NAME(DEVICE_INFO_ID),
+    QRV_ENUM_NAME(DEVICE_INFO_VENDOR),
+    QRV_ENUM_NAME(DEVICE_INFO_MODEL),
+    QRV_ENUM_NAME(DEVICE_INFO_TLTYPE),
+    QRV_ENUM_NAME(DEVICE_INFO_DISPLAYNAME),
+    QRV_ENUM_NAME(DEVICE_INFO_ACCESS_STATUS),
+    QRV_ENUM_NAME(DEVICE_INFO_USER_DEFINED_NAME),
+    QRV_ENUM_NAME(DEVICE_INFO_SERIAL_NUMBER),
+    QRV_ENUM_NAME(DEVICE_INFO_VERSION),
+    QRV_ENUM_NAME(DEVICE_INFO_TIMESTAMP_FREQUENCY),
+    QRV_ENUM_NAME(DEVICE_INFO_CUSTOM_ID),
+};
+
+constexpr std::array event_data_info_cmds{
+    QRV_ENUM_NAME(EVENT_DATA_ID),
+    QRV_ENUM_NAME(EVENT_DATA_VALUE),
+    QRV_ENUM_NAME(EVENT_DATA_NUMID),
+    QRV_ENUM_NAME(EVENT_DATA_CUSTOM_ID),
+};
+
+constexpr std::array event_info_cmds{
+    QRV_ENUM_NAME(EVENT_EVENT_TYPE),     QRV_ENUM_NAME(EVENT_NUM_IN_QUEUE),
+    QRV_ENUM_NAME(EVENT_NUM_FIRED),      QRV_ENUM_NAME(EVENT_SIZE_MAX),
+    QRV_ENUM_NAME(EVENT_INFO_DATA_SIZE_MAX), QRV_ENUM_NAME(EVENT_INFO_CUSTOM_ID),
+};
+
+constexpr std::array event_types{
+    QRV_ENUM_NAME(EVENT_ERROR),          QRV_ENUM_NAME(EVENT_NEW_BUFFER),
+    QRV_ENUM_NAME(EVENT_FEATURE_INVALIDATE), QRV_ENUM_NAME(EVENT_FEATURE_CHANGE),
+    QRV_ENUM_NAME(EVENT_REMOTE_DEVICE),  QRV_ENUM_NAME(EVENT_MODULE),
+    QRV_ENUM_NAME(EVENT_CUSTOM_ID),
+};
+
+constexpr std::array flow_info_cmds{
+    QRV_ENUM_NAME(FLOW_INFO_SIZE),
+    QRV_ENUM_NAME(FLOW_INFO_CUSTOM_ID),
+};
+
+constexpr std::array gc_errors{
+    QRV_ENUM_NAME(GC_ERR_SUCCESS),
+    QRV_ENUM_NAME(GC_ERR_ERROR),
+    QRV_ENUM_NAME(GC_ERR_NOT_INITIALIZED),
+    QRV_ENUM_NAME(GC_ERR_NOT_IMPLEMENTED),
+    QRV_ENUM_NAME(GC_ERR_RESOURCE_IN_USE),
+    QRV_ENUM_NAME(GC_ERR_ACCESS_DENIED),
+    QRV_ENUM_NAME(GC_ERR_INVALID_HANDLE),
+    QRV_ENUM_NAME(GC_ERR_INVALID_ID),
+    QRV_ENUM_NAME(GC_ERR_NO_DATA),
+    QRV_ENUM_NAME(GC_ERR_INVALID_PARAMETER),
+    QRV_ENUM_NAME(GC_ERR_IO),
+    QRV_ENUM_NAME(GC_ERR_TIMEOUT),
+    QRV_ENUM_NAME(GC_ERR_ABORT),
+    QRV_ENUM_NAME(GC_ERR_INVALID_BUFFER),
+    QRV_ENUM_NAME(GC_ERR_NOT_AVAILABLE),
+    QRV_ENUM_NAME(GC_ERR_INVALID_ADDRESS),
+    QRV_ENUM_NAME(GC_ERR_BUFFER_TOO_SMALL),
+    QRV_ENUM_NAME(GC_ERR_INVALID_INDEX),
+    QRV_ENUM_NAME(GC_ERR_PARSING_CHUNK_DATA),
+    QRV_ENUM_NAME(GC_ERR_INVALID_VALUE),
+    QRV_ENUM_NAME(GC_ERR_RESOURCE_EXHAUSTED),
+    QRV_ENUM_NAME(GC_ERR_OUT_OF_MEMORY),
+    QRV_ENUM_NAME(GC_ERR_BUSY),
+    QRV_ENUM_NAME(GC_ERR_AMBIGUOUS),
+    QRV_ENUM_NAME(GC_ERR_CUSTOM_ID),
+};
+
+constexpr std::array info_datatypes{
+    QRV_ENUM_NAME(INFO_DATATYPE_UNKNOWN),
+    QRV_ENUM_NAME(INFO_DATATYPE_STRING),
+    QRV_ENUM_NAME(INFO_DATATYPE_STRINGLIST),
+    QRV_ENUM_NAME(INFO_DATATYPE_INT16),
+    QRV_ENUM_NAME(INFO_DATATYPE_UINT16),
+    QRV_ENUM_NAME(INFO_DATATYPE_INT32),
+    QRV_ENUM_NAME(INFO_DATATYPE_UINT32),
+    QRV_ENUM_NAME(INFO_DATATYPE_INT64),
+    QRV_ENUM_NAME(INFO_DATATYPE_UINT64),
+    QRV_ENUM_NAME(INFO_DATATYPE_FLOAT64),
+    QRV_ENUM_NAME(INFO_DATATYPE_PTR),
+    QRV_ENUM_NAME(INFO_DATATYPE_BOOL8),
+    QRV_ENUM_NAME(INFO_DATATYPE_SIZET),
+    QRV_ENUM_NAME(INFO_DATATYPE_BUFFER),
+    QRV_ENUM_NAME(INFO_DATATYPE_PTRDIFF),
+    QRV_ENUM_NAME(INFO_DATATYPE_CUSTOM_ID),
+    QRV_ENUM_NAME(INFO_DATATYPE_HCY_SIZET3),
+};
+
+constexpr std::array interface_info_cmds{
+    QRV_ENUM_NAME(INTERFACE_INFO_ID),
+    QRV_ENUM_NAME(INTERFACE_INFO_DISPLAYNAME),
+    QRV_ENUM_NAME(INTERFACE_INFO_TLTYPE),
+    QRV_ENUM_NAME(INTERFACE_INFO_CUSTOM_ID),
+};
+
+constexpr std::array port_info_cmds{
+    QRV_ENUM_NAME(PORT_INFO_ID),
+    QRV_ENUM_NAME(PORT_INFO_VENDOR),
+    QRV_ENUM_NAME(PORT_INFO_MODEL),
+    QRV_ENUM_NAME(PORT_INFO_TLTYPE),
+    QRV_ENUM_NAME(PORT_INFO_MODULE),
+    QRV_ENUM_NAME(PORT_INFO_LITTLE_ENDIAN),
+    QRV_ENUM_NAME(PORT_INFO_BIG_ENDIAN),
+    QRV_ENUM_NAME(PORT_INFO_ACCESS_READ),
+    QRV_ENUM_NAME(PORT_INFO_ACCESS_WRITE),
+    QRV_ENUM_NAME(PORT_INFO_ACCESS_NA),
+    QRV_ENUM_NAME(PORT_INFO_ACCESS_NI),
+    QRV_ENUM_NAME(PORT_INFO_VERSION),
+    QRV_ENUM_NAME(PORT_INFO_PORTNAME),
+    QRV_ENUM_NAME(PORT_INFO_CUSTOM_ID),
+};
+
+constexpr std::array segment_info_cmds{
+    QRV_ENUM_NAME(SEGMENT_INFO_BASE),        QRV_ENUM_NAME(SEGMENT_INFO_SIZE),
+    QRV_ENUM_NAME(SEGMENT_INFO_IS_INCOMPLETE), QRV_ENUM_NAME(SEGMENT_INFO_SIZE_FILLED),
+    QRV_ENUM_NAME(SEGMENT_INFO_DATA_SIZE),   QRV_ENUM_NAME(SEGMENT_INFO_CUSTOM_ID),
+};
+
+// 1000 and up are the producer's own stream counters; the standard's custom ID has no name here.
+constexpr std::array stream_info_cmds{
+    QRV_ENUM_NAME(STREAM_INFO_ID),
+    QRV_ENUM_NAME(STREAM_INFO_NUM_DELIVERED),
+    QRV_ENUM_NAME(STREAM_INFO_NUM_UNDERRUN),
+    QRV_ENUM_NAME(STREAM_INFO_NUM_ANNOUNCED),
+    QRV_ENUM_NAME(STREAM_INFO_NUM_QUEUED),
+    QRV_ENUM_NAME(STREAM_INFO_NUM_AWAIT_DELIVERY),
+    QRV_ENUM_NAME(STREAM_INFO_NUM_STARTED),
+    QRV_ENUM_NAME(STREAM_INFO_PAYLOAD_SIZE),
+    QRV_ENUM_NAME(STREAM_INFO_IS_GRABBING),
+    QRV_ENUM_NAME(STREAM_INFO_DEFINES_PAYLOADSIZE),
+    QRV_ENUM_NAME(STREAM_INFO_TLTYPE),
+    QRV_ENUM_NAME(STREAM_INFO_NUM_CHUNKS_MAX),
+    QRV_ENUM_NAME(STREAM_INFO_BUF_ANNOUNCE_MIN),
+    QRV_ENUM_NAME(STREAM_INFO_BUF_ALIGNMENT),
+    QRV_ENUM_NAME(STREAM_INFO_FLOW_TABLE),
+    QRV_ENUM_NAME(STREAM_INFO_GENDC_PREFETCH_DESCRIPTOR),
+    QRV_ENUM_NAME(STREAM_INFO_HCY_NUM_TRANSMISSION_DROP),
+    QRV_ENUM_NAME(STREAM_INFO_HCY_NUM_ANNOUNCED_QUEUED_AWAITDELIVERY),
+    QRV_ENUM_NAME(STREAM_INFO_HCY_NUM_TRANSFORM_QUEUE_OVERRUN),
+};
+
+constexpr std::array tl_info_cmds{
+    QRV_ENUM_NAME(TL_INFO_ID),
+    QRV_ENUM_NAME(TL_INFO_VENDOR),
+    QRV_ENUM_NAME(TL_INFO_MODEL),
+    QRV_ENUM_NAME(TL_INFO_VERSION),
+    QRV_ENUM_NAME(TL_INFO_TLTYPE),
+    QRV_ENUM_NAME(TL_INFO_NAME),
+    QRV_ENUM_NAME(TL_INFO_PATHNAME),
+    QRV_ENUM_NAME(TL_INFO_DISPLAYNAME),
+    QRV_ENUM_NAME(TL_INFO_CHAR_ENCODING),
+    QRV_ENUM_NAME(TL_INFO_GENTL_VER_MAJOR),
+    QRV_ENUM_NAME(TL_INFO_GENTL_VER_MINOR),
+    QRV_ENUM_NAME(TL_INFO_CUSTOM_ID),
+};
+
+constexpr std::array url_info_cmds{
+    QRV_ENUM_NAME(URL_INFO_URL),
+    QRV_ENUM_NAME(URL_INFO_SCHEMA_VER_MAJOR),
+    QRV_ENUM_NAME(URL_INFO_SCHEMA_VER_MINOR),
+    QRV_ENUM_NAME(URL_INFO_FILE_VER_MAJOR),
+    QRV_ENUM_NAME(URL_INFO_FILE_VER_MINOR),
+    QRV_ENUM_NAME(URL_INFO_FILE_VER_SUBMINOR),
+    QRV_ENUM_NAME(URL_INFO_FILE_SHA1_HASH),
+    QRV_ENUM_NAME(URL_INFO_FILE_REGISTER_ADDRESS),
+    QRV_ENUM_NAME(URL_INFO_FILE_SIZE),
+    QRV_ENUM_NAME(URL_INFO_SCHEME),
+    QRV_ENUM_NAME(URL_INFO_FILENAME),
+    QRV_ENUM_NAME(URL_INFO_CUSTOM_ID),
+};
+
+#undef QRV_ENUM_NAME
+
+} // namespace
+
+std::string_view acq_queue_type_name(int32_t value) noexcept { return find_name(acq_queue_types, value); }
+std::string_view acq_start_flags_name(int32_t value) noexcept { return find_name(acq_start_flags, value); }
+std::string_view acq_stop_flags_name(int32_t value) noexcept { return find_name(acq_stop_flags, value); }
+std::string_view buffer_info_cmd_name(int32_t value) noexcept { return find_name(buffer_info_cmds, value); }
+std::string_view buffer_part_info_cmd_name(int32_t value) noexcept { return find_name(buffer_part_info_cmds, value); }
+std::string_view device_access_flags_name(int32_t value) noexcept { return find_name(device_access_flags, value); }
+std::string_view device_access_status_name(int32_t value) noexcept { return find_name(device_access_statuses, value); }
+std::string_view device_info_cmd_name(int32_t value) noexcept { return find_name(device_info_cmds, value); }
+std::string_view event_data_info_cmd_name(int32_t value) noexcept { return find_name(event_data_info_cmds, value); }
+std::string_view event_info_cmd_name(int32_t value) noexcept { return find_name(event_info_cmds, value); }
+std::string_view event_type_name(int32_t value) noexcept { return find_name(event_types, value); }
+std::string_view flow_info_cmd_name(int32_t value) noexcept { return find_name(flow_info_cmds, value); }
+std::string_view gc_error_name(int32_t value) noexcept { return find_name(gc_errors, value); }
+std::string_view info_datatype_name(int32_t value) noexcept { return find_name(info_datatypes, value); }
+std::string_view interface_info_cmd_name(int32_t value) noexcept { return find_name(interface_info_cmds, value); }
+std::string_view port_info_cmd_name(int32_t value) noexcept { return find_name(port_info_cmds, value); }
+std::string_view segment_info_cmd_name(int32_t value) noexcept { return find_name(segment_info_cmds, value); }
+std::string_view stream_info_cmd_name(int32_t value) noexcept { return find_name(stream_info_cmds, value); }
+std::string_view tl_info_cmd_name(int32_t value) noexcept { return find_name(tl_info_cmds, value); }
+std::string_view url_info_cmd_name(int32_t value) noexcept { return find_name(url_info_cmds, value); }
+
+} // namespace GenTL::Producer

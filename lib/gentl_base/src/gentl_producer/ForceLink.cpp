@@ -1,0 +1,13 @@
+#include "gentl_producer/ForceLink.h"
+
+#include "gentl_producer/Logging.h"
+
+namespace GenTL::Producer {
+
+void force_link_all()
+{
+    force_link_transport_layer();
+    force_link_handle_map();
+}
+
+} // namespace GenTL::Producer

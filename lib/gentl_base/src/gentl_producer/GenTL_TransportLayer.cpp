@@ -1,0 +1,3 @@
+#include "gentl_producer/ForceLink.h"
+
+void GenTL::Producer::force_link_transport_layer() {}

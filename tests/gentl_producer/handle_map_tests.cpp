@@ -1,0 +1,171 @@
+#include "gentl_producer/CoreGlobals.h"
+#include "gentl_producer/HandleMap.h"
+#include "gentl_producer/Logging.h"
+
+#include <GenTL/GenTL_producer_ext.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Counts the allocations of the thread that asks, to show what a lookup costs.
+namespace {
+thread_local bool counting = false;
+thread_local size_t allocations = 0;
+} // namespace
+
+void* operator new(size_t size)
+{
+    if (counting)
+        ++allocations;
+    if (void* memory = std::malloc(size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, size_t) noexcept { std::free(memory); }
+
+namespace GenTL::Producer {
+namespace {
+
+using testing::ContainsRegex;
+using testing::HasSubstr;
+
+struct Target : IHandleTarget {};
+
+TEST(HandleMap, HandleIsTheTargetsAddress)
+{
+    HandleMap map;
+    auto target = std::make_shared<Target>();
+    void* handle = map.add("system", target, handle_kind_system);
+    EXPECT_EQ(handle, static_cast<IHandleTarget*>(target.get()));
+    const HandleMap::Found found = map.lookup(handle);
+    EXPECT_EQ(found.target, target);
+    EXPECT_EQ(found.kind, handle_kind_system);
+}
+
+TEST(HandleMap, AddTwiceRemoveOnceLeavesOneEntry)
+{
+    init_logging("VirtualCamera");
+    HandleMap map;
+    auto target = std::make_shared<Target>();
+    void* handle = map.add("if0", target, handle_kind_interface);
+    EXPECT_EQ(map.add("if0", target, handle_kind_interface), handle);
+    map.remove(handle);
+    EXPECT_EQ(map.lookup(handle).target, target);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(map.dump_handle_map(), 1u);
+    testing::internal::GetCapturedStderr();
+    map.remove(handle);
+    EXPECT_EQ(map.lookup(handle).target, nullptr);
+    map.remove(handle); // unknown: silent
+    EXPECT_EQ(map.dump_handle_map(), 0u);
+}
+
+TEST(HandleMap, UnknownAndDestroyedObjectsLookUpEmpty)
+{
+    HandleMap map;
+    auto target = std::make_shared<Target>();
+    void* handle = map.add("dev0", target, handle_kind_device);
+    target.reset();
+    const HandleMap::Found dead = map.lookup(handle);
+    EXPECT_EQ(dead.target, nullptr);
+    const HandleMap::Found unknown = map.lookup(reinterpret_cast<void*>(0x10));
+    EXPECT_EQ(unknown.target, nullptr);
+    EXPECT_EQ(unknown.kind, 0);
+}
+
+TEST(HandleMap, RemoveKeepsTheOrderOfTheOthers)
+{
+    init_logging("VirtualCamera");
+    HandleMap map;
+    auto a = std::make_shared<Target>();
+    auto b = std::make_shared<Target>();
+    auto c = std::make_shared<Target>();
+    map.add("a", a, handle_kind_event);
+    void* hb = map.add("b", b, handle_kind_event);
+    map.add("c", c, handle_kind_event);
+    map.remove(hb);
+    testing::internal::CaptureStderr();
+    map.dump_handle_map();
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_LT(lines.find("  a @ "), lines.find("  c @ "));
+    EXPECT_EQ(lines.find("  b "), std::string::npos);
+}
+
+TEST(HandleMap, DumpReportsAliveAndDeadEntries)
+{
+    init_logging("VirtualCamera");
+    HandleMap map;
+    auto system = std::make_shared<Target>();
+    auto iface = std::make_shared<Target>();
+    void* hsystem = map.add("system", system, handle_kind_system);
+    map.add("if0", iface, handle_kind_interface);
+    iface.reset();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(map.dump_handle_map(), 2u);
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(lines, ContainsRegex(R"(^\[VirtualCamera\] \[warning\] \[[^]]*\] 2 handles left alive:)"));
+    EXPECT_THAT(lines, HasSubstr(fmt::format("]   system @ {}\n", fmt::ptr(hsystem))));
+    EXPECT_THAT(lines, HasSubstr("]   if0 (dead)\n"));
+}
+
+TEST(HandleMap, DumpWritesNothingAboveWarnOrWhenEmpty)
+{
+    init_logging("VirtualCamera");
+    HandleMap map;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(map.dump_handle_map(), 0u);
+    auto target = std::make_shared<Target>();
+    map.add("system", target, handle_kind_system);
+    logger_for_level(spdlog::level::warn)->set_level(spdlog::level::err);
+    EXPECT_EQ(map.dump_handle_map(), 1u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(HandleMap, LookupAllocatesNothingWhileTracingIsOff)
+{
+    init_logging("VirtualCamera");
+    HandleMap map;
+    auto target = std::make_shared<Target>();
+    void* handle = map.add("system", target, handle_kind_system);
+    allocations = 0;
+    counting = true;
+    const bool found = map.lookup(handle).target != nullptr;
+    const bool missing = map.lookup(nullptr).target == nullptr;
+    counting = false;
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(missing);
+    EXPECT_EQ(allocations, 0u);
+}
+
+TEST(HandleMapCount, ZeroAndSilentWithoutCoreRecord)
+{
+    init_logging("VirtualCamera");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(HandleMapCount(), 0u);
+    get_handle_map()->add("lost", std::make_shared<Target>(), handle_kind_system);
+    EXPECT_EQ(HandleMapCount(), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(HandleMapCount, ReportsTheCoreRecordsMap)
+{
+    init_logging("VirtualCamera");
+    {
+        std::lock_guard lock(core_mutex());
+        get_core_globals();
+    }
+    auto target = std::make_shared<Target>();
+    get_handle_map()->add("system", target, handle_kind_system);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(HandleMapCount(), 1u);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("] 1 handles left alive:\n"));
+    destroy_core_globals();
+    EXPECT_EQ(HandleMapCount(), 0u);
+}
+
+} // namespace
+} // namespace GenTL::Producer
