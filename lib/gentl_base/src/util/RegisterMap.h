@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace GenTL::Producer::Util {
@@ -44,6 +45,9 @@ public:
     // Overlapping records are allowed; the one inserted first serves the addresses they share.
     void insert(uint64_t address, uint64_t length, std::unique_ptr<RegisterMapEntry> entry, bool exact);
 
+    // Each adder places the node (filling its Length when a default applies) and binds one record.
+    // Scalar registers default to the width of their value and accept whole accesses only; text,
+    // span and command registers judge their own bounds.
     template <RegisterScalar T>
     void add_value_ref(genicam_gen::register_base& node, T* value, WriteHook on_write = {});
     void add_value_ref(genicam_gen::register_base& node, std::string* value, WriteHook on_write = {});
