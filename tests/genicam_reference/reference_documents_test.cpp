@@ -56,9 +56,21 @@ TEST_P(ShippedDocument, IsNulTerminatedTextWithItsRootAndOnePort) {
     EXPECT_EQ(ports, 1);
 }
 
-TEST_P(ShippedDocument, EveryNodeSitsInsideAGroup) {
+// Every node sits inside a Group, and the reader accepts every definition.
+void expect_groups_of_readable_nodes(pugi::xml_node group, int depth) {
+    for (const auto child : group.children()) {
+        if (child.name() == std::string_view("Group")) {
+            expect_groups_of_readable_nodes(child, depth + 1);
+            continue;
+        }
+        EXPECT_GT(depth, 0) << child.attribute("Name").value() << " stands outside a Group";
+        EXPECT_TRUE(parse_node(child).has_value()) << child.attribute("Name").value();
+    }
+}
+
+TEST_P(ShippedDocument, EveryNodeSitsInsideAGroupAndReads) {
     const auto document = load_reference_document(reference_xml_document(GetParam().module));
-    for (const auto child : document->root.children()) EXPECT_STREQ(child.name(), "Group");
+    expect_groups_of_readable_nodes(document->root, 0);
 }
 
 TEST_P(ShippedDocument, ValidatesAgainstTheGenApiSchema) {

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <string_view>
+
+#include <genicam_gen/xml_writer.h>
 
 namespace genicam_gen {
 namespace {
@@ -300,6 +303,29 @@ TEST(ReferenceNodeReader, ParseNodeMapsElementNamesToKinds) {
         const element_text element("<" + std::string(other) + " Name=\"N\"/>");
         EXPECT_FALSE(parse_node(element.element()).has_value()) << other;
     }
+}
+
+std::string printed(pugi::xml_node element) {
+    std::ostringstream text;
+    element.print(text, "\t", pugi::format_indent);
+    return text.str();
+}
+
+// Every kind read from the writer's golden document and written again gives the element back unchanged.
+TEST(ReferenceNodeReader, ReadingThenWritingKeepsEveryElementOfEveryKind) {
+    pugi::xml_document golden;
+    ASSERT_TRUE(golden.load_file(GENAPI_TEST_DATA_DIR "/all_node_kinds.xml"));
+    pugi::xml_document rewritten;
+    auto parent = rewritten.append_child("RegisterDescription");
+    std::size_t kinds_seen = 0;
+    for (const auto element : golden.document_element().children()) {
+        const auto record = parse_node(element);
+        ASSERT_TRUE(record.has_value()) << element.name();
+        const auto copy = std::visit([&](const auto& kind) { return append_node_element(parent, kind); }, *record);
+        EXPECT_EQ(printed(copy), printed(element));
+        ++kinds_seen;
+    }
+    EXPECT_EQ(kinds_seen, node_kind_count);
 }
 
 }  // namespace
