@@ -14,7 +14,7 @@ std::string_view text_of(pugi::xml_node element, const char* child) {
     return element.child(child).child_value();
 }
 
-// Element texts used as plain fields, links and Name attributes.
+// A text field: the child's text, empty when the child is absent.
 void read_text(pugi::xml_node element, const char* child, std::string& field) {
     field = text_of(element, child);
 }
