@@ -144,6 +144,11 @@ const failing_case failing_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, MergeFailure, testing::ValuesIn(failing_cases),
                          [](const auto& info) { return std::string(info.param.title); });
 
+TEST(MergeXmlStrings, AViewWithoutDataIsAnEmptyText) {
+    EXPECT_EQ(merge_xml_strings(std::string_view{}, valid), "");
+    EXPECT_EQ(merge_xml_strings(valid, std::string_view{}), "");
+}
+
 TEST(MergeRegisterDescriptions, RefusesWithoutChangingTheTarget) {
     pugi::xml_document target;
     target.load_string(valid.c_str());
