@@ -10,8 +10,8 @@
 
 namespace genicam_gen {
 
-// The base document with the extra document's nodes merged in, printed without declaration or comments;
-// the base's root attributes stay. The empty string when either text does not parse or lacks a
+// The base document with the extra document's nodes merged in, printed like a written document (the bare
+// declaration first; the inputs' declarations and comments are not kept); the base's root attributes stay. The empty string when either text does not parse or lacks a
 // RegisterDescription root: the caller must then keep its base document, never serve the empty text.
 std::string merge_xml_strings(std::string_view base, std::string_view extra);
 
