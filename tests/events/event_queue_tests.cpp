@@ -1,3 +1,5 @@
+#include "event_test_helpers.h"
+
 #include "gentl_producer/GenApiEvent.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +30,7 @@ Received get_data(GenApiEvent& event, uint64_t timeout = 0)
     return received;
 }
 
-template <typename T>
-T info(GenApiEvent& event, EVENT_INFO_CMD cmd)
-{
-    INFO_DATATYPE type = 0;
-    T value{};
-    size_t size = sizeof value;
-    EXPECT_TRUE(event.GetInfo(cmd, &type, &value, &size).ok());
-    return value;
-}
+using EventsTest::info;
 
 size_t num_in_queue(GenApiEvent& event) { return info<size_t>(event, EVENT_NUM_IN_QUEUE); }
 uint64_t num_fired(GenApiEvent& event) { return info<uint64_t>(event, EVENT_NUM_FIRED); }

@@ -1,3 +1,5 @@
+#include "event_test_helpers.h"
+
 #include "gentl_producer/GenApiEvent.h"
 
 #include <gtest/gtest.h>
@@ -14,22 +16,8 @@ using namespace GenTL;
 using GenTL::Producer::GenApiEvent;
 using GenTL::Producer::GenApiEventData;
 
-GenApiEventData pop(GenApiEvent& event)
-{
-    GenApiEventData record;
-    size_t size = sizeof record;
-    EXPECT_TRUE(event.GetData(&record, &size, 0).ok());
-    return record;
-}
-
-uint64_t info_value(GenApiEvent& event, EVENT_INFO_CMD cmd)
-{
-    INFO_DATATYPE type = 0;
-    uint64_t value = 0;
-    size_t size = sizeof value;
-    EXPECT_TRUE(event.GetInfo(cmd, &type, &value, &size).ok());
-    return value;
-}
+GenApiEventData pop(GenApiEvent& event) { return EventsTest::pop<GenApiEventData>(event); }
+uint64_t info_value(GenApiEvent& event, EVENT_INFO_CMD cmd) { return EventsTest::info<uint64_t>(event, cmd); }
 
 std::vector<uint8_t> counting_bytes(size_t n)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include "gentl_producer/Error.h"
+#include "gentl_producer/ModuleInterfaces.h"
 
 #include <GenTL/GenTL.h>
 
@@ -12,23 +13,22 @@ namespace GenTL::Producer {
 
 // The common queued event: waits with a time-out, kills, flushes and the close by its parent.
 // The derived event owns the queue and the mutex that guards it; this part owns the wait.
-class EventImplBase2 {
+class EventImplBase2 : public IEvent {
 public:
     using Lock = std::unique_lock<std::mutex>;
 
-    virtual ~EventImplBase2() = default;
     EventImplBase2(const EventImplBase2&) = delete;
     EventImplBase2& operator=(const EventImplBase2&) = delete;
 
     // iTimeout in milliseconds; GENTL_INFINITE waits without limit.
-    virtual Error GetData(void* pBuffer, size_t* piSize, uint64_t iTimeout);
-    virtual Error GetDataInfo(const void* pInBuffer, size_t iInSize, EVENT_DATA_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
-                              void* pOutBuffer, size_t* piOutSize);
-    virtual Error GetInfo(EVENT_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize);
-    virtual Error Flush();
-    virtual Error Kill();
+    Error GetData(void* pBuffer, size_t* piSize, uint64_t iTimeout) override;
+    Error GetDataInfo(const void* pInBuffer, size_t iInSize, EVENT_DATA_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
+                      void* pOutBuffer, size_t* piOutSize) override;
+    Error GetInfo(EVENT_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize) override;
+    Error Flush() override;
+    Error Kill() override;
     // For good: every waiter and every later GetData gets "Event closed by parent.".
-    virtual void close_by_parent();
+    void close_by_parent() override;
 
 protected:
     EventImplBase2(EVENT_TYPE event_type, std::mutex* mutex, size_t size_max, size_t data_size_max);

@@ -10,7 +10,7 @@
 namespace GenTL::Producer {
 
 GenApiEvent::GenApiEvent(EVENT_TYPE event_type)
-    : EventImplBase2(event_type, &queue_mutex_, record_size, GenApiEventData::data_capacity)
+    : RecordQueueEvent(event_type, GenApiEventData::data_capacity)
 {
 }
 
@@ -26,26 +26,7 @@ void GenApiEvent::push_event_data(uint64_t event_id, const void* data, size_t si
     record.data_size = data == nullptr ? 0 : std::min(size, GenApiEventData::data_capacity);
     if (record.data_size != 0)
         std::memcpy(record.data, data, record.data_size);
-
-    Lock lock(queue_mutex_);
-    if (queue_.size() >= max_queued)
-        return;
-    queue_.push_back(record);
-    notify(lock, 1);
-}
-
-size_t GenApiEvent::queued_count(Lock&) { return queue_.size(); }
-
-void GenApiEvent::clear_queue(Lock&) { queue_.clear(); }
-
-Error GenApiEvent::pop_data(Lock&, void* pBuffer, size_t* piSize)
-{
-    if (*piSize < record_size)
-        return Error(GC_ERR_BUFFER_TOO_SMALL, "Buffer too small, expected {} bytes ({} provided)", record_size, *piSize);
-    std::memcpy(pBuffer, &queue_.front(), record_size);
-    *piSize = record_size;
-    queue_.pop_front();
-    return {};
+    push(record);
 }
 
 // The record comes back from the consumer: every read stays inside its first iInSize bytes and

@@ -1,10 +1,8 @@
 #pragma once
-#include "gentl_producer/EventImplBase2.h"
+#include "gentl_producer/RecordQueueEvent.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <optional>
 
 namespace GenTL::Producer {
@@ -28,11 +26,9 @@ static_assert(offsetof(GenApiEventData, data_size) == 40);
 static_assert(offsetof(GenApiEventData, data) == 48);
 
 // The EVENT_MODULE and EVENT_REMOTE_DEVICE event: list changes and the device's test events.
-class GenApiEvent : public EventImplBase2 {
+class GenApiEvent : public RecordQueueEvent<GenApiEventData> {
 public:
-    static constexpr size_t record_size = sizeof(GenApiEventData);
     static constexpr size_t header_size = offsetof(GenApiEventData, data);
-    static constexpr size_t max_queued = 1000;
 
     explicit GenApiEvent(EVENT_TYPE event_type);
 
@@ -41,15 +37,8 @@ public:
                          std::optional<uint64_t> value = {});
 
 protected:
-    size_t queued_count(Lock& lock) override;
-    void clear_queue(Lock& lock) override;
-    Error pop_data(Lock& lock, void* pBuffer, size_t* piSize) override;
     Error data_info(const void* pInBuffer, size_t iInSize, EVENT_DATA_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
                     void* pOutBuffer, size_t* piOutSize) override;
-
-private:
-    std::mutex queue_mutex_;
-    std::deque<GenApiEventData> queue_;
 };
 
 } // namespace GenTL::Producer
