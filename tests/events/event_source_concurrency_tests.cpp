@@ -17,16 +17,20 @@ struct Outcome {
     std::string message;
 };
 
-// Waits without limit in the event behind `handle`, holding it the way an export does.
-std::future<Outcome> wait_in(EVENT_HANDLE handle)
+// Waits without limit in the module's event, holding it the way an export does; returns once the
+// waiter waits.
+std::future<Outcome> wait_in(const FixtureModule& module)
 {
-    std::shared_ptr<IEvent> event = std::dynamic_pointer_cast<IEvent>(get_handle_map()->lookup(handle).target);
-    return std::async(std::launch::async, [event] {
+    std::shared_ptr<ObservedEvent> event = module.module_event();
+    const int seen = event->looks();
+    auto waiter = std::async(std::launch::async, [event] {
         GenApiEventData record;
         size_t size = sizeof record;
         const Error error = event->GetData(&record, &size, GENTL_INFINITE);
         return Outcome{error.code(), std::string(error.message())};
     });
+    event->await_look_after(seen);
+    return waiter;
 }
 
 class EventSourceConcurrencyTest : public ::testing::Test {
@@ -40,7 +44,7 @@ TEST_F(EventSourceConcurrencyTest, UnregisterWakesTheWaiter)
     FixtureModule module;
     EVENT_HANDLE handle = nullptr;
     ASSERT_TRUE(module.RegisterEvent(EVENT_MODULE, &handle).ok());
-    auto waiter = wait_in(handle);
+    auto waiter = wait_in(module);
     ASSERT_TRUE(module.UnregisterEvent(EVENT_MODULE).ok());
     const Outcome outcome = waiter.get();
     EXPECT_EQ(outcome.code, GC_ERR_ABORT);
@@ -53,7 +57,7 @@ TEST_F(EventSourceConcurrencyTest, DestroyingTheModuleWakesTheWaiter)
     auto module = std::make_unique<FixtureModule>();
     EVENT_HANDLE handle = nullptr;
     ASSERT_TRUE(module->RegisterEvent(EVENT_MODULE, &handle).ok());
-    auto waiter = wait_in(handle);
+    auto waiter = wait_in(*module);
     module.reset();
     const Outcome outcome = waiter.get();
     EXPECT_EQ(outcome.code, GC_ERR_ABORT);

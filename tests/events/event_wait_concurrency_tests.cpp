@@ -1,4 +1,4 @@
-#include "gentl_producer/GenApiEvent.h"
+#include "event_fixture_module.h"
 
 #include <gtest/gtest.h>
 
@@ -9,34 +9,7 @@
 
 namespace {
 
-using namespace GenTL;
-using GenTL::Producer::GenApiEvent;
-using GenTL::Producer::GenApiEventData;
-
-// Tells the test when a waiter has looked at the queue: from then on it holds the mutex until it
-// sleeps on the condition variable, so whatever the test does next under that mutex comes after.
-class ObservedEvent : public GenApiEvent {
-public:
-    ObservedEvent() : GenApiEvent(EVENT_MODULE) {}
-
-    int looks() const { return looks_.load(); }
-    void await_look_after(int seen) const
-    {
-        while (looks_.load() == seen)
-            looks_.wait(seen);
-    }
-
-protected:
-    size_t queued_count(Lock& lock) override
-    {
-        ++looks_;
-        looks_.notify_all();
-        return GenApiEvent::queued_count(lock);
-    }
-
-private:
-    std::atomic<int> looks_{0};
-};
+using namespace EventsTest;
 
 struct Outcome {
     GC_ERROR code = GC_ERR_SUCCESS;
