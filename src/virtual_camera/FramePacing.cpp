@@ -1,0 +1,36 @@
+#include "virtual_camera/FramePacing.h"
+
+#include "virtual_camera/PayloadSize.h"
+
+#include <cmath>
+
+namespace VirtualCamera {
+
+int64_t frame_period_ns(float frames_per_second) noexcept
+{
+    if (!std::isfinite(frames_per_second) || frames_per_second <= 0.0f)
+        return max_frame_period_ns;
+    const float period = 1e9f / frames_per_second;
+    if (!(period < static_cast<float>(max_frame_period_ns)))
+        return max_frame_period_ns;
+    return static_cast<int64_t>(period);
+}
+
+float effective_frame_rate(const device_properties& p) noexcept
+{
+    float rate = p.AcquisitionFrameRate;
+    if (p.ExposureTime > 0.0) {
+        const auto limit = static_cast<float>(1'000'000.0 / p.ExposureTime);
+        if (limit < rate)
+            rate = limit;
+    }
+    constexpr int32_t throughput_limit_on = 0;
+    if (p.DeviceLinkThroughputLimitMode == throughput_limit_on) {
+        const auto limit = static_cast<float>(p.DeviceLinkThroughputLimit) / static_cast<float>(payload_size(p));
+        if (limit < rate)
+            rate = limit;
+    }
+    return rate;
+}
+
+} // namespace VirtualCamera

@@ -1,0 +1,88 @@
+#include "virtual_camera/FrameTransform.h"
+
+#include "virtual_camera/ImageOffsets.h"
+#include "virtual_camera/SensorEffects.h"
+
+#include <img/fourcc.h>
+#include <img/image_copy.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace VirtualCamera {
+namespace {
+
+constexpr uint32_t bgr24 = img::make_fourcc("BGR3");
+
+bool has_pixels(const img::img_descriptor& image) noexcept
+{
+    return image.width != 0 && image.height != 0 && image.planes[0].pitch != 0 && image.fourcc != 0 &&
+           image.planes[0].data != nullptr;
+}
+
+const img::img_descriptor& intermediate_for(transform::context& ctx, const img::img_descriptor& src)
+{
+    const auto type = img::img_type_of(src);
+    if (ctx.intermediate.planes[0].data == nullptr || img::img_type_of(ctx.intermediate) != type) {
+        ctx.intermediate_storage.assign(static_cast<std::size_t>(std::max(type.size, 0)), 0);
+        ctx.intermediate = img::allocate_image(type, ctx.intermediate_storage.data());
+    }
+    return ctx.intermediate;
+}
+
+} // namespace
+
+std::shared_ptr<transform::context> transform::make_context()
+{
+    auto ctx = std::make_shared<context>();
+    ctx->conversion_state = img_pipe::create_transform_state({1, nullptr, false});
+    return ctx;
+}
+
+bool transform_needed(const device_properties& p) noexcept
+{
+    if (!p.GeneratorTransformEnable)
+        return false;
+    return p.BinningHorizontal > 1 || p.BinningVertical > 1 || p.DecimationHorizontal > 1 ||
+           p.DecimationVertical > 1 || p.ReverseX || p.ReverseY || p.BlackLevel != 0 || p.Gamma != 1.0 ||
+           p.Gain != 0.0;
+}
+
+void convert_to_stream_format(img_pipe::transform_state& state, img::img_descriptor src, img::img_descriptor dst,
+                              int32_t offset_x, int32_t offset_y)
+{
+    apply_image_offsets(src, dst, offset_x, offset_y);
+    if (!has_pixels(src) || !has_pixels(dst))
+        return;
+    if (src.fourcc == bgr24 && dst.fourcc == bgr24) {
+        img::copy_image_if_same_format(dst, src);
+        return;
+    }
+    img_pipe::transform_pipe(state, dst, src, {0, 0});
+}
+
+void copy_plain_image(const device_properties& properties, img::img_descriptor src, img::img_descriptor dst) noexcept
+{
+    apply_image_offsets(src, dst, properties.OffsetX, properties.OffsetY);
+    img::copy_image_if_same_format(dst, src);
+}
+
+void transform_image(stream_runtime_state& runtime, const device_properties& properties,
+                     const img::img_descriptor& src, const img::img_descriptor& dst)
+{
+    std::lock_guard lock{runtime.transform_mutex};
+    if (!runtime.transform_context)
+        runtime.transform_context = transform::make_context();
+    auto& ctx = *runtime.transform_context;
+
+    const img::img_descriptor* work = &src;
+    if (transform_needed(properties) && src.fourcc == bgr24) {
+        const auto& intermediate = intermediate_for(ctx, src);
+        effects::resample_binning_decimation(properties, src, intermediate);
+        effects::apply_effects(properties, intermediate);
+        work = &intermediate;
+    }
+    convert_to_stream_format(*ctx.conversion_state, *work, dst, properties.OffsetX, properties.OffsetY);
+}
+
+} // namespace VirtualCamera

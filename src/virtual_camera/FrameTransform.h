@@ -1,0 +1,42 @@
+#pragma once
+#include "virtual_camera/DeviceProperties.h"
+#include "virtual_camera/StreamRuntimeState.h"
+
+#include <img/img_descriptor.h>
+#include <img_pipe/transform_pipe.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace VirtualCamera {
+
+namespace transform {
+
+// Per-device working state of the transform path; lives from the first transformed frame to the acquisition stop.
+struct context
+{
+    std::vector<uint8_t> intermediate_storage;
+    img::img_descriptor intermediate; // same type as the last source image; empty until first needed
+    img_pipe::transform_state_ptr conversion_state;
+};
+
+std::shared_ptr<context> make_context();
+
+} // namespace transform
+
+// The transform path has something to do besides converting the format.
+bool transform_needed(const device_properties& properties) noexcept;
+
+// Shifts by the offsets and converts src into dst's format; a pair without conversion leaves dst untouched.
+void convert_to_stream_format(img_pipe::transform_state& state, img::img_descriptor src, img::img_descriptor dst,
+                              int32_t offset_x, int32_t offset_y);
+
+// Plain path: src is already in dst's format; shifted by the offsets and copied. dst is expected zeroed.
+void copy_plain_image(const device_properties& properties, img::img_descriptor src, img::img_descriptor dst) noexcept;
+
+// Transform path for a BGR24 src: effects when asked for, offsets, conversion into dst's format, under the device's
+// transform mutex. dst is expected zeroed.
+void transform_image(stream_runtime_state& runtime, const device_properties& properties,
+                     const img::img_descriptor& src, const img::img_descriptor& dst);
+
+} // namespace VirtualCamera

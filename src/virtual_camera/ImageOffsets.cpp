@@ -1,0 +1,53 @@
+#include "virtual_camera/ImageOffsets.h"
+
+#include <img/pixel_format_info.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace VirtualCamera {
+namespace {
+
+// The positive part of a shift; INT32_MIN negated must not overflow.
+int32_t positive_part(int64_t value) noexcept
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(value, 0, INT32_MAX));
+}
+
+} // namespace
+
+void shift_image_region(img::img_descriptor& image, int32_t dx, int32_t dy) noexcept
+{
+    auto& plane = image.planes[0];
+    if (image.width == 0 || image.height == 0 || plane.pitch == 0 || image.fourcc == 0 || plane.data == nullptr)
+        return;
+    if (dx < 0 || dy < 0)
+        return;
+    if (dy > image.height) {
+        image.height = 0;
+        return;
+    }
+    if (dx > image.width) {
+        image.width = 0;
+        return;
+    }
+    const int64_t skipped = int64_t{dy} * plane.pitch + int64_t{dx} * img::bits_per_pixel(image.fourcc) / 8;
+    image.height -= dy;
+    image.width -= dx;
+    plane.data += skipped;
+    // The descriptor must not claim memory before its new origin.
+    image.data_size = static_cast<int32_t>(std::max<int64_t>(int64_t{image.data_size} - skipped, 0));
+}
+
+void apply_image_offsets(img::img_descriptor& src, img::img_descriptor& dst, int32_t offset_x,
+                         int32_t offset_y) noexcept
+{
+    if (offset_x == 0 && offset_y == 0)
+        return;
+    shift_image_region(src, positive_part(-int64_t{offset_x}), positive_part(-int64_t{offset_y}));
+    shift_image_region(dst, positive_part(offset_x), positive_part(offset_y));
+    src.width = dst.width = std::min(src.width, dst.width);
+    src.height = dst.height = std::min(src.height, dst.height);
+}
+
+} // namespace VirtualCamera
