@@ -1,0 +1,18 @@
+#pragma once
+
+#include "virtual_camera/vignette/ffc_context.h"
+
+#include <img/img_descriptor.h>
+
+namespace img_filter::filter::ffc {
+
+// Corrects 'Y800', 'BGR3' and 'BGR4' images in place (the fourth byte of 'BGR4' is kept); any other format, a
+// missing context or planes smaller than the image leave the image unchanged.
+void apply_ffc(const ffc_context* context, const img::img_descriptor& image) noexcept;
+
+inline void apply_ffc(const ffc_context_ptr& context, const img::img_descriptor& image) noexcept
+{
+    apply_ffc(context.get(), image);
+}
+
+} // namespace img_filter::filter::ffc

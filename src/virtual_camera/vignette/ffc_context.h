@@ -1,0 +1,48 @@
+#pragma once
+
+#include <img/img_descriptor.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace img_filter::filter::ffc {
+
+// An owned float plane ('RAWf', one 32-bit float per pixel).
+struct float_plane
+{
+    std::vector<float> storage;
+    img::img_descriptor image; // points into storage
+
+    float_plane() = default;
+    float_plane(float_plane&&) noexcept = default;
+    float_plane& operator=(float_plane&&) noexcept = default;
+    // A copy would keep pointing at the original's storage.
+    float_plane(const float_plane&) = delete;
+    float_plane& operator=(const float_plane&) = delete;
+
+    // Counts only when every field that addresses the pixels is set.
+    bool present() const noexcept;
+};
+
+// Allocates a plane of width x height, rows packed; the values are zero.
+float_plane make_float_plane(int32_t width, int32_t height);
+
+// Per-pixel gain and optional dark level of the flat-field correction; never changed after it is built.
+class ffc_context
+{
+public:
+    ffc_context(float_plane gain, float_plane dark) noexcept : gain_(std::move(gain)), dark_(std::move(dark)) {}
+
+    const img::img_descriptor& gain() const noexcept { return gain_.image; }
+    const img::img_descriptor& dark() const noexcept { return dark_.image; }
+    bool has_dark() const noexcept { return dark_.present(); }
+
+private:
+    float_plane gain_;
+    float_plane dark_;
+};
+
+using ffc_context_ptr = std::shared_ptr<const ffc_context>;
+
+} // namespace img_filter::filter::ffc

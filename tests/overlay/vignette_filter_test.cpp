@@ -1,0 +1,201 @@
+#include "virtual_camera/vignette/apply_ffc.h"
+#include "virtual_camera/vignette/ffc_context.h"
+#include "virtual_camera/vignette/vignette_gain_map.h"
+
+#include <img/fourcc.h>
+#include <img/img_descriptor.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+using namespace img_filter::filter::ffc;
+
+float gain_at(const ffc_context& context, int32_t x, int32_t y)
+{
+    const auto& g = context.gain();
+    return reinterpret_cast<const float*>(g.planes[0].data + y * g.planes[0].pitch)[x];
+}
+
+struct test_image
+{
+    std::vector<uint8_t> bytes;
+    img::img_descriptor image;
+
+    test_image(const char (&fourcc)[5], int32_t width, int32_t height, std::vector<uint8_t> pixels)
+        : bytes(std::move(pixels))
+    {
+        const img::img_type type{img::make_fourcc(fourcc), width, height};
+        bytes.resize(static_cast<std::size_t>(type.size));
+        image = img::allocate_image(type, bytes.data());
+    }
+};
+
+std::vector<uint8_t> counting_bytes(std::size_t count)
+{
+    std::vector<uint8_t> bytes(count);
+    std::iota(bytes.begin(), bytes.end(), uint8_t{0});
+    return bytes;
+}
+
+TEST(VignetteGainMap, AmountZeroGivesGainOneEverywhere)
+{
+    const vignette_parameters parameter_sets[] = {
+        {0.0f, 1.0f, 0.0f, 0.9f}, {0.0f, 0.1f, 0.5f, 0.2f}, {-3.0f, 1.95f, 0.9f, 0.9f}};
+    for (const auto& parameters : parameter_sets)
+    {
+        const auto context = make_vignette_ffc_context(parameters, 7, 5);
+        ASSERT_EQ(context->gain().fourcc, img::make_fourcc("RAWf"));
+        EXPECT_FALSE(context->has_dark());
+        for (int32_t y = 0; y < 5; ++y)
+            for (int32_t x = 0; x < 7; ++x)
+                EXPECT_EQ(gain_at(*context, x, y), 1.0f);
+
+        test_image frame("BGR3", 7, 5, counting_bytes(7 * 5 * 3));
+        apply_ffc(context, frame.image);
+        EXPECT_EQ(frame.bytes, counting_bytes(7 * 5 * 3));
+    }
+}
+
+TEST(VignetteGainMap, HalfAmountDoublesTheCornersAndKeepsTheCentre)
+{
+    const auto context = make_vignette_ffc_context({0.5f, 1.0f, 0.0f, 0.9f}, 3, 3);
+    EXPECT_FLOAT_EQ(gain_at(*context, 1, 1), 1.0f);
+    for (const auto& [x, y] : {std::pair{0, 0}, {2, 0}, {0, 2}, {2, 2}})
+        EXPECT_FLOAT_EQ(gain_at(*context, x, y), 2.0f);
+    // Edge middles: r = 1 / sqrt(2), t = r / 0.9.
+    const float t = static_cast<float>(1.0 / std::sqrt(2.0) / 0.9);
+    EXPECT_NEAR(gain_at(*context, 1, 0), 1.0f / (1.0f - 0.5f * t), 1e-5f);
+
+    test_image frame("Y800", 3, 3, {100, 100, 200, 100, 100, 100, 200, 100, 100});
+    apply_ffc(context, frame.image);
+    EXPECT_EQ(frame.bytes[0], 200);
+    EXPECT_EQ(frame.bytes[2], 255);
+    EXPECT_EQ(frame.bytes[4], 100);
+    EXPECT_EQ(frame.bytes[6], 255);
+    EXPECT_EQ(frame.bytes[8], 200);
+}
+
+TEST(VignetteGainMap, SinglePixelKeepsGainOne)
+{
+    const auto context = make_vignette_ffc_context({1.0f, 1.95f, 0.0f, 0.0f}, 1, 1);
+    EXPECT_EQ(gain_at(*context, 0, 0), 1.0f);
+}
+
+TEST(VignetteGainMap, InnerBeyondOuterMakesAStep)
+{
+    // 201 x 1: r runs from 1 at the ends to 0 in the middle column in steps of 0.01.
+    const auto context = make_vignette_ffc_context({0.5f, 1.0f, 0.5f, 0.2f}, 201, 1);
+    EXPECT_EQ(gain_at(*context, 100, 0), 1.0f);
+    EXPECT_EQ(gain_at(*context, 51, 0), 1.0f); // r = 0.49
+    EXPECT_FLOAT_EQ(gain_at(*context, 49, 0), 2.0f); // r = 0.51
+    EXPECT_FLOAT_EQ(gain_at(*context, 0, 0), 2.0f);
+}
+
+TEST(VignetteGainMap, ParametersAreClamped)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<vignette_parameters, vignette_parameters> cases[] = {
+        {{0.5f, 1.0f, -1.0f, 5.0f}, {0.5f, 1.0f, 0.0f, 0.9f}},
+        {{0.5f, 7.0f, 0.0f, 0.9f}, {0.5f, 1.95f, 0.0f, 0.9f}},
+        {{0.5f, 0.0f, 0.0f, 0.9f}, {0.5f, 0.1f, 0.0f, 0.9f}},
+        {{-2.0f, 1.0f, 0.3f, 0.6f}, {0.0f, 1.0f, 0.3f, 0.6f}},
+        {{nan, nan, nan, nan}, {0.0f, 0.1f, 0.0f, 0.0f}},
+    };
+    for (const auto& [given, limited] : cases)
+    {
+        const auto actual = make_vignette_ffc_context(given, 9, 7);
+        const auto expected = make_vignette_ffc_context(limited, 9, 7);
+        for (int32_t y = 0; y < 7; ++y)
+            for (int32_t x = 0; x < 9; ++x)
+                EXPECT_EQ(gain_at(*actual, x, y), gain_at(*expected, x, y)) << x << "," << y;
+    }
+}
+
+TEST(VignetteGainMap, NothingIsWrittenWithoutRows)
+{
+    std::vector<float> storage(4, -7.0f);
+    auto gain = img::make_img_descriptor(img::make_fourcc("RAWf"), 4, 0, 0, 0,
+                                         reinterpret_cast<uint8_t*>(storage.data()), 16);
+    vignetting_gain_map({0.5f, 1.0f, 0.0f, 0.9f}, gain);
+    EXPECT_EQ(storage, std::vector<float>(4, -7.0f));
+}
+
+struct layout_case
+{
+    const char* fourcc;
+    int bytes_per_pixel;
+    int corrected_channels; // 0: the format is left alone
+};
+
+TEST(ApplyFfc, CorrectsOnlyTheColourBytesOfItsFormats)
+{
+    const layout_case cases[] = {{"Y800", 1, 1}, {"BGR3", 3, 3}, {"BGR4", 4, 3}, {"YUY2", 2, 0}, {"Y16 ", 2, 0}};
+    const auto context = make_vignette_ffc_context({0.5f, 1.0f, 0.0f, 0.9f}, 3, 3);
+    for (const auto& c : cases)
+    {
+        const auto fourcc = img::make_fourcc(c.fourcc[0], c.fourcc[1], c.fourcc[2], c.fourcc[3]);
+        const img::img_type type{fourcc, 4, 3}; // wider than the plane: use 3 columns of a 4-pixel pitch
+        std::vector<uint8_t> bytes(static_cast<std::size_t>(type.size), 100);
+        auto image = img::make_img_descriptor(fourcc, 3, 3, type.size, 0, bytes.data(), 4 * c.bytes_per_pixel);
+        apply_ffc(context, image);
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 4; ++x)
+                for (int b = 0; b < c.bytes_per_pixel; ++b)
+                {
+                    const bool corrected = x < 3 && b < c.corrected_channels;
+                    const auto expected = corrected ? std::lround(100.0f * gain_at(*context, x, y)) : 100;
+                    const auto value = bytes[static_cast<std::size_t>((y * 4 + x) * c.bytes_per_pixel + b)];
+                    EXPECT_EQ(value, expected) << c.fourcc << " " << x << "," << y << "," << b;
+                }
+    }
+}
+
+TEST(ApplyFfc, SubtractsTheDarkLevelFirst)
+{
+    auto gain = make_float_plane(2, 1);
+    auto dark = make_float_plane(2, 1);
+    reinterpret_cast<float*>(gain.image.planes[0].data)[0] = 2.0f;
+    reinterpret_cast<float*>(gain.image.planes[0].data)[1] = 2.0f;
+    reinterpret_cast<float*>(dark.image.planes[0].data)[0] = 10.0f;
+    reinterpret_cast<float*>(dark.image.planes[0].data)[1] = 10.0f;
+    const ffc_context context(std::move(gain), std::move(dark));
+    ASSERT_TRUE(context.has_dark());
+
+    test_image frame("Y800", 2, 1, {0, 60});
+    apply_ffc(&context, frame.image);
+    EXPECT_EQ(frame.bytes, (std::vector<uint8_t>{0, 100}));
+}
+
+TEST(ApplyFfc, InfiniteAndHugeGainsSaturate)
+{
+    auto gain = make_float_plane(3, 1);
+    auto* g = reinterpret_cast<float*>(gain.image.planes[0].data);
+    g[0] = std::numeric_limits<float>::infinity(); // 0 x inf is not a number
+    g[1] = std::numeric_limits<float>::infinity();
+    g[2] = 1.0e20f;
+    const ffc_context context(std::move(gain), float_plane{});
+
+    test_image frame("Y800", 3, 1, {0, 1, 1});
+    apply_ffc(&context, frame.image);
+    EXPECT_EQ(frame.bytes, (std::vector<uint8_t>{0, 255, 255}));
+}
+
+TEST(ApplyFfc, LeavesTheImageWhenThePlaneIsTooSmallOrMissing)
+{
+    const auto context = make_vignette_ffc_context({0.5f, 1.0f, 0.0f, 0.9f}, 3, 3);
+    test_image wide("Y800", 4, 3, std::vector<uint8_t>(12, 100));
+    apply_ffc(context, wide.image);
+    EXPECT_EQ(wide.bytes, std::vector<uint8_t>(12, 100));
+
+    test_image frame("Y800", 3, 3, std::vector<uint8_t>(9, 100));
+    apply_ffc(nullptr, frame.image);
+    EXPECT_EQ(frame.bytes, std::vector<uint8_t>(9, 100));
+}
+
+} // namespace
