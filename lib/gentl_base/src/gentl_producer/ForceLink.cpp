@@ -8,6 +8,8 @@ void force_link_all()
 {
     force_link_transport_layer();
     force_link_handle_map();
+    force_link_interface();
+    force_link_device();
 }
 
 } // namespace GenTL::Producer

@@ -6,5 +6,7 @@ namespace GenTL::Producer {
 
 void force_link_transport_layer();
 void force_link_handle_map();
+void force_link_interface();
+void force_link_device();
 
 } // namespace GenTL::Producer

@@ -80,6 +80,9 @@ public:
     virtual std::string GetID() = 0;
     virtual IInterface& GetParent() = 0;
     virtual Error OnDataStreamClosed(IDataStream& stream) = 0;
+    // Closes every open stream and removes the remote device port's handle: the device's
+    // parts may share its ownership, so it must let go of them before it can be dropped.
+    virtual void CloseAllDataStreams() = 0;
 };
 
 // Buffer handles are not in the handle map: the stream validates them itself.

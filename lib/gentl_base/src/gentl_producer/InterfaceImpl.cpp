@@ -1,0 +1,198 @@
+#include "gentl_producer/InterfaceImpl.h"
+
+#include "gentl_producer/HandleMap.h"
+#include "gentl_producer/InfoWriters.h"
+#include "gentl_producer/ListChangedEvent.h"
+
+#include <algorithm>
+
+namespace GenTL::Producer {
+
+namespace {
+
+InterfaceImpl::ProducerIdentity copy_identity(const SystemIdentity& identity)
+{
+    return {std::string(identity.tl_type), std::string(identity.version), std::string(identity.vendor),
+            std::string(identity.model), std::string(identity.display_name)};
+}
+
+void* handle_of(IDevice& device)
+{
+    return static_cast<IHandleTarget*>(&device);
+}
+
+} // namespace
+
+InterfaceImpl::InterfaceImpl(ISystem& parent, InterfaceInfo info)
+    : TrackedObject("InterfaceImpl"),
+      info_(std::move(info)),
+      producer_(copy_identity(parent.GetIdentity())),
+      parent_(parent),
+      module_event_(*this, EVENT_MODULE, [] { return std::make_shared<GenApiEvent>(EVENT_MODULE); })
+{
+}
+
+InterfaceImpl::~InterfaceImpl()
+{
+    CloseAllDevices();
+}
+
+Error InterfaceImpl::GetInfo(INTERFACE_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize)
+{
+    return get_interface_info(info_, iInfoCmd, piType, pBuffer, piSize);
+}
+
+Error InterfaceImpl::GetNumDevices(uint32_t* piNumDevices)
+{
+    if (piNumDevices == nullptr)
+        return Error(GC_ERR_INVALID_PARAMETER, "piNumDevices == nullptr");
+    std::lock_guard lock(mutex_);
+    *piNumDevices = static_cast<uint32_t>(devices_.size());
+    return {};
+}
+
+Error InterfaceImpl::GetDeviceID(uint32_t iIndex, char* sIDeviceID, size_t* piSize)
+{
+    std::string id;
+    {
+        std::lock_guard lock(mutex_);
+        if (iIndex >= devices_.size())
+            return Error(GC_ERR_INVALID_INDEX, "iIndex >= numDevices");
+        id = devices_[iIndex].id;
+    }
+    return write_string_value(sIDeviceID, piSize, id);
+}
+
+Error InterfaceImpl::UpdateDeviceList(bool8_t* pbChanged, uint64_t iTimeout)
+{
+    Expected<std::vector<DeviceInfo>> enumerated = enumerate_devices(iTimeout);
+    if (!enumerated)
+        return std::move(enumerated).error();
+    std::vector<DeviceInfo> replaced; // the old records go after the lock is released
+    bool changed = false;
+    {
+        std::lock_guard lock(mutex_);
+        changed = *enumerated != devices_;
+        if (changed)
+            replaced = std::exchange(devices_, std::move(enumerated).value());
+    }
+    if (pbChanged != nullptr)
+        *pbChanged = changed;
+    return {};
+}
+
+Error InterfaceImpl::GetDeviceInfo(const char* sDeviceID, DEVICE_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
+                                   void* pBuffer, size_t* piSize)
+{
+    if (sDeviceID == nullptr)
+        return Error(GC_ERR_INVALID_ID, "sDeviceID == nullptr");
+    std::optional<DeviceInfo> record = listed_device(sDeviceID);
+    if (!record)
+        return Error(GC_ERR_INVALID_ID, "Unknown sDeviceID");
+    // An open device knows how it was opened.
+    if (iInfoCmd == DEVICE_INFO_ACCESS_STATUS) {
+        if (const std::shared_ptr<IDevice> open_device = open_devices_.find(record->id))
+            return open_device->GetInfo(iInfoCmd, piType, pBuffer, piSize);
+    }
+    return get_device_info(*record, iInfoCmd, piType, pBuffer, piSize);
+}
+
+Error InterfaceImpl::OpenDevice(const char* sDeviceID, DEVICE_ACCESS_FLAGS iOpenFlags, DEV_HANDLE* phDevice)
+{
+    if (sDeviceID == nullptr)
+        return Error(GC_ERR_INVALID_ID, "sDeviceID == nullptr");
+    if (phDevice == nullptr)
+        return Error(GC_ERR_INVALID_PARAMETER, "phDevice == nullptr");
+    const std::optional<DeviceInfo> record = listed_device(sDeviceID);
+    if (!record)
+        return Error(GC_ERR_INVALID_ID, "Unknown sDeviceID");
+    Expected<void*> opened = open_devices_.open(
+        record->id, Error(GC_ERR_RESOURCE_IN_USE, "Device already opened"),
+        [&] { return create_device(*record, iOpenFlags); }, [](IDevice& device) { close_device(device); });
+    if (!opened)
+        return std::move(opened).error();
+    *phDevice = *opened;
+    return {};
+}
+
+Error InterfaceImpl::GetParentTL(TL_HANDLE* phSystem)
+{
+    if (phSystem == nullptr)
+        return Error(GC_ERR_INVALID_PARAMETER, "phSystem == nullptr");
+    *phSystem = static_cast<IHandleTarget*>(&parent_);
+    return {};
+}
+
+std::string InterfaceImpl::GetID()
+{
+    return info_.id;
+}
+
+ISystem& InterfaceImpl::GetParent()
+{
+    return parent_;
+}
+
+void InterfaceImpl::CloseAllDevices()
+{
+    for (auto& [id, device] : open_devices_.take_all()) {
+        if (device != nullptr)
+            close_device(*device);
+    }
+}
+
+Error InterfaceImpl::OnDeviceClosed(IDevice& device)
+{
+    // Dropped only after it let go of its parts.
+    const std::shared_ptr<IDevice> closed = open_devices_.take(device.GetID(), &device);
+    close_device(device);
+    return {};
+}
+
+std::optional<DeviceInfo> InterfaceImpl::selected_device() const
+{
+    std::lock_guard lock(mutex_);
+    if (device_selector_ >= devices_.size())
+        return std::nullopt;
+    return devices_[device_selector_];
+}
+
+void InterfaceImpl::select_device(uint32_t index)
+{
+    std::lock_guard lock(mutex_);
+    device_selector_ = index;
+}
+
+void InterfaceImpl::fire_device_list_changed()
+{
+    fire_list_changed(module_event_, device_list_changed_event_id);
+}
+
+std::shared_ptr<IDevice> InterfaceImpl::find_open_device(std::string_view id) const
+{
+    return open_devices_.find(id);
+}
+
+std::vector<DeviceInfo> InterfaceImpl::device_list() const
+{
+    std::lock_guard lock(mutex_);
+    return devices_;
+}
+
+std::optional<DeviceInfo> InterfaceImpl::listed_device(std::string_view id) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found =
+        std::find_if(devices_.begin(), devices_.end(), [&](const DeviceInfo& info) { return info.id == id; });
+    if (found == devices_.end())
+        return std::nullopt;
+    return *found;
+}
+
+void InterfaceImpl::close_device(IDevice& device)
+{
+    get_handle_map()->remove(handle_of(device));
+    device.CloseAllDataStreams();
+}
+
+} // namespace GenTL::Producer

@@ -1,0 +1,85 @@
+// Concurrent consumer threads on one interface and one device.
+#include "ApiTest.h"
+
+#include <thread>
+#include <vector>
+
+namespace ModulesTest {
+namespace {
+
+constexpr int thread_count = 8;
+constexpr int rounds = 200;
+
+template <typename Body>
+void run_threads(Body body)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < thread_count; ++t)
+        threads.emplace_back([&body] {
+            for (int round = 0; round < rounds; ++round)
+                body();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+class ModulesConcurrency : public ApiTest {};
+
+TEST_F(ModulesConcurrency, OpenAndCloseOfOneDeviceNeverOpensItTwice)
+{
+    const IF_HANDLE hIface = open_interface("if0");
+    std::atomic<int> open{0};
+    std::atomic<int> overlaps{0};
+    run_threads([&] {
+        DEV_HANDLE hDevice = nullptr;
+        if (IFOpenDevice(hIface, "dev0", DEVICE_ACCESS_CONTROL, &hDevice) != GC_ERR_SUCCESS)
+            return;
+        if (++open > 1)
+            ++overlaps;
+        DS_HANDLE hStream = nullptr;
+        DevOpenDataStream(hDevice, "dev0/stream0", &hStream);
+        --open;
+        EXPECT_EQ(DevClose(hDevice), GC_ERR_SUCCESS);
+    });
+    EXPECT_EQ(overlaps, 0);
+    EXPECT_EQ(world().devices_alive, 0);
+    EXPECT_EQ(HandleMapCount(), 2u);
+}
+
+TEST_F(ModulesConcurrency, RemotePortIsRegisteredOnceUnderConcurrentRequests)
+{
+    const DEV_HANDLE hDevice = open_device(open_interface("if0"), "dev0");
+    PORT_HANDLE expected = nullptr;
+    ASSERT_EQ(DevGetPort(hDevice, &expected), GC_ERR_SUCCESS);
+    run_threads([&] {
+        PORT_HANDLE hPort = nullptr;
+        EXPECT_EQ(DevGetPort(hDevice, &hPort), GC_ERR_SUCCESS);
+        EXPECT_EQ(hPort, expected);
+    });
+    EXPECT_EQ(HandleMapCount(), 4u);
+}
+
+TEST_F(ModulesConcurrency, ListUpdatesBesideReaders)
+{
+    const IF_HANDLE hIface = open_interface("if0");
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int round = 0; round < rounds && !done; ++round) {
+            EXPECT_EQ(IFUpdateDeviceList(hIface, nullptr, 0), GC_ERR_SUCCESS);
+            EXPECT_EQ(TLUpdateInterfaceList(hTL, nullptr, 0), GC_ERR_SUCCESS);
+        }
+    });
+    run_threads([&] {
+        uint32_t count = 0;
+        EXPECT_EQ(IFGetNumDevices(hIface, &count), GC_ERR_SUCCESS);
+        INFO_DATATYPE type = 0;
+        size_t size = 0;
+        EXPECT_EQ(IFGetDeviceInfo(hIface, "dev1", DEVICE_INFO_ID, &type, nullptr, &size), GC_ERR_SUCCESS);
+        EXPECT_EQ(TLGetNumInterfaces(hTL, &count), GC_ERR_SUCCESS);
+    });
+    done = true;
+    writer.join();
+}
+
+} // namespace
+} // namespace ModulesTest
