@@ -3,6 +3,7 @@
 #include "gentl_producer/GenTL_Core.h"
 #include "gentl_producer/HandleMap.h"
 #include "gentl_producer/Logging.h"
+#include "gentl_producer/RemoteDevicePortImpl.h"
 
 #include <stdexcept>
 
@@ -105,16 +106,23 @@ private:
     std::string id_;
 };
 
-class FixtureRemotePort final : public IHandleTarget, public Util::TrackedObject {
+class FixtureRemotePort final : public RemoteDevicePortImpl {
 public:
-    FixtureRemotePort() : TrackedObject("FixtureRemotePort") {}
+    explicit FixtureRemotePort(const DeviceInfo& info)
+        : RemoteDevicePortImpl(info.id, {info.vendor, info.model, info.tl_type, "0.1", "Device", ModuleType::Device})
+    {
+    }
+
+protected:
+    Util::XmlIdentity xml_identity() override { return {"VendorName", "ProducerName", ""}; }
+    void build_register_map(Util::GenApiInterfaceBuilder&) override {}
 };
 
 // Hands out its stream and port as parts that share its own ownership.
 class FixtureDevice final : public DeviceImpl {
 public:
     FixtureDevice(IInterface& parent, const DeviceInfo& info, DEVICE_ACCESS_FLAGS access)
-        : DeviceImpl(parent, info, access), stream_(*this, info.id + "/" + world().stream_ids.front())
+        : DeviceImpl(parent, info, access), stream_(*this, info.id + "/" + world().stream_ids.front()), port_(info)
     {
         ++world().devices_alive;
     }
@@ -123,7 +131,7 @@ public:
 protected:
     std::shared_ptr<IHandleTarget> remote_device_port() override
     {
-        return std::shared_ptr<IHandleTarget>(shared_from_this(), &port_);
+        return std::shared_ptr<IHandleTarget>(shared_from_this(), static_cast<IHandleTarget*>(&port_));
     }
     std::vector<std::string> enumerate_data_streams() override
     {

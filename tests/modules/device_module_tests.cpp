@@ -250,31 +250,27 @@ TEST_F(DeviceModule, LostDeviceRefusesEveryInfoAndKeepsWorking)
 
 TEST_F(DeviceModule, LostDeviceReportsOneErrorRecord)
 {
-    DeviceImpl& device = device_behind(hDevice);
     EVENT_HANDLE hEvent = nullptr;
-    ASSERT_TRUE(device.RegisterEvent(EVENT_ERROR, &hEvent).ok());
-    device.signal_device_lost();
-    auto& event = *static_cast<IEvent*>(static_cast<IHandleTarget*>(hEvent));
+    ASSERT_EQ(GCRegisterEvent(hDevice, EVENT_ERROR, &hEvent), GC_ERR_SUCCESS);
+    device_behind(hDevice).signal_device_lost();
     uint8_t record[260];
     size_t size = sizeof record;
-    ASSERT_TRUE(event.GetData(record, &size, 0).ok());
+    ASSERT_EQ(EventGetData(hEvent, record, &size, 0), GC_ERR_SUCCESS);
     EXPECT_EQ(size, 260u);
     const uint8_t code[] = {0xF0, 0xD8, 0xFF, 0xFF};
     EXPECT_EQ(std::memcmp(record, code, 4), 0);
     EXPECT_STREQ(reinterpret_cast<const char*>(record + 4), "Device lost");
-    EXPECT_EQ(event.GetData(record, &size, 0).code(), GC_ERR_TIMEOUT);
+    EXPECT_EQ(EventGetData(hEvent, record, &size, 0), GC_ERR_TIMEOUT);
 }
 
 TEST_F(DeviceModule, LostDeviceWithoutRegisteredEventQueuesNothing)
 {
-    DeviceImpl& device = device_behind(hDevice);
-    device.signal_device_lost();
+    device_behind(hDevice).signal_device_lost();
     EVENT_HANDLE hEvent = nullptr;
-    ASSERT_TRUE(device.RegisterEvent(EVENT_ERROR, &hEvent).ok());
+    ASSERT_EQ(GCRegisterEvent(hDevice, EVENT_ERROR, &hEvent), GC_ERR_SUCCESS);
     uint8_t record[260];
     size_t size = sizeof record;
-    EXPECT_EQ(static_cast<IEvent*>(static_cast<IHandleTarget*>(hEvent))->GetData(record, &size, 0).code(),
-              GC_ERR_TIMEOUT);
+    EXPECT_EQ(EventGetData(hEvent, record, &size, 0), GC_ERR_TIMEOUT);
 }
 
 } // namespace

@@ -288,17 +288,16 @@ TEST_F(InterfaceModule, DeviceListChangedReachesARegisteredEvent)
     InterfaceImpl& iface = interface_behind(hIface);
     iface.fire_device_list_changed(); // nobody listens: nothing happens
     EVENT_HANDLE hEvent = nullptr;
-    ASSERT_TRUE(iface.RegisterEvent(EVENT_MODULE, &hEvent).ok());
+    ASSERT_EQ(GCRegisterEvent(hIface, EVENT_MODULE, &hEvent), GC_ERR_SUCCESS);
     iface.fire_device_list_changed();
-    auto& event = *static_cast<IEvent*>(static_cast<IHandleTarget*>(hEvent));
     GenApiEventData record;
     size_t size = sizeof record;
-    ASSERT_TRUE(event.GetData(&record, &size, 0).ok());
+    ASSERT_EQ(EventGetData(hEvent, &record, &size, 0), GC_ERR_SUCCESS);
     EXPECT_EQ(record.event_id, 0x3001u);
     EXPECT_EQ(record.data_size, 2u);
     EXPECT_EQ(record.data[0], 0x01);
     EXPECT_EQ(record.data[1], 0x30);
-    EXPECT_EQ(event.GetData(&record, &size, 0).code(), GC_ERR_TIMEOUT);
+    EXPECT_EQ(EventGetData(hEvent, &record, &size, 0), GC_ERR_TIMEOUT);
 }
 
 TEST_F(InterfaceModule, SelectedDeviceIsACopyWithinTheList)

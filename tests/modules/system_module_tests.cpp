@@ -150,17 +150,16 @@ TEST_F(SystemModule, InterfaceListChangedReachesARegisteredEvent)
     SystemImpl& system = system_behind(hTL);
     system.fire_interface_list_changed(); // nobody listens: nothing happens
     EVENT_HANDLE hEvent = nullptr;
-    ASSERT_TRUE(system.RegisterEvent(EVENT_MODULE, &hEvent).ok());
+    ASSERT_EQ(GCRegisterEvent(hTL, EVENT_MODULE, &hEvent), GC_ERR_SUCCESS);
     system.fire_interface_list_changed();
-    auto& event = *static_cast<IEvent*>(static_cast<IHandleTarget*>(hEvent));
     GenApiEventData record;
     size_t size = sizeof record;
-    ASSERT_TRUE(event.GetData(&record, &size, 0).ok());
+    ASSERT_EQ(EventGetData(hEvent, &record, &size, 0), GC_ERR_SUCCESS);
     EXPECT_EQ(record.event_id, 0x4001u);
     EXPECT_EQ(record.data_size, 2u);
     EXPECT_EQ(record.data[0], 0x01);
     EXPECT_EQ(record.data[1], 0x40);
-    EXPECT_EQ(event.GetData(&record, &size, 0).code(), GC_ERR_TIMEOUT);
+    EXPECT_EQ(EventGetData(hEvent, &record, &size, 0), GC_ERR_TIMEOUT);
 }
 
 TEST_F(SystemModule, CloseLeavesNoHandleAndNoObject)
@@ -172,7 +171,7 @@ TEST_F(SystemModule, CloseLeavesNoHandleAndNoObject)
     PORT_HANDLE hPort = nullptr;
     ASSERT_EQ(DevGetPort(hDevice, &hPort), GC_ERR_SUCCESS);
     EVENT_HANDLE hEvent = nullptr;
-    ASSERT_TRUE(device_behind(hDevice).RegisterEvent(EVENT_ERROR, &hEvent).ok());
+    ASSERT_EQ(GCRegisterEvent(hDevice, EVENT_ERROR, &hEvent), GC_ERR_SUCCESS);
     EXPECT_EQ(HandleMapCount(), 7u);
     EXPECT_EQ(TLClose(hTL), GC_ERR_SUCCESS);
     EXPECT_EQ(HandleMapCount(), 0u);

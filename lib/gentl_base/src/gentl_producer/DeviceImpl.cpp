@@ -2,13 +2,26 @@
 
 #include "gentl_producer/HandleMap.h"
 #include "gentl_producer/InfoWriters.h"
+#include "gentl_producer/ModuleReference.h"
 
 #include <algorithm>
 
 namespace GenTL::Producer {
 
+namespace {
+
+PortInfo device_port_info(const DeviceInfo& info, const SystemIdentity& producer)
+{
+    return {info.vendor, info.model, std::string(producer.tl_type), std::string(producer.version), "DevicePort",
+            ModuleType::TLDevice};
+}
+
+} // namespace
+
 DeviceImpl::DeviceImpl(IInterface& parent, const DeviceInfo& info, DEVICE_ACCESS_FLAGS access)
-    : TrackedObject("DeviceImpl"),
+    : VirtualPortImpl(info.id, device_port_info(info, parent.GetParent().GetIdentity()),
+                      module_reference_xml(genicam_gen::reference_module::device), device_register_start),
+      TrackedObject("DeviceImpl"),
       parent_(parent),
       info_(info),
       producer_tl_type_(parent.GetParent().GetIdentity().tl_type),
@@ -161,6 +174,13 @@ void DeviceImpl::signal_device_lost()
     if (const std::shared_ptr<ErrorEvent> event = error_event_.get())
         event->push_error(Error(GC_ERR_CUSTOM_ID, "Device lost"));
 }
+
+Util::XmlIdentity DeviceImpl::xml_identity()
+{
+    return {info_.vendor, info_.model, info_.display_name};
+}
+
+void DeviceImpl::build_register_map(Util::GenApiInterfaceBuilder&) {}
 
 Expected<std::string> DeviceImpl::user_defined_name()
 {

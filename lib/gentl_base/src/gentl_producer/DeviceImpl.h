@@ -6,6 +6,7 @@
 #include "gentl_producer/ModuleInterfaces.h"
 #include "gentl_producer/ObjectTracker.h"
 #include "gentl_producer/OpenChildren.h"
+#include "gentl_producer/VirtualPortImpl.h"
 
 #include <atomic>
 #include <memory>
@@ -17,8 +18,10 @@ namespace GenTL::Producer {
 
 // The generic device module. A derived device makes its remote device port and its data
 // streams; this class hands them out, registers them and closes them. Its locks are never held
-// while a hook, the handle map or a stream's close runs.
+// while a hook, the handle map or a stream's close runs. The device is its own port and event
+// source; the remote device port is a separate object.
 class DeviceImpl : public IDevice,
+                   public VirtualPortImpl,
                    public EventSourceImpl,
                    public Util::TrackedObject,
                    public std::enable_shared_from_this<DeviceImpl> {
@@ -55,6 +58,10 @@ protected:
     virtual Expected<std::shared_ptr<IDataStream>> create_data_stream(const std::string& id) = 0;
     // DEVICE_INFO_USER_DEFINED_NAME of the open device; the record's name by default.
     virtual Expected<std::string> user_defined_name();
+
+    Util::XmlIdentity xml_identity() override;
+    // The device module's features; none yet.
+    void build_register_map(Util::GenApiInterfaceBuilder& builder) override;
 
     // The producer's TL type and version, copied at construction: the parents may go first.
     const std::string& producer_tl_type() const noexcept { return producer_tl_type_; }

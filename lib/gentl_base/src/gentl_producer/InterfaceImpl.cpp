@@ -3,6 +3,7 @@
 #include "gentl_producer/HandleMap.h"
 #include "gentl_producer/InfoWriters.h"
 #include "gentl_producer/ListChangedEvent.h"
+#include "gentl_producer/ModuleReference.h"
 
 #include <algorithm>
 
@@ -16,6 +17,12 @@ InterfaceImpl::ProducerIdentity copy_identity(const SystemIdentity& identity)
             std::string(identity.model), std::string(identity.display_name)};
 }
 
+PortInfo interface_port_info(const SystemIdentity& producer)
+{
+    return {std::string(producer.vendor), std::string(producer.model), std::string(producer.tl_type),
+            std::string(producer.version), "InterfacePort", ModuleType::TLInterface};
+}
+
 void* handle_of(IDevice& device)
 {
     return static_cast<IHandleTarget*>(&device);
@@ -24,7 +31,9 @@ void* handle_of(IDevice& device)
 } // namespace
 
 InterfaceImpl::InterfaceImpl(ISystem& parent, InterfaceInfo info)
-    : TrackedObject("InterfaceImpl"),
+    : VirtualPortImpl(info.id, interface_port_info(parent.GetIdentity()),
+                      module_reference_xml(genicam_gen::reference_module::interface_module), interface_register_start),
+      TrackedObject("InterfaceImpl"),
       info_(std::move(info)),
       producer_(copy_identity(parent.GetIdentity())),
       parent_(parent),
@@ -172,6 +181,13 @@ std::shared_ptr<IDevice> InterfaceImpl::find_open_device(std::string_view id) co
 {
     return open_devices_.find(id);
 }
+
+Util::XmlIdentity InterfaceImpl::xml_identity()
+{
+    return {producer_.vendor, producer_.model, producer_.display_name};
+}
+
+void InterfaceImpl::build_register_map(Util::GenApiInterfaceBuilder&) {}
 
 std::vector<DeviceInfo> InterfaceImpl::device_list() const
 {

@@ -6,6 +6,7 @@
 #include "gentl_producer/ModuleInterfaces.h"
 #include "gentl_producer/ObjectTracker.h"
 #include "gentl_producer/OpenChildren.h"
+#include "gentl_producer/VirtualPortImpl.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +20,8 @@ namespace GenTL::Producer {
 // The generic interface module. A derived interface says which devices exist and makes their
 // objects; this class keeps the device list of the last enumeration and the open devices. Its
 // mutex is never held while a hook, the handle map or a device's close runs.
-class InterfaceImpl : public IInterface, public EventSourceImpl, public Util::TrackedObject {
+// The interface is its own port and event source.
+class InterfaceImpl : public IInterface, public VirtualPortImpl, public EventSourceImpl, public Util::TrackedObject {
 public:
     // The producer's identity, copied at construction: the system may go first.
     struct ProducerIdentity {
@@ -62,6 +64,10 @@ protected:
     virtual Expected<std::vector<DeviceInfo>> enumerate_devices(uint64_t iTimeout) = 0;
     // A new device object for a listed record that is not open.
     virtual Expected<std::shared_ptr<IDevice>> create_device(const DeviceInfo& info, DEVICE_ACCESS_FLAGS flags) = 0;
+
+    Util::XmlIdentity xml_identity() override;
+    // The interface's features; none yet.
+    void build_register_map(Util::GenApiInterfaceBuilder& builder) override;
 
     // A copy of the device list, for the features.
     std::vector<DeviceInfo> device_list() const;

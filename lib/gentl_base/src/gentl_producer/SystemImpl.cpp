@@ -3,13 +3,25 @@
 #include "gentl_producer/HandleMap.h"
 #include "gentl_producer/InfoWriters.h"
 #include "gentl_producer/ListChangedEvent.h"
+#include "gentl_producer/ModuleReference.h"
 
 #include <algorithm>
 
 namespace GenTL::Producer {
 
+namespace {
+
+PortInfo system_port_info(const TransportLayerInfo& info)
+{
+    return {info.vendor, info.model, info.tl_type, info.version, "TLPort", ModuleType::TLSystem};
+}
+
+} // namespace
+
 SystemImpl::SystemImpl(const TransportLayerInfo& info)
-    : TrackedObject("SystemImpl"),
+    : VirtualPortImpl(make_tl_id(info), system_port_info(info),
+                      module_reference_xml(genicam_gen::reference_module::system), system_register_start),
+      TrackedObject("SystemImpl"),
       module_event_(*this, EVENT_MODULE, [] { return std::make_shared<GenApiEvent>(EVENT_MODULE); }),
       info_(info)
 {
@@ -147,6 +159,13 @@ void SystemImpl::fire_interface_list_changed()
 {
     fire_list_changed(module_event_, interface_list_changed_event_id);
 }
+
+Util::XmlIdentity SystemImpl::xml_identity()
+{
+    return {info_.vendor, info_.model, info_.display_name};
+}
+
+void SystemImpl::build_register_map(Util::GenApiInterfaceBuilder&) {}
 
 std::vector<InterfaceInfo> SystemImpl::interface_list() const
 {

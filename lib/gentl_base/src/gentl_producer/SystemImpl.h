@@ -5,6 +5,7 @@
 #include "gentl_producer/ModuleInterfaces.h"
 #include "gentl_producer/ObjectTracker.h"
 #include "gentl_producer/TransportLayerInfo.h"
+#include "gentl_producer/VirtualPortImpl.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,8 +18,9 @@
 namespace GenTL::Producer {
 
 // The generic transport-layer module. A derived system says which interfaces exist and makes
-// their objects; this class keeps the list of the last enumeration and the open interfaces.
-class SystemImpl : public ISystem, public EventSourceImpl, public Util::TrackedObject {
+// their objects; this class keeps the list of the last enumeration and the open interfaces. The
+// system is its own port and event source.
+class SystemImpl : public ISystem, public VirtualPortImpl, public EventSourceImpl, public Util::TrackedObject {
 public:
     ~SystemImpl() override;
 
@@ -46,6 +48,10 @@ protected:
     // A new interface object for a listed record. Runs with both mutexes held: it must not call
     // back into this system's list or open-interface operations.
     virtual Expected<std::shared_ptr<IInterface>> create_interface(const InterfaceInfo& info) = 0;
+
+    Util::XmlIdentity xml_identity() override;
+    // The system's features; none yet.
+    void build_register_map(Util::GenApiInterfaceBuilder& builder) override;
 
     // A copy of the interface list, for the selector features.
     std::vector<InterfaceInfo> interface_list() const;
