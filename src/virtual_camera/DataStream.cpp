@@ -1,0 +1,391 @@
+#include "virtual_camera/DataStream.h"
+
+#include "virtual_camera/DevicePixelFormats.h"
+#include "virtual_camera/FrameDelivery.h"
+#include "virtual_camera/FramePacing.h"
+#include "virtual_camera/PatternGeneratorSource.h"
+#include "virtual_camera/PayloadSize.h"
+#include "virtual_camera/RegisteredDevice.h"
+
+#include "gentl_producer/Logging.h"
+
+#include <chrono>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+namespace VirtualCamera {
+namespace {
+
+using GenTL::Error;
+using GenTL::Producer::Buffer;
+
+constexpr uint32_t chunk_selector_timestamp = 14;
+constexpr uint32_t chunk_selector_frame_id = 25;
+
+int64_t now_ns() noexcept
+{
+    return static_cast<int64_t>(timestamp_now_ns());
+}
+
+void log_error(std::string_view what, const std::exception& e)
+{
+    if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::err))
+        logger->error("{}: {}", what, e.what());
+}
+
+} // namespace
+
+DataStream::DataStream(GenTL::Producer::IDevice& device, std::string id, registered_device* state)
+    : DataStreamImpl(device, std::move(id)), state_(state)
+{
+    const auto [trigger_mode, path] = state_->with_properties(
+        [](const device_properties& p) { return std::pair{p.TriggerMode, p.GeneratorSourcePath}; });
+    trigger_mode_ = trigger_mode;
+    if (set_image_source_path(path).failed())
+        reset_image_source();
+}
+
+DataStream::~DataStream()
+{
+    stop_acquisition_thread();
+    std::lock_guard lock{source_mutex_};
+    source_.reset();
+}
+
+void DataStream::Close()
+{
+    stop_acquisition_thread();
+    DataStreamImpl::Close();
+}
+
+// Setters
+
+void DataStream::set_width(uint32_t width)
+{
+    state_->with_properties([width](device_properties& p) { p.Width = static_cast<int32_t>(width); });
+    ++state_->runtime().change_counter;
+    update_effective_frame_rate();
+}
+
+void DataStream::set_height(uint32_t height)
+{
+    state_->with_properties([height](device_properties& p) { p.Height = static_cast<int32_t>(height); });
+    ++state_->runtime().change_counter;
+    update_effective_frame_rate();
+}
+
+Error DataStream::set_pixel_format(uint32_t pfnc)
+{
+    if (!is_device_pixel_format(pfnc))
+        return Error(GenTL::GC_ERR_INVALID_VALUE, "The pixel format {:x} is not supported", pfnc);
+    state_->with_properties([pfnc](device_properties& p) { p.PixelFormat = pfnc; });
+    ++state_->runtime().change_counter;
+    update_effective_frame_rate();
+    return {};
+}
+
+Error DataStream::set_frame_rate(float frames_per_second)
+{
+    state_->with_properties([frames_per_second](device_properties& p) { p.AcquisitionFrameRate = frames_per_second; });
+    update_effective_frame_rate();
+    return {};
+}
+
+void DataStream::set_trigger_mode(bool on)
+{
+    {
+        std::lock_guard lock{trigger_mutex_};
+        trigger_mode_ = on;
+        state_->with_properties([on](device_properties& p) { p.TriggerMode = on; });
+    }
+    trigger_condition_.notify_all();
+}
+
+void DataStream::software_trigger()
+{
+    {
+        std::lock_guard lock{trigger_mutex_};
+        software_trigger_pending_ = true;
+    }
+    trigger_condition_.notify_all();
+}
+
+Error DataStream::get_chunk_enable(uint32_t selector, bool& enabled) const
+{
+    switch (selector) {
+    case chunk_selector_frame_id:
+        enabled = state_->with_properties([](const device_properties& p) { return p.ChunkFrameIDActive; });
+        return {};
+    case chunk_selector_timestamp:
+        enabled = state_->with_properties([](const device_properties& p) { return p.ChunkTimeStampActive; });
+        return {};
+    default: return Error(GenTL::GC_ERR_INVALID_PARAMETER);
+    }
+}
+
+Error DataStream::set_chunk_enable(uint32_t selector, bool enabled)
+{
+    bool device_properties::*flag = nullptr;
+    switch (selector) {
+    case chunk_selector_frame_id: flag = &device_properties::ChunkFrameIDActive; break;
+    case chunk_selector_timestamp: flag = &device_properties::ChunkTimeStampActive; break;
+    default: return Error(GenTL::GC_ERR_INVALID_PARAMETER);
+    }
+    const bool changed = state_->with_properties([&](device_properties& p) { return std::exchange(p.*flag, enabled) != enabled; });
+    if (changed)
+        ++state_->runtime().change_counter;
+    return {};
+}
+
+void DataStream::update_effective_frame_rate()
+{
+    state_->runtime().effective_frame_rate = effective_frame_rate(state_->properties());
+    notify_acquisition_thread();
+}
+
+void DataStream::notify_acquisition_thread()
+{
+    {
+        std::lock_guard lock{trigger_mutex_};
+        ++wake_generation_;
+    }
+    trigger_condition_.notify_all();
+}
+
+// Frame sources
+
+Error DataStream::set_image_source_path(const std::string& path)
+{
+    if (path.empty()) {
+        reset_image_source();
+        return {};
+    }
+    std::error_code ec;
+    const auto canonical = std::filesystem::canonical(path, ec);
+    const auto kind = ec ? std::filesystem::file_type::not_found : std::filesystem::status(canonical, ec).type();
+    if (kind != std::filesystem::file_type::directory && kind != std::filesystem::file_type::regular)
+        return Error(GenTL::GC_ERR_INVALID_PARAMETER, "Path is not a file or directory '{}'.", path);
+    // Image-file and directory sources are not part of this producer yet.
+    return Error(GenTL::GC_ERR_NOT_IMPLEMENTED);
+}
+
+void DataStream::reset_image_source()
+{
+    state_->with_properties([](device_properties& p) { p.GeneratorSourcePath.clear(); });
+    install_source(create_pattern_generator(*this));
+}
+
+Error DataStream::reopen_image_source()
+{
+    if (is_acquisition_started())
+        return Error(GenTL::GC_ERR_BUSY);
+    ++state_->runtime().change_counter;
+    const auto path = state_->with_properties([](const device_properties& p) { return p.GeneratorSourcePath; });
+    Error result = set_image_source_path(path);
+    if (result.failed())
+        reset_image_source();
+    return result;
+}
+
+Error DataStream::install_source(std::unique_ptr<generator_source_base> source)
+{
+    std::lock_guard frame{frame_mutex_};
+    std::lock_guard lock{source_mutex_};
+    if (source_)
+        source_->stop();
+    Error result;
+    if (thread_running_) {
+        source->set_format(current_image_format());
+        result = source->configure(source->format());
+    }
+    source_ = std::move(source);
+    if (thread_running_)
+        offer_queued_buffers();
+    return result;
+}
+
+void DataStream::offer_queued_buffers()
+{
+    if (!source_ || !source_->is_push())
+        return;
+    while (auto buffer = queue_buffer_from_input_to_filling(false)) {
+        if (!source_->offer_buffer(buffer)) {
+            queue_buffer_from_filling_to_input(buffer);
+            return;
+        }
+    }
+}
+
+// Acquisition thread
+
+GenTL::Producer::stream_image_format DataStream::current_image_format() const
+{
+    const auto p = state_->properties();
+    const auto layout = pfnc_image_size(p.Width, p.Height, p.PixelFormat, stream_line_alignment);
+    GenTL::Producer::stream_image_format format;
+    format.width = static_cast<uint32_t>(p.Width);
+    format.height = static_cast<uint32_t>(p.Height);
+    format.x_padding = static_cast<uint32_t>(layout.x_padding);
+    format.pixel_format = p.PixelFormat;
+    format.image_size = static_cast<uint64_t>(layout.image_size);
+    return format;
+}
+
+Error DataStream::start_acquisition_thread()
+{
+    std::lock_guard control{control_mutex_};
+    if (acquisition_thread_.joinable())
+        return {};
+    {
+        std::lock_guard lock{trigger_mutex_};
+        stop_requested_ = false;
+        software_trigger_pending_ = false;
+    }
+    std::lock_guard frame{frame_mutex_};
+    std::lock_guard lock{source_mutex_};
+    source_->set_format(current_image_format());
+    if (Error refused = source_->configure(source_->format()); refused.failed())
+        return refused;
+    acquisition_thread_ = std::thread([this] { acquisition_loop(); });
+    thread_running_ = true;
+    offer_queued_buffers();
+    return {};
+}
+
+void DataStream::stop_acquisition_thread()
+{
+    std::lock_guard control{control_mutex_};
+    {
+        std::lock_guard lock{trigger_mutex_};
+        stop_requested_ = true;
+    }
+    trigger_condition_.notify_all();
+    if (acquisition_thread_.joinable())
+        acquisition_thread_.join();
+    {
+        std::lock_guard frame{frame_mutex_};
+        std::lock_guard lock{source_mutex_};
+        thread_running_ = false;
+        if (source_)
+            source_->stop();
+    }
+    auto& runtime = state_->runtime();
+    std::lock_guard transform{runtime.transform_mutex};
+    runtime.transform_context.reset();
+}
+
+bool DataStream::is_acquisition_thread_running() const
+{
+    return thread_running_;
+}
+
+void DataStream::acquisition_loop()
+{
+    int64_t slot_start = now_ns();
+    while (!stop_requested_) {
+        software_trigger_pending_ = false;
+        if (trigger_mode_)
+            wait_for_trigger();
+        if (stop_requested_)
+            return;
+        try {
+            produce_one_frame();
+        } catch (const std::exception& e) {
+            log_error("Frame not produced", e);
+        }
+        slot_start = trigger_mode_ ? now_ns() : pace(slot_start);
+    }
+}
+
+void DataStream::wait_for_trigger()
+{
+    std::unique_lock lock{trigger_mutex_};
+    trigger_condition_.wait(lock,
+                            [this] { return stop_requested_ || !trigger_mode_ || software_trigger_pending_; });
+}
+
+void DataStream::produce_one_frame()
+{
+    std::lock_guard frame{frame_mutex_};
+    auto buffer = source_->next_frame();
+    if (!buffer)
+        return;
+    finish_buffer(*state_, *buffer);
+    const auto frame_id = buffer->fill().frame_id;
+    deliver_buffer(buffer);
+    last_delivered_frame_id_ = static_cast<int64_t>(frame_id);
+}
+
+int64_t DataStream::pace(int64_t slot_start)
+{
+    const auto period = [this] { return frame_period_ns(state_->runtime().effective_frame_rate.load()); };
+    std::unique_lock lock{trigger_mutex_};
+    for (;;) {
+        const int64_t next = slot_start + period();
+        if (stop_requested_ || now_ns() >= next)
+            return next;
+        if (next - slot_start >= sleep_threshold_ns) {
+            const auto seen = wake_generation_;
+            const auto deadline = std::chrono::steady_clock::time_point{std::chrono::nanoseconds{next}};
+            trigger_condition_.wait_until(lock, deadline,
+                                          [&] { return stop_requested_ || wake_generation_ != seen; });
+        } else {
+            // Short periods keep their rate only by spinning on the clock.
+            lock.unlock();
+            while (!stop_requested_ && now_ns() < next) {
+            }
+            lock.lock();
+        }
+    }
+}
+
+// Sink and stream hooks
+
+std::shared_ptr<Buffer> DataStream::acquire_buffer(bool count_lost)
+{
+    return queue_buffer_from_input_to_filling_locked(count_lost);
+}
+
+void DataStream::deliver_buffer(const std::shared_ptr<Buffer>& buffer)
+{
+    queue_buffer_from_filling_to_output(buffer);
+}
+
+size_t DataStream::payload_size()
+{
+    return static_cast<size_t>(VirtualCamera::payload_size(state_->properties()));
+}
+
+uint64_t DataStream::num_transmission_drop()
+{
+    return state_->test_values() ? 42 : 0;
+}
+
+uint64_t DataStream::num_transform_queue_overrun()
+{
+    return state_->test_values() ? 4242 : 0;
+}
+
+void DataStream::on_stop_acquisition(bool /*kill*/)
+{
+    std::lock_guard frame{frame_mutex_};
+}
+
+void DataStream::wait_for_filling_idle()
+{
+    std::lock_guard frame{frame_mutex_};
+}
+
+GenTL::Expected<std::shared_ptr<Buffer>> DataStream::make_buffer(void* memory, size_t size, void* private_ptr)
+{
+    return GenTL::Producer::make_buffer_with_trailing_chunk_data(false, memory, size, private_ptr);
+}
+
+void DataStream::on_buffer_queued()
+{
+    std::lock_guard lock{source_mutex_};
+    offer_queued_buffers();
+}
+
+} // namespace VirtualCamera

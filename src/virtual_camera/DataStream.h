@@ -1,0 +1,102 @@
+#pragma once
+#include "virtual_camera/GeneratorSink.h"
+#include "virtual_camera/GeneratorSource.h"
+
+#include "gentl_producer/DataStreamImpl.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace VirtualCamera {
+
+class registered_device;
+
+// The data stream of a virtual device: owns one frame source and runs the acquisition thread that asks it for a
+// frame once per period or per software trigger, appends the chunk trailer and delivers the buffer.
+//
+// Locks, outermost first: the control mutex (start and stop), the frame mutex (one frame in progress, and
+// replacing the source), the stream's own locks, the source mutex (the source pointer for buffer offers), the
+// device's transform mutex. The trigger mutex is a leaf.
+class DataStream : public GenTL::Producer::DataStreamImpl, public generator_sink_base {
+public:
+    DataStream(GenTL::Producer::IDevice& device, std::string id, registered_device* state);
+    ~DataStream() override;
+
+    void Close() override;
+
+    // Setters behind the remote device's features.
+    void set_width(uint32_t width);
+    void set_height(uint32_t height);
+    GenTL::Error set_pixel_format(uint32_t pfnc);
+    GenTL::Error set_frame_rate(float frames_per_second);
+    void set_trigger_mode(bool on);
+    void software_trigger();
+    GenTL::Error get_chunk_enable(uint32_t selector, bool& enabled) const;
+    GenTL::Error set_chunk_enable(uint32_t selector, bool enabled);
+    void update_effective_frame_rate();
+
+    GenTL::Error set_image_source_path(const std::string& path);
+    void reset_image_source();
+    GenTL::Error reopen_image_source();
+
+    GenTL::Error start_acquisition_thread();
+    void stop_acquisition_thread();
+    bool is_acquisition_thread_running() const;
+    int64_t last_delivered_frame_id() const noexcept { return last_delivered_frame_id_.load(); }
+
+    // generator_sink_base
+    std::shared_ptr<GenTL::Producer::Buffer> acquire_buffer(bool count_lost) override;
+    void deliver_buffer(const std::shared_ptr<GenTL::Producer::Buffer>& buffer) override;
+    registered_device* device_state() override { return state_; }
+
+    size_t payload_size() override;
+
+protected:
+    uint64_t num_transmission_drop() override;
+    uint64_t num_transform_queue_overrun() override;
+    GenTL::Error on_start_acquisition() override { return {}; }
+    void on_stop_acquisition(bool kill) override;
+    void wait_for_filling_idle() override;
+    GenTL::Expected<std::shared_ptr<GenTL::Producer::Buffer>> make_buffer(void* memory, size_t size,
+                                                                          void* private_ptr) override;
+    void on_buffer_queued() override;
+
+private:
+    void acquisition_loop();
+    // Returns once a software trigger is pending, stop is requested or trigger mode is off.
+    void wait_for_trigger();
+    // Waits until slot_start + period (the period re-read when the rate changes) or a stop request; the
+    // returned time starts the next frame.
+    int64_t pace(int64_t slot_start);
+    void produce_one_frame();
+    // Stops the current source and puts `source` in its place, configured for the running format.
+    GenTL::Error install_source(std::unique_ptr<generator_source_base> source);
+    // Callers hold the source mutex.
+    void offer_queued_buffers();
+    void notify_acquisition_thread();
+    GenTL::Producer::stream_image_format current_image_format() const;
+
+    registered_device* const state_;
+
+    std::mutex control_mutex_;
+    std::mutex trigger_mutex_;
+    std::condition_variable trigger_condition_;
+    uint64_t wake_generation_ = 0; // guarded by trigger_mutex_; rises with every rate change
+    std::thread acquisition_thread_;
+    std::mutex frame_mutex_;
+    std::atomic<bool> stop_requested_{false};
+    std::atomic<bool> trigger_mode_{false};
+    std::atomic<bool> software_trigger_pending_{false};
+    std::atomic<int64_t> last_delivered_frame_id_{0};
+    std::atomic<bool> thread_running_{false};
+
+    std::mutex source_mutex_;
+    std::unique_ptr<generator_source_base> source_;
+};
+
+} // namespace VirtualCamera

@@ -1,0 +1,32 @@
+#pragma once
+#include "virtual_camera/DeviceProperties.h"
+
+#include <img/img_descriptor.h>
+
+#include <cstdint>
+
+namespace GenTL::Producer {
+class Buffer;
+}
+
+namespace VirtualCamera {
+
+class registered_device;
+
+// Steady-clock nanoseconds: the frame timestamps.
+uint64_t timestamp_now_ns() noexcept;
+
+// Both paths stamp frame id and timestamp, clear the whole buffer and write the image; a buffer too small for
+// the image gets the rows that fit and is marked incomplete.
+// Plain path: image is already in the buffer's pixel format.
+void deliver_plain_frame(const device_properties& properties, const img::img_descriptor& image,
+                         GenTL::Producer::Buffer& buffer, uint64_t frame_id);
+// Transform path: image is BGR24; effects, offsets and the conversion into the buffer's format.
+void deliver_transformed_frame(registered_device& device, const device_properties& properties,
+                               const img::img_descriptor& image, GenTL::Producer::Buffer& buffer, uint64_t frame_id);
+
+// The tail of every frame: the chunk layout id and, in chunk mode, the chunk trailer after the image. A trailer
+// that does not fit is left out and the buffer marked incomplete.
+void finish_buffer(registered_device& device, GenTL::Producer::Buffer& buffer);
+
+} // namespace VirtualCamera

@@ -1,0 +1,101 @@
+#include "virtual_camera/PatternGeneratorSource.h"
+
+#include "virtual_camera/FrameDelivery.h"
+#include "virtual_camera/GeneratorSink.h"
+#include "virtual_camera/RegisteredDevice.h"
+
+#include <img/fourcc.h>
+#include <img/pfnc_fourcc_table.h>
+#include <img/test_pattern.h>
+
+#include <algorithm>
+#include <array>
+
+namespace VirtualCamera {
+namespace {
+
+using img::make_fourcc;
+
+constexpr uint32_t bgr24 = make_fourcc("BGR3");
+
+// The polarized formats and the ADI formats.
+constexpr std::array directly_drawn_fourccs{
+    make_fourcc("P1CP"), make_fourcc("P116"), make_fourcc("P180"), make_fourcc("P280"),
+    make_fourcc("P216"), make_fourcc("P2CP"), make_fourcc("P1Cp"), make_fourcc("P2Cp"),
+    make_fourcc("ADI1"), make_fourcc("ADI2"), make_fourcc("ADC1"), make_fourcc("ADC2"),
+};
+
+uint8_t ramp_channel(uint32_t v, int bit) noexcept
+{
+    return (v >> bit & 1u) != 0 ? static_cast<uint8_t>(v & 0xFFu) : 0;
+}
+
+} // namespace
+
+bool is_directly_drawn_fourcc(uint32_t fourcc) noexcept
+{
+    return std::ranges::find(directly_drawn_fourccs, fourcc) != directly_drawn_fourccs.end();
+}
+
+void draw_rgb_test_pattern(const img::img_descriptor& image, int64_t counter) noexcept
+{
+    const auto shift = static_cast<uint32_t>(counter & 0x0FFFFFFF) * 4u;
+    for (int32_t y = 0; y < image.height; ++y) {
+        auto* p = image.planes[0].data + static_cast<std::ptrdiff_t>(y) * image.planes[0].pitch;
+        for (int32_t x = 0; x < image.width; ++x, p += 3) {
+            const uint32_t v = (static_cast<uint32_t>(x) + static_cast<uint32_t>(y) + shift) & 0xFFFFu;
+            p[0] = ramp_channel(v, 8);
+            p[1] = ramp_channel(v, 9);
+            p[2] = ramp_channel(v, 10);
+        }
+    }
+}
+
+GenTL::Error pattern_generator_source::configure(const GenTL::Producer::stream_image_format& format)
+{
+    frame_counter_ = 0;
+    const auto width = static_cast<int32_t>(format.width);
+    const auto height = static_cast<int32_t>(format.height);
+    img::img_type type{img::pfnc_to_fourcc(format.pixel_format), width, height};
+    const bool transform_enabled = sink().device_state()->with_properties(
+        [](const device_properties& p) { return p.GeneratorTransformEnable; });
+    if (transform_enabled && !is_directly_drawn_fourcc(type.fourcc))
+        type = img::img_type{bgr24, width, height};
+    // Cleared, so that a run without GenerateNewData never shows stale memory.
+    pattern_storage_.assign(static_cast<std::size_t>(std::max(type.size, 0)), 0);
+    pattern_ = img::allocate_image(type, pattern_storage_.data());
+    return {};
+}
+
+generator_source_base::buffer_ptr pattern_generator_source::next_frame()
+{
+    auto buffer = acquire_pull_buffer();
+    if (!buffer)
+        return buffer;
+    const auto id = frame_counter_++;
+    auto& device = *sink().device_state();
+    const auto properties = device.properties();
+    if (properties.GeneratorTransformEnable && pattern_.fourcc == bgr24) {
+        if (properties.GenerateNewData)
+            draw_rgb_test_pattern(pattern_, id);
+        deliver_transformed_frame(device, properties, pattern_, *buffer, static_cast<uint64_t>(id));
+    } else {
+        if (properties.GenerateNewData)
+            img::fill_test_pattern_pfnc(pattern_, static_cast<uint64_t>(id));
+        deliver_plain_frame(properties, pattern_, *buffer, static_cast<uint64_t>(id));
+    }
+    return buffer;
+}
+
+void pattern_generator_source::stop()
+{
+    pattern_ = {};
+    std::vector<uint8_t>{}.swap(pattern_storage_);
+}
+
+std::unique_ptr<generator_source_base> create_pattern_generator(generator_sink_base& sink)
+{
+    return std::make_unique<pattern_generator_source>(sink);
+}
+
+} // namespace VirtualCamera

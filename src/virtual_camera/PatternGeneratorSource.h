@@ -1,0 +1,37 @@
+#pragma once
+#include "virtual_camera/PullGeneratorSource.h"
+
+#include <img/img_descriptor.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace VirtualCamera {
+
+// The default source: a moving test pattern, drawn straight in the stream's format, or in BGR24 and sent
+// through the frame transform when the device's generator transform is enabled.
+class pattern_generator_source : public pull_generator_source_base {
+public:
+    explicit pattern_generator_source(generator_sink_base& sink) : pull_generator_source_base(sink) {}
+
+    GenTL::Error configure(const GenTL::Producer::stream_image_format& format) override;
+    buffer_ptr next_frame() override;
+    // Releases the pattern image until the next run.
+    void stop() override;
+
+private:
+    int64_t frame_counter_ = 0;
+    std::vector<uint8_t> pattern_storage_;
+    img::img_descriptor pattern_;
+};
+
+std::unique_ptr<generator_source_base> create_pattern_generator(generator_sink_base& sink);
+
+// The BGR24 diagonal ramp whose colour steps every 256 values, moved 4 pixels per frame.
+void draw_rgb_test_pattern(const img::img_descriptor& image, int64_t counter) noexcept;
+
+// Formats that have no conversion from BGR24, so the pattern is always drawn in them directly.
+bool is_directly_drawn_fourcc(uint32_t fourcc) noexcept;
+
+} // namespace VirtualCamera

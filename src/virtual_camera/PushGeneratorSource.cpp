@@ -1,0 +1,92 @@
+#include "virtual_camera/PushGeneratorSource.h"
+
+#include "virtual_camera/FrameDelivery.h"
+#include "virtual_camera/GeneratorSink.h"
+
+namespace VirtualCamera {
+
+push_generator_source_base::~push_generator_source_base() = default;
+
+bool push_generator_source_base::offer_buffer(const buffer_ptr& buffer)
+{
+    {
+        std::lock_guard lock{free_mutex_};
+        if (stopping_)
+            return false;
+        free_.push_back(buffer);
+    }
+    worker_wake_.notify_all();
+    return true;
+}
+
+GenTL::Error push_generator_source_base::configure(const GenTL::Producer::stream_image_format& /*format*/)
+{
+    {
+        std::lock_guard lock{free_mutex_};
+        stopping_ = false;
+    }
+    return start_worker();
+}
+
+generator_source_base::buffer_ptr push_generator_source_base::next_frame()
+{
+    std::lock_guard lock{finished_mutex_};
+    if (finished_.empty())
+        return {};
+    auto oldest = std::move(finished_.back());
+    finished_.pop_back();
+    return oldest;
+}
+
+void push_generator_source_base::stop()
+{
+    {
+        std::lock_guard lock{free_mutex_};
+        stopping_ = true;
+    }
+    worker_wake_.notify_all();
+    stop_worker();
+    // The worker is gone: nobody else touches the queues now.
+    std::vector<buffer_ptr> unfilled;
+    {
+        std::lock_guard lock{free_mutex_};
+        unfilled.swap(free_);
+    }
+    std::vector<buffer_ptr> filled;
+    {
+        std::lock_guard lock{finished_mutex_};
+        filled.swap(finished_);
+    }
+    for (const auto& buffer : unfilled)
+        sink().deliver_buffer(buffer);
+    for (const auto& buffer : filled)
+        sink().deliver_buffer(buffer);
+}
+
+generator_source_base::buffer_ptr push_generator_source_base::wait_free_buffer(std::stop_token stop)
+{
+    std::unique_lock lock{free_mutex_};
+    worker_wake_.wait(lock, stop, [this] { return stopping_ || !free_.empty(); });
+    if (stopping_ || stop.stop_requested() || free_.empty())
+        return {};
+    auto newest = std::move(free_.back());
+    free_.pop_back();
+    lock.unlock();
+    stamp_taken_buffer(*newest);
+    return newest;
+}
+
+void push_generator_source_base::push_finished_buffer(const buffer_ptr& buffer)
+{
+    if (auto* device = sink().device_state())
+        finish_buffer(*device, *buffer);
+    std::unique_lock lock{finished_mutex_};
+    if (stopping_) {
+        lock.unlock();
+        sink().deliver_buffer(buffer);
+        return;
+    }
+    finished_.insert(finished_.begin(), buffer);
+}
+
+} // namespace VirtualCamera
