@@ -1,0 +1,126 @@
+#include "virtual_camera/overlay/draw_text.h"
+
+#include "virtual_camera/overlay/cp437_font.h"
+#include "virtual_camera/overlay/pixel_writer.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace img_overlay {
+namespace {
+
+struct paint
+{
+    uint32_t value;
+    bool drawn;
+};
+
+paint paint_of(const pixel_writer& writer, uint32_t colour) noexcept
+{
+    const uint32_t value = writer.native(colour);
+    return {value, writer.drawn(value)};
+}
+
+// One image row of the box: stores pixels from the left edge of the box until the drawable width is reached.
+class box_row
+{
+public:
+    box_row(const pixel_writer& writer, uint8_t* row, int32_t x, int32_t limit) noexcept
+        : writer_(writer), row_(row), column_(x), limit_(limit)
+    {
+    }
+
+    // False once the row is full.
+    bool put(const paint& colour) noexcept
+    {
+        if (column_ >= limit_)
+            return false;
+        if (colour.drawn)
+            writer_.store(row_, column_, colour.value);
+        ++column_;
+        return true;
+    }
+
+private:
+    const pixel_writer& writer_;
+    uint8_t* row_;
+    int32_t column_;
+    int32_t limit_;
+};
+
+void draw_text_row(box_row row, std::string_view text, int glyph_row, int32_t scale, const paint& text_colour,
+                   const paint& box_colour) noexcept
+{
+    if (!row.put(box_colour)) // left border
+        return;
+    for (const char c : text)
+    {
+        const uint8_t bits = cp437_font_8x8[static_cast<uint8_t>(c)][static_cast<std::size_t>(glyph_row)];
+        for (int bit = 7; bit >= 0; --bit)
+        {
+            const paint& colour = (bits >> bit & 1u) != 0 ? text_colour : box_colour;
+            for (int32_t s = 0; s < scale; ++s)
+                if (!row.put(colour))
+                    return;
+        }
+        if (!row.put(box_colour)) // gap, or the right border after the last character
+            return;
+    }
+}
+
+int32_t centred(int32_t requested, int64_t box_extent, int32_t image_extent) noexcept
+{
+    if (requested != -1)
+        return requested;
+    return box_extent < image_extent ? static_cast<int32_t>((image_extent - box_extent) / 2) : 0;
+}
+
+} // namespace
+
+void draw_text(img::img_descriptor& image, text_position position, int32_t scale, std::string_view text,
+               colour_pair colours) noexcept
+{
+    if (text.empty() || scale <= 0)
+        return;
+    if (position.x >= image.width || position.y >= image.height || position.x < -1 || position.y < -1)
+        return;
+    const pixel_writer* writer = find_pixel_writer(image.fourcc);
+    if (writer == nullptr || image.planes[0].data == nullptr)
+        return;
+
+    // 64-bit: a long text at a large scale must not overflow the box size.
+    const int64_t box_width = (8 * int64_t{scale} + 1) * static_cast<int64_t>(text.size()) + 1;
+    const int64_t box_height = 8 * int64_t{scale} + 2;
+    const int32_t x = centred(position.x, box_width, image.width);
+    const int32_t y = centred(position.y, box_height, image.height);
+    const int32_t limit = drawable_width(*writer, image.fourcc, image.width);
+    if (x >= limit)
+        return;
+    const auto border_span = static_cast<int32_t>(std::min<int64_t>(box_width, limit - x));
+
+    const paint fg = paint_of(*writer, static_cast<uint32_t>(colours));
+    const paint bg = paint_of(*writer, static_cast<uint32_t>(colours >> 32));
+
+    const auto row_at = [&](int32_t row) {
+        return image.planes[0].data + static_cast<std::ptrdiff_t>(row) * image.planes[0].pitch;
+    };
+    int32_t row = y;
+    const auto border = [&] {
+        if (bg.drawn)
+            writer->fill(row_at(row), x, border_span, bg.value);
+        ++row;
+    };
+
+    border();
+    for (int glyph_row = 0; glyph_row < 8; ++glyph_row)
+        for (int32_t s = 0; s < scale; ++s, ++row)
+        {
+            if (row >= image.height)
+                return;
+            draw_text_row(box_row(*writer, row_at(row), x, limit), text, glyph_row, scale, fg, bg);
+        }
+    if (row < image.height)
+        border();
+}
+
+} // namespace img_overlay
