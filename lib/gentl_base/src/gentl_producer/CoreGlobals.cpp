@@ -2,14 +2,19 @@
 
 #include "gentl_producer/SharedSlot.h"
 
+#include <new>
+
 namespace GenTL::Producer {
 
 namespace {
 
 SharedSlot<core_globals>& core_slot()
 {
-    // Never destroyed: objects that outlive static destruction still ask for the record.
-    static auto* slot = new SharedSlot<core_globals>;
+    // Never destroyed, and not on the heap either: objects that outlive static destruction still
+    // ask for the record, and an unloaded library leaves nothing behind.
+    using Slot = SharedSlot<core_globals>;
+    alignas(Slot) static unsigned char storage[sizeof(Slot)];
+    static Slot* const slot = new (storage) Slot;
     return *slot;
 }
 

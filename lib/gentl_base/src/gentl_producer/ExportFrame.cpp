@@ -1,0 +1,79 @@
+#include "gentl_producer/ExportFrame.h"
+
+namespace GenTL::Producer {
+
+Error check_initialized()
+{
+    return is_initialized() ? Error() : Error(GC_ERR_NOT_INITIALIZED);
+}
+
+GC_ERROR log_return_failure(const Error& error, std::string_view qualified_name,
+                            const std::source_location& where) noexcept
+{
+    try {
+        if (const LoggerPtr logger = api_trace_exit_logger())
+            trace_call_failed(*logger, qualified_name, error, where);
+    } catch (...) {
+        // the failure itself is what the consumer must see
+    }
+    return set_last_error_and_return(error);
+}
+
+Expected<std::shared_ptr<ISystem>> lookup_system(TL_HANDLE hTL)
+{
+    auto system = lookup_module<ISystem>(hTL, "hTL");
+    if (!system && hTL != nullptr)
+        return Error(GC_ERR_INVALID_HANDLE, "hTL is invalid");
+    return system;
+}
+
+namespace TraceArg {
+
+std::string info_query(std::string_view command, int32_t iInfoCmd, EnumNameFunction names,
+                       const INFO_DATATYPE* piType, const void* pBuffer, const size_t* piSize)
+{
+    return join({enumerated(command, iInfoCmd, names), pointee_enumerated("piType", piType, info_datatype_name),
+                 address("pBuffer", pBuffer), pointee("piSize", piSize)});
+}
+
+std::string info_answer(const INFO_DATATYPE* piType, const void* pBuffer, const size_t* piSize)
+{
+    return join({pointee_enumerated("piType", piType, info_datatype_name), QRV_DUMP_VOID_PTR(pBuffer, piType),
+                 pointee("piSize", piSize)});
+}
+
+} // namespace TraceArg
+
+namespace detail {
+
+Error current_exception_error() noexcept
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return Error(GC_ERR_ERROR, std::string_view(e.what()));
+    } catch (...) {
+        return Error(GC_ERR_ERROR, "Unknown exception");
+    }
+}
+
+void trace_entry(const ExportCall& call, const std::string& arguments)
+{
+    if (const LoggerPtr logger = api_trace_entry_logger())
+        trace_call_begin(*logger, call.name, arguments, call.where);
+}
+
+void trace_exit(const ExportCall& call, const Error& result, const std::string* outputs)
+{
+    const LoggerPtr logger = api_trace_exit_logger();
+    if (logger == nullptr)
+        return;
+    if (result.failed())
+        trace_call_failed(*logger, call.name, result, call.where);
+    else if (logger->should_log(spdlog::level::trace))
+        trace_call_succeeded(*logger, call.name, *outputs, call.where);
+}
+
+} // namespace detail
+
+} // namespace GenTL::Producer

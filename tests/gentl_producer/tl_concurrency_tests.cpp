@@ -1,0 +1,85 @@
+// Exports racing with the close of their system and of the library, through the built module.
+#include "GenTLConsumer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace GenTL::Testing {
+namespace {
+
+constexpr int query_threads = 8;
+constexpr int queries_per_thread = 2000;
+
+// Each thread queries until it has seen `queries_per_thread` answers; every answer is one of
+// the codes a consumer may legitimately get while the system or the library goes away.
+void query_concurrently(ProducerModule& gentl, TL_HANDLE hTL, std::atomic<int>& started,
+                        const std::vector<GC_ERROR>& allowed)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < query_threads; ++t) {
+        threads.emplace_back([&] {
+            ++started;
+            for (int i = 0; i < queries_per_thread; ++i) {
+                INFO_DATATYPE type = 0;
+                char vendor[64];
+                size_t size = sizeof vendor;
+                const GC_ERROR info = gentl.TLGetInfo(hTL, TL_INFO_VENDOR, &type, vendor, &size);
+                uint32_t count = 0;
+                const GC_ERROR num = gentl.TLGetNumInterfaces(hTL, &count);
+                EXPECT_NE(std::find(allowed.begin(), allowed.end(), info), allowed.end()) << info;
+                EXPECT_NE(std::find(allowed.begin(), allowed.end(), num), allowed.end()) << num;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+class TransportLayerConcurrency : public testing::Test {
+protected:
+    ProducerModule gentl;
+    TL_HANDLE hTL = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(gentl.GCInitLib(), GC_ERR_SUCCESS);
+        ASSERT_EQ(gentl.TLOpen(&hTL), GC_ERR_SUCCESS);
+    }
+
+    // Runs `close` on its own thread once half of the query threads are under way.
+    template <typename Close>
+    void query_while(Close close, const std::vector<GC_ERROR>& allowed)
+    {
+        std::atomic<int> started{0};
+        std::thread closer([&] {
+            while (started.load() < query_threads / 2)
+                std::this_thread::yield();
+            EXPECT_EQ(close(), GC_ERR_SUCCESS);
+        });
+        query_concurrently(gentl, hTL, started, allowed);
+        closer.join();
+    }
+};
+
+TEST_F(TransportLayerConcurrency, QueriesWhileTheSystemCloses)
+{
+    query_while([&] { return gentl.TLClose(hTL); }, {GC_ERR_SUCCESS, GC_ERR_INVALID_HANDLE});
+    uint32_t count = 0;
+    EXPECT_EQ(gentl.TLGetNumInterfaces(hTL, &count), GC_ERR_INVALID_HANDLE);
+    EXPECT_EQ(gentl.GCCloseLib(), GC_ERR_SUCCESS);
+    EXPECT_EQ(gentl.ObjectTrackerCount(), 0u);
+}
+
+TEST_F(TransportLayerConcurrency, QueriesWhileTheLibraryCloses)
+{
+    query_while([&] { return gentl.GCCloseLib(); },
+                {GC_ERR_SUCCESS, GC_ERR_INVALID_HANDLE, GC_ERR_NOT_INITIALIZED});
+    EXPECT_EQ(gentl.HandleMapCount(), 0u);
+    EXPECT_EQ(gentl.ObjectTrackerCount(), 0u);
+}
+
+} // namespace
+} // namespace GenTL::Testing

@@ -1,0 +1,45 @@
+#include "GenTLConsumer.h"
+
+#include <dlfcn.h>
+
+#include <stdexcept>
+
+namespace GenTL::Testing {
+
+ProducerModule::ProducerModule() : ProducerModule(QRV_PRODUCER_PATH) {}
+
+ProducerModule::ProducerModule(const std::string& path)
+{
+    library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library_ == nullptr)
+        throw std::runtime_error(std::string("cannot load the producer: ") + dlerror());
+#define QRV_RESOLVE_EXPORT(name)                                              \
+    name = reinterpret_cast<P##name>(dlsym(library_, #name));                  \
+    if (name == nullptr)                                                       \
+        missing_.push_back(#name);
+    QRV_GENTL_STANDARD_EXPORTS(QRV_RESOLVE_EXPORT)
+    QRV_GENTL_PRODUCER_EXPORTS(QRV_RESOLVE_EXPORT)
+#undef QRV_RESOLVE_EXPORT
+}
+
+ProducerModule::~ProducerModule()
+{
+    if (library_ != nullptr)
+        dlclose(library_);
+}
+
+ProducerModule::LastError ProducerModule::last_error() const
+{
+    LastError error;
+    size_t size = 0;
+    if (GCGetLastError(&error.code, nullptr, &size) != GC_ERR_SUCCESS)
+        return error;
+    std::string text(size, '\0');
+    if (GCGetLastError(&error.code, text.data(), &size) != GC_ERR_SUCCESS)
+        return error;
+    text.resize(size == 0 ? 0 : size - 1);
+    error.text = std::move(text);
+    return error;
+}
+
+} // namespace GenTL::Testing

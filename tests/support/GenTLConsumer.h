@@ -1,0 +1,59 @@
+#pragma once
+#include <GenTL/GenTL.h>
+#include <GenTL/GenTL_producer_ext.h>
+
+#include <string>
+#include <vector>
+
+// Every export a consumer may look up, standard ones first, then the producer's own.
+#define QRV_GENTL_STANDARD_EXPORTS(X)                                                                           \
+    X(GCGetInfo) X(GCGetLastError) X(GCInitLib) X(GCCloseLib) X(TLOpen) X(TLClose) X(TLGetInfo)                 \
+    X(TLGetNumInterfaces) X(TLGetInterfaceID) X(TLGetInterfaceInfo) X(TLOpenInterface) X(TLUpdateInterfaceList) \
+    X(IFClose) X(IFGetInfo) X(IFGetNumDevices) X(IFGetDeviceID) X(IFUpdateDeviceList) X(IFGetDeviceInfo)        \
+    X(IFOpenDevice) X(IFGetParentTL) X(DevGetPort) X(DevGetNumDataStreams) X(DevGetDataStreamID)                \
+    X(DevOpenDataStream) X(DevGetInfo) X(DevClose) X(DevGetParentIF) X(DSAnnounceBuffer)                        \
+    X(DSAllocAndAnnounceBuffer) X(DSFlushQueue) X(DSStartAcquisition) X(DSStopAcquisition) X(DSGetInfo)         \
+    X(DSGetBufferID) X(DSClose) X(DSRevokeBuffer) X(DSQueueBuffer) X(DSGetBufferInfo) X(DSGetBufferChunkData)   \
+    X(DSGetParentDev) X(DSGetNumBufferParts) X(DSGetBufferPartInfo) X(DSAnnounceCompositeBuffer)                \
+    X(DSGetBufferInfoStacked) X(DSGetBufferPartInfoStacked) X(DSGetNumFlows) X(DSGetFlowInfo)                   \
+    X(DSGetNumBufferSegments) X(DSGetBufferSegmentInfo) X(GCReadPort) X(GCWritePort) X(GCGetPortURL)            \
+    X(GCGetPortInfo) X(GCGetNumPortURLs) X(GCGetPortURLInfo) X(GCReadPortStacked) X(GCWritePortStacked)         \
+    X(GCRegisterEvent) X(GCUnregisterEvent) X(EventGetData) X(EventGetDataInfo) X(EventGetInfo) X(EventFlush)   \
+    X(EventKill)
+
+#define QRV_GENTL_PRODUCER_EXPORTS(X)                                                                 \
+    X(GCInitLibShared) X(HandleMapCount) X(ObjectTrackerCount) X(DoAddDevice) X(DoAddDevices)          \
+    X(DoAddInterface) X(DoResetEnumeration) X(DoResetForTests)
+
+namespace GenTL::Testing {
+
+// The built producer module, loaded with dlopen and resolved name by name with dlsym, as a
+// GenTL consumer does. Exports the module lacks stay null and are listed by `missing()`.
+class ProducerModule {
+public:
+    ProducerModule();
+    explicit ProducerModule(const std::string& path);
+    ~ProducerModule();
+    ProducerModule(const ProducerModule&) = delete;
+    ProducerModule& operator=(const ProducerModule&) = delete;
+
+    const std::vector<std::string>& missing() const { return missing_; }
+
+    struct LastError {
+        GC_ERROR code = GC_ERR_SUCCESS;
+        std::string text;
+    };
+    // The calling thread's last error, read through GCGetLastError.
+    LastError last_error() const;
+
+#define QRV_DECLARE_EXPORT(name) P##name name = nullptr;
+    QRV_GENTL_STANDARD_EXPORTS(QRV_DECLARE_EXPORT)
+    QRV_GENTL_PRODUCER_EXPORTS(QRV_DECLARE_EXPORT)
+#undef QRV_DECLARE_EXPORT
+
+private:
+    void* library_ = nullptr;
+    std::vector<std::string> missing_;
+};
+
+} // namespace GenTL::Testing
