@@ -17,6 +17,7 @@ std::string stream_id_of(const registered_device& state)
 Device::Device(GenTL::Producer::IInterface& parent, const std::shared_ptr<registered_device>& state)
     : DeviceImpl(parent, state->info(), GenTL::DEVICE_ACCESS_EXCLUSIVE),
       stream_(*this, stream_id_of(*state), state.get()),
+      port_(*this, &stream_, state),
       remote_event_(*this, GenTL::EVENT_REMOTE_DEVICE,
                     [] { return std::make_shared<GenTL::Producer::GenApiEvent>(GenTL::EVENT_REMOTE_DEVICE); }),
       state_(state)
@@ -33,7 +34,7 @@ Device::~Device()
 
 std::shared_ptr<GenTL::Producer::IHandleTarget> Device::remote_device_port()
 {
-    return nullptr;
+    return std::shared_ptr<GenTL::Producer::IHandleTarget>(shared_from_this(), static_cast<GenTL::Producer::IHandleTarget*>(&port_));
 }
 
 std::vector<std::string> Device::enumerate_data_streams()

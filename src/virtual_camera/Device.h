@@ -1,6 +1,7 @@
 #pragma once
 #include "virtual_camera/DataStream.h"
 #include "virtual_camera/RegisteredDevice.h"
+#include "virtual_camera/RemoteDevicePort.h"
 
 #include "gentl_producer/DeviceImpl.h"
 #include "gentl_producer/EventSourceImpl.h"
@@ -15,8 +16,9 @@
 
 namespace VirtualCamera {
 
-// The GenTL device module of one virtual device. Its one data stream lives inside the device object, so both
-// are made and destroyed together, and the stream is handed out sharing the device's ownership.
+// The GenTL device module of one virtual device. Its one data stream and its remote device port live inside the
+// device object, so all three are made and destroyed together, and the stream and the port are handed out
+// sharing the device's ownership.
 class Device final : public GenTL::Producer::DeviceImpl {
 public:
     // Always opened with exclusive access, whatever the consumer asked for.
@@ -25,6 +27,7 @@ public:
 
     registered_device& state() const noexcept { return *state_; }
     DataStream& stream() noexcept { return stream_; }
+    RemoteDevicePort& port() noexcept { return port_; }
 
     // Remote-device events for a consumer that registered EVENT_REMOTE_DEVICE; nothing happens without one.
     void push_device_event(uint64_t event_id, const void* data, size_t size, std::optional<uint64_t> timestamp = {},
@@ -47,6 +50,7 @@ private:
     void stop_and_signal_lost();
 
     DataStream stream_;
+    RemoteDevicePort port_;
     GenTL::Producer::EventSourceImpl::event_ptr<GenTL::Producer::GenApiEvent> remote_event_;
     const std::shared_ptr<registered_device> state_;
 };

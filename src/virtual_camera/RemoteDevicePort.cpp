@@ -1,0 +1,50 @@
+#include "virtual_camera/RemoteDevicePort.h"
+
+#include "virtual_camera/DataStream.h"
+
+namespace VirtualCamera {
+namespace {
+
+GenTL::Producer::PortInfo remote_port_identity(const GenTL::Producer::DeviceInfo& info)
+{
+    return {info.vendor, info.model, info.tl_type, "0.1", "Device", GenTL::Producer::ModuleType::Device};
+}
+
+} // namespace
+
+RemoteDevicePort::RemoteDevicePort(Device& device, DataStream* stream, const std::shared_ptr<registered_device>& state)
+    : RemoteDevicePortImpl(state->info().id, remote_port_identity(state->info())),
+      device_(&device),
+      stream_(stream),
+      state_(state)
+{
+}
+
+RemoteDevicePort::~RemoteDevicePort()
+{
+    state_.reset();
+}
+
+GenTL::Error RemoteDevicePort::Write(uint64_t iAddress, const void* pBuffer, size_t* piSize)
+{
+    if (!state_->live())
+        return GenTL::Error(GenTL::GC_ERR_CUSTOM_ID);
+    return RemoteDevicePortImpl::Write(iAddress, pBuffer, piSize);
+}
+
+GenTL::Producer::Util::XmlIdentity RemoteDevicePort::xml_identity()
+{
+    return {"VendorName", "ProducerName", ""};
+}
+
+void RemoteDevicePort::build_register_map(GenTL::Producer::Util::GenApiInterfaceBuilder& builder)
+{
+    stream_->update_effective_frame_rate();
+    add_acquisition_elements(builder);
+    add_test_event(builder);
+    add_impl_properties(builder);
+    if (state_->test_values())
+        add_test_register_elements(builder);
+}
+
+} // namespace VirtualCamera

@@ -1,0 +1,53 @@
+#pragma once
+#include "virtual_camera/RegisteredDevice.h"
+
+#include "gentl_producer/RemoteDevicePortImpl.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace VirtualCamera {
+
+class DataStream;
+class Device;
+
+// The remote device: the camera's own features, declared into the port's register map on first use. Feature
+// values that a user set does not keep live here; everything else is the device record's. Once the device is
+// reset or removed every write is refused.
+class RemoteDevicePort final : public GenTL::Producer::RemoteDevicePortImpl {
+public:
+    RemoteDevicePort(Device& device, DataStream* stream, const std::shared_ptr<registered_device>& state);
+    ~RemoteDevicePort() override;
+
+    GenTL::Error Write(uint64_t iAddress, const void* pBuffer, size_t* piSize) override;
+
+    // Feature values that live in the port and start afresh with every opened device.
+    uint32_t TLParamsLocked = 0;
+    std::array<char, 17> DeviceUserID{"Virtual Camera"}; // at most 16 characters and a NUL
+    uint32_t ChunkSelector = 14;  // Timestamp
+    uint32_t UserSetSelector = 0; // Default
+    bool test_reads_fail = true;
+    bool test_bool_a = false;
+    int64_t test_counter = 0;
+    std::atomic<bool> async_command_busy{false};
+    std::array<uint8_t, 9> test_register9{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x01};
+
+protected:
+    GenTL::Producer::Util::XmlIdentity xml_identity() override;
+    void build_register_map(GenTL::Producer::Util::GenApiInterfaceBuilder& builder) override;
+
+private:
+    // The feature groups, declared in this order; register addresses follow it.
+    void add_acquisition_elements(GenTL::Producer::Util::GenApiInterfaceBuilder& builder);
+    void add_test_event(GenTL::Producer::Util::GenApiInterfaceBuilder& builder);
+    void add_impl_properties(GenTL::Producer::Util::GenApiInterfaceBuilder& builder);
+    void add_test_register_elements(GenTL::Producer::Util::GenApiInterfaceBuilder& builder);
+
+    Device* const device_;
+    DataStream* const stream_;
+    std::shared_ptr<registered_device> state_;
+};
+
+} // namespace VirtualCamera

@@ -1,0 +1,181 @@
+#include "acquisition_fixture.h"
+
+#include <img/test_pattern.h>
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+using namespace GenTL;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr uint32_t mono8 = 0x01080001;
+constexpr size_t mono8_vga = 640 * 480;
+
+TEST_F(Acquisition, DeviceHasOneStreamNamedAfterIt)
+{
+    uint32_t count = 0;
+    ASSERT_EQ(DevGetNumDataStreams(dev, &count), GC_ERR_SUCCESS);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(stream_id, device_id + "/Stream0");
+}
+
+TEST_F(Acquisition, RemotePortNamesTheDevice)
+{
+    PORT_HANDLE port = nullptr;
+    ASSERT_EQ(DevGetPort(dev, &port), GC_ERR_SUCCESS);
+    const auto port_text = [port](PORT_INFO_CMD cmd) {
+        std::array<char, 128> text{};
+        size_t size = text.size();
+        INFO_DATATYPE type{};
+        EXPECT_EQ(GCGetPortInfo(port, cmd, &type, text.data(), &size), GC_ERR_SUCCESS);
+        return std::string{text.data()};
+    };
+    EXPECT_EQ(port_text(PORT_INFO_MODULE), "Device");
+    EXPECT_EQ(port_text(PORT_INFO_PORTNAME), "Device");
+    EXPECT_EQ(port_text(PORT_INFO_VERSION), "0.1");
+    EXPECT_EQ(port_text(PORT_INFO_ID), device_id);
+}
+
+TEST_F(Acquisition, DeliversThePatternOfEachFrameId)
+{
+    configure(640, 480, mono8, 30.0f);
+    const auto buffers = announce_and_queue(5, mono8_vga);
+    ASSERT_EQ(DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+    ASSERT_TRUE(stream->start_acquisition_thread().ok());
+    std::vector<uint8_t> expected(mono8_vga);
+    for (int frame = 0; frame < 8; ++frame) {
+        const auto buffer = next_buffer(2000);
+        ASSERT_NE(buffer, nullptr);
+        const auto id = buffer_info<uint64_t>(buffer, BUFFER_INFO_FRAMEID);
+        EXPECT_EQ(id, static_cast<uint64_t>(frame));
+        img::fill_test_pattern(expected.data(), 640, 480, 640, mono8, id);
+        const auto* data = buffer_info<const uint8_t*>(buffer, BUFFER_INFO_BASE);
+        EXPECT_EQ(std::memcmp(data, expected.data(), expected.size()), 0) << "frame " << id;
+        EXPECT_EQ(buffer_info<size_t>(buffer, BUFFER_INFO_SIZE_FILLED), mono8_vga);
+        EXPECT_FALSE(buffer_info<bool8_t>(buffer, BUFFER_INFO_IS_INCOMPLETE));
+        EXPECT_EQ(DSQueueBuffer(ds, buffer), GC_ERR_SUCCESS);
+    }
+    EXPECT_EQ(DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+}
+
+TEST_F(Acquisition, CountsAnUnderrunPerPeriodWithoutBuffers)
+{
+    configure(64, 48, mono8, 100.0f);
+    ASSERT_TRUE(stream->start_acquisition_thread().ok());
+    std::this_thread::sleep_for(300ms);
+    stream->stop_acquisition_thread();
+    // About 30 periods; only the order of magnitude is checked here.
+    EXPECT_GE(stream_info(STREAM_INFO_NUM_UNDERRUN), 10u);
+    EXPECT_LE(stream_info(STREAM_INFO_NUM_UNDERRUN), 40u);
+    EXPECT_EQ(stream_info(STREAM_INFO_NUM_DELIVERED), 0u);
+}
+
+TEST_F(Acquisition, TriggerModeDeliversOneFramePerSoftwareTrigger)
+{
+    configure(64, 48, mono8, 100.0f);
+    announce_and_queue(5, 64 * 48);
+    stream->set_trigger_mode(true);
+    ASSERT_TRUE(stream->start_acquisition_thread().ok());
+    EXPECT_EQ(next_buffer(200), nullptr);
+    stream->software_trigger();
+    EXPECT_NE(next_buffer(2000), nullptr);
+    EXPECT_EQ(next_buffer(200), nullptr);
+    stream->set_trigger_mode(false);
+    EXPECT_NE(next_buffer(2000), nullptr);
+}
+
+TEST_F(Acquisition, ChunkModeAppendsTheTrailerThatTheBufferParses)
+{
+    configure(640, 480, mono8, 30.0f);
+    stream->device_state()->with_properties([](VirtualCamera::device_properties& p) { p.ChunkModeActive = true; });
+    EXPECT_EQ(stream_info(STREAM_INFO_PAYLOAD_SIZE), 307240u);
+    announce_and_queue(5, 307240);
+    ASSERT_TRUE(stream->start_acquisition_thread().ok());
+    const auto buffer = next_buffer(2000);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer_info<size_t>(buffer, BUFFER_INFO_SIZE_FILLED), 307240u);
+    std::array<SINGLE_CHUNK_DATA, 4> chunks{};
+    size_t count = chunks.size();
+    ASSERT_EQ(DSGetBufferChunkData(ds, buffer, chunks.data(), &count), GC_ERR_SUCCESS);
+    ASSERT_EQ(count, 3u);
+    EXPECT_EQ(chunks[0].ChunkID, 0x12340001u);
+    EXPECT_EQ(chunks[0].ChunkLength, 307200u);
+    EXPECT_EQ(chunks[1].ChunkID, 0x12340003u);
+    EXPECT_EQ(chunks[1].ChunkOffset, 307208);
+    EXPECT_EQ(chunks[2].ChunkID, 0x12340002u);
+    EXPECT_EQ(chunks[2].ChunkOffset, 307224);
+    const auto* data = buffer_info<const uint8_t*>(buffer, BUFFER_INFO_BASE);
+    uint64_t frame_id = 0;
+    uint64_t timestamp = 0;
+    std::memcpy(&frame_id, data + chunks[1].ChunkOffset, 8);
+    std::memcpy(&timestamp, data + chunks[2].ChunkOffset, 8);
+    EXPECT_EQ(frame_id, buffer_info<uint64_t>(buffer, BUFFER_INFO_FRAMEID));
+    EXPECT_EQ(timestamp, buffer_info<uint64_t>(buffer, BUFFER_INFO_TIMESTAMP));
+}
+
+TEST_F(Acquisition, StopsAtOnceAtAVeryLowRate)
+{
+    configure(64, 48, mono8, 0.01f);
+    announce_and_queue(5, 64 * 48);
+    ASSERT_EQ(DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+    ASSERT_TRUE(stream->start_acquisition_thread().ok());
+    ASSERT_NE(next_buffer(2000), nullptr); // the first frame comes at once, the next in 100 s
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+    stream->stop_acquisition_thread();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 100ms);
+}
+
+TEST_F(Acquisition, ARateOfZeroKeepsPacingAndStopsAtOnce)
+{
+    configure(64, 48, mono8, 0.0f);
+    announce_and_queue(5, 64 * 48);
+    ASSERT_TRUE(stream->start_acquisition_thread().ok());
+    ASSERT_NE(next_buffer(2000), nullptr);
+    EXPECT_EQ(next_buffer(100), nullptr);
+    const auto begin = std::chrono::steady_clock::now();
+    stream->stop_acquisition_thread();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 100ms);
+}
+
+TEST_F(Acquisition, ABufferSmallerThanThePayloadIsDeliveredIncomplete)
+{
+    configure(640, 480, mono8, 30.0f);
+    std::vector<uint8_t> memory(1000 + 256, 0xAB);
+    BUFFER_HANDLE buffer = nullptr;
+    ASSERT_EQ(DSAnnounceBuffer(ds, memory.data(), 1000, nullptr, &buffer), GC_ERR_SUCCESS);
+    ASSERT_EQ(DSQueueBuffer(ds, buffer), GC_ERR_SUCCESS);
+    ASSERT_TRUE(stream->start_acquisition_thread().ok());
+    ASSERT_EQ(next_buffer(2000), buffer);
+    stream->stop_acquisition_thread();
+    EXPECT_TRUE(buffer_info<bool8_t>(buffer, BUFFER_INFO_IS_INCOMPLETE));
+    EXPECT_LE(buffer_info<size_t>(buffer, BUFFER_INFO_SIZE_FILLED), 1000u);
+    EXPECT_EQ((std::vector<uint8_t>{memory.begin() + 1000, memory.end()}), std::vector<uint8_t>(256, 0xAB));
+}
+
+TEST_F(Acquisition, DeliversAboutThirtyFramesPerSecond)
+{
+    configure(64, 48, mono8, 30.0f);
+    announce_and_queue(8, 64 * 48);
+    std::atomic<bool> done{false};
+    std::thread consumer([&] {
+        while (!done)
+            if (const auto buffer = next_buffer(50))
+                DSQueueBuffer(ds, buffer);
+    });
+    ASSERT_TRUE(stream->start_acquisition_thread().ok());
+    std::this_thread::sleep_for(2s);
+    const auto delivered = stream_info(STREAM_INFO_NUM_DELIVERED);
+    stream->stop_acquisition_thread();
+    done = true;
+    consumer.join();
+    // A wide tolerance: exact pacing belongs to a benchmark.
+    EXPECT_GE(delivered, 58u);
+    EXPECT_LE(delivered, 62u);
+}
+
+} // namespace
