@@ -35,11 +35,6 @@ bool covers(const img::img_descriptor& plane, const img::img_descriptor& image) 
     return plane.planes[0].data != nullptr && plane.width >= image.width && plane.height >= image.height;
 }
 
-const float* float_row(const img::img_descriptor& plane, int32_t y) noexcept
-{
-    return reinterpret_cast<const float*>(plane.planes[0].data + static_cast<std::ptrdiff_t>(y) * plane.planes[0].pitch);
-}
-
 } // namespace
 
 void apply_ffc(const ffc_context* context, const img::img_descriptor& image) noexcept

@@ -1,7 +1,5 @@
 #include "virtual_camera/vignette/ffc_context.h"
 
-#include <img/fourcc.h>
-
 #include <algorithm>
 
 namespace img_filter::filter::ffc {
@@ -12,9 +10,9 @@ bool float_plane::present() const noexcept
            image.planes[0].pitch != 0;
 }
 
-float_plane make_float_plane(int32_t width, int32_t height)
+float_plane make_float_plane(int32_t width, int32_t height, uint32_t fourcc)
 {
-    const img::img_type type{img::make_fourcc("RAWf"), std::max(width, 0), std::max(height, 0)};
+    const img::img_type type{fourcc, std::max(width, 0), std::max(height, 0)};
     float_plane plane;
     plane.storage.resize(static_cast<std::size_t>(type.size) / sizeof(float));
     plane.image = img::allocate_image(type, reinterpret_cast<uint8_t*>(plane.storage.data()));

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <img/fourcc.h>
 #include <img/img_descriptor.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace img_filter::filter::ffc {
 
-// An owned float plane ('RAWf', one 32-bit float per pixel).
+// An owned plane of one 32-bit float per pixel.
 struct float_plane
 {
     std::vector<float> storage;
@@ -26,7 +28,13 @@ struct float_plane
 };
 
 // Allocates a plane of width x height, rows packed; the values are zero.
-float_plane make_float_plane(int32_t width, int32_t height);
+float_plane make_float_plane(int32_t width, int32_t height, uint32_t fourcc = img::make_fourcc("RAWf"));
+
+// Row y of a plane of one 32-bit float per pixel; a descriptor is a view, so its pixels stay writable.
+inline float* float_row(const img::img_descriptor& plane, int32_t y) noexcept
+{
+    return reinterpret_cast<float*>(plane.planes[0].data + static_cast<std::ptrdiff_t>(y) * plane.planes[0].pitch);
+}
 
 // Per-pixel gain and optional dark level of the flat-field correction; never changed after it is built.
 class ffc_context

@@ -32,7 +32,7 @@ void vignetting_gain_map(const vignette_parameters& parameters, const img::img_d
 
     for (int32_t y = 0; y < gain.height; ++y)
     {
-        auto* row = reinterpret_cast<float*>(gain.planes[0].data + static_cast<std::ptrdiff_t>(y) * gain.planes[0].pitch);
+        float* row = float_row(gain, y);
         const float dy = static_cast<float>(y) - cy;
         for (int32_t x = 0; x < gain.width; ++x)
         {
