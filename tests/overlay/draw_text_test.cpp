@@ -164,6 +164,13 @@ TEST(DrawText, DrawsNothingOutsideItsContract)
     }
     img::img_descriptor without_data = img::make_img_descriptor(fourcc_of("Y800"), 40, 20, 800, 0, nullptr, 40);
     draw_text(without_data, {0, 0}, 1, "A", white_on_black);
+    for (const auto& [width, height] : {std::pair{0, 20}, std::pair{40, 0}, std::pair{-4, 20}, std::pair{40, -4}})
+    {
+        std::vector<uint8_t> bytes(64, guarded_image::fill);
+        auto empty = img::make_img_descriptor(fourcc_of("Y800"), width, height, 0, 0, bytes.data(), 40);
+        draw_text(empty, {-1, -1}, 1, "A", white_on_black);
+        EXPECT_EQ(std::ranges::count(bytes, guarded_image::fill), 64) << width << "x" << height;
+    }
 }
 
 // Bytes that the pixels of columns [first, last] of a row may occupy in a layout of the given group geometry.

@@ -80,7 +80,7 @@ int32_t centred(int32_t requested, int64_t box_extent, int32_t image_extent) noe
 void draw_text(img::img_descriptor& image, text_position position, int32_t scale, std::string_view text,
                colour_pair colours) noexcept
 {
-    if (text.empty() || scale <= 0)
+    if (text.empty() || scale <= 0 || image.width <= 0 || image.height <= 0)
         return;
     if (position.x >= image.width || position.y >= image.height || position.x < -1 || position.y < -1)
         return;
@@ -104,14 +104,13 @@ void draw_text(img::img_descriptor& image, text_position position, int32_t scale
     const auto row_at = [&](int32_t row) {
         return image.planes[0].data + static_cast<std::ptrdiff_t>(row) * image.planes[0].pitch;
     };
-    int32_t row = y;
-    const auto border = [&] {
+    const auto draw_border_row = [&](int32_t row) {
         if (bg.drawn)
             writer->fill(row_at(row), x, border_span, bg.value);
-        ++row;
     };
 
-    border();
+    int32_t row = y; // inside the image: y was checked or centred above
+    draw_border_row(row++);
     for (int glyph_row = 0; glyph_row < 8; ++glyph_row)
         for (int32_t s = 0; s < scale; ++s, ++row)
         {
@@ -120,7 +119,7 @@ void draw_text(img::img_descriptor& image, text_position position, int32_t scale
             draw_text_row(box_row(*writer, row_at(row), x, limit), text, glyph_row, scale, fg, bg);
         }
     if (row < image.height)
-        border();
+        draw_border_row(row);
 }
 
 } // namespace img_overlay
