@@ -7,7 +7,7 @@ packages=(
   libspdlog-dev libfmt-dev libpugixml-dev nlohmann-json3-dev
   libopencv-core-dev libopencv-imgcodecs-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libxml2-utils libaravis-dev locales
+  libxml2-utils libaravis-dev libusb-1.0-0-dev locales
 )
 
 missing=()

@@ -1,0 +1,37 @@
+#include "gentl_producer/VirtualPortImpl.h"
+
+namespace GenTL::Producer {
+
+
+VirtualPortImpl::VirtualPortImpl(const std::string& id, PortInfo info, std::string_view reference_xml,
+                                 uint64_t start_address)
+    : PortImpl(id, std::move(info)), register_map_(start_address), reference_xml_(reference_xml)
+{
+}
+
+Expected<std::vector<std::string>> VirtualPortImpl::url_list()
+{
+    Util::GenApiInterfaceBuilder builder(register_map_, reference_xml_, port_info().port_name, xml_identity());
+    build_register_map(builder);
+    return std::vector<std::string>{builder.build_xml(xml_address_)};
+}
+
+Error VirtualPortImpl::Read(uint64_t iAddress, void* pBuffer, size_t* piSize)
+{
+    if (auto urls = ensure_url_list(); !urls)
+        return urls.error();
+    if (Error refused = check_access_arguments(pBuffer, piSize); refused.failed())
+        return refused;
+    return register_map_.read(iAddress, pBuffer, *piSize);
+}
+
+Error VirtualPortImpl::Write(uint64_t iAddress, const void* pBuffer, size_t* piSize)
+{
+    if (auto urls = ensure_url_list(); !urls)
+        return urls.error();
+    if (Error refused = check_access_arguments(pBuffer, piSize); refused.failed())
+        return refused;
+    return register_map_.write(iAddress, pBuffer, *piSize);
+}
+
+} // namespace GenTL::Producer

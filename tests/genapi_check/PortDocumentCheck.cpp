@@ -1,0 +1,121 @@
+#include "PortDocumentCheck.h"
+
+#include "aravis_port_device.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <unistd.h>
+
+namespace GenTL::Testing {
+
+uint64_t fnv1a_64_of(const std::string& bytes)
+{
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const unsigned char byte : bytes) {
+        hash ^= byte;
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+LocalUrl parse_local_url(const std::string& url)
+{
+    static const std::regex form(R"(^local:([A-Za-z_][A-Za-z0-9_]*)_([0-9A-F]+)\.xml;([0-9A-F]+);([0-9A-F]+)\?SchemaVersion=1\.1\.0$)");
+    std::smatch match;
+    if (!std::regex_match(url, match, form))
+        return {};
+    const auto hex = [](const std::string& text) { return std::stoull(text, nullptr, 16); };
+    return {match[1], hex(match[2]), hex(match[3]), hex(match[4])};
+}
+
+std::vector<std::string> validate_against_schema(const std::string& document)
+{
+    char path[] = "/tmp/qrv_genapi_XXXXXX.xml";
+    const int fd = mkstemps(path, 4);
+    if (fd < 0)
+        return {"cannot create a temporary file"};
+    std::ofstream(path, std::ios::binary) << document;
+    close(fd);
+    const std::string log = std::string(path) + ".log";
+    const std::string command = std::string(QRV_XMLLINT) + " --noout --schema " + QRV_GENAPI_SCHEMA + " " + path +
+                                " > " + log + " 2>&1";
+    const int status = std::system(command.c_str());
+    std::vector<std::string> failures;
+    if (status != 0) {
+        std::ifstream output(log);
+        for (std::string line; std::getline(output, line);)
+            failures.push_back("xmllint: " + line);
+        if (failures.empty())
+            failures.push_back("xmllint failed without output");
+    }
+    std::remove(log.c_str());
+    std::remove(path);
+    return failures;
+}
+
+namespace {
+
+std::string read_url(const PortFunctions& functions, PORT_HANDLE hPort, std::vector<std::string>& failures)
+{
+    size_t size = 0;
+    if (GC_ERROR status = functions.GetPortURL(hPort, nullptr, &size); status != GC_ERR_SUCCESS) {
+        failures.push_back("GCGetPortURL size query failed: " + std::to_string(status));
+        return {};
+    }
+    std::string text(size, '\x7f');
+    if (GC_ERROR status = functions.GetPortURL(hPort, text.data(), &size); status != GC_ERR_SUCCESS) {
+        failures.push_back("GCGetPortURL failed: " + std::to_string(status));
+        return {};
+    }
+    return text.substr(0, text.find('\0'));
+}
+
+void read_features(const PortFunctions& functions, PORT_HANDLE hPort, PortDocumentReport& report)
+{
+    const QrvPortAccess access{functions.ReadPort, functions.WritePort, hPort};
+    QrvFeatureReadReport features{};
+    if (qrv_read_all_features(&access, report.document.data(), report.document.size(), &features) != 0) {
+        report.failures.push_back("Aravis could not load the document");
+        return;
+    }
+    report.features_read = features.features_read;
+    std::istringstream lines(features.failures != nullptr ? features.failures : "");
+    for (std::string line; std::getline(lines, line);)
+        report.failures.push_back("Aravis: " + line);
+    qrv_free_report(&features);
+}
+
+} // namespace
+
+PortDocumentReport check_port_document(const PortFunctions& functions, PORT_HANDLE hPort)
+{
+    PortDocumentReport report;
+    uint32_t count = 0;
+    if (GC_ERROR status = functions.GetNumPortURLs(hPort, &count); status != GC_ERR_SUCCESS || count != 1)
+        report.failures.push_back("expected one URL, status " + std::to_string(status) + ", count " +
+                                  std::to_string(count));
+    report.url = read_url(functions, hPort, report.failures);
+    report.parsed = parse_local_url(report.url);
+    if (report.parsed.port_name.empty()) {
+        report.failures.push_back("not a local URL: " + report.url);
+        return report;
+    }
+    report.document.assign(report.parsed.length, '\0');
+    size_t size = report.parsed.length;
+    if (GC_ERROR status = functions.ReadPort(hPort, report.parsed.address, report.document.data(), &size);
+        status != GC_ERR_SUCCESS || size != report.parsed.length) {
+        report.failures.push_back("GCReadPort of the document failed: " + std::to_string(status));
+        return report;
+    }
+    if (fnv1a_64_of(report.document) != report.parsed.hash)
+        report.failures.push_back("the document's hash differs from the URL's");
+    for (std::string& failure : validate_against_schema(report.document))
+        report.failures.push_back(std::move(failure));
+    read_features(functions, hPort, report);
+    return report;
+}
+
+} // namespace GenTL::Testing

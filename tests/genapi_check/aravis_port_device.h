@@ -1,0 +1,37 @@
+#pragma once
+/* An Aravis device whose register accesses go to one GenTL port through GCReadPort and
+ * GCWritePort, so that Aravis' GenApi evaluates a document the way a consumer's GenApi would. */
+#include <GenTL/GenTL.h>
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+/* C++ sees the GenTL types in their namespace. */
+#define QRV_GENTL(name) GenTL::name
+extern "C" {
+#else
+#define QRV_GENTL(name) name
+#endif
+
+typedef struct QrvPortAccess {
+    QRV_GENTL(PGCReadPort) read_port;
+    QRV_GENTL(PGCWritePort) write_port;
+    QRV_GENTL(PORT_HANDLE) port;
+} QrvPortAccess;
+
+typedef struct QrvFeatureReadReport {
+    int features_read;   /* feature nodes whose value was read */
+    int features_failed; /* reads that reported an error */
+    char* failures;      /* one line per failed read; free with qrv_free_report */
+} QrvFeatureReadReport;
+
+/* Loads `xml` into Aravis with range and access checks enabled and reads every available,
+ * readable feature node (as a string and through its typed getter). Returns 0 when the
+ * document loaded, -1 when Aravis could not make a GenApi tree of it. */
+int qrv_read_all_features(const QrvPortAccess* access, const char* xml, size_t size, QrvFeatureReadReport* report);
+
+void qrv_free_report(QrvFeatureReadReport* report);
+
+#ifdef __cplusplus
+}
+#endif
