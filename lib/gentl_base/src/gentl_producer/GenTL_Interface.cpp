@@ -15,7 +15,7 @@ Expected<std::shared_ptr<IInterface>> lookup_interface(IF_HANDLE hIface)
     return lookup_module<IInterface>(hIface, "hIface");
 }
 
-// The open flags that can never open a device, refused even before initialisation.
+// The open flags that can never open a device, refused before initialisation and handle checks.
 struct RefusedOpenFlags {
     DEVICE_ACCESS_FLAGS flags;
     std::string_view message;
@@ -116,18 +116,20 @@ GC_API IFGetParentTL(IF_HANDLE hIface, TL_HANDLE* phSystem)
 
 GC_API IFOpenDevice(IF_HANDLE hIface, const char* sDeviceID, DEVICE_ACCESS_FLAGS iOpenFlags, DEV_HANDLE* phDevice)
 {
-    for (const RefusedOpenFlags& refused : refused_open_flags) {
-        if (iOpenFlags == refused.flags)
-            return log_return_failure(Error(GC_ERR_INVALID_PARAMETER, refused.message), "GenTL::IFOpenDevice");
-    }
     return run_export(
-        {"GenTL::IFOpenDevice"},
+        {"GenTL::IFOpenDevice", {.check_initialized = false}},
         [&] {
             return TraceArg::join({TraceArg::address("hIface", hIface), TraceArg::text("sDeviceID", sDeviceID),
                                    TraceArg::enumerated("iOpenFlags", iOpenFlags, device_access_flags_name),
                                    TraceArg::pointee_address("phDevice", phDevice)});
         },
-        [&] {
+        [&]() -> Error {
+            for (const RefusedOpenFlags& refused : refused_open_flags) {
+                if (iOpenFlags == refused.flags)
+                    return Error(GC_ERR_INVALID_PARAMETER, refused.message);
+            }
+            if (Error state = check_initialized(); state.failed())
+                return state;
             return with_module(lookup_interface(hIface), [&](IInterface& iface) {
                 return iface.OpenDevice(sDeviceID, iOpenFlags, phDevice);
             });
