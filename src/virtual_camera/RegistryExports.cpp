@@ -1,7 +1,6 @@
 // The exports that change the registry of virtual interfaces and devices and every open system.
 // They need no initialisation and report nothing; a null string counts as empty.
 #include "gentl_producer/ExportFrame.h"
-#include "virtual_camera/RegistryExports.h"
 #include "virtual_camera/VirtualInterfaceRegistry.h"
 
 #include <GenTL/GenTL_producer_ext.h>
@@ -28,8 +27,6 @@ void run_registry_export(std::string_view name, Inputs&& inputs, Change&& change
 }
 
 } // namespace
-
-void VirtualCamera::force_link_registry_exports() {}
 
 GC_IMPORT_EXPORT void GenTL::DoAddDevice(const char* model_name, const char* serial_number, const char* device_version,
                                          const char* user_defined_name)
