@@ -161,6 +161,19 @@ TEST_F(ExportTraces, SuccessLineShowsTheOutputs)
                                  "*piSize = 4 ) SUCCEEDED\n"));
 }
 
+TEST_F(ExportTraces, EscapedExceptionIsTracedAsFailure)
+{
+    fixture_options().get_info_throws = true;
+    TL_HANDLE hTL = nullptr;
+    ASSERT_EQ(TLOpen(&hTL), GC_ERR_SUCCESS);
+    uint32_t minor = 0;
+    size_t size = sizeof minor;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(TLGetInfo(hTL, TL_INFO_GENTL_VER_MINOR, nullptr, &minor, &size), GC_ERR_ERROR);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                HasSubstr("] << GenTL::TLGetInfo( ... ) FAILED with error (-1001: 'fixture failure')\n"));
+}
+
 TEST_F(ExportTraces, LifeCycleFailuresHaveNoExitLine)
 {
     testing::internal::CaptureStderr();

@@ -57,23 +57,6 @@ Error current_exception_error() noexcept
     }
 }
 
-void trace_entry(const ExportCall& call, const std::string& arguments)
-{
-    if (const LoggerPtr logger = api_trace_entry_logger())
-        trace_call_begin(*logger, call.name, arguments, call.where);
-}
-
-void trace_exit(const ExportCall& call, const Error& result, const std::string* outputs)
-{
-    const LoggerPtr logger = api_trace_exit_logger();
-    if (logger == nullptr)
-        return;
-    if (result.failed())
-        trace_call_failed(*logger, call.name, result, call.where);
-    else if (logger->should_log(spdlog::level::trace))
-        trace_call_succeeded(*logger, call.name, *outputs, call.where);
-}
-
 } // namespace detail
 
 } // namespace GenTL::Producer

@@ -84,8 +84,6 @@ std::string info_answer(const INFO_DATATYPE* piType, const void* pBuffer, const 
 
 namespace detail {
 Error current_exception_error() noexcept;
-void trace_entry(const ExportCall& call, const std::string& arguments);
-void trace_exit(const ExportCall& call, const Error& result, const std::string* outputs);
 } // namespace detail
 
 template <typename Inputs, typename Body, typename Outputs>
@@ -93,20 +91,26 @@ GC_ERROR run_export(const ExportCall& call, Inputs&& inputs, Body&& body, Output
 {
     Error result;
     try {
-        if (api_trace_entry_logger())
-            detail::trace_entry(call, inputs());
+        if (const LoggerPtr logger = api_trace_entry_logger())
+            trace_call_begin(*logger, call.name, inputs(), call.where);
         if (call.rules.check_initialized)
             result = check_initialized();
         if (result.ok())
             result = body();
+    } catch (...) {
+        result = detail::current_exception_error();
+    }
+    try {
         if (result.ok() || call.rules.trace_failure) {
-            if (api_trace_exit_logger()) {
-                const std::string rendered = result.ok() ? outputs() : std::string();
-                detail::trace_exit(call, result, &rendered);
+            if (const LoggerPtr logger = api_trace_exit_logger()) {
+                if (result.failed())
+                    trace_call_failed(*logger, call.name, result, call.where);
+                else if (logger->should_log(spdlog::level::trace))
+                    trace_call_succeeded(*logger, call.name, outputs(), call.where);
             }
         }
     } catch (...) {
-        result = detail::current_exception_error();
+        // a trace that cannot be written does not change the call's result
     }
     return call.rules.store_last_error ? set_last_error_and_return(result) : result.code();
 }
