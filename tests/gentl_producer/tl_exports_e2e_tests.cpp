@@ -1,6 +1,7 @@
 // The library life cycle and the transport-layer exports, through the built producer module.
 #include "GenTLConsumer.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -195,6 +196,32 @@ TEST_F(TransportLayerExports, DiagnosticCountsAreZeroOutsideInitialisation)
     EXPECT_EQ(gentl.HandleMapCount(), 0u);
     EXPECT_EQ(gentl.ObjectTrackerCount(), 0u);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(TransportLayerExports, CountsFollowOpenAndClose)
+{
+    ASSERT_EQ(gentl.GCInitLib(), GC_ERR_SUCCESS);
+    TL_HANDLE hTL = nullptr;
+    ASSERT_EQ(gentl.TLOpen(&hTL), GC_ERR_SUCCESS);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gentl.ObjectTrackerCount(), 1u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "1 objects left alive\n  SystemImpl: 1\n");
+
+    char id[256];
+    size_t size = sizeof id;
+    ASSERT_EQ(gentl.TLGetInterfaceID(hTL, 0, id, &size), GC_ERR_SUCCESS);
+    IF_HANDLE hIface = nullptr;
+    ASSERT_EQ(gentl.TLOpenInterface(hTL, id, &hIface), GC_ERR_SUCCESS);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(gentl.HandleMapCount(), 2u);
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_NE(lines.find("] 2 handles left alive:\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find(fmt::format("]   system @ {}\n", hTL)), std::string::npos) << lines;
+    EXPECT_NE(lines.find(fmt::format("]   {} @ {}\n", id, hIface)), std::string::npos) << lines;
+
+    EXPECT_EQ(gentl.TLClose(hTL), GC_ERR_SUCCESS);
+    EXPECT_EQ(gentl.HandleMapCount(), 0u);
+    EXPECT_EQ(gentl.GCCloseLib(), GC_ERR_SUCCESS);
 }
 
 } // namespace
