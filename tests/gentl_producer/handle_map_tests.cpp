@@ -125,6 +125,27 @@ TEST(HandleMap, DumpWritesNothingAboveWarnOrWhenEmpty)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// A module removes its own handle when it goes; the last reference, taken by a lookup, must
+// therefore be released outside the map's lock.
+TEST(HandleMap, LastReferenceFromALookupIsReleasedOutsideTheLock)
+{
+    struct SelfRemoving : IHandleTarget {
+        explicit SelfRemoving(HandleMap& map) : map(map) {}
+        ~SelfRemoving() override { map.remove(static_cast<IHandleTarget*>(this)); }
+        HandleMap& map;
+    };
+    HandleMap map;
+    auto object = std::make_shared<SelfRemoving>(map);
+    void* handle = map.add("dev0", object, handle_kind_device);
+    {
+        HandleMap::Found found = map.lookup(handle);
+        object.reset();
+        EXPECT_NE(found.target, nullptr);
+    }
+    EXPECT_EQ(map.lookup(handle).target, nullptr);
+    EXPECT_EQ(map.dump_handle_map(), 0u);
+}
+
 TEST(HandleMap, LookupAllocatesNothingWhileTracingIsOff)
 {
     init_logging("VirtualCamera");
