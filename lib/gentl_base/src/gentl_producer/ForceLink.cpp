@@ -10,6 +10,8 @@ void force_link_all()
     force_link_handle_map();
     force_link_interface();
     force_link_device();
+    force_link_event();
+    force_link_event_source();
 }
 
 } // namespace GenTL::Producer

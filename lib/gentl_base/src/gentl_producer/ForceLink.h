@@ -8,5 +8,7 @@ void force_link_transport_layer();
 void force_link_handle_map();
 void force_link_interface();
 void force_link_device();
+void force_link_event();
+void force_link_event_source();
 
 } // namespace GenTL::Producer
