@@ -190,3 +190,25 @@ TEST(RegisterAdders, IndexedRegisterMovesWithItsIndexNode)
 
 } // namespace
 } // namespace GenTL::Producer::Util::Testing
+
+namespace GenTL::Producer::Util::Testing {
+namespace {
+
+TEST(RegisterAdders, CallerBuiltNodeGetsThePortALengthAndARecord)
+{
+    BuilderFixture f;
+    auto& node = f.builder.add_reg_rw<uint32_t>(genicam_gen::IntReg("Built"), getter<uint32_t>(), {});
+    EXPECT_EQ(node.pPort, "TLPort");
+    EXPECT_EQ(node.Length.value, 4u);
+    EXPECT_EQ(node.AccessMode, genicam_gen::access_mode::RW) << "left as the caller set it";
+    ASSERT_EQ(f.map.records().size(), 1u);
+
+    genicam_gen::StringReg text("Text");
+    text.Length.set_value(20);
+    auto& text_node = f.builder.add_reg_rw(std::move(text), [](std::string& t) { t = "x"; return Error(); }, {});
+    EXPECT_EQ(text_node.pPort, "TLPort");
+    EXPECT_EQ(f.map.records()[1].length, 20u);
+}
+
+} // namespace
+} // namespace GenTL::Producer::Util::Testing
