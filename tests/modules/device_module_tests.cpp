@@ -161,9 +161,8 @@ TEST_F(DeviceModule, StreamOpensOnceUntilClosed)
     expect_last_error(GC_ERR_RESOURCE_IN_USE, "Resource in use");
     EXPECT_TRUE(handle_known(first));
 
-    auto& stream = dynamic_cast<IDataStream&>(*get_handle_map()->lookup(first).target);
-    EXPECT_TRUE(device_behind(hDevice).OnDataStreamClosed(stream).ok());
-    EXPECT_FALSE(handle_known(first));
+    EXPECT_EQ(DSClose(first), GC_ERR_SUCCESS);
+    EXPECT_EQ(DSClose(first), GC_ERR_INVALID_HANDLE);
     EXPECT_EQ(world().streams_closed, 1);
     open_stream(hDevice, "dev0/stream0");
 }
@@ -179,8 +178,11 @@ TEST_F(DeviceModule, CloseClosesTheOpenStreamAndReleasesTheDevice)
     EXPECT_GT(ObjectTrackerCount(), without_device);
 
     EXPECT_EQ(DevClose(hDevice), GC_ERR_SUCCESS);
-    EXPECT_FALSE(handle_known(hStream));
-    EXPECT_FALSE(handle_known(hPort));
+    INFO_DATATYPE type = 0;
+    size_t size = 0;
+    EXPECT_EQ(DSGetInfo(hStream, STREAM_INFO_ID, &type, nullptr, &size), GC_ERR_INVALID_HANDLE);
+    expect_last_error(GC_ERR_INVALID_HANDLE, "Unknown hDataStream");
+    EXPECT_EQ(GCGetPortInfo(hPort, PORT_INFO_ID, &type, nullptr, &size), GC_ERR_INVALID_HANDLE);
     EXPECT_EQ(world().streams_closed, 1);
     EXPECT_EQ(world().devices_alive, 0);
     EXPECT_EQ(ObjectTrackerCount(), without_device);
