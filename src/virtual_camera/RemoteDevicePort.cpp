@@ -1,6 +1,7 @@
 #include "virtual_camera/RemoteDevicePort.h"
 
 #include "virtual_camera/DataStream.h"
+#include "virtual_camera/features/RemoteFeatureContext.h"
 
 namespace VirtualCamera {
 namespace {
@@ -40,9 +41,10 @@ GenTL::Producer::Util::XmlIdentity RemoteDevicePort::xml_identity()
 void RemoteDevicePort::build_register_map(GenTL::Producer::Util::GenApiInterfaceBuilder& builder)
 {
     stream_->update_effective_frame_rate();
-    add_acquisition_elements(builder);
-    add_test_event(builder);
-    add_impl_properties(builder);
+    const remote_feature_context features{*this, *device_, *stream_, *state_};
+    declare_acquisition_elements(builder, features);
+    declare_test_event_register(builder, features);
+    declare_impl_properties(builder, features);
     if (state_->test_values())
         add_test_register_elements(builder);
 }

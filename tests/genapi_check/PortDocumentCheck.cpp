@@ -56,9 +56,7 @@ std::vector<std::string> validate_against_schema(const std::string& document)
     return failures;
 }
 
-namespace {
-
-std::string read_url(const PortFunctions& functions, PORT_HANDLE hPort, std::vector<std::string>& failures)
+std::string read_port_url(const PortFunctions& functions, PORT_HANDLE hPort, std::vector<std::string>& failures)
 {
     size_t size = 0;
     if (GC_ERROR status = functions.GetPortURL(hPort, nullptr, &size); status != GC_ERR_SUCCESS) {
@@ -72,6 +70,8 @@ std::string read_url(const PortFunctions& functions, PORT_HANDLE hPort, std::vec
     }
     return text.substr(0, text.find('\0'));
 }
+
+namespace {
 
 void read_features(const PortFunctions& functions, PORT_HANDLE hPort, PortDocumentReport& report)
 {
@@ -97,7 +97,7 @@ PortDocumentReport check_port_document(const PortFunctions& functions, PORT_HAND
     if (GC_ERROR status = functions.GetNumPortURLs(hPort, &count); status != GC_ERR_SUCCESS || count != 1)
         report.failures.push_back("expected one URL, status " + std::to_string(status) + ", count " +
                                   std::to_string(count));
-    report.url = read_url(functions, hPort, report.failures);
+    report.url = read_port_url(functions, hPort, report.failures);
     report.parsed = parse_local_url(report.url);
     if (report.parsed.port_name.empty()) {
         report.failures.push_back("not a local URL: " + report.url);

@@ -42,6 +42,9 @@ LocalUrl parse_local_url(const std::string& url);
 // xmllint's complaints about the text, or nothing when it validates against the schema.
 std::vector<std::string> validate_against_schema(const std::string& document);
 
+// The port's single URL through GCGetPortURL; failures are appended to `failures`.
+std::string read_port_url(const PortFunctions& functions, PORT_HANDLE hPort, std::vector<std::string>& failures);
+
 PortDocumentReport check_port_document(const PortFunctions& functions, PORT_HANDLE hPort);
 
 } // namespace GenTL::Testing

@@ -166,20 +166,27 @@ static void read_subtree(ArvDomNode* parent, QrvFeatureReadReport* report, GStri
     }
 }
 
-int qrv_read_all_features(const QrvPortAccess* access, const char* xml, size_t size, QrvFeatureReadReport* report)
+ArvDevice* qrv_port_device_new(const QrvPortAccess* access, const char* xml, size_t size)
 {
-    memset(report, 0, sizeof *report);
     QrvPortDevice* device = g_object_new(qrv_port_device_get_type(), NULL);
     device->access = *access;
     device->genicam = arv_gc_new(ARV_DEVICE(device), xml, size);
-    ArvDomElement* root =
-        device->genicam != NULL ? arv_dom_document_get_document_element(ARV_DOM_DOCUMENT(device->genicam)) : NULL;
-    if (root == NULL) {
+    if (device->genicam == NULL || arv_dom_document_get_document_element(ARV_DOM_DOCUMENT(device->genicam)) == NULL) {
         g_object_unref(device);
-        return -1;
+        return NULL;
     }
     arv_gc_set_range_check_policy(device->genicam, ARV_RANGE_CHECK_POLICY_ENABLE);
     arv_gc_set_access_check_policy(device->genicam, ARV_ACCESS_CHECK_POLICY_ENABLE);
+    return ARV_DEVICE(device);
+}
+
+int qrv_read_all_features(const QrvPortAccess* access, const char* xml, size_t size, QrvFeatureReadReport* report)
+{
+    memset(report, 0, sizeof *report);
+    ArvDevice* device = qrv_port_device_new(access, xml, size);
+    if (device == NULL)
+        return -1;
+    ArvDomElement* root = arv_dom_document_get_document_element(ARV_DOM_DOCUMENT(arv_device_get_genicam(device)));
     GString* failures = g_string_new(NULL);
     read_subtree(ARV_DOM_NODE(root), report, failures);
     report->failures = g_string_free(failures, FALSE);

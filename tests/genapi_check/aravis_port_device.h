@@ -32,6 +32,11 @@ int qrv_read_all_features(const QrvPortAccess* access, const char* xml, size_t s
 
 void qrv_free_report(QrvFeatureReadReport* report);
 
+/* An Aravis device whose GenICam tree is `xml` and whose register accesses go to the port, so that
+ * features are reached by name through Aravis' device API. NULL when Aravis could not make a GenApi
+ * tree of the document. Release it with g_object_unref. */
+struct _ArvDevice* qrv_port_device_new(const QrvPortAccess* access, const char* xml, size_t size);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,94 @@
+#include "virtual_camera/features/FeatureGroups.h"
+#include "virtual_camera/features/ImageFormatCheck.h"
+#include "virtual_camera/features/PropertyRegister.h"
+
+#include "virtual_camera/DataStream.h"
+#include "virtual_camera/Device.h"
+#include "virtual_camera/RemoteDevicePort.h"
+
+namespace VirtualCamera::features {
+namespace {
+
+// The stream's start and stop are serialised inside it, together with the test whether its thread runs.
+Error start_acquisition(const remote_feature_context& context)
+{
+    if (context.stream.is_acquisition_thread_running())
+        return {};
+    if (Error refused = check_image_format(context.state.properties()); refused.failed())
+        return refused;
+    Error started = context.stream.start_acquisition_thread();
+    // A reset or removal marks the device before it stops the stream; one that came while this start was on
+    // its way may have stopped before the thread began, so the start undoes itself.
+    if (started.ok() && !context.state.live()) {
+        context.stream.stop_acquisition_thread();
+        return Error(GenTL::GC_ERR_CUSTOM_ID);
+    }
+    return started;
+}
+
+Error stop_acquisition(DataStream& stream)
+{
+    if (stream.is_acquisition_thread_running())
+        stream.stop_acquisition_thread();
+    return {};
+}
+
+} // namespace
+
+void declare_acquisition_control(Builder& builder, const remote_feature_context& context)
+{
+    builder.add_command("AcquisitionStart", [context] { return start_acquisition(context); });
+    builder.add_command("AcquisitionStop", [&stream = context.stream] { return stop_acquisition(stream); });
+    builder.add_enumeration_constant("AcquisitionMode", "Continuous");
+    auto& locked = add_feature_on<gg::Integer>(builder, params_lock, [&]() -> auto& {
+        return builder.add_reg_ref("TLParamsLockedRegister", &context.port.TLParamsLocked);
+    });
+    locked.Min = 0;
+    locked.Max = 1;
+}
+
+void declare_acquisition_frame_rate(Builder& builder, const remote_feature_context& context)
+{
+    auto& rate = add_feature_on<gg::Float>(builder, "AcquisitionFrameRate", [&]() -> auto& {
+        return builder.add_reg_rw("AcquisitionFrameRateRegister",
+                                  ScalarGetter<float>([&state = context.state](float& value) {
+                                      value = read_property(state, &device_properties::AcquisitionFrameRate);
+                                      return Error{};
+                                  }),
+                                  ScalarSetter<float>([&stream = context.stream](float value) {
+                                      return stream.set_frame_rate(value);
+                                  }));
+    });
+    rate.Min = 1.0;
+    rate.Max = 1e8;
+    rate.Inc = 1.0;
+}
+
+void declare_device_reset(Builder& builder, const remote_feature_context& context)
+{
+    builder.add_command("DeviceReset", [&device = context.device] {
+        device.device_reset_command();
+        return Error{};
+    });
+}
+
+void declare_resulting_frame_rate(Builder& builder, const remote_feature_context& context)
+{
+    auto& rate = builder.add_new_node<gg::Float>("ResultingFrameRate");
+    rate.Description =
+        "The actual frame rate of the device as bounded by DeviceLinkThroughputLimit/AcquisitionFrameRate/Exposuretime.";
+    rate.DisplayName = "Resulting Frame Rate";
+    rate.Unit = "Hz";
+    rate.pInvalidator = {"Width", "Height", "PixelFormat", "AcquisitionFrameRate", "DeviceLinkThroughputLimitMode",
+                         "DeviceLinkThroughputLimit", "ExposureTime"};
+    auto& reg = builder.add_reg_rw("ResultingFrameRate_Reg", ScalarGetter<float>([&state = context.state](float& value) {
+                                       value = state.runtime().effective_frame_rate.load();
+                                       return Error{};
+                                   }));
+    reg.AccessMode = gg::access_mode::RO;
+    reg.Cachable = gg::cache_mode::NoCache;
+    rate.Value.set_link(reg.Name);
+    builder.add_to_category(rate.Name, "AcquisitionControl", true);
+}
+
+} // namespace VirtualCamera::features

@@ -1,0 +1,33 @@
+#pragma once
+#include "virtual_camera/features/RemoteFeatureContext.h"
+
+// The groups of remote device features; `RemoteFeatureDeclarations.cpp` calls them in register order.
+namespace VirtualCamera::features {
+
+using Builder = GenTL::Producer::Util::GenApiInterfaceBuilder;
+
+// AcquisitionStart, AcquisitionStop, AcquisitionMode, TLParamsLocked.
+void declare_acquisition_control(Builder& builder, const remote_feature_context& context);
+// Width, Height, binning, decimation, PixelFormat.
+void declare_image_format(Builder& builder, const remote_feature_context& context);
+void declare_acquisition_frame_rate(Builder& builder, const remote_feature_context& context);
+void declare_device_reset(Builder& builder, const remote_feature_context& context);
+void declare_payload_size(Builder& builder, const remote_feature_context& context);
+// TriggerMode and TriggerSoftware.
+void declare_trigger_control(Builder& builder, const remote_feature_context& context);
+void declare_resulting_frame_rate(Builder& builder, const remote_feature_context& context);
+// TriggerActivation, TriggerSource, TriggerDelay, TriggerDebouncer.
+void declare_trigger_details(Builder& builder, const remote_feature_context& context);
+
+// Placeholders for features whose behaviour is not built yet; each keeps its register's place.
+void declare_chunk_placeholders(Builder& builder, const remote_feature_context& context);
+void declare_generator_placeholders(Builder& builder, const remote_feature_context& context);
+void declare_test_event_placeholder(Builder& builder, const remote_feature_context& context);
+// ReverseX to DeviceLinkThroughputLimit.
+void declare_sensor_placeholders(Builder& builder, const remote_feature_context& context);
+// OffsetX to GainAutoUpperLimit.
+void declare_auto_placeholders(Builder& builder, const remote_feature_context& context);
+// Lines, user outputs, strobe and vignette.
+void declare_io_placeholders(Builder& builder, const remote_feature_context& context);
+
+} // namespace VirtualCamera::features

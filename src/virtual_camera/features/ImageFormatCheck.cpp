@@ -1,0 +1,34 @@
+#include "virtual_camera/features/ImageFormatCheck.h"
+
+#include "virtual_camera/DevicePixelFormats.h"
+#include "virtual_camera/PayloadSize.h"
+
+#include <limits>
+
+namespace VirtualCamera {
+
+GenTL::Error check_image_format(const device_properties& p)
+{
+    if (!is_device_pixel_format(p.PixelFormat))
+        return GenTL::Error(GenTL::GC_ERR_INVALID_VALUE, "The pixel format {:x} is not supported", p.PixelFormat);
+    if (p.Width <= 0 || p.Height <= 0)
+        return GenTL::Error(GenTL::GC_ERR_INVALID_PARAMETER, "The image size {} x {} is not valid", p.Width,
+                            p.Height);
+    // The same arithmetic as the 32-bit size rules, in 64 bits, to see whether they would overflow.
+    const int64_t bits = (p.PixelFormat >> 16) & 0xFF;
+    const int64_t line_bytes = bits * p.Width / 8;
+    const int64_t pitch = (line_bytes + stream_line_alignment - 1) / stream_line_alignment * stream_line_alignment;
+    if (pitch * p.Height + chunk_trailer_length(p) > std::numeric_limits<int32_t>::max())
+        return GenTL::Error(GenTL::GC_ERR_INVALID_PARAMETER, "The image size {} x {} is too large", p.Width,
+                            p.Height);
+    return {};
+}
+
+GenTL::Expected<uint64_t> checked_payload_size(const device_properties& p)
+{
+    if (GenTL::Error refused = check_image_format(p); refused.failed())
+        return refused;
+    return payload_size(p);
+}
+
+} // namespace VirtualCamera

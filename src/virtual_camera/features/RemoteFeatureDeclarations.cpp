@@ -1,0 +1,33 @@
+#include "virtual_camera/features/FeatureGroups.h"
+
+namespace VirtualCamera {
+
+using namespace features;
+
+void declare_acquisition_elements(Builder& builder, const remote_feature_context& context)
+{
+    declare_acquisition_control(builder, context);
+    declare_image_format(builder, context);
+    declare_acquisition_frame_rate(builder, context);
+    declare_device_reset(builder, context);
+    declare_chunk_placeholders(builder, context);
+    declare_payload_size(builder, context);
+    declare_trigger_control(builder, context);
+    declare_generator_placeholders(builder, context);
+}
+
+void declare_test_event_register(Builder& builder, const remote_feature_context& context)
+{
+    declare_test_event_placeholder(builder, context);
+}
+
+void declare_impl_properties(Builder& builder, const remote_feature_context& context)
+{
+    declare_sensor_placeholders(builder, context);
+    declare_resulting_frame_rate(builder, context);
+    declare_auto_placeholders(builder, context);
+    declare_trigger_details(builder, context);
+    declare_io_placeholders(builder, context);
+}
+
+} // namespace VirtualCamera

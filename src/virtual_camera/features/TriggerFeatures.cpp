@@ -1,0 +1,78 @@
+#include "virtual_camera/features/FeatureGroups.h"
+#include "virtual_camera/features/PropertyRegister.h"
+
+#include "virtual_camera/DataStream.h"
+
+#include <array>
+#include <string_view>
+
+namespace VirtualCamera::features {
+namespace {
+
+// Stored, saved and restored; they do not change acquisition.
+struct trigger_enumeration {
+    std::string_view name;
+    std::string_view register_name;
+    int32_t device_properties::*field;
+};
+
+constexpr std::array<trigger_enumeration, 2> trigger_enumerations{{
+    {"TriggerActivation", "TriggerActivation_Register", &device_properties::TriggerActivation},
+    {"TriggerSource", "TriggerSource_Register", &device_properties::TriggerSource},
+}};
+
+struct trigger_time {
+    std::string_view name;
+    std::string_view register_name;
+    double device_properties::*field; // microseconds
+};
+
+constexpr std::array<trigger_time, 2> trigger_times{{
+    {"TriggerDelay", "TriggerDelay_Register", &device_properties::TriggerDelay},
+    {"TriggerDebouncer", "TriggerDebouncer_Register", &device_properties::TriggerDebouncer},
+}};
+
+} // namespace
+
+void declare_trigger_control(Builder& builder, const remote_feature_context& context)
+{
+    auto& mode = add_feature_on<gg::Enumeration>(builder, "TriggerMode", [&]() -> auto& {
+        return builder.add_reg_rw("TriggerModeRegister",
+                                  // The record's TriggerMode changes together with the stream's flag.
+                                  ScalarGetter<uint32_t>([&state = context.state](uint32_t& value) {
+                                      value = read_property(state, &device_properties::TriggerMode) ? 1 : 0;
+                                      return Error{};
+                                  }),
+                                  ScalarSetter<uint32_t>([&stream = context.stream](uint32_t value) {
+                                      stream.set_trigger_mode(value != 0);
+                                      return Error{};
+                                  }));
+    });
+    static constexpr std::array<std::string_view, 2> mode_entries{"Off", "On"};
+    GenTL::Producer::Util::keep_named_entries(mode, mode_entries);
+    builder.add_command("TriggerSoftware", [&stream = context.stream] {
+        stream.software_trigger();
+        return Error{};
+    });
+}
+
+void declare_trigger_details(Builder& builder, const remote_feature_context& context)
+{
+    for (const auto& row : trigger_enumerations) {
+        add_feature_on<gg::Enumeration>(builder, std::string(row.name), [&]() -> auto& {
+            return add_property_register(builder, std::string(row.register_name), context.state, row.field);
+        });
+    }
+    for (const auto& row : trigger_times) {
+        auto& time = add_feature_on<gg::Float>(builder, std::string(row.name), [&]() -> auto& {
+            return add_property_register(builder, std::string(row.register_name), context.state, row.field);
+        });
+        time.Min = 1.0;
+        time.Max = 4e6;
+        time.Inc = 1.0;
+    }
+    // The reference lacks TriggerDebouncer, so it is placed by hand.
+    builder.add_to_category("TriggerDebouncer", "AcquisitionControl", true);
+}
+
+} // namespace VirtualCamera::features

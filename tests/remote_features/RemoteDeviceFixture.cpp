@@ -1,0 +1,115 @@
+#include "RemoteDeviceFixture.h"
+
+#include "virtual_camera/features/RemoteDeviceRegisterTable.h"
+
+#include <algorithm>
+
+using namespace GenTL;
+
+namespace {
+
+template <typename Query>
+std::string id_text(Query&& query)
+{
+    size_t size = 0;
+    if (query(nullptr, &size) != GC_ERR_SUCCESS)
+        return {};
+    std::string text(size, '\0');
+    if (query(text.data(), &size) != GC_ERR_SUCCESS)
+        return {};
+    return text.substr(0, text.find('\0'));
+}
+
+} // namespace
+
+void RemoteDevice::SetUp()
+{
+    ASSERT_EQ(gentl.GCInitLib(), GC_ERR_SUCCESS);
+    ASSERT_EQ(gentl.TLOpen(&system), GC_ERR_SUCCESS);
+    ASSERT_EQ(gentl.TLUpdateInterfaceList(system, nullptr, 0), GC_ERR_SUCCESS);
+    const std::string interface_id =
+        id_text([&](char* text, size_t* size) { return gentl.TLGetInterfaceID(system, 0, text, size); });
+    ASSERT_EQ(gentl.TLOpenInterface(system, interface_id.c_str(), &interface), GC_ERR_SUCCESS);
+    const auto ids = device_ids();
+    ASSERT_FALSE(ids.empty());
+    device_id = ids.front();
+    ASSERT_EQ(gentl.IFOpenDevice(interface, device_id.c_str(), DEVICE_ACCESS_CONTROL, &device), GC_ERR_SUCCESS);
+    ASSERT_EQ(gentl.DevGetPort(device, &port), GC_ERR_SUCCESS);
+    const std::string stream_id =
+        id_text([&](char* text, size_t* size) { return gentl.DevGetDataStreamID(device, 0, text, size); });
+    ASSERT_EQ(gentl.DevOpenDataStream(device, stream_id.c_str(), &stream), GC_ERR_SUCCESS);
+}
+
+void RemoteDevice::TearDown()
+{
+    features_.reset();
+    if (gentl.GCCloseLib != nullptr)
+        gentl.GCCloseLib();
+}
+
+uint64_t RemoteDevice::address_of(std::string_view register_name)
+{
+    const auto& table = VirtualCamera::remote_device_registers;
+    const auto row = std::find_if(table.begin(), table.end(),
+                                  [register_name](const auto& r) { return r.register_name == register_name; });
+    EXPECT_NE(row, table.end()) << register_name;
+    return VirtualCamera::remote_register_address(static_cast<std::size_t>(row - table.begin()));
+}
+
+Testing::GenApiDevice& RemoteDevice::features()
+{
+    if (!features_) {
+        std::string error;
+        features_ = Testing::GenApiDevice::open({gentl.GCGetNumPortURLs, gentl.GCGetPortURL, gentl.GCReadPort,
+                                                 gentl.GCWritePort},
+                                                port, error);
+        if (!features_)
+            throw std::runtime_error(error);
+    }
+    return *features_;
+}
+
+void RemoteDevice::queue_buffers(std::size_t count, std::size_t size)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        BUFFER_HANDLE buffer = nullptr;
+        ASSERT_EQ(gentl.DSAllocAndAnnounceBuffer(stream, size, nullptr, &buffer), GC_ERR_SUCCESS);
+        ASSERT_EQ(gentl.DSQueueBuffer(stream, buffer), GC_ERR_SUCCESS);
+    }
+    ASSERT_EQ(gentl.GCRegisterEvent(stream, EVENT_NEW_BUFFER, &new_buffer), GC_ERR_SUCCESS);
+}
+
+int64_t RemoteDevice::next_frame_id(uint32_t timeout_ms)
+{
+    EVENT_NEW_BUFFER_DATA data{};
+    size_t size = sizeof data;
+    if (gentl.EventGetData(new_buffer, &data, &size, timeout_ms) != GC_ERR_SUCCESS)
+        return -1;
+    uint64_t frame_id = 0;
+    INFO_DATATYPE type{};
+    size = sizeof frame_id;
+    EXPECT_EQ(gentl.DSGetBufferInfo(stream, data.BufferHandle, BUFFER_INFO_FRAMEID, &type, &frame_id, &size),
+              GC_ERR_SUCCESS);
+    EXPECT_EQ(gentl.DSQueueBuffer(stream, data.BufferHandle), GC_ERR_SUCCESS);
+    return static_cast<int64_t>(frame_id);
+}
+
+uint64_t RemoteDevice::stream_count(STREAM_INFO_CMD command)
+{
+    uint64_t value = 0;
+    INFO_DATATYPE type{};
+    size_t size = sizeof value;
+    EXPECT_EQ(gentl.DSGetInfo(stream, command, &type, &value, &size), GC_ERR_SUCCESS);
+    return value;
+}
+
+std::vector<std::string> RemoteDevice::device_ids()
+{
+    std::vector<std::string> ids;
+    EXPECT_EQ(gentl.IFUpdateDeviceList(interface, nullptr, 0), GC_ERR_SUCCESS);
+    uint32_t count = 0;
+    EXPECT_EQ(gentl.IFGetNumDevices(interface, &count), GC_ERR_SUCCESS);
+    for (uint32_t i = 0; i < count; ++i)
+        ids.push_back(id_text([&](char* text, size_t* size) { return gentl.IFGetDeviceID(interface, i, text, size); }));
+    return ids;
+}

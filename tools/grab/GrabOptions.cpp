@@ -1,0 +1,117 @@
+#include "GrabOptions.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+#include <string_view>
+
+namespace qrv_grab {
+namespace {
+
+std::optional<uint64_t> parse_number(std::string_view text)
+{
+    uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// "first", "last" or a frame number; "last" needs the frame count, so it is resolved after parsing.
+constexpr uint64_t last_frame_marker = UINT64_MAX;
+
+bool parse_frame_list(std::string_view text, std::set<uint64_t>& frames)
+{
+    while (!text.empty()) {
+        const auto comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        if (item == "first")
+            frames.insert(0);
+        else if (item == "last")
+            frames.insert(last_frame_marker);
+        else if (const auto number = parse_number(item))
+            frames.insert(*number);
+        else
+            return false;
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+    }
+    return true;
+}
+
+using option_action = std::function<bool(grab_options&, std::string_view)>;
+
+template <typename T>
+option_action number_into(T grab_options::*field)
+{
+    return [field](grab_options& options, std::string_view text) {
+        const auto number = parse_number(text);
+        if (number)
+            options.*field = static_cast<T>(*number);
+        return number.has_value();
+    };
+}
+
+const std::map<std::string_view, option_action>& option_table()
+{
+    static const std::map<std::string_view, option_action> table{
+        {"--set",
+         [](grab_options& options, std::string_view text) {
+             const auto equals = text.find('=');
+             if (equals == std::string_view::npos || equals == 0)
+                 return false;
+             options.feature_values.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+             return true;
+         }},
+        {"--frames", number_into(&grab_options::frames)},
+        {"--buffers", number_into(&grab_options::buffers)},
+        {"--interface", number_into(&grab_options::interface_index)},
+        {"--device", number_into(&grab_options::device_index)},
+        {"--timeout", number_into(&grab_options::timeout_ms)},
+        {"--save", [](grab_options& options, std::string_view text) { return parse_frame_list(text, options.saved_frames); }},
+        {"--png-prefix",
+         [](grab_options& options, std::string_view text) {
+             options.png_prefix = text;
+             return !text.empty();
+         }},
+    };
+    return table;
+}
+
+} // namespace
+
+parse_result parse_options(const std::vector<std::string>& args)
+{
+    grab_options options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!arg.starts_with("--")) {
+            if (!options.producer_path.empty())
+                return {std::nullopt, "more than one producer path: " + arg};
+            options.producer_path = arg;
+            continue;
+        }
+        const auto option = option_table().find(arg);
+        if (option == option_table().end())
+            return {std::nullopt, "unknown option " + arg};
+        if (i + 1 == args.size())
+            return {std::nullopt, arg + " needs a value"};
+        if (!option->second(options, args[++i]))
+            return {std::nullopt, "bad value for " + arg + ": " + args[i]};
+    }
+    if (options.frames == 0 || options.buffers == 0)
+        return {std::nullopt, "--frames and --buffers must be at least 1"};
+    if (options.saved_frames.erase(last_frame_marker) != 0)
+        options.saved_frames.insert(options.frames - 1);
+    return {options, {}};
+}
+
+const char* usage_text()
+{
+    return "usage: qrv_grab [producer.cti] [--interface N] [--device N] [--set Feature=Value]...\n"
+           "                [--frames N] [--buffers N] [--save first,last,K...] [--png-prefix PATH]\n"
+           "                [--timeout MS]\n"
+           "Without a path the first .cti in GENICAM_GENTL64_PATH is loaded. Enumeration values are entry names\n"
+           "(--set PixelFormat=Mono8). Saved frames are written as PATH_<frame>.png.\n";
+}
+
+} // namespace qrv_grab

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qrv_grab {
+
+struct grab_options {
+    std::string producer_path;    // empty: the first producer found through GENICAM_GENTL64_PATH
+    std::size_t interface_index = 0;
+    std::size_t device_index = 0;
+    std::vector<std::pair<std::string, std::string>> feature_values; // --set Name=Value, in order
+    uint64_t frames = 10;
+    std::size_t buffers = 16;
+    std::set<uint64_t> saved_frames; // 0-based frame numbers
+    std::string png_prefix = "frame";
+    uint32_t timeout_ms = 5000;
+};
+
+// The options, or the text of what is wrong with the command line.
+struct parse_result {
+    std::optional<grab_options> options;
+    std::string error;
+};
+
+parse_result parse_options(const std::vector<std::string>& args);
+
+const char* usage_text();
+
+} // namespace qrv_grab

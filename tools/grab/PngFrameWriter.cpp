@@ -1,0 +1,70 @@
+#include "PngFrameWriter.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <algorithm>
+#include <array>
+#include <exception>
+
+namespace qrv_grab {
+namespace {
+
+struct png_layout {
+    uint64_t pixel_format;
+    int mat_type;
+    bool drop_alpha;
+};
+
+constexpr std::array<png_layout, 19> png_layouts{{
+    {0x01080001, CV_8UC1, false},  // Mono8
+    {0x01080008, CV_8UC1, false},  // BayerGR8
+    {0x01080009, CV_8UC1, false},  // BayerRG8
+    {0x0108000A, CV_8UC1, false},  // BayerGB8
+    {0x0108000B, CV_8UC1, false},  // BayerBG8
+    {0x8108000A, CV_8UC1, false},  // PolarizedMono8
+    {0x8108000D, CV_8UC1, false},  // PolarizedBayerBG8
+    {0x01100007, CV_16UC1, false}, // Mono16
+    {0x0110002E, CV_16UC1, false}, // BayerGR16
+    {0x0110002F, CV_16UC1, false}, // BayerRG16
+    {0x01100030, CV_16UC1, false}, // BayerGB16
+    {0x01100031, CV_16UC1, false}, // BayerBG16
+    {0x8110000C, CV_16UC1, false}, // PolarizedMono16
+    {0x8110000F, CV_16UC1, false}, // PolarizedBayerBG16
+    {0x02180015, CV_8UC3, false},  // BGR8
+    {0x02200017, CV_8UC4, true},   // BGRa8
+    {0x02400051, CV_16UC4, true},  // BGRa16
+    {0x82200100, CV_8UC4, false},  // PolarizedADIMono8: four 8-bit planes per pixel
+    {0x82400101, CV_16UC4, false}, // PolarizedADIMono16
+}};
+
+} // namespace
+
+std::optional<std::string> write_png(const std::string& path, const frame_view& frame)
+{
+    const auto* layout = std::find_if(png_layouts.begin(), png_layouts.end(),
+                                      [&frame](const png_layout& l) { return l.pixel_format == frame.pixel_format; });
+    if (layout == png_layouts.end())
+        return "the pixel format has no PNG form here";
+    if (frame.width == 0 || frame.height == 0)
+        return "the frame is empty";
+    const int rows = static_cast<int>(frame.height);
+    const int cols = static_cast<int>(frame.width);
+    const std::size_t step = frame.width * CV_ELEM_SIZE(layout->mat_type) + frame.x_padding;
+    const cv::Mat image(rows, cols, layout->mat_type, const_cast<uint8_t*>(frame.data), step);
+    try {
+        cv::Mat written = image;
+        if (layout->drop_alpha) {
+            written.create(rows, cols, CV_MAKETYPE(image.depth(), 3));
+            const std::array<int, 6> from_to{0, 0, 1, 1, 2, 2};
+            cv::mixChannels(&image, 1, &written, 1, from_to.data(), 3);
+        }
+        if (!cv::imwrite(path, written))
+            return "OpenCV could not write " + path;
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return std::nullopt;
+}
+
+} // namespace qrv_grab

@@ -1,0 +1,29 @@
+#include "ProducerLocation.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+namespace qrv_grab {
+
+std::optional<std::string> find_producer_on_path()
+{
+    const char* variable = std::getenv("GENICAM_GENTL64_PATH");
+    if (variable == nullptr)
+        return std::nullopt;
+    std::istringstream directories(variable);
+    for (std::string directory; std::getline(directories, directory, ':');) {
+        std::error_code ec;
+        std::vector<std::filesystem::path> producers;
+        for (const auto& entry : std::filesystem::directory_iterator(directory, ec))
+            if (entry.is_regular_file(ec) && entry.path().extension() == ".cti")
+                producers.push_back(entry.path());
+        if (!producers.empty())
+            return std::min_element(producers.begin(), producers.end())->string();
+    }
+    return std::nullopt;
+}
+
+} // namespace qrv_grab

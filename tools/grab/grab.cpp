@@ -1,0 +1,303 @@
+// qrv_grab: loads a GenTL producer, lists its interfaces and devices, opens one device, sets features by name
+// through the remote device's GenApi document (evaluated by Aravis), acquires frames and writes chosen ones
+// as PNG files.
+#include "GrabOptions.h"
+#include "PngFrameWriter.h"
+#include "ProducerLocation.h"
+
+#include "GenApiDevice.h"
+#include "GenTLConsumer.h"
+
+#include <GenTL/GenTL_producer_ext.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace GenTL;
+using GenTL::Testing::GenApiDevice;
+using GenTL::Testing::ProducerModule;
+
+namespace {
+
+class grab_failure : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void check(const ProducerModule& gentl, GC_ERROR status, const char* what)
+{
+    if (status == GC_ERR_SUCCESS)
+        return;
+    const auto last = gentl.last_error();
+    throw grab_failure(std::string(what) + " failed (" + std::to_string(status) + "): " + last.text);
+}
+
+// A text answer of an info query through the size protocol; empty when the query fails.
+template <typename Query>
+std::string info_text(Query&& query)
+{
+    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+    size_t size = 0;
+    if (query(&type, nullptr, &size) != GC_ERR_SUCCESS || size == 0)
+        return {};
+    std::string text(size, '\0');
+    if (query(&type, text.data(), &size) != GC_ERR_SUCCESS)
+        return {};
+    return text.substr(0, text.find('\0'));
+}
+
+template <typename T, typename Query>
+T info_value(Query&& query)
+{
+    T value{};
+    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+    size_t size = sizeof value;
+    return query(&type, &value, &size) == GC_ERR_SUCCESS ? value : T{};
+}
+
+std::string id_text(const std::function<GC_ERROR(char*, size_t*)>& query)
+{
+    size_t size = 0;
+    if (query(nullptr, &size) != GC_ERR_SUCCESS)
+        return {};
+    std::string text(size, '\0');
+    if (query(text.data(), &size) != GC_ERR_SUCCESS)
+        return {};
+    return text.substr(0, text.find('\0'));
+}
+
+// The open modules, closed in reverse order whatever happens.
+struct gentl_session {
+    ProducerModule& gentl;
+    TL_HANDLE system = nullptr;
+    IF_HANDLE interface = nullptr;
+    DEV_HANDLE device = nullptr;
+    DS_HANDLE stream = nullptr;
+    EVENT_HANDLE new_buffer = nullptr;
+    bool initialised = false;
+
+    ~gentl_session()
+    {
+        if (new_buffer != nullptr)
+            gentl.GCUnregisterEvent(stream, EVENT_NEW_BUFFER);
+        if (stream != nullptr) {
+            gentl.DSFlushQueue(stream, ACQ_QUEUE_ALL_DISCARD);
+            gentl.DSClose(stream);
+        }
+        if (device != nullptr)
+            gentl.DevClose(device);
+        if (interface != nullptr)
+            gentl.IFClose(interface);
+        if (system != nullptr)
+            gentl.TLClose(system);
+        if (initialised)
+            gentl.GCCloseLib();
+    }
+};
+
+std::string open_interface(gentl_session& s, std::size_t index)
+{
+    auto& g = s.gentl;
+    check(g, g.TLUpdateInterfaceList(s.system, nullptr, 1000), "TLUpdateInterfaceList");
+    uint32_t count = 0;
+    check(g, g.TLGetNumInterfaces(s.system, &count), "TLGetNumInterfaces");
+    std::vector<std::string> ids;
+    for (uint32_t i = 0; i < count; ++i) {
+        ids.push_back(id_text([&](char* text, size_t* size) { return g.TLGetInterfaceID(s.system, i, text, size); }));
+        const auto name = info_text([&](INFO_DATATYPE* t, void* b, size_t* n) {
+            return g.TLGetInterfaceInfo(s.system, ids.back().c_str(), INTERFACE_INFO_DISPLAYNAME, t, b, n);
+        });
+        std::printf("interface %u: %s (%s)\n", i, ids.back().c_str(), name.c_str());
+    }
+    if (index >= ids.size())
+        throw grab_failure("no interface " + std::to_string(index));
+    check(g, g.TLOpenInterface(s.system, ids[index].c_str(), &s.interface), "TLOpenInterface");
+    return ids[index];
+}
+
+std::string open_device(gentl_session& s, std::size_t index)
+{
+    auto& g = s.gentl;
+    check(g, g.IFUpdateDeviceList(s.interface, nullptr, 1000), "IFUpdateDeviceList");
+    uint32_t count = 0;
+    check(g, g.IFGetNumDevices(s.interface, &count), "IFGetNumDevices");
+    std::vector<std::string> ids;
+    for (uint32_t i = 0; i < count; ++i) {
+        ids.push_back(id_text([&](char* text, size_t* size) { return g.IFGetDeviceID(s.interface, i, text, size); }));
+        const auto model = info_text([&](INFO_DATATYPE* t, void* b, size_t* n) {
+            return g.IFGetDeviceInfo(s.interface, ids.back().c_str(), DEVICE_INFO_MODEL, t, b, n);
+        });
+        std::printf("  device %u: %s (%s)\n", i, ids.back().c_str(), model.c_str());
+    }
+    if (index >= ids.size())
+        throw grab_failure("no device " + std::to_string(index));
+    check(g, g.IFOpenDevice(s.interface, ids[index].c_str(), DEVICE_ACCESS_CONTROL, &s.device), "IFOpenDevice");
+    return ids[index];
+}
+
+std::unique_ptr<GenApiDevice> open_remote_features(gentl_session& s)
+{
+    auto& g = s.gentl;
+    PORT_HANDLE port = nullptr;
+    check(g, g.DevGetPort(s.device, &port), "DevGetPort");
+    std::string error;
+    auto features = GenApiDevice::open({g.GCGetNumPortURLs, g.GCGetPortURL, g.GCReadPort, g.GCWritePort}, port, error);
+    if (!features)
+        throw grab_failure("the remote device's features: " + error);
+    return features;
+}
+
+void apply_feature_values(GenApiDevice& features, const qrv_grab::grab_options& options)
+{
+    for (const auto& [name, value] : options.feature_values) {
+        if (const auto failure = features.set(name, value))
+            throw grab_failure("setting " + name + "=" + value + ": " + *failure);
+        std::printf("%s = %s\n", name.c_str(), features.get(name).value_or("?").c_str());
+    }
+}
+
+void save_frame(gentl_session& s, BUFFER_HANDLE buffer, uint64_t frame, const qrv_grab::grab_options& options)
+{
+    auto& g = s.gentl;
+    const auto query = [&](BUFFER_INFO_CMD cmd) {
+        return [&g, &s, buffer, cmd](INFO_DATATYPE* t, void* b, size_t* n) {
+            return g.DSGetBufferInfo(s.stream, buffer, cmd, t, b, n);
+        };
+    };
+    qrv_grab::frame_view view;
+    view.data = static_cast<const uint8_t*>(info_value<void*>(query(BUFFER_INFO_BASE)));
+    view.width = info_value<size_t>(query(BUFFER_INFO_WIDTH));
+    view.height = info_value<size_t>(query(BUFFER_INFO_HEIGHT));
+    view.x_padding = info_value<size_t>(query(BUFFER_INFO_XPADDING));
+    view.pixel_format = info_value<uint64_t>(query(BUFFER_INFO_PIXELFORMAT));
+    const std::string path = options.png_prefix + "_" + std::to_string(frame) + ".png";
+    if (const auto failure = qrv_grab::write_png(path, view))
+        std::fprintf(stderr, "\nframe %llu not written: %s\n", static_cast<unsigned long long>(frame), failure->c_str());
+    else
+        std::printf("\nwrote %s\n", path.c_str());
+}
+
+struct grab_counts {
+    uint64_t received = 0;
+    double seconds = 0.0;
+};
+
+grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::grab_options& options)
+{
+    auto& g = s.gentl;
+    const auto payload = features.get_integer("PayloadSize");
+    if (!payload || *payload <= 0)
+        throw grab_failure("the device reports no payload size");
+    std::printf("%s x %s %s, payload %lld bytes\n", features.get("Width").value_or("?").c_str(),
+                features.get("Height").value_or("?").c_str(), features.get("PixelFormat").value_or("?").c_str(),
+                static_cast<long long>(*payload));
+
+    std::string stream_id = id_text([&](char* text, size_t* size) { return g.DevGetDataStreamID(s.device, 0, text, size); });
+    check(g, g.DevOpenDataStream(s.device, stream_id.c_str(), &s.stream), "DevOpenDataStream");
+    for (std::size_t i = 0; i < options.buffers; ++i) {
+        BUFFER_HANDLE buffer = nullptr;
+        check(g, g.DSAllocAndAnnounceBuffer(s.stream, static_cast<size_t>(*payload), nullptr, &buffer),
+              "DSAllocAndAnnounceBuffer");
+        check(g, g.DSQueueBuffer(s.stream, buffer), "DSQueueBuffer");
+    }
+    check(g, g.GCRegisterEvent(s.stream, EVENT_NEW_BUFFER, &s.new_buffer), "GCRegisterEvent");
+    check(g, g.DSStartAcquisition(s.stream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), "DSStartAcquisition");
+    if (const auto failure = features.execute("AcquisitionStart"))
+        throw grab_failure("AcquisitionStart: " + *failure);
+
+    grab_counts counts;
+    const auto start = std::chrono::steady_clock::now();
+    for (uint64_t frame = 0; frame < options.frames; ++frame) {
+        EVENT_NEW_BUFFER_DATA data{};
+        size_t size = sizeof data;
+        if (g.EventGetData(s.new_buffer, &data, &size, options.timeout_ms) != GC_ERR_SUCCESS) {
+            std::fprintf(stderr, "\nno frame within %u ms\n", options.timeout_ms);
+            break;
+        }
+        ++counts.received;
+        std::fprintf(stderr, "\rframe %llu/%llu", static_cast<unsigned long long>(frame + 1),
+                     static_cast<unsigned long long>(options.frames));
+        std::fflush(stderr);
+        if (options.saved_frames.contains(frame))
+            save_frame(s, data.BufferHandle, frame, options);
+        // Only buffers that a wanted frame will fill go back, so the stream delivers exactly the frames asked for.
+        if (frame + options.buffers < options.frames)
+            check(g, g.DSQueueBuffer(s.stream, data.BufferHandle), "DSQueueBuffer");
+    }
+    counts.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "\n");
+    if (const auto failure = features.execute("AcquisitionStop"))
+        std::fprintf(stderr, "AcquisitionStop: %s\n", failure->c_str());
+    check(g, g.DSStopAcquisition(s.stream, ACQ_STOP_FLAGS_DEFAULT), "DSStopAcquisition");
+    return counts;
+}
+
+void print_counts(gentl_session& s, const grab_counts& counts)
+{
+    auto& g = s.gentl;
+    const auto stream_count = [&](STREAM_INFO_CMD cmd) {
+        return info_value<uint64_t>(
+            [&](INFO_DATATYPE* t, void* b, size_t* n) { return g.DSGetInfo(s.stream, cmd, t, b, n); });
+    };
+    std::printf("delivered %llu, lost %llu, underrun %llu\n",
+                static_cast<unsigned long long>(stream_count(STREAM_INFO_NUM_DELIVERED)),
+                static_cast<unsigned long long>(stream_count(STREAM_INFO_HCY_NUM_TRANSMISSION_DROP)),
+                static_cast<unsigned long long>(stream_count(STREAM_INFO_NUM_UNDERRUN)));
+    const double rate = counts.seconds > 0.0 ? static_cast<double>(counts.received) / counts.seconds : 0.0;
+    std::printf("received %llu frames in %.3f s: %.2f frames per second\n",
+                static_cast<unsigned long long>(counts.received), counts.seconds, rate);
+}
+
+int run(const qrv_grab::grab_options& options)
+{
+    std::string path = options.producer_path;
+    if (path.empty())
+        path = qrv_grab::find_producer_on_path().value_or("");
+    if (path.empty())
+        throw grab_failure("no producer given and none found through GENICAM_GENTL64_PATH");
+    std::printf("producer %s\n", path.c_str());
+    ProducerModule gentl(path);
+    if (!gentl.missing().empty())
+        std::fprintf(stderr, "the producer lacks %zu exports, first %s\n", gentl.missing().size(),
+                     gentl.missing().front().c_str());
+
+    gentl_session session{gentl};
+    check(gentl, gentl.GCInitLib(), "GCInitLib");
+    session.initialised = true;
+    check(gentl, gentl.TLOpen(&session.system), "TLOpen");
+    open_interface(session, options.interface_index);
+    const std::string device_id = open_device(session, options.device_index);
+    std::printf("opened %s\n", device_id.c_str());
+    auto features = open_remote_features(session);
+    apply_feature_values(*features, options);
+    const grab_counts counts = acquire(session, *features, options);
+    print_counts(session, counts);
+    return counts.received == options.frames ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+        std::printf("%s", qrv_grab::usage_text());
+        return 0;
+    }
+    const auto parsed = qrv_grab::parse_options(args);
+    if (!parsed.options) {
+        std::fprintf(stderr, "%s\n%s", parsed.error.c_str(), qrv_grab::usage_text());
+        return 2;
+    }
+    try {
+        return run(*parsed.options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "qrv_grab: %s\n", e.what());
+        return 1;
+    }
+}
