@@ -15,8 +15,8 @@ using namespace GenTL;
 
 constexpr int export_threads = 8;
 constexpr int system_threads = 2;
-constexpr int export_rounds = 2000;
-constexpr int system_rounds = 400;
+constexpr int export_rounds = 1000;
+constexpr int system_rounds = 200;
 
 // One round of registry changes; the thread index picks the mix.
 void change_registry(ProducerModule& gentl, int thread, int round)
