@@ -2,6 +2,9 @@
 
 #include "aravis_port_device.h"
 
+#include <pugixml.hpp>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -71,13 +74,48 @@ std::string read_port_url(const PortFunctions& functions, PORT_HANDLE hPort, std
     return text.substr(0, text.find('\0'));
 }
 
+std::vector<std::string> event_fed_nodes(const std::string& document)
+{
+    pugi::xml_document tree;
+    if (!tree.load_buffer(document.data(), document.size()))
+        return {};
+    const pugi::xml_node root = tree.child("RegisterDescription");
+    std::vector<std::string> fed;
+    for (const pugi::xml_node port : root.children("Port"))
+        if (port.child("EventID"))
+            fed.push_back(port.attribute("Name").value());
+    const auto links_to_fed = [&](const pugi::xml_node node) {
+        for (const char* link : {"pPort", "pValue"})
+            if (const pugi::xml_node target = node.child(link);
+                target && std::find(fed.begin(), fed.end(), target.text().get()) != fed.end())
+                return true;
+        return false;
+    };
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const pugi::xml_node node : root.children()) {
+            const std::string name = node.attribute("Name").value();
+            if (std::find(fed.begin(), fed.end(), name) == fed.end() && links_to_fed(node)) {
+                fed.push_back(name);
+                grown = true;
+            }
+        }
+    }
+    return fed;
+}
+
 namespace {
 
 void read_features(const PortFunctions& functions, PORT_HANDLE hPort, PortDocumentReport& report)
 {
     const QrvPortAccess access{functions.ReadPort, functions.WritePort, hPort};
+    report.event_fed = event_fed_nodes(report.document);
+    std::vector<const char*> skip;
+    for (const std::string& name : report.event_fed)
+        skip.push_back(name.c_str());
     QrvFeatureReadReport features{};
-    if (qrv_read_all_features(&access, report.document.data(), report.document.size(), &features) != 0) {
+    if (qrv_read_all_features(&access, report.document.data(), report.document.size(), skip.data(), skip.size(),
+                              &features) != 0) {
         report.failures.push_back("Aravis could not load the document");
         return;
     }

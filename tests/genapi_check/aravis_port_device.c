@@ -127,9 +127,28 @@ static gboolean is_readable_feature(ArvGcFeatureNode* node)
     return arv_gc_feature_node_get_actual_access_mode(node) != ARV_GC_ACCESS_MODE_WO;
 }
 
-static void read_feature(ArvGcFeatureNode* node, QrvFeatureReadReport* report, GString* failures)
+typedef struct {
+    const char* const* names;
+    size_t count;
+} SkipList;
+
+static gboolean is_skipped(const SkipList* skip, const char* name)
+{
+    for (size_t i = 0; i < skip->count; i++) {
+        if (strcmp(skip->names[i], name) == 0)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+static void read_feature(ArvGcFeatureNode* node, const SkipList* skip, QrvFeatureReadReport* report,
+                         GString* failures)
 {
     const char* name = arv_gc_feature_node_get_name(node);
+    if (is_skipped(skip, name)) {
+        report->features_skipped++;
+        return;
+    }
     GError* error = NULL;
     if (!arv_gc_feature_node_is_implemented(node, &error) || !arv_gc_feature_node_is_available(node, &error)) {
         if (error != NULL) {
@@ -154,15 +173,15 @@ static void read_feature(ArvGcFeatureNode* node, QrvFeatureReadReport* report, G
     report->features_read++;
 }
 
-static void read_subtree(ArvDomNode* parent, QrvFeatureReadReport* report, GString* failures)
+static void read_subtree(ArvDomNode* parent, const SkipList* skip, QrvFeatureReadReport* report, GString* failures)
 {
     for (ArvDomNode* child = arv_dom_node_get_first_child(parent); child != NULL;
          child = arv_dom_node_get_next_sibling(child)) {
         /* Group nodes are feature nodes too, but only hold others. */
         if (ARV_IS_GC_GROUP_NODE(child))
-            read_subtree(child, report, failures);
+            read_subtree(child, skip, report, failures);
         else if (ARV_IS_GC_FEATURE_NODE(child))
-            read_feature(ARV_GC_FEATURE_NODE(child), report, failures);
+            read_feature(ARV_GC_FEATURE_NODE(child), skip, report, failures);
     }
 }
 
@@ -180,15 +199,17 @@ ArvDevice* qrv_port_device_new(const QrvPortAccess* access, const char* xml, siz
     return ARV_DEVICE(device);
 }
 
-int qrv_read_all_features(const QrvPortAccess* access, const char* xml, size_t size, QrvFeatureReadReport* report)
+int qrv_read_all_features(const QrvPortAccess* access, const char* xml, size_t size, const char* const* skip,
+                          size_t skip_count, QrvFeatureReadReport* report)
 {
+    const SkipList skip_list = {skip, skip_count};
     memset(report, 0, sizeof *report);
     ArvDevice* device = qrv_port_device_new(access, xml, size);
     if (device == NULL)
         return -1;
     ArvDomElement* root = arv_dom_document_get_document_element(ARV_DOM_DOCUMENT(arv_device_get_genicam(device)));
     GString* failures = g_string_new(NULL);
-    read_subtree(ARV_DOM_NODE(root), report, failures);
+    read_subtree(ARV_DOM_NODE(root), &skip_list, report, failures);
     report->failures = g_string_free(failures, FALSE);
     g_object_unref(device);
     return 0;

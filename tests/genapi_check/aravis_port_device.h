@@ -20,15 +20,18 @@ typedef struct QrvPortAccess {
 } QrvPortAccess;
 
 typedef struct QrvFeatureReadReport {
-    int features_read;   /* feature nodes whose value was read */
-    int features_failed; /* reads that reported an error */
+    int features_read;    /* feature nodes whose value was read */
+    int features_failed;  /* reads that reported an error */
+    int features_skipped; /* nodes named in the skip list */
     char* failures;      /* one line per failed read; free with qrv_free_report */
 } QrvFeatureReadReport;
 
 /* Loads `xml` into Aravis with range and access checks enabled and reads every available,
- * readable feature node (as a string and through its typed getter). Returns 0 when the
- * document loaded, -1 when Aravis could not make a GenApi tree of it. */
-int qrv_read_all_features(const QrvPortAccess* access, const char* xml, size_t size, QrvFeatureReadReport* report);
+ * readable feature node (as a string and through its typed getter) except the `skip_count`
+ * nodes named in `skip`. Returns 0 when the document loaded, -1 when Aravis could not make a
+ * GenApi tree of it. */
+int qrv_read_all_features(const QrvPortAccess* access, const char* xml, size_t size, const char* const* skip,
+                          size_t skip_count, QrvFeatureReadReport* report);
 
 void qrv_free_report(QrvFeatureReadReport* report);
 

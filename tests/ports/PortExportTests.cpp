@@ -199,11 +199,31 @@ TEST(GenApiCheck, AravisReportsAFeatureWhoseRegisterCannotBeRead)
     const PGCReadPort failing_read = [](PORT_HANDLE, uint64_t, void*, size_t*) -> GC_ERROR { return GC_ERR_IO; };
     const QrvPortAccess access{failing_read, &GCWritePort, nullptr};
     QrvFeatureReadReport report{};
-    ASSERT_EQ(qrv_read_all_features(&access, document.data(), document.size(), &report), 0);
+    ASSERT_EQ(qrv_read_all_features(&access, document.data(), document.size(), nullptr, 0, &report), 0);
     EXPECT_EQ(report.features_read, 0);
     EXPECT_EQ(report.features_failed, 2);
     EXPECT_NE(std::string(report.failures).find("Broken"), std::string::npos);
     qrv_free_report(&report);
+
+    const char* const skip[] = {"Broken", "BrokenRegister"};
+    ASSERT_EQ(qrv_read_all_features(&access, document.data(), document.size(), skip, 2, &report), 0);
+    EXPECT_EQ(report.features_failed, 0);
+    EXPECT_EQ(report.features_skipped, 2);
+    qrv_free_report(&report);
+}
+
+TEST(GenApiCheck, EventPortsFeedTheirRegistersAndFeatures)
+{
+    const std::string document = R"(<?xml version="1.0"?>
+<RegisterDescription xmlns="http://www.genicam.org/GenApi/Version_1_1">
+  <Port Name="TLPort"/>
+  <Port Name="EventPort"><EventID>4001</EventID></Port>
+  <IntReg Name="EventRegister"><pPort>EventPort</pPort></IntReg>
+  <Integer Name="EventValue"><pValue>EventRegister</pValue></Integer>
+  <IntReg Name="PlainRegister"><pPort>TLPort</pPort></IntReg>
+  <Integer Name="Plain"><pValue>PlainRegister</pValue></Integer>
+</RegisterDescription>)";
+    EXPECT_EQ(event_fed_nodes(document), (std::vector<std::string>{"EventPort", "EventRegister", "EventValue"}));
 }
 
 TEST_F(PortExportTest, SingleAccessesReachTheRegisterMap)
