@@ -39,10 +39,7 @@ protected:
     void build_register_map(GenTL::Producer::Util::GenApiInterfaceBuilder& builder) override;
 
 private:
-    // The feature groups, declared in this order; register addresses follow it.
-    void add_acquisition_elements(GenTL::Producer::Util::GenApiInterfaceBuilder& builder);
-    void add_test_event(GenTL::Producer::Util::GenApiInterfaceBuilder& builder);
-    void add_impl_properties(GenTL::Producer::Util::GenApiInterfaceBuilder& builder);
+    // The test features, declared last and only on a test device.
     void add_test_register_elements(GenTL::Producer::Util::GenApiInterfaceBuilder& builder);
 
     Device* const device_;

@@ -33,10 +33,10 @@ TEST_P(Offsets, MoveThePictureInsideTheBuffer)
     transform_image(runtime, p, src.view(), dst.view());
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 40; ++x) {
-            const int sx = x - c.offset_x;
-            const int sy = y - c.offset_y;
+            const int64_t sx = int64_t{x} - c.offset_x;
+            const int64_t sy = int64_t{y} - c.offset_y;
             const bool inside = sx >= 0 && sx < 40 && sy >= 0 && sy < 20;
-            ASSERT_EQ(dst.at(x, y), (inside ? src.at(sx, sy) : pixel{0, 0, 0})) << x << "," << y;
+            ASSERT_EQ(dst.at(x, y), (inside ? src.at(int32_t(sx), int32_t(sy)) : pixel{0, 0, 0})) << x << "," << y;
         }
 }
 
