@@ -35,6 +35,24 @@ TEST(DocumentAssembly, UrlNamesTheStoredTextByHashAddressAndLength)
     EXPECT_EQ(read_register(f.map, xml_address, 4), text.substr(0, 4));
 }
 
+TEST(DocumentAssembly, AdditionalDocumentIsMergedOrLeftOutWhenBroken)
+{
+    const auto build = [](std::string extra) {
+        BuilderFixture f;
+        f.builder.add_string("TLVendorName", 64, [](char*, size_t) { return Error(); });
+        f.builder.extra_xml = std::move(extra);
+        f.builder.build_xml(xml_address);
+        return f.map.document();
+    };
+    const std::string plain = build("");
+    const std::string extra_doc =
+        R"(<RegisterDescription><Integer Name="ExtraFeature"><Value>1</Value></Integer></RegisterDescription>)";
+    const std::string merged = build(extra_doc);
+    EXPECT_NE(merged.find("ExtraFeature"), std::string::npos);
+    // A consumer never gets an empty document: a broken addition is left out.
+    EXPECT_EQ(build("<RegisterDescription"), plain);
+}
+
 TEST(DocumentAssembly, SameDeclarationsGiveTheSameTextAndUrl)
 {
     const auto build = [] {

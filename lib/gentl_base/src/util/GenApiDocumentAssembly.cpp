@@ -1,6 +1,9 @@
 #include "util/GenApiInterfaceBuilder.h"
 
+#include "gentl_producer/Logging.h"
+
 #include <genicam_gen/local_url.h>
+#include <genicam_gen/merge_xml.h>
 #include <genicam_gen/valid_name.h>
 #include <genicam_gen/xml_writer.h>
 
@@ -51,7 +54,14 @@ std::string GenApiInterfaceBuilder::assemble_document() const
 {
     std::string text =
         genicam_gen::to_xml_string(*nodes, make_register_description_info(vendor_name, model_name, tooltip));
-    // The merger of a second document is not available; nothing in the producer sets one.
+    if (extra_xml.empty())
+        return text;
+    std::string merged = genicam_gen::merge_xml_strings(text, extra_xml);
+    if (!merged.empty())
+        return merged;
+    // A consumer must never receive an empty document: serve the unmerged one.
+    if (auto logger = logger_for_level(spdlog::level::err))
+        logger->error("Failed to merge the additional GenApi document into port '{}'; serving it unmerged", port_name);
     return text;
 }
 
