@@ -6,13 +6,12 @@
 #include "virtual_camera/PatternGeneratorSource.h"
 #include "virtual_camera/PayloadSize.h"
 #include "virtual_camera/RegisteredDevice.h"
+#include "virtual_camera/SourceSelection.h"
 
 #include "gentl_producer/Logging.h"
 
 #include <chrono>
 #include <exception>
-#include <filesystem>
-#include <system_error>
 
 namespace VirtualCamera {
 namespace {
@@ -161,13 +160,12 @@ Error DataStream::set_image_source_path(const std::string& path)
         reset_image_source();
         return {};
     }
-    std::error_code ec;
-    const auto canonical = std::filesystem::canonical(path, ec);
-    const auto kind = ec ? std::filesystem::file_type::not_found : std::filesystem::status(canonical, ec).type();
-    if (kind != std::filesystem::file_type::directory && kind != std::filesystem::file_type::regular)
-        return Error(GenTL::GC_ERR_INVALID_PARAMETER, "Path is not a file or directory '{}'.", path);
-    // Image-file and directory sources are not part of this producer yet.
-    return Error(GenTL::GC_ERR_NOT_IMPLEMENTED);
+    auto opened = open_image_source(*this, path);
+    if (!opened)
+        return std::move(opened).error();
+    Error result = install_source(std::move(opened->source));
+    state_->with_properties([&](device_properties& p) { p.GeneratorSourcePath = std::move(opened->canonical_path); });
+    return result;
 }
 
 void DataStream::reset_image_source()

@@ -42,8 +42,7 @@ void shift_image_region(img::img_descriptor& image, int32_t dx, int32_t dy) noex
 void apply_image_offsets(img::img_descriptor& src, img::img_descriptor& dst, int32_t offset_x,
                          int32_t offset_y) noexcept
 {
-    if (offset_x == 0 && offset_y == 0)
-        return;
+    // Even without offsets, an image of another size than the buffer is cut to the common size.
     shift_image_region(src, positive_part(-int64_t{offset_x}), positive_part(-int64_t{offset_y}));
     shift_image_region(dst, positive_part(offset_x), positive_part(offset_y));
     src.width = dst.width = std::min(src.width, dst.width);

@@ -1,0 +1,38 @@
+#pragma once
+#include "virtual_camera/PullGeneratorSource.h"
+
+#include "gentl_producer/Error.h"
+
+#include <opencv2/core/mat.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+namespace VirtualCamera {
+
+// One image file, decoded once, delivered in every frame through the frame transform.
+class image_file_generator_source : public pull_generator_source_base {
+public:
+    image_file_generator_source(generator_sink_base& sink, cv::Mat image)
+        : pull_generator_source_base(sink), image_(std::move(image))
+    {
+    }
+
+    GenTL::Error configure(const GenTL::Producer::stream_image_format& format) override;
+    buffer_ptr next_frame() override;
+    std::optional<std::pair<int32_t, int32_t>> native_image_size() override;
+
+private:
+    int64_t frame_counter_ = 0;
+    cv::Mat image_;
+};
+
+// The file decoded as 8-bit BGR whatever it holds; empty when it cannot be read or decoded.
+cv::Mat decode_colour_image(const std::filesystem::path& path) noexcept;
+
+// -1008 when the file does not decode.
+GenTL::Expected<std::unique_ptr<generator_source_base>> create_image_file_generator(generator_sink_base& sink,
+                                                                                    const std::filesystem::path& path);
+
+} // namespace VirtualCamera

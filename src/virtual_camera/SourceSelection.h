@@ -1,0 +1,23 @@
+#pragma once
+#include "virtual_camera/GeneratorSource.h"
+
+#include "gentl_producer/Error.h"
+
+#include <memory>
+#include <string>
+
+namespace VirtualCamera {
+
+class generator_sink_base;
+
+struct image_source_selection {
+    std::unique_ptr<generator_source_base> source;
+    std::string canonical_path; // what GeneratorSourcePath reads back
+};
+
+// The source that a non-empty GeneratorSourcePath names: a directory source for a directory, an image-file
+// source for a regular file, each under the canonical path. -1009 for a path that is neither; the factories'
+// errors (-1008 for a file that is not an image) pass through.
+GenTL::Expected<image_source_selection> open_image_source(generator_sink_base& sink, const std::string& path);
+
+} // namespace VirtualCamera

@@ -1,0 +1,254 @@
+#include "image_source_support.h"
+
+#include "fake_sink.h"
+
+#include "virtual_camera/DirectoryImageSource.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using namespace VirtualCamera;
+using namespace std::chrono_literals;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 1x1 GIF: a valid file that this image library has no decoder for.
+constexpr unsigned char one_pixel_gif[] = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00,
+    0x00, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,
+    0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B};
+
+struct DirectorySource : testing::Test {
+    static constexpr int width = 8;
+    static constexpr int height = 6;
+
+    temp_dir dir;
+    fake_sink sink;
+    std::unique_ptr<generator_source_base> source;
+    GenTL::Producer::stream_image_format format = bgr8_format(width, height);
+
+    void TearDown() override
+    {
+        if (source)
+            source->stop();
+    }
+
+    void start(const fs::path& path)
+    {
+        auto made = create_directory_generator(sink, path);
+        ASSERT_TRUE(made.has_value()) << made.error().text();
+        source = std::move(made).value();
+        ASSERT_TRUE(source->is_push());
+        source->set_format(format);
+        ASSERT_TRUE(source->configure(format).ok());
+    }
+
+    fake_sink::buffer_ptr offer()
+    {
+        auto buffer = sink.make_buffer(format.image_size);
+        EXPECT_TRUE(source->offer_buffer(buffer));
+        return buffer;
+    }
+
+    // The next finished frame; empty when none comes (the bound only keeps a broken source from hanging the test).
+    fake_sink::buffer_ptr wait_frame()
+    {
+        for (auto waited = 0ms; waited < 10s; waited += 1ms) {
+            if (auto buffer = source->next_frame())
+                return buffer;
+            std::this_thread::sleep_for(1ms);
+        }
+        return {};
+    }
+
+    void expect_next_frame(const fake_sink::buffer_ptr& offered, const cv::Mat& image)
+    {
+        const auto buffer = wait_frame();
+        ASSERT_EQ(buffer, offered);
+        EXPECT_TRUE(same_pixels(frame_of(buffer, width, height), image));
+    }
+
+    // Offers one buffer at a time and returns each finished frame's pixels, in frame-id order.
+    std::vector<cv::Mat> frames(size_t count)
+    {
+        std::vector<cv::Mat> pixels;
+        for (size_t i = 0; i < count; ++i) {
+            const auto offered = offer();
+            const auto buffer = wait_frame();
+            if (buffer != offered) {
+                ADD_FAILURE() << "frame " << i << " not delivered";
+                break;
+            }
+            EXPECT_EQ(buffer->fill().frame_id, i);
+            pixels.push_back(frame_of(buffer, width, height));
+        }
+        return pixels;
+    }
+
+    // The images of the directory in the order the file system lists them.
+    std::vector<fs::path> listed_in_order() const
+    {
+        std::vector<fs::path> names;
+        for (const auto& entry : fs::directory_iterator{dir.path()})
+            names.push_back(entry.path().filename());
+        return names;
+    }
+};
+
+TEST(DirectoryImageFiles, AcceptOnlyRegularFilesWithAnImageExtensionOfExactlyThatSpelling)
+{
+    temp_dir dir;
+    const std::pair<const char*, bool> names[] = {
+        {"a.png", true},      {"b.JPG", false}, {"c.txt", false},  {"d.tif", false},   {"e.tiff", true},
+        {"f.jpeg", true},     {"g.jpg", true},  {"h.bmp", true},   {"i.dib", true},    {"j.gif", true},
+        {"k.png.txt", false}, {".png", false},  {"noext", false},  {"l.Png", false},   {"m.txt.png", true},
+    };
+    for (const auto& [name, accepted] : names) {
+        write_text(dir / name, "x");
+        EXPECT_EQ(is_accepted_image_file(fs::directory_entry{dir / name}), accepted) << name;
+    }
+    fs::create_directory(dir / "folder.png");
+    EXPECT_FALSE(is_accepted_image_file(fs::directory_entry{dir / "folder.png"}));
+    fs::create_symlink(dir / "a.png", dir / "link.png");
+    EXPECT_TRUE(is_accepted_image_file(fs::directory_entry{dir / "link.png"}));
+    fs::create_symlink(dir / "gone.png", dir / "dangling.png");
+    EXPECT_FALSE(is_accepted_image_file(fs::directory_entry{dir / "dangling.png"}));
+}
+
+TEST_F(DirectorySource, DeliversOnlyTheAcceptedImageOfTheDirectory)
+{
+    const auto a = solid_image(width, height, {10, 20, 30});
+    write_image(dir / "a.png", a);
+    write_image(dir / "b.JPG", solid_image(width, height, {200, 0, 0}));
+    write_text(dir / "c.txt", "not an image");
+    start(dir.path());
+    for (const auto& frame : frames(4))
+        EXPECT_TRUE(same_pixels(frame, a));
+}
+
+TEST_F(DirectorySource, CyclesThroughItsImagesInTheOrderTheDirectoryListsThem)
+{
+    const std::vector<std::pair<const char*, cv::Mat>> images = {
+        {"red.png", solid_image(width, height, {0, 0, 255})},
+        {"green.bmp", solid_image(width, height, {0, 255, 0})},
+        {"blue.tiff", solid_image(width, height, {255, 0, 0})},
+    };
+    for (const auto& [name, image] : images)
+        write_image(dir / name, image);
+    std::vector<cv::Mat> in_order;
+    for (const auto& name : listed_in_order())
+        for (const auto& [image_name, image] : images)
+            if (name == image_name)
+                in_order.push_back(image);
+    start(dir.path());
+    const auto delivered = frames(7);
+    ASSERT_EQ(delivered.size(), 7u);
+    for (size_t id = 0; id < delivered.size(); ++id)
+        EXPECT_TRUE(same_pixels(delivered[id], in_order[id % 3])) << "frame " << id;
+}
+
+TEST_F(DirectorySource, ImagesOfAnotherSizeAreCutOrPaddedWithZeros)
+{
+    const auto small = numbered_image(3, 2);
+    write_image(dir / "small.png", small);
+    start(dir.path());
+    const auto delivered = frames(1);
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_TRUE(same_pixels(delivered[0], expected_frame(small, width, height)));
+}
+
+TEST_F(DirectorySource, SkipsFilesThatDoNotDecodeGifIncluded)
+{
+    const auto good = solid_image(width, height, {1, 2, 3});
+    write_image(dir / "good.png", good);
+    write_text(dir / "broken.png", "\x89PNG\r\n\x1a\n truncated");
+    write_text(dir / "empty.jpg", "");
+    write_text(dir / "text.bmp", "BM but not really");
+    write_text(dir / "picture.gif", {reinterpret_cast<const char*>(one_pixel_gif), sizeof one_pixel_gif});
+    start(dir.path());
+    for (const auto& frame : frames(6))
+        EXPECT_TRUE(same_pixels(frame, good));
+    EXPECT_EQ(source->native_image_size(), (std::pair{width, height}));
+}
+
+TEST_F(DirectorySource, WithNothingDecodableItDeliversNothingUntilAnImageIsWritten)
+{
+    // An empty directory, and one whose only image does not decode yet: that file is read again once it changed.
+    for (const bool placeholder : {false, true}) {
+        const auto folder = dir / (placeholder ? "placeholder" : "empty");
+        fs::create_directory(folder);
+        if (placeholder)
+            write_text(folder / "later.png", "not yet an image");
+        start(folder);
+        EXPECT_EQ(source->native_image_size(), std::nullopt);
+        const auto offered = offer();
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(source->next_frame(), nullptr);
+        const auto image = solid_image(width, height, {11, 12, 13});
+        write_image(folder / "later.png", image);
+        expect_next_frame(offered, image);
+        source->stop();
+    }
+}
+
+TEST_F(DirectorySource, SurvivesItsDirectoryVanishingAndServesItAgainWhenItReturns)
+{
+    const auto image = solid_image(width, height, {7, 8, 9});
+    write_image(dir / "a.png", image);
+    start(dir.path());
+    ASSERT_EQ(frames(1).size(), 1u);
+    fs::remove_all(dir.path());
+    const auto offered = offer();
+    std::this_thread::sleep_for(50ms);
+    fs::create_directory(dir.path());
+    write_image(dir / "a.png", image);
+    expect_next_frame(offered, image);
+    EXPECT_EQ(offered->fill().frame_id, 1u);
+}
+
+TEST_F(DirectorySource, StopInTheMiddleOfAPassOverManyFilesReturnsEveryBuffer)
+{
+    for (int i = 0; i < 200; ++i)
+        write_image(dir / fmt::format("{:03}.png", i), solid_image(width, height, {static_cast<uint8_t>(i), 0, 0}));
+    start(dir.path());
+    std::vector<fake_sink::buffer_ptr> offered;
+    for (int i = 0; i < 3; ++i)
+        offered.push_back(offer());
+    ASSERT_NE(wait_frame(), nullptr);
+    source->stop();
+    // Everything the worker had not handed out yet comes back through the sink, nothing twice.
+    EXPECT_EQ(sink.delivered().size(), 2u);
+    EXPECT_FALSE(source->offer_buffer(sink.make_buffer(format.image_size)));
+}
+
+TEST_F(DirectorySource, ConfiguredAgainAfterStopItStartsOverWithId0)
+{
+    write_image(dir / "a.png", solid_image(width, height, {1, 1, 1}));
+    start(dir.path());
+    ASSERT_EQ(frames(2).size(), 2u);
+    source->stop();
+    ASSERT_TRUE(source->configure(format).ok());
+    EXPECT_EQ(frames(1).size(), 1u);
+}
+
+TEST(DirectorySourceFactory, RefusesAPathThatIsNoDirectory)
+{
+    temp_dir dir;
+    fake_sink sink;
+    write_image(dir / "a.png", solid_image(2, 2, {0, 0, 0}));
+    for (const auto& path : {dir / "a.png", dir / "missing"}) {
+        const auto made = create_directory_generator(sink, path);
+        ASSERT_FALSE(made.has_value()) << path;
+        EXPECT_EQ(made.error().code(), GenTL::GC_ERR_INVALID_PARAMETER);
+        EXPECT_EQ(made.error().message(), fmt::format("'{}' is not a directory", path.string()));
+    }
+}
+
+} // namespace
