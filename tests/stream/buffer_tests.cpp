@@ -150,3 +150,22 @@ TEST(PlainBuffer, HasNoChunkDataAndReportsWhatItsFillerRecorded)
 
 } // namespace
 } // namespace StreamTest
+
+namespace StreamTest {
+namespace {
+
+TEST(BufferAllocation, FailureIsReportedWithTheRequestedSize)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' allocators abort instead of failing";
+#else
+    const size_t huge = size_t(1) << 62;
+    const auto made = make_buffer(nullptr, huge, nullptr);
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().code(), GC_ERR_OUT_OF_MEMORY);
+    EXPECT_EQ(made.error().message(), fmt::format("Failed to allocate {} bytes for GenTL::Buffer.", huge));
+#endif
+}
+
+} // namespace
+} // namespace StreamTest
