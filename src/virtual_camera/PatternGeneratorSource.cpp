@@ -6,6 +6,7 @@
 
 #include <img/fourcc.h>
 #include <img/pfnc_fourcc_table.h>
+#include <img/pixel_format_info.h>
 #include <img/test_pattern.h>
 
 #include <algorithm>
@@ -28,6 +29,15 @@ constexpr std::array directly_drawn_fourccs{
 uint8_t ramp_channel(uint32_t v, int bit) noexcept
 {
     return (v >> bit & 1u) != 0 ? static_cast<uint8_t>(v & 0xFFu) : 0;
+}
+
+// The 32-bit size rule must not have wrapped: the storage holds every row the writers draw.
+bool fits_its_size(const img::img_type& type) noexcept
+{
+    const int64_t bits = img::bits_per_pixel(type.fourcc);
+    if (type.width <= 0 || type.height <= 0 || bits <= 0)
+        return true; // nothing is drawn
+    return bits * type.width / 8 * type.height <= int64_t{type.size};
 }
 
 } // namespace
@@ -61,6 +71,9 @@ GenTL::Error pattern_generator_source::configure(const GenTL::Producer::stream_i
         [](const device_properties& p) { return p.GeneratorTransformEnable; });
     if (transform_enabled && !is_directly_drawn_fourcc(type.fourcc))
         type = img::img_type{bgr24, width, height};
+    if (!fits_its_size(type))
+        return GenTL::Error(GenTL::GC_ERR_INVALID_PARAMETER, "Cannot draw a pattern of {}x{} in format {:x}", width,
+                            height, format.pixel_format);
     // Cleared, so that a run without GenerateNewData never shows stale memory.
     pattern_storage_.assign(static_cast<std::size_t>(std::max(type.size, 0)), 0);
     pattern_ = img::allocate_image(type, pattern_storage_.data());

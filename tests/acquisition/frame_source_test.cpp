@@ -122,6 +122,14 @@ TEST_F(PatternSource, PolarizedAndAdiFormatsAreDrawnDirectlyEvenWithTheTransform
     }
 }
 
+TEST_F(PatternSource, RefusesASizeWhoseImageSizeWouldWrap)
+{
+    sink.device().with_properties([](device_properties& p) { p.GeneratorTransformEnable = false; });
+    const auto format = format_of(70000, 70000, mono8);
+    source.set_format(format);
+    EXPECT_EQ(source.configure(format).code(), GenTL::GC_ERR_INVALID_PARAMETER);
+}
+
 TEST_F(PatternSource, ABufferSmallerThanTheImageGetsWholeRowsAndIsIncomplete)
 {
     configure(640, 480, mono8, false);
