@@ -4,6 +4,7 @@
 #include "gentl_producer/HandleMap.h"
 #include "gentl_producer/InfoWriters.h"
 #include "gentl_producer/Logging.h"
+#include "gentl_producer/ModuleReference.h"
 
 #include <GenTL/GenTL_producer_ext.h>
 
@@ -46,7 +47,9 @@ Error buffer_status_check(const Buffer& buffer)
 } // namespace
 
 DataStreamImpl::DataStreamImpl(IDevice& device, std::string id)
-    : Util::TrackedObject("DataStreamImpl"),
+    : VirtualPortImpl(id, stream_port_info(device), module_reference_xml(genicam_gen::reference_module::data_stream),
+                      data_stream_register_start),
+      Util::TrackedObject("DataStreamImpl"),
       device_(device),
       id_(std::move(id)),
       output_queue_(std::make_shared<OutputQueue>()),

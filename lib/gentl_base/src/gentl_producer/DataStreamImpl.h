@@ -5,6 +5,7 @@
 #include "gentl_producer/NewBufferEvent.h"
 #include "gentl_producer/ObjectTracker.h"
 #include "gentl_producer/OutputQueue.h"
+#include "gentl_producer/VirtualPortImpl.h"
 
 #include <atomic>
 #include <memory>
@@ -26,7 +27,8 @@ namespace GenTL::Producer {
 //
 // A derived stream stops its own filling in its Close and in its destructor before this part
 // closes; the destructor of this part calls no hook.
-class DataStreamImpl : public IDataStream, public EventSourceImpl, public Util::TrackedObject {
+// The stream is its own port, with the features of DataStreamFeatures.cpp.
+class DataStreamImpl : public IDataStream, public VirtualPortImpl, public EventSourceImpl, public Util::TrackedObject {
 public:
     static constexpr size_t default_buf_announce_min = 5;
 
@@ -82,8 +84,14 @@ protected:
 
     size_t buf_announce_min() const noexcept { return buf_announce_min_; }
 
+    Util::XmlIdentity xml_identity() override;
+    void build_register_map(Util::GenApiInterfaceBuilder& builder) override;
+
 private:
     using BothLocks = std::scoped_lock<std::mutex, std::shared_mutex>;
+
+    // The port's identity: the stream's ID and the transport layer of the system that owns it.
+    static PortInfo stream_port_info(IDevice& device);
 
     Expected<BUFFER_HANDLE> announce(void* memory, size_t size, void* private_ptr, std::string_view trace_name);
     std::shared_ptr<Buffer> find_announced_buffer(BUFFER_HANDLE handle) const;

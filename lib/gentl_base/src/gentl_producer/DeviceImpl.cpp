@@ -180,8 +180,6 @@ Util::XmlIdentity DeviceImpl::xml_identity()
     return {info_.vendor, info_.model, info_.display_name};
 }
 
-void DeviceImpl::build_register_map(Util::GenApiInterfaceBuilder&) {}
-
 Expected<std::string> DeviceImpl::user_defined_name()
 {
     if (!info_.user_defined_name)

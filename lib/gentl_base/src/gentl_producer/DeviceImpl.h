@@ -60,7 +60,7 @@ protected:
     virtual Expected<std::string> user_defined_name();
 
     Util::XmlIdentity xml_identity() override;
-    // The device module's features; none yet.
+    // The device module's features (DeviceFeatures.cpp).
     void build_register_map(Util::GenApiInterfaceBuilder& builder) override;
 
     // The producer's TL type and version, copied at construction: the parents may go first.

@@ -187,8 +187,6 @@ Util::XmlIdentity InterfaceImpl::xml_identity()
     return {producer_.vendor, producer_.model, producer_.display_name};
 }
 
-void InterfaceImpl::build_register_map(Util::GenApiInterfaceBuilder&) {}
-
 std::vector<DeviceInfo> InterfaceImpl::device_list() const
 {
     std::lock_guard lock(mutex_);

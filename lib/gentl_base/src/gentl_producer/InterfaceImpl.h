@@ -8,6 +8,7 @@
 #include "gentl_producer/OpenChildren.h"
 #include "gentl_producer/VirtualPortImpl.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -66,7 +67,7 @@ protected:
     virtual Expected<std::shared_ptr<IDevice>> create_device(const DeviceInfo& info, DEVICE_ACCESS_FLAGS flags) = 0;
 
     Util::XmlIdentity xml_identity() override;
-    // The interface's features; none yet.
+    // The interface's features (InterfaceFeatures.cpp).
     void build_register_map(Util::GenApiInterfaceBuilder& builder) override;
 
     // A copy of the device list, for the features.
@@ -77,6 +78,9 @@ protected:
 private:
     // A copy of the first listed record with exactly this ID.
     std::optional<DeviceInfo> listed_device(std::string_view id) const;
+    // A string register's getter that asks this interface about the selected device.
+    Util::StringGetter build_device_string_query(DEVICE_INFO_CMD cmd);
+    void build_gev_features(Util::GenApiInterfaceBuilder& builder, const std::string& device_available);
     // Removes the device's handle and closes what it has open before the device is dropped.
     static void close_device(IDevice& device);
 
@@ -85,7 +89,9 @@ private:
     ISystem& parent_;
     mutable std::mutex mutex_; // guards the device list and the selector
     std::vector<DeviceInfo> devices_;
-    uint32_t device_selector_ = 0; // index into the device list, checked at every use
+    std::atomic<uint32_t> device_selector_{0}; // index into the device list, checked at every use
+    std::atomic<uint32_t> subnet_selector_{0};
+    std::atomic<uint32_t> gateway_selector_{0};
     OpenChildren<IDevice> open_devices_;
     event_ptr<GenApiEvent> module_event_;
 };

@@ -17,5 +17,6 @@ inline constexpr uint64_t system_register_start = 0x0A120000;
 inline constexpr uint64_t interface_register_start = 0x0B120000;
 inline constexpr uint64_t device_register_start = 0x0C120000;
 inline constexpr uint64_t remote_device_register_start = 0x0D120000;
+inline constexpr uint64_t data_stream_register_start = 0x0E120000;
 
 } // namespace GenTL::Producer

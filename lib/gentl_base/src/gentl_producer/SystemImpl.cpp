@@ -165,8 +165,6 @@ Util::XmlIdentity SystemImpl::xml_identity()
     return {info_.vendor, info_.model, info_.display_name};
 }
 
-void SystemImpl::build_register_map(Util::GenApiInterfaceBuilder&) {}
-
 std::vector<InterfaceInfo> SystemImpl::interface_list() const
 {
     std::lock_guard lock(interface_list_mutex_);

@@ -7,6 +7,7 @@
 #include "gentl_producer/TransportLayerInfo.h"
 #include "gentl_producer/VirtualPortImpl.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -50,7 +51,7 @@ protected:
     virtual Expected<std::shared_ptr<IInterface>> create_interface(const InterfaceInfo& info) = 0;
 
     Util::XmlIdentity xml_identity() override;
-    // The system's features; none yet.
+    // The transport layer's features (SystemFeatures.cpp).
     void build_register_map(Util::GenApiInterfaceBuilder& builder) override;
 
     // A copy of the interface list, for the selector features.
@@ -61,6 +62,8 @@ private:
 
     // The first listed record with exactly this ID. Caller holds the interface-list mutex.
     const InterfaceInfo* find_listed(std::string_view id) const;
+    // Runs `read` on the selected record under the interface-list mutex; -1017 when none is selected.
+    Error read_selected_interface(const std::function<Error(const InterfaceInfo&)>& read) const;
 
     mutable std::mutex interface_list_mutex_;
     std::vector<InterfaceInfo> interfaces_;
@@ -68,7 +71,7 @@ private:
     OpenInterfaces open_interfaces_;
     event_ptr<GenApiEvent> module_event_;
     const TransportLayerInfo& info_;
-    uint32_t selected_interface_ = 0;
+    std::atomic<uint32_t> selected_interface_{0}; // written by the selector register, read by the features
 };
 
 } // namespace GenTL::Producer
