@@ -3,7 +3,11 @@
 #include "PortDocumentCheck.h"
 #include "virtual_camera/features/RemoteDeviceRegisterTable.h"
 
+#include <gmock/gmock.h>
 #include <pugixml.hpp>
+
+#include <string>
+#include <vector>
 
 using namespace GenTL;
 using VirtualCamera::remote_device_registers;
@@ -64,6 +68,30 @@ TEST_F(RemoteDocument, OffersExactlyTheDevicePixelFormats)
     ASSERT_EQ(entries.size(), 44u);
     EXPECT_STREQ(entries.first().node().attribute("Name").value(), "Mono8");
     EXPECT_STREQ((entries.end() - 1)->node().attribute("Name").value(), "PolarizedADIRGB16");
+}
+
+std::vector<std::string> texts_of(const pugi::xml_document& xml, const std::string& query)
+{
+    std::vector<std::string> texts;
+    for (const auto& node : xml.select_nodes(query.c_str()))
+        texts.emplace_back(node.node().text().get());
+    return texts;
+}
+
+TEST_F(RemoteDocument, LinksTheFormatFeaturesToWhatChangesThem)
+{
+    pugi::xml_document xml;
+    ASSERT_TRUE(xml.load_string(features().document().c_str()));
+    using testing::ElementsAre;
+    EXPECT_THAT(texts_of(xml, "//Integer[@Name='Width']/pInvalidator"), ElementsAre("GeneratorSourcePath"));
+    EXPECT_THAT(texts_of(xml, "//Integer[@Name='Width']/pIsLocked"), ElementsAre("TLParamsLocked"));
+    EXPECT_THAT(texts_of(xml, "//Integer[@Name='PayloadSize']/pInvalidator"),
+                ElementsAre("Width", "Height", "PixelFormat", "ChunkModeActiveRegister", "ChunkEnableRegister"));
+    EXPECT_THAT(texts_of(xml, "//Integer[@Name='BinningVertical']/ValidValueSet"), ElementsAre("1;2;4"));
+    const auto acquisition = texts_of(xml, "//Category[@Name='AcquisitionControl']/pFeature");
+    ASSERT_GE(acquisition.size(), 2u);
+    EXPECT_THAT(acquisition, testing::Contains("ResultingFrameRate"));
+    EXPECT_EQ(acquisition.back(), "TriggerDebouncer");
 }
 
 } // namespace

@@ -201,6 +201,12 @@ void declare_generator_placeholders(Builder& builder, const remote_feature_conte
                 return stream.set_image_source_path(std::string(text));
             });
     });
+    // Loading an image source may change the format.
+    for (const char* format_feature : {"Width", "Height"})
+        if (auto* node = gg::find_node_by_name<gg::Integer>(*builder.nodes, format_feature))
+            node->pInvalidator.emplace_back("GeneratorSourcePath");
+    if (auto* node = gg::find_node_by_name<gg::Enumeration>(*builder.nodes, "PixelFormat"))
+        node->pInvalidator.emplace_back("GeneratorSourcePath");
     declare_properties(builder, context, generator_rows);
     add_feature_on<gg::String>(builder, "DeviceUserID", [&]() -> auto& {
         auto& name = context.port.DeviceUserID;
