@@ -66,12 +66,6 @@ private:
     bool loaded_ = false;
 };
 
-// Event nodes have no register: Aravis cannot read them through the port, by design.
-bool is_event_node_read(const std::string& failure)
-{
-    return failure.starts_with("Aravis: Event") && failure.find("Events not implemented") != std::string::npos;
-}
-
 class InterfaceDocument : public testing::Test, public VirtualProducer {
 protected:
     TL_HANDLE hTL = nullptr;
@@ -108,10 +102,8 @@ TEST_F(InterfaceDocument, EveryTransportTypeServesADocumentThatValidatesAndReads
         const IF_HANDLE hIface = open_first_interface();
         ASSERT_NE(hIface, nullptr);
         const PortDocumentReport report = check(hIface);
-        for (const std::string& failure : report.failures) {
-            if (!is_event_node_read(failure))
-                ADD_FAILURE() << failure;
-        }
+        for (const std::string& failure : report.failures)
+            ADD_FAILURE() << failure;
         EXPECT_GT(report.features_read, 0);
         EXPECT_EQ(gentl.TLClose(hTL), GC_ERR_SUCCESS);
     }
