@@ -1,18 +1,12 @@
 // The device module's features, through the C API over the generic modules with fixture hooks,
 // which can lose a device and give it any record.
 #include "ApiTest.h"
-#include "ModulePort.h"
+#include "LinkedPortApi.h"
 
 namespace ModuleFeaturesTest {
 namespace {
 
 using namespace ModulesTest;
-
-PortApi linked_port_api()
-{
-    return {{GenTL::GCGetNumPortURLs, GenTL::GCGetPortURL, GenTL::GCReadPort, GenTL::GCWritePort},
-            [] { return std::string(GenTL::last_error().text); }};
-}
 
 class DeviceFeatures : public ApiTest {
 protected:

@@ -56,8 +56,8 @@ void add_device_version_node(Util::GenApiInterfaceBuilder& builder, const std::s
     version.DisplayName = "Device Version";
     version.Visibility = gg::visibility::Expert;
     version.ImposedAccessMode = gg::access_mode::RO;
-    version.pIsAvailable = availability;
     version.Value.set_link(register_name);
+    set_available_with(builder, version, availability);
     builder.add_to_category(version.Name, "DeviceEnumeration", true);
     if (gg::Integer* selector = gg::find_node_by_name<gg::Integer>(*builder.nodes, "DeviceSelector"))
         selector->pSelected.push_back(version.Name);
@@ -96,9 +96,10 @@ void InterfaceImpl::build_register_map(Util::GenApiInterfaceBuilder& builder)
         add_selector(builder, "DeviceSelector", devices, device_selector_, update_reg.Name,
                      device_list_changed_event_id)
             .Name;
-    for (const DeviceTextFeature& feature : device_text_features)
-        builder.add_string(feature.name, text_length, build_device_string_query(feature.command)).pIsAvailable =
-            device_available;
+    for (const DeviceTextFeature& feature : device_text_features) {
+        set_available_with(builder, builder.add_string(feature.name, text_length, build_device_string_query(feature.command)),
+                           device_available);
+    }
 
     const gg::StringReg& version_reg =
         builder.add_string_reg("DeviceVersion_Register", device_version_length, [this](char* buffer, size_t size) {
@@ -114,36 +115,34 @@ void InterfaceImpl::build_register_map(Util::GenApiInterfaceBuilder& builder)
         builder.add_string_reg("DeviceUserIDRegister", user_id_length,
                                build_device_string_query(DEVICE_INFO_USER_DEFINED_NAME))
             .Name);
-    user_id.pIsAvailable = builder
-                               .add_reg_rw("DeviceUserID_AvailableRegister", Util::ScalarGetter<bool>([this](bool& value) {
-                                               const std::optional<DeviceInfo> device = selected_device();
-                                               value = device && device->user_defined_name.has_value();
-                                               return Error();
-                                           }))
-                               .Name;
+    const gg::IntReg& user_id_available =
+        builder.add_reg_rw("DeviceUserID_AvailableRegister", Util::ScalarGetter<bool>([this](bool& value) {
+                               const std::optional<DeviceInfo> device = selected_device();
+                               value = device && device->user_defined_name.has_value();
+                               return Error();
+                           }));
+    set_available_with(builder, user_id, user_id_available.Name);
 
-    builder
-        .add_enumeration("DeviceAccessStatus", [this](uint32_t& value) {
-            const std::optional<DeviceInfo> device = selected_device();
-            if (!device)
-                return Error(GC_ERR_INVALID_INDEX, no_device_selected);
-            INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
-            size_t size = sizeof(value);
-            return GetDeviceInfo(device->id.c_str(), DEVICE_INFO_ACCESS_STATUS, &type, &value, &size);
-        })
-        .pIsAvailable = device_available;
+    gg::Enumeration& access_status = builder.add_enumeration("DeviceAccessStatus", [this](uint32_t& value) {
+        const std::optional<DeviceInfo> device = selected_device();
+        if (!device)
+            return Error(GC_ERR_INVALID_INDEX, no_device_selected);
+        INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+        size_t size = sizeof(value);
+        return GetDeviceInfo(device->id.c_str(), DEVICE_INFO_ACCESS_STATUS, &type, &value, &size);
+    });
+    set_available_with(builder, access_status, device_available);
     using VersionField = uint32_t DeviceInfo::*;
     for (const auto& [name, field] : {std::pair<const char*, VersionField>{"DeviceTLVersionMajor", &DeviceInfo::tl_version_major},
                                       {"DeviceTLVersionMinor", &DeviceInfo::tl_version_minor}}) {
-        builder
-            .add_integer(name, Util::ScalarGetter<uint32_t>([this, field](uint32_t& value) {
-                             const std::optional<DeviceInfo> device = selected_device();
-                             if (!device)
-                                 return Error(GC_ERR_INVALID_INDEX, no_device_selected);
-                             value = (*device).*field;
-                             return Error();
-                         }))
-            .pIsAvailable = device_available;
+        gg::Integer& version = builder.add_integer(name, Util::ScalarGetter<uint32_t>([this, field](uint32_t& value) {
+            const std::optional<DeviceInfo> device = selected_device();
+            if (!device)
+                return Error(GC_ERR_INVALID_INDEX, no_device_selected);
+            value = (*device).*field;
+            return Error();
+        }));
+        set_available_with(builder, version, device_available);
     }
 
     if (info_.tl_type == "GEV")

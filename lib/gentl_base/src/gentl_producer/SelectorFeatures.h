@@ -23,6 +23,18 @@ struct SelectableItems {
     }
 };
 
+// The feature and the register behind its value are read only while `availability` reads true, so
+// that a consumer walking the registers does not read one of an item that is not there.
+template <typename Feature>
+void set_available_with(Util::GenApiInterfaceBuilder& builder, Feature& feature, const std::string& availability)
+{
+    feature.pIsAvailable = availability;
+    if (!feature.Value.is_link())
+        return;
+    if (genicam_gen::node_base* reg = genicam_gen::find_node_by_name(*builder.nodes, feature.Value.link))
+        reg->pIsAvailable = availability;
+}
+
 // A 0-based selector over `list`: the Integer `name` from the reference on a read-write register
 // bound to `index` (any value is stored), its maximum (items - 1, 0 when empty) and its
 // availability (items not empty) on read-only registers. Answers the availability register, the
@@ -99,7 +111,7 @@ void add_item_integer(Util::GenApiInterfaceBuilder& builder, const std::string& 
         else
             return builder.add_mac_address(name, std::move(query));
     }();
-    feature.pIsAvailable = availability;
+    set_available_with(builder, feature, availability);
 }
 
 } // namespace GenTL::Producer
