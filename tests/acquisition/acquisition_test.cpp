@@ -1,5 +1,7 @@
 #include "acquisition_fixture.h"
 
+#include "virtual_camera/Device.h"
+
 #include <img/test_pattern.h>
 
 #include <array>
@@ -176,6 +178,36 @@ TEST_F(Acquisition, DeliversAboutThirtyFramesPerSecond)
     // A wide tolerance: exact pacing belongs to a benchmark.
     EXPECT_GE(delivered, 58u);
     EXPECT_LE(delivered, 62u);
+}
+
+TEST_F(Acquisition, ResetStopsTheThreadRefusesWritesAndReportsTheDeviceLost)
+{
+    configure(64, 48, mono8, 30.0f);
+    EVENT_HANDLE errors = nullptr;
+    ASSERT_EQ(GCRegisterEvent(dev, EVENT_ERROR, &errors), GC_ERR_SUCCESS);
+    PORT_HANDLE port = nullptr;
+    ASSERT_EQ(DevGetPort(dev, &port), GC_ERR_SUCCESS);
+    ASSERT_TRUE(stream->start_acquisition_thread().ok());
+    auto* device = dynamic_cast<VirtualCamera::Device*>(static_cast<Producer::IHandleTarget*>(dev));
+    ASSERT_NE(device, nullptr);
+    device->device_reset_command();
+    EXPECT_FALSE(stream->is_acquisition_thread_running());
+
+    std::array<uint8_t, 4> bytes{};
+    size_t size = bytes.size();
+    EXPECT_EQ(GCWritePort(port, 0x0D120000, bytes.data(), &size), GC_ERR_CUSTOM_ID);
+    size = bytes.size();
+    EXPECT_EQ(GCReadPort(port, 0xF0000000, bytes.data(), &size), GC_ERR_SUCCESS);
+
+    std::array<uint8_t, 260> record{};
+    size = record.size();
+    ASSERT_EQ(EventGetData(errors, record.data(), &size, 1000), GC_ERR_SUCCESS);
+    int32_t code = 0;
+    std::memcpy(&code, record.data(), sizeof code);
+    EXPECT_EQ(code, GC_ERR_CUSTOM_ID);
+    EXPECT_STREQ(reinterpret_cast<const char*>(record.data() + 4), "Device lost");
+    size = record.size();
+    EXPECT_EQ(EventGetData(errors, record.data(), &size, 0), GC_ERR_TIMEOUT);
 }
 
 } // namespace
