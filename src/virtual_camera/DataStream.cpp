@@ -190,12 +190,14 @@ Error DataStream::install_source(std::unique_ptr<generator_source_base> source)
 {
     std::lock_guard frame{frame_mutex_};
     std::lock_guard lock{source_mutex_};
+    // The new source joins the running acquisition in the format it started with.
+    const auto run_format = source_ ? source_->format() : current_image_format();
     if (source_)
         source_->stop();
     Error result;
     if (thread_running_) {
-        source->set_format(current_image_format());
-        result = source->configure(source->format());
+        source->set_format(run_format);
+        result = source->configure(run_format);
     }
     source_ = std::move(source);
     if (thread_running_)

@@ -180,6 +180,28 @@ TEST_F(Acquisition, DeliversAboutThirtyFramesPerSecond)
     EXPECT_LE(delivered, 62u);
 }
 
+TEST_F(Acquisition, AReplacedSourceJoinsTheRunningAcquisition)
+{
+    configure(64, 48, mono8, 100.0f);
+    announce_and_queue(5, 64 * 48);
+    ASSERT_TRUE(stream->start_acquisition_thread().ok());
+    for (int i = 0; i < 3; ++i) {
+        const auto buffer = next_buffer(2000);
+        ASSERT_NE(buffer, nullptr);
+        DSQueueBuffer(ds, buffer);
+    }
+    stream->reset_image_source();
+    uint64_t id = 1;
+    for (int i = 0; i < 20 && id != 0; ++i) { // frames produced before the swap may still be queued
+        const auto buffer = next_buffer(2000);
+        ASSERT_NE(buffer, nullptr);
+        id = buffer_info<uint64_t>(buffer, BUFFER_INFO_FRAMEID);
+        EXPECT_EQ(buffer_info<size_t>(buffer, BUFFER_INFO_SIZE_FILLED), 64u * 48u);
+        DSQueueBuffer(ds, buffer);
+    }
+    EXPECT_EQ(id, 0u);
+}
+
 TEST_F(Acquisition, ResetStopsTheThreadRefusesWritesAndReportsTheDeviceLost)
 {
     configure(64, 48, mono8, 30.0f);
