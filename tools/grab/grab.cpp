@@ -182,9 +182,15 @@ void save_frame(gentl_session& s, BUFFER_HANDLE buffer, uint64_t frame, const qr
         std::printf("\nwrote %s\n", path.c_str());
 }
 
+void stop_acquisition(GenApiDevice& features)
+{
+    if (const auto failure = features.execute("AcquisitionStop"))
+        std::fprintf(stderr, "\nAcquisitionStop: %s\n", failure->c_str());
+}
+
 struct grab_counts {
     uint64_t received = 0;
-    double seconds = 0.0;
+    double seconds = 0.0; // from the first frame's arrival to the last one's
 };
 
 grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::grab_options& options)
@@ -199,7 +205,9 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
 
     std::string stream_id = id_text([&](char* text, size_t* size) { return g.DevGetDataStreamID(s.device, 0, text, size); });
     check(g, g.DevOpenDataStream(s.device, stream_id.c_str(), &s.stream), "DevOpenDataStream");
-    for (std::size_t i = 0; i < options.buffers; ++i) {
+    // No more buffers than frames, so that the stream fills no frame that is not wanted.
+    const uint64_t buffers = std::min<uint64_t>(options.buffers, options.frames);
+    for (uint64_t i = 0; i < buffers; ++i) {
         BUFFER_HANDLE buffer = nullptr;
         check(g, g.DSAllocAndAnnounceBuffer(s.stream, static_cast<size_t>(*payload), nullptr, &buffer),
               "DSAllocAndAnnounceBuffer");
@@ -211,7 +219,7 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
         throw grab_failure("AcquisitionStart: " + *failure);
 
     grab_counts counts;
-    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point first_arrival;
     for (uint64_t frame = 0; frame < options.frames; ++frame) {
         EVENT_NEW_BUFFER_DATA data{};
         size_t size = sizeof data;
@@ -219,20 +227,25 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
             std::fprintf(stderr, "\nno frame within %u ms\n", options.timeout_ms);
             break;
         }
-        ++counts.received;
+        const auto arrival = std::chrono::steady_clock::now();
+        if (counts.received++ == 0)
+            first_arrival = arrival;
+        counts.seconds = std::chrono::duration<double>(arrival - first_arrival).count();
+        // Stop before the last frame is written, so the device does not wait for buffers meanwhile.
+        if (counts.received == options.frames)
+            stop_acquisition(features);
         std::fprintf(stderr, "\rframe %llu/%llu", static_cast<unsigned long long>(frame + 1),
                      static_cast<unsigned long long>(options.frames));
         std::fflush(stderr);
         if (options.saved_frames.contains(frame))
             save_frame(s, data.BufferHandle, frame, options);
-        // Only buffers that a wanted frame will fill go back, so the stream delivers exactly the frames asked for.
-        if (frame + options.buffers < options.frames)
+        // Only buffers that a wanted frame will fill go back.
+        if (frame + buffers < options.frames)
             check(g, g.DSQueueBuffer(s.stream, data.BufferHandle), "DSQueueBuffer");
     }
-    counts.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::fprintf(stderr, "\n");
-    if (const auto failure = features.execute("AcquisitionStop"))
-        std::fprintf(stderr, "AcquisitionStop: %s\n", failure->c_str());
+    if (counts.received < options.frames)
+        stop_acquisition(features);
     check(g, g.DSStopAcquisition(s.stream, ACQ_STOP_FLAGS_DEFAULT), "DSStopAcquisition");
     return counts;
 }
@@ -248,8 +261,9 @@ void print_counts(gentl_session& s, const grab_counts& counts)
                 static_cast<unsigned long long>(stream_count(STREAM_INFO_NUM_DELIVERED)),
                 static_cast<unsigned long long>(stream_count(STREAM_INFO_HCY_NUM_TRANSMISSION_DROP)),
                 static_cast<unsigned long long>(stream_count(STREAM_INFO_NUM_UNDERRUN)));
-    const double rate = counts.seconds > 0.0 ? static_cast<double>(counts.received) / counts.seconds : 0.0;
-    std::printf("received %llu frames in %.3f s: %.2f frames per second\n",
+    // n frames span n - 1 frame periods.
+    const double rate = counts.seconds > 0.0 ? static_cast<double>(counts.received - 1) / counts.seconds : 0.0;
+    std::printf("received %llu frames, %.3f s from first to last: %.2f frames per second\n",
                 static_cast<unsigned long long>(counts.received), counts.seconds, rate);
 }
 
