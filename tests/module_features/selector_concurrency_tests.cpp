@@ -14,8 +14,9 @@ class SelectorConcurrency : public ProducerChain {};
 // Every read either succeeds or reports an index beyond the list; nothing else may come out.
 void expect_read_or_beyond_the_list(const ReadResult& result)
 {
-    if (result.code != GC_ERR_SUCCESS)
+    if (result.code != GC_ERR_SUCCESS) {
         EXPECT_EQ(result.code, GC_ERR_INVALID_INDEX);
+    }
 }
 
 TEST_F(SelectorConcurrency, InterfaceFeaturesReadWhileTheListGrowsAndTheSelectorMoves)
