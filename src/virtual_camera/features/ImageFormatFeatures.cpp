@@ -27,13 +27,7 @@ constexpr std::array<size_feature, 2> size_features{{
     {"Height", "HeightRegister", &device_properties::Height, &DataStream::set_height, 2},
 }};
 
-struct sampling_feature {
-    std::string_view name;
-    std::string_view register_name;
-    int32_t device_properties::*field;
-};
-
-constexpr std::array<sampling_feature, 4> sampling_features{{
+constexpr std::array<field_feature<int32_t>, 4> sampling_features{{
     {"BinningHorizontal", "BinningHorizontal_Register", &device_properties::BinningHorizontal},
     {"BinningVertical", "BinningVertical_Register", &device_properties::BinningVertical},
     {"DecimationHorizontal", "DecimationHorizontal_Register", &device_properties::DecimationHorizontal},
@@ -65,7 +59,7 @@ void declare_size(Builder& builder, const remote_feature_context& context, const
     feature.pIsLocked = params_lock;
 }
 
-void declare_sampling(Builder& builder, const remote_feature_context& context, const sampling_feature& row)
+void declare_sampling(Builder& builder, const remote_feature_context& context, const field_feature<int32_t>& row)
 {
     auto& feature = add_feature_on<gg::Integer>(builder, std::string(row.name), [&]() -> auto& {
         return add_property_register(builder, std::string(row.register_name), context.state, row.field);

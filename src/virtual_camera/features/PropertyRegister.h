@@ -4,6 +4,7 @@
 #include "util/GenApiInterfaceBuilder.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 // Helpers shared by the remote device's feature declarations.
@@ -18,6 +19,14 @@ using GenTL::Producer::Util::WriteHook;
 
 // Features that GenApi treats as read-only while the consumer holds the transport-layer parameters locked.
 inline constexpr const char* params_lock = "TLParamsLocked";
+
+// A feature that is a plain field of the property record, and its register.
+template <typename T>
+struct field_feature {
+    std::string_view name;
+    std::string_view register_name;
+    T device_properties::*field;
+};
 
 template <typename T>
 T read_property(const registered_device& state, T device_properties::*field)

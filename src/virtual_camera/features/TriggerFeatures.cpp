@@ -10,24 +10,13 @@ namespace VirtualCamera::features {
 namespace {
 
 // Stored, saved and restored; they do not change acquisition.
-struct trigger_enumeration {
-    std::string_view name;
-    std::string_view register_name;
-    int32_t device_properties::*field;
-};
-
-constexpr std::array<trigger_enumeration, 2> trigger_enumerations{{
+constexpr std::array<field_feature<int32_t>, 2> trigger_enumerations{{
     {"TriggerActivation", "TriggerActivation_Register", &device_properties::TriggerActivation},
     {"TriggerSource", "TriggerSource_Register", &device_properties::TriggerSource},
 }};
 
-struct trigger_time {
-    std::string_view name;
-    std::string_view register_name;
-    double device_properties::*field; // microseconds
-};
-
-constexpr std::array<trigger_time, 2> trigger_times{{
+// Microseconds.
+constexpr std::array<field_feature<double>, 2> trigger_times{{
     {"TriggerDelay", "TriggerDelay_Register", &device_properties::TriggerDelay},
     {"TriggerDebouncer", "TriggerDebouncer_Register", &device_properties::TriggerDebouncer},
 }};
