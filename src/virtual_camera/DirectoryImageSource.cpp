@@ -51,7 +51,7 @@ directory_image_generator::file_stamp directory_image_generator::stamp_of(const 
     return stamp;
 }
 
-bool is_accepted_image_file(const fs::directory_entry& entry) noexcept
+bool is_accepted_image_file(const fs::directory_entry& entry)
 {
     std::error_code ec;
     if (!entry.is_regular_file(ec))

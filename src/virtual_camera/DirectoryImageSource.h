@@ -53,7 +53,7 @@ private:
 };
 
 // A regular file (links followed) whose extension is exactly one of the image extensions, letter case included.
-bool is_accepted_image_file(const std::filesystem::directory_entry& entry) noexcept;
+bool is_accepted_image_file(const std::filesystem::directory_entry& entry);
 
 // -1009 when the path is not a directory.
 GenTL::Expected<std::unique_ptr<generator_source_base>> create_directory_generator(generator_sink_base& sink,
