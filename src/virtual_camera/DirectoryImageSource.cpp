@@ -1,14 +1,9 @@
 #include "virtual_camera/DirectoryImageSource.h"
 
-#include "virtual_camera/FrameDelivery.h"
 #include "virtual_camera/GeneratorSink.h"
 #include "virtual_camera/ImageFileSource.h"
-#include "virtual_camera/RegisteredDevice.h"
 
 #include "gentl_producer/Logging.h"
-
-#include <img/fourcc.h>
-#include <img/img_descriptor.h>
 
 #include <algorithm>
 #include <array>
@@ -23,8 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::array<std::string_view, 7> image_extensions{".bmp", ".dib", ".jpg", ".jpeg", ".png", ".gif", ".tiff"};
-
-constexpr uint8_t new_data_incomplete = 1;
 
 // How long the worker rests after a pass that found nothing to deliver, so an empty directory is no busy loop.
 constexpr std::chrono::milliseconds idle_after_empty_pass{100};
@@ -136,30 +129,13 @@ uint64_t directory_image_generator::serve_one_pass(const std::stop_token& stop, 
         const auto buffer = wait_free_buffer(stop);
         if (!buffer)
             return false; // stopping
-        fill_frame(*buffer, image, frame_index);
+        deliver_decoded_image(*sink().device_state(), *buffer, image, frame_index);
         push_finished_buffer(buffer);
         ++frame_index;
         ++filled;
         return true;
     });
     return filled;
-}
-
-void directory_image_generator::fill_frame(GenTL::Producer::Buffer& buffer, cv::Mat& image, uint64_t frame_index)
-{
-    try {
-        auto& device = *sink().device_state();
-        deliver_transformed_frame(device, device.properties(), img::wrap_cv_image(image, img::make_fourcc("BGR3")),
-                                  buffer, frame_index);
-    } catch (const std::exception& e) {
-        // The buffer still goes back to the consumer, as an incomplete frame, rather than being lost.
-        auto fill = buffer.fill();
-        fill.new_data = new_data_incomplete;
-        fill.filled_size = 0;
-        buffer.record_fill(fill);
-        if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::err))
-            logger->error("Directory frame not produced: {}", e.what());
-    }
 }
 
 GenTL::Expected<std::unique_ptr<generator_source_base>> create_directory_generator(generator_sink_base& sink,

@@ -3,8 +3,6 @@
 
 #include "gentl_producer/Error.h"
 
-#include <opencv2/core/mat.hpp>
-
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -45,8 +43,6 @@ private:
 
     void directory_worker(std::stop_token stop);
 
-    // Never throws: a frame that fails is handed on as incomplete.
-    void fill_frame(GenTL::Producer::Buffer& buffer, cv::Mat& image, uint64_t frame_index);
     // One walk over the directory; the number of frames it filled.
     uint64_t serve_one_pass(const std::stop_token& stop, uint64_t& frame_index, undecodable_files& undecodable);
 

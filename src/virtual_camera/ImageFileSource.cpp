@@ -4,12 +4,21 @@
 #include "virtual_camera/GeneratorSink.h"
 #include "virtual_camera/RegisteredDevice.h"
 
+#include "gentl_producer/Logging.h"
+
 #include <img/fourcc.h>
 #include <img/img_descriptor.h>
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <exception>
+
 namespace VirtualCamera {
+namespace {
+
+constexpr uint8_t new_data_incomplete = 1;
+
+} // namespace
 
 cv::Mat decode_colour_image(const std::filesystem::path& path) noexcept
 {
@@ -18,6 +27,22 @@ cv::Mat decode_colour_image(const std::filesystem::path& path) noexcept
     } catch (...) {
         // A codec that throws on a damaged file: the file is simply not an image.
         return {};
+    }
+}
+
+void deliver_decoded_image(registered_device& device, GenTL::Producer::Buffer& buffer, cv::Mat& image,
+                           uint64_t frame_id)
+{
+    try {
+        deliver_transformed_frame(device, device.properties(), img::wrap_cv_image(image, img::make_fourcc("BGR3")),
+                                  buffer, frame_id);
+    } catch (const std::exception& e) {
+        auto fill = buffer.fill();
+        fill.new_data = new_data_incomplete;
+        fill.filled_size = 0;
+        buffer.record_fill(fill);
+        if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::err))
+            logger->error("Image frame not produced: {}", e.what());
     }
 }
 
@@ -32,10 +57,7 @@ generator_source_base::buffer_ptr image_file_generator_source::next_frame()
     auto buffer = acquire_pull_buffer();
     if (!buffer)
         return buffer;
-    const auto image = img::wrap_cv_image(image_, img::make_fourcc("BGR3"));
-    const auto id = static_cast<uint64_t>(frame_counter_++);
-    auto& device = *sink().device_state();
-    deliver_transformed_frame(device, device.properties(), image, *buffer, id);
+    deliver_decoded_image(*sink().device_state(), *buffer, image_, static_cast<uint64_t>(frame_counter_++));
     return buffer;
 }
 

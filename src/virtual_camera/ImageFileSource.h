@@ -11,6 +11,8 @@
 
 namespace VirtualCamera {
 
+class registered_device;
+
 // One image file, decoded once, delivered in every frame through the frame transform.
 class image_file_generator_source : public pull_generator_source_base {
 public:
@@ -30,6 +32,11 @@ private:
 
 // The file decoded as 8-bit BGR whatever it holds; empty when it cannot be read or decoded.
 cv::Mat decode_colour_image(const std::filesystem::path& path) noexcept;
+
+// Writes a decoded image into a buffer through the frame transform. A frame that fails is marked incomplete
+// rather than thrown, so the buffer still reaches the consumer.
+void deliver_decoded_image(registered_device& device, GenTL::Producer::Buffer& buffer, cv::Mat& image,
+                           uint64_t frame_id);
 
 // -1008 when the file does not decode.
 GenTL::Expected<std::unique_ptr<generator_source_base>> create_image_file_generator(generator_sink_base& sink,
