@@ -32,12 +32,6 @@ pugi::xml_node find_named(pugi::xml_node parent, const std::string& name)
 
 } // namespace
 
-PortApi PortApi::of(ProducerModule& gentl)
-{
-    return {{gentl.GCGetNumPortURLs, gentl.GCGetPortURL, gentl.GCReadPort, gentl.GCWritePort},
-            [&gentl] { return gentl.last_error().text; }};
-}
-
 ModulePort::ModulePort(PortApi api, PORT_HANDLE hPort) : api_(std::move(api)), hPort_(hPort)
 {
     text_ = read_document(api_.functions, hPort);

@@ -1,6 +1,7 @@
 #pragma once
-#include "GenTLConsumer.h"
 #include "PortDocumentCheck.h"
+
+#include <GenTL/GenTL.h>
 
 #include <pugixml.hpp>
 
@@ -8,19 +9,16 @@
 #include <functional>
 #include <string>
 
-// One module's port of the loaded producer, read as a consumer reads it: the document through the
+// One module's port, read as a consumer reads it: the document through the
 // port's URL, each feature's register found by name in that document.
 namespace ModuleFeaturesTest {
 
 using namespace GenTL;
-using GenTL::Testing::ProducerModule;
 
 // The port exports, of the loaded producer or linked in, and the calling thread's last error text.
 struct PortApi {
     GenTL::Testing::PortFunctions functions;
     std::function<std::string()> last_error_text;
-
-    static PortApi of(ProducerModule& gentl);
 };
 
 struct ReadResult {

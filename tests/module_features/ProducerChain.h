@@ -9,6 +9,15 @@
 // The loaded producer opened down to the module a test needs, with the registry set up first.
 namespace ModuleFeaturesTest {
 
+using GenTL::Testing::ProducerModule;
+
+// The port exports of the loaded producer and its last error.
+inline PortApi producer_port_api(ProducerModule& gentl)
+{
+    return {{gentl.GCGetNumPortURLs, gentl.GCGetPortURL, gentl.GCReadPort, gentl.GCWritePort},
+            [&gentl] { return gentl.last_error().text; }};
+}
+
 class ProducerChain : public testing::Test {
 protected:
     void TearDown() override
@@ -67,7 +76,7 @@ protected:
         return status;
     }
 
-    ModulePort port(PORT_HANDLE hPort) { return ModulePort(PortApi::of(gentl), hPort); }
+    ModulePort port(PORT_HANDLE hPort) { return ModulePort(producer_port_api(gentl), hPort); }
 
     ProducerModule gentl;
     TL_HANDLE hTL = nullptr;

@@ -27,7 +27,7 @@ TEST_P(EveryModuleDocument, ValidatesAndEveryReadableFeatureReads)
     case Module::device: ASSERT_NO_FATAL_FAILURE(open_device()); hPort = hDevice; break;
     case Module::data_stream: ASSERT_NO_FATAL_FAILURE(open_stream()); hPort = hStream; break;
     }
-    for (const std::string& failure : document_failures(PortApi::of(gentl), hPort))
+    for (const std::string& failure : document_failures(producer_port_api(gentl), hPort))
         ADD_FAILURE() << failure;
 }
 
