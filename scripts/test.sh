@@ -20,7 +20,13 @@ if [ -z "$sanitize" ]; then
   "$root/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=Release -DQRV_SANITIZE=
 else
   build_dir="$root/build-$sanitize"
-  "$root/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DQRV_SANITIZE="$sanitize" -DQRV_BUILD_BENCH=OFF
+  options=(-DCMAKE_BUILD_TYPE=Debug -DQRV_SANITIZE="$sanitize" -DQRV_BUILD_BENCH=OFF)
+  if [ -n "$label" ]; then
+    # Only the tests of that label: executables of other labels are never run, so never built.
+    "$root/scripts/build.sh" "$build_dir" "${options[@]}" --target "tests_$label"
+  else
+    "$root/scripts/build.sh" "$build_dir" "${options[@]}"
+  fi
 fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
