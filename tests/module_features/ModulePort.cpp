@@ -71,7 +71,8 @@ ReadResult ModulePort::read_text(const std::string& register_name, std::string& 
         return {GC_ERR_INVALID_ADDRESS, "no register " + register_name};
     std::string buffer(length_of(register_name), '\0');
     size_t size = buffer.size();
-    const ReadResult result = result_of(api_.functions.ReadPort(hPort_, address_of(register_name), buffer.data(), &size));
+    const uint64_t address = address_of(register_name);
+    const ReadResult result = result_of(api_.functions.ReadPort(hPort_, address, buffer.data(), &size));
     text = buffer.substr(0, buffer.find('\0'));
     return result;
 }

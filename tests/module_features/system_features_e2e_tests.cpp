@@ -106,7 +106,8 @@ TEST_F(SystemFeatures, TheSelectorCarriesTheInterfaceListEventAndTheEventNodesNe
     const ModulePort system = port(hTL);
     EXPECT_STREQ(system.node("InterfaceSelector").child_value("EventID"), "4001");
     EXPECT_STREQ(system.node("EventInterfaceListChangedPort").child_value("EventID"), "4001");
-    EXPECT_STREQ(system.node("EventInterfaceListChangedRegister").child_value("pPort"), "EventInterfaceListChangedPort");
+    EXPECT_STREQ(system.node("EventInterfaceListChangedRegister").child_value("pPort"),
+                 "EventInterfaceListChangedPort");
     EXPECT_EQ(system.register_of("EventInterfaceListChanged"), "EventInterfaceListChangedRegister");
 }
 

@@ -97,8 +97,8 @@ void InterfaceImpl::build_register_map(Util::GenApiInterfaceBuilder& builder)
                      device_list_changed_event_id)
             .Name;
     for (const DeviceTextFeature& feature : device_text_features) {
-        set_available_with(builder, builder.add_string(feature.name, text_length, build_device_string_query(feature.command)),
-                           device_available);
+        gg::String& text = builder.add_string(feature.name, text_length, build_device_string_query(feature.command));
+        set_available_with(builder, text, device_available);
     }
 
     const gg::StringReg& version_reg =
@@ -133,8 +133,9 @@ void InterfaceImpl::build_register_map(Util::GenApiInterfaceBuilder& builder)
     });
     set_available_with(builder, access_status, device_available);
     using VersionField = uint32_t DeviceInfo::*;
-    for (const auto& [name, field] : {std::pair<const char*, VersionField>{"DeviceTLVersionMajor", &DeviceInfo::tl_version_major},
-                                      {"DeviceTLVersionMinor", &DeviceInfo::tl_version_minor}}) {
+    for (const auto& [name, field] :
+         {std::pair<const char*, VersionField>{"DeviceTLVersionMajor", &DeviceInfo::tl_version_major},
+          {"DeviceTLVersionMinor", &DeviceInfo::tl_version_minor}}) {
         gg::Integer& version = builder.add_integer(name, Util::ScalarGetter<uint32_t>([this, field](uint32_t& value) {
             const std::optional<DeviceInfo> device = selected_device();
             if (!device)

@@ -39,18 +39,14 @@ constexpr uint64_t interface_list_timeout_ms = 1000;
 
 void SystemImpl::build_register_map(Util::GenApiInterfaceBuilder& builder)
 {
-    for (const TextFeature& feature : text_features) {
-        builder.add_string(feature.name, feature.length, info_text_getter([this, command = feature.command](auto... query) {
-                               return GetInfo(command, query...);
-                           }));
-    }
+    auto info_query = [this](TL_INFO_CMD command) {
+        return [this, command](auto... query) { return GetInfo(command, query...); };
+    };
+    for (const TextFeature& feature : text_features)
+        builder.add_string(feature.name, feature.length, info_text_getter(info_query(feature.command)));
     builder.add_enumeration_constant("TLType", tl_type_entry(info_.tl_type));
-    builder.add_integer("GenTLVersionMajor", info_value_getter<uint32_t>([this](auto... query) {
-                            return GetInfo(TL_INFO_GENTL_VER_MAJOR, query...);
-                        }));
-    builder.add_integer("GenTLVersionMinor", info_value_getter<uint32_t>([this](auto... query) {
-                            return GetInfo(TL_INFO_GENTL_VER_MINOR, query...);
-                        }));
+    builder.add_integer("GenTLVersionMajor", info_value_getter<uint32_t>(info_query(TL_INFO_GENTL_VER_MAJOR)));
+    builder.add_integer("GenTLVersionMinor", info_value_getter<uint32_t>(info_query(TL_INFO_GENTL_VER_MINOR)));
     builder.add_integer_constant("GenTLSFNCVersionMajor", 1);
     builder.add_integer_constant("GenTLSFNCVersionMinor", 2);
 
