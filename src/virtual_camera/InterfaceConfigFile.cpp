@@ -1,11 +1,175 @@
 #include "virtual_camera/InterfaceConfigFile.h"
 
+#include "virtual_camera/DeviceIdentity.h"
+#include "virtual_camera/DeviceNumber.h"
+#include "virtual_camera/PropertySetJson.h"
+#include "virtual_camera/RegisteredInterface.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
+#include <array>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace VirtualCamera {
 
-// Configuration files are not read yet: the interface keeps no devices.
-GenTL::Error load_interface_config(registered_interface&, std::string_view)
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view load_failed = "Failed to load virtual interface config file.";
+constexpr std::string_view devices_not_array = "Failed to load virtual interface config file. Missing 'Devices' entry.";
+constexpr std::string_view store_failed = "Failed to store virtual interface config file.";
+constexpr std::string_view stdout_prefix = "stdout";
+
+// File keys of the stored user sets, by their index in the record.
+struct user_set_key {
+    std::size_t index;
+    const char* key;
+};
+constexpr std::array stored_user_sets{user_set_key{user_set_0, "UserSet1"}, user_set_key{user_set_1, "UserSet2"}};
+
+std::string optional_text(const json& device, const char* key)
 {
-    return GenTL::Error(GenTL::GC_ERR_NOT_IMPLEMENTED);
+    const auto found = device.find(key);
+    return found == device.end() ? std::string{} : found->get<std::string>();
+}
+
+void read_user_sets(registered_device& device, const json& entry)
+{
+    device_properties current;
+    if (const auto found = entry.find("Properties"); found != entry.end())
+        read_property_set(current, *found);
+    user_set_slots slots;
+    for (const user_set_key& stored : stored_user_sets) {
+        const auto found = entry.find(stored.key);
+        if (found == entry.end() || found->is_null())
+            continue;
+        read_property_set(slots.user_sets[stored.index], *found);
+        slots.user_sets_dirty = true;
+    }
+    device.with_user_sets([&](user_set_slots& sets, device_properties& properties) {
+        sets = std::move(slots);
+        properties = std::move(current);
+    });
+}
+
+void write_user_sets(const registered_device& device, json& entry)
+{
+    const user_set_slots slots = device.user_sets();
+    entry["Properties"] = write_property_set(device.properties());
+    if (!slots.user_sets_dirty)
+        return;
+    for (const user_set_key& stored : stored_user_sets)
+        entry[stored.key] = write_property_set(slots.user_sets[stored.index]);
+}
+
+// `index` counts the entries of this load: a GigE Vision device's addresses follow it.
+std::shared_ptr<registered_device> read_device_entry(const registered_interface& iface, const json& entry,
+                                                     uint32_t index)
+{
+    const json& identity = entry.at("Device");
+    device_parameters params;
+    params.id = identity.at("Id").get<std::string>();
+    params.model = optional_text(identity, "ModelName");
+    params.serial_number = optional_text(identity, "SerialNumber");
+    params.user_defined_name = optional_text(identity, "UserDefinedName");
+    if (params.serial_number.empty())
+        params.serial_number = fmt::format("ser_{}", next_device_number());
+    auto device = std::make_shared<registered_device>(make_device_info_for_interface(params, iface.info, index));
+    read_user_sets(*device, entry);
+    return device;
+}
+
+json write_device_entry(const registered_device& device)
+{
+    const GenTL::Producer::DeviceInfo& info = device.info();
+    json entry = json::object();
+    entry["Device"] = {{"Id", info.id},
+                       {"ModelName", info.model},
+                       {"SerialNumber", info.serial_number},
+                       {"UserDefinedName", info.user_defined_name.value_or(std::string{})}};
+    write_user_sets(device, entry);
+    return entry;
+}
+
+// Nullopt when "Devices" is not an array; the JSON library's exceptions for everything else.
+std::optional<std::vector<std::shared_ptr<registered_device>>> read_devices(const registered_interface& iface,
+                                                                           std::string_view path)
+{
+    std::ifstream file{std::string(path), std::ios::binary};
+    const json root = json::parse(file);
+    const json& entries = root.at("Devices");
+    if (!entries.is_array())
+        return std::nullopt;
+    std::vector<std::shared_ptr<registered_device>> devices;
+    devices.reserve(entries.size());
+    for (const json& entry : entries)
+        devices.push_back(read_device_entry(iface, entry, static_cast<uint32_t>(devices.size())));
+    return devices;
+}
+
+void log_format_error(const std::exception& error)
+{
+    spdlog::error("Invalid data format ({})", error.what());
+}
+
+GenTL::Error write_text_file(std::string_view path, const std::string& text)
+{
+    std::ofstream file{std::string(path), std::ios::binary | std::ios::trunc};
+    if (!file.is_open())
+        return GenTL::Error(GenTL::GC_ERR_IO, "Failed to open config file '{}' for writing.", path);
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.close();
+    if (file.fail())
+        return GenTL::Error(GenTL::GC_ERR_IO, "Failed to write config file '{}'.", path);
+    return {};
+}
+
+} // namespace
+
+GenTL::Error load_interface_config(registered_interface& iface, std::string_view path, const device_remover& remove)
+{
+    std::optional<std::vector<std::shared_ptr<registered_device>>> devices;
+    try {
+        devices = read_devices(iface, path);
+    } catch (const json::exception& error) {
+        log_format_error(error);
+        return GenTL::Error(GenTL::GC_ERR_ERROR, load_failed);
+    } catch (const config_value_error& error) {
+        log_format_error(error);
+        return GenTL::Error(GenTL::GC_ERR_ERROR, load_failed);
+    }
+    if (!devices)
+        return GenTL::Error(GenTL::GC_ERR_ERROR, devices_not_array);
+    add_config_devices(iface, std::move(*devices), remove);
+    return {};
+}
+
+GenTL::Error save_interface_config(registered_interface& iface, std::string_view path)
+{
+    std::lock_guard lock(iface.mutex);
+    json root = {{"Devices", json::array()}};
+    for (const std::shared_ptr<registered_device>& device : iface.devices)
+        root["Devices"].push_back(write_device_entry(*device));
+    const bool to_stdout = path.starts_with(stdout_prefix);
+    std::string text;
+    try {
+        text = to_stdout ? root.dump(4) : root.dump();
+    } catch (const json::exception& error) {
+        log_format_error(error);
+        return GenTL::Error(GenTL::GC_ERR_ERROR, store_failed);
+    }
+    if (to_stdout) {
+        std::cout << text << '\n' << std::flush;
+        return {};
+    }
+    return write_text_file(path, text);
 }
 
 } // namespace VirtualCamera

@@ -71,11 +71,16 @@ void mark_devices_removed(registered_interface& iface, std::string_view id)
     }
 }
 
-void add_config_devices(registered_interface& iface, std::vector<std::shared_ptr<registered_device>> new_devices)
+void add_config_devices(registered_interface& iface, std::vector<std::shared_ptr<registered_device>> new_devices,
+                        const device_remover& remove)
 {
     std::lock_guard lock(iface.mutex);
-    for (const std::shared_ptr<registered_device>& device : new_devices)
-        mark_devices_removed(iface, device->info().id);
+    for (const std::shared_ptr<registered_device>& device : new_devices) {
+        if (remove)
+            remove(iface, device->info().id);
+        else
+            mark_devices_removed(iface, device->info().id);
+    }
     std::move(new_devices.begin(), new_devices.end(), std::back_inserter(iface.devices));
 }
 

@@ -4,6 +4,7 @@
 #include "virtual_camera/RegisteredDevice.h"
 #include "virtual_camera/RegistryDeviceEntry.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -35,9 +36,13 @@ std::vector<GenTL::Producer::DeviceInfo> device_infos(registered_interface& ifac
 // Marks every device with this identifier removed. The caller holds the interface mutex.
 void mark_devices_removed(registered_interface& iface, std::string_view id);
 
+// Takes a device out of its interface; called with the interface mutex held.
+using device_remover = std::function<void(registered_interface& iface, std::string_view id)>;
+
 // Replaces the devices whose identifiers the new ones carry and appends the new ones in order.
-// Takes the interface mutex.
-void add_config_devices(registered_interface& iface, std::vector<std::shared_ptr<registered_device>> new_devices);
+// Replaced devices go through `remove`, by default `mark_devices_removed`. Takes the interface mutex.
+void add_config_devices(registered_interface& iface, std::vector<std::shared_ptr<registered_device>> new_devices,
+                        const device_remover& remove = {});
 
 // The record to open for this identifier: the first live one, else the first with the
 // identifier at all; empty when none has it. The caller holds the interface mutex.

@@ -3,6 +3,7 @@
 
 #include "virtual_camera/DataStream.h"
 #include "virtual_camera/RemoteDevicePort.h"
+#include "virtual_camera/UserSetCommands.h"
 
 #include <algorithm>
 #include <array>
@@ -235,8 +236,14 @@ void declare_sensor_placeholders(Builder& builder, const remote_feature_context&
 {
     declare_properties(builder, context, sensor_rows_before_user_sets);
     declare_port_selector(builder, "UserSetSelector", "UserSetSelector_Register", &context.port.UserSetSelector);
-    declare_inert_command(builder, "UserSetLoad", "UserSetLoad_Register");
-    declare_inert_command(builder, "UserSetSave", "UserSetSave_Register");
+    auto& load = builder.add_command_reg("UserSetLoad_Register", [&port = context.port, &state = context.state, &stream = context.stream] {
+        return user_set_load(port.UserSetSelector, state, stream);
+    });
+    builder.add_node<gg::Command>("UserSetLoad").Value.set_link(load.Name);
+    auto& save = builder.add_command_reg("UserSetSave_Register", [&port = context.port, &state = context.state] {
+        return user_set_save(port.UserSetSelector, state);
+    });
+    builder.add_node<gg::Command>("UserSetSave").Value.set_link(save.Name);
     add_feature_on<gg::Enumeration>(builder, "UserSetDefault", [&]() -> auto& {
         auto& state = context.state;
         return builder.add_reg_rw("UserSetDefault_Register",
@@ -246,9 +253,7 @@ void declare_sensor_placeholders(Builder& builder, const remote_feature_context&
                                       return Error{};
                                   }),
                                   ScalarSetter<int32_t>([&state](int32_t value) {
-                                      state.with_user_sets(
-                                          [value](user_set_slots& sets, device_properties&) { sets.UserSetDefault = value; });
-                                      return Error{};
+                                      return set_user_set_default(state, value);
                                   }));
     });
     declare_properties(builder, context, link_rows);

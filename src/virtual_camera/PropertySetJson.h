@@ -1,0 +1,22 @@
+#pragma once
+#include "virtual_camera/DeviceProperties.h"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+namespace VirtualCamera {
+
+// A value of a configuration file that has the right JSON type but does not fit its field
+// (a number outside the field's range, a property set that is not an object).
+struct config_value_error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the stored keys of one property set; absent or null keys keep the field's value. Throws the
+// JSON library's exceptions or `config_value_error` for values that do not fit.
+void read_property_set(device_properties& set, const nlohmann::json& object);
+// Every stored key of the set, in the library's default (sorted) object.
+nlohmann::json write_property_set(const device_properties& set);
+
+} // namespace VirtualCamera

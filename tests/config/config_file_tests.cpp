@@ -1,0 +1,365 @@
+#include "virtual_camera/DeviceIdentity.h"
+#include "virtual_camera/InterfaceConfigFile.h"
+#include "virtual_camera/PropertySetJson.h"
+#include "virtual_camera/RegisteredInterface.h"
+#include "virtual_camera/UserSetCommands.h"
+
+#include "RandomBytes.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace VirtualCamera {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr std::string_view load_failed = "Failed to load virtual interface config file.";
+
+std::shared_ptr<registered_interface> make_interface(interface_tl_type type = interface_tl_type::Custom)
+{
+    return std::make_shared<registered_interface>(make_interface_info("HCYVirt/T0", "T", type, 0));
+}
+
+std::vector<std::string> ids(registered_interface& iface)
+{
+    std::vector<std::string> result;
+    for (const GenTL::Producer::DeviceInfo& info : device_infos(iface))
+        result.push_back(info.id);
+    return result;
+}
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// Every value different from its default, so a field that does not come back shows.
+device_properties changed_properties()
+{
+    device_properties p;
+    p.GeneratorSourcePath = "/nowhere/\xC3\xA4.png";
+    p.Width = 640;
+    p.Height = 480;
+    p.AcquisitionFrameRate = 12.5f;
+    p.PixelFormat = 0x01080001;
+    p.TriggerMode = true;
+    p.ChunkModeActive = true;
+    p.ChunkFrameIDActive = false;
+    p.ChunkTimeStampActive = false;
+    p.ReverseX = true;
+    p.ReverseY = true;
+    p.BinningHorizontal = 2;
+    p.BinningVertical = 3;
+    p.DecimationHorizontal = 4;
+    p.DecimationVertical = 5;
+    p.GenerateNewData = false;
+    p.GeneratorSourceUpdateDimensions = false;
+    p.GeneratorShowDeviceOverlay = true;
+    p.Gamma = 2.2;
+    p.BlackLevel = 7;
+    p.OffsetX = 8;
+    p.OffsetY = 9;
+    p.DeviceLinkThroughputLimitMode = 1;
+    p.DeviceLinkThroughputLimit = 5'000'000'000;
+    p.ExposureTime = 1234.5;
+    p.ExposureAuto = 0;
+    p.ExposureAutoLowerLimit = 2.5;
+    p.ExposureAutoUpperLimit = 3000.25;
+    p.ExposureAutoUpperLimitAuto = false;
+    p.Gain = 6.5;
+    p.GainAuto = 0;
+    p.ExposureAutoReference = 77;
+    p.GainAutoLowerLimit = 1.5;
+    p.GainAutoUpperLimit = 24.0;
+    p.TriggerActivation = 1;
+    p.TriggerSource = 2;
+    p.TriggerDelay = 3.5;
+    p.TriggerDebouncer = 4.5;
+    p.LineSelector = 1;
+    p.LineMode = 1;
+    p.LineInverter = true;
+    p.LineStatus = true;
+    p.LineSource = 3;
+    p.LineFormat = 2;
+    p.UserOutputSelector = 1;
+    p.UserOutputValue = true;
+    p.StrobeEnable = 1;
+    p.StrobePolarity = 1;
+    p.StrobeOperation = 2;
+    return p;
+}
+
+class ConfigFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("qrv_config_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
+        fs::create_directories(dir);
+        previous_logger = spdlog::default_logger();
+        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(log);
+        spdlog::set_default_logger(std::make_shared<spdlog::logger>("config-test", sink));
+    }
+    void TearDown() override
+    {
+        spdlog::set_default_logger(previous_logger);
+        fs::remove_all(dir);
+    }
+    fs::path write(std::string_view name, std::string_view text)
+    {
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    fs::path dir;
+    std::ostringstream log;
+    std::shared_ptr<spdlog::logger> previous_logger;
+};
+
+TEST_F(ConfigFile, StoreThenLoadRestoresEveryStoredField)
+{
+    auto source = make_interface();
+    add_registered_device(*source, {"Model A", "S-1", "", "user"}, false);
+    registered_device& device = *source->devices.front();
+    device.set_properties(changed_properties());
+    ASSERT_TRUE(user_set_save(user_set_0, device).ok());
+
+    const fs::path path = dir / "stored.json";
+    ASSERT_TRUE(save_interface_config(*source, path.string()).ok());
+
+    auto target = make_interface();
+    ASSERT_TRUE(load_interface_config(*target, path.string()).ok()) << log.str();
+    ASSERT_EQ(target->devices.size(), 1u);
+    const registered_device& loaded = *target->devices.front();
+    EXPECT_EQ(loaded.info().id, device.info().id);
+    EXPECT_EQ(loaded.info().model, "Model A");
+    EXPECT_EQ(loaded.info().serial_number, "S-1");
+    EXPECT_EQ(loaded.info().user_defined_name, "user");
+    // Neither stored nor read: these come back at their defaults.
+    device_properties expected = changed_properties();
+    EXPECT_EQ(loaded.properties(), expected);
+    const user_set_slots sets = loaded.user_sets();
+    EXPECT_TRUE(sets.user_sets_dirty);
+    EXPECT_EQ(sets.user_sets[user_set_0], expected);
+    EXPECT_EQ(sets.user_sets[user_set_1], device_properties{});
+    // GenerateNewData and the overlay flag keep their own values.
+    EXPECT_FALSE(loaded.properties().GenerateNewData);
+    EXPECT_TRUE(loaded.properties().GeneratorShowDeviceOverlay);
+}
+
+TEST_F(ConfigFile, StoredFileIsCompactWithSortedKeysAndUserSetsOnlyAfterASave)
+{
+    auto iface = make_interface();
+    add_registered_device(*iface, {}, false);
+    const fs::path path = dir / "out.json";
+    ASSERT_TRUE(save_interface_config(*iface, path.string()).ok());
+    std::string text = read_file(path);
+    EXPECT_EQ(text, json::parse(text).dump()) << "compact, keys in ascending order";
+    EXPECT_EQ(text.find("UserSet1"), std::string::npos);
+    EXPECT_LT(text.find("\"Device\""), text.find("\"Properties\""));
+    EXPECT_LT(text.find("\"Id\""), text.find("\"ModelName\""));
+    EXPECT_LT(text.find("\"GenerateNewData\""), text.find("\"GeneratorShowDeviceOverlay\""));
+
+    ASSERT_TRUE(user_set_save(user_set_0, *iface->devices.front()).ok());
+    ASSERT_TRUE(save_interface_config(*iface, path.string()).ok());
+    text = read_file(path);
+    const json root = json::parse(text);
+    EXPECT_TRUE(root["Devices"][0].contains("UserSet1"));
+    EXPECT_TRUE(root["Devices"][0].contains("UserSet2"));
+    EXPECT_EQ(text, root.dump()) << "keys in ascending order, no spaces";
+}
+
+TEST_F(ConfigFile, OneGenerateNewDataKeyOfTheOldFormFillsBothFlags)
+{
+    for (const bool value : {true, false}) {
+        device_properties set;
+        set.GenerateNewData = !value;
+        set.GeneratorShowDeviceOverlay = !value;
+        read_property_set(set, json{{"GenerateNewData", value}});
+        EXPECT_EQ(set.GenerateNewData, value);
+        EXPECT_EQ(set.GeneratorShowDeviceOverlay, value);
+    }
+}
+
+TEST_F(ConfigFile, NumbersConvertAsTheFieldHoldsThem)
+{
+    device_properties set;
+    read_property_set(set, json{{"Width", 640.7}, {"Height", nullptr}, {"PixelFormat", 35127317u}});
+    EXPECT_EQ(set.Width, 640);
+    EXPECT_EQ(set.Height, 1080);
+    EXPECT_EQ(set.PixelFormat, 35127317u);
+}
+
+TEST_F(ConfigFile, EntryWithOnlyAnIdTakesDefaults)
+{
+    auto iface = make_interface(interface_tl_type::GEV);
+    const fs::path path = write("only_id.json", R"({"Devices":[{"Device":{"Id":"Cam7"}}]})");
+    ASSERT_TRUE(load_interface_config(*iface, path.string()).ok());
+    ASSERT_EQ(iface->devices.size(), 1u);
+    const registered_device& device = *iface->devices.front();
+    EXPECT_EQ(device.info().id, "Cam7");
+    EXPECT_EQ(device.info().model, "Virtual GEV Camera");
+    EXPECT_EQ(device.info().serial_number.rfind("ser_", 0), 0u);
+    EXPECT_EQ(device.info().user_defined_name, "");
+    EXPECT_EQ(device.properties(), device_properties{});
+    EXPECT_FALSE(device.user_sets().user_sets_dirty);
+}
+
+TEST_F(ConfigFile, GigEVisionEntriesCountTheirAddressesUp)
+{
+    auto iface = make_interface(interface_tl_type::GEV);
+    const fs::path path =
+        write("three.json", R"({"Devices":[{"Device":{"Id":"A"}},{"Device":{"Id":"B"}},{"Device":{"Id":"C"}}]})");
+    ASSERT_TRUE(load_interface_config(*iface, path.string()).ok());
+    ASSERT_EQ(iface->devices.size(), 3u);
+    for (uint32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(iface->devices[k]->info().gev_ip_address, iface->info.gev.default_ip_address + k);
+        EXPECT_EQ(iface->devices[k]->info().gev_mac_address, iface->devices[0]->info().gev_mac_address + k);
+    }
+}
+
+TEST_F(ConfigFile, LoadedIdReplacesTheDeviceThatCarriesIt)
+{
+    auto iface = make_interface();
+    add_registered_device(*iface, {}, false);
+    const std::string old_id = iface->devices.front()->info().id;
+    const fs::path path = write("replace.json", R"({"Devices":[{"Device":{"Id":")" + old_id + R"("}}]})");
+    std::vector<std::string> removed;
+    ASSERT_TRUE(load_interface_config(*iface, path.string(), [&](registered_interface& i, std::string_view id) {
+                    removed.emplace_back(id);
+                    mark_devices_removed(i, id);
+                }).ok());
+    EXPECT_EQ(removed, std::vector<std::string>{old_id});
+    refresh_devices(*iface);
+    ASSERT_EQ(iface->devices.size(), 1u);
+    EXPECT_EQ(iface->devices.front()->info().id, old_id);
+}
+
+TEST_F(ConfigFile, DevicesThatAreNotAnArrayFailWithoutALogLine)
+{
+    auto iface = make_interface();
+    const fs::path path = write("object.json", R"({"Devices":{"Device":{"Id":"A"}}})");
+    const GenTL::Error result = load_interface_config(*iface, path.string());
+    EXPECT_EQ(result.code(), GenTL::GC_ERR_ERROR);
+    EXPECT_EQ(result.message(), "Failed to load virtual interface config file. Missing 'Devices' entry.");
+    EXPECT_EQ(log.str(), "");
+    EXPECT_TRUE(iface->devices.empty());
+}
+
+struct broken_file {
+    const char* name;
+    std::string text;
+};
+
+// Each broken file leaves the interface with its devices and logs why.
+TEST_F(ConfigFile, BrokenFilesChangeNothingAndLogTheReason)
+{
+    const std::string valid = R"({"Devices":[{"Device":{"Id":"A"},"Properties":{"Width":640}}]})";
+    const std::vector<broken_file> files{
+        {"truncated", valid.substr(0, valid.size() / 2)},
+        {"empty", ""},
+        {"root array", "[]"},
+        {"no Devices", "{}"},
+        {"no Device", R"({"Devices":[{"Properties":{}}]})"},
+        {"no Id", R"({"Devices":[{"Device":{}}]})"},
+        {"Id number", R"({"Devices":[{"Device":{"Id":5}}]})"},
+        {"ModelName number", R"({"Devices":[{"Device":{"Id":"A","ModelName":1}}]})"},
+        {"Width string", R"({"Devices":[{"Device":{"Id":"A"},"Properties":{"Width":"640"}}]})"},
+        {"Width boolean", R"({"Devices":[{"Device":{"Id":"A"},"Properties":{"Width":true}}]})"},
+        {"TriggerMode number", R"({"Devices":[{"Device":{"Id":"A"},"Properties":{"TriggerMode":1}}]})"},
+        {"Properties number", R"({"Devices":[{"Device":{"Id":"A"},"Properties":3}]})"},
+        {"UserSet1 string", R"({"Devices":[{"Device":{"Id":"A"},"UserSet1":"x"}]})"},
+        {"Width too big", R"({"Devices":[{"Device":{"Id":"A"},"Properties":{"Width":4294967296}}]})"},
+        {"Width huge fraction", R"({"Devices":[{"Device":{"Id":"A"},"Properties":{"Width":1e300}}]})"},
+        {"PixelFormat negative", R"({"Devices":[{"Device":{"Id":"A"},"Properties":{"PixelFormat":-1}}]})"},
+        {"frame rate beyond float", R"({"Devices":[{"Device":{"Id":"A"},"Properties":{"AcquisitionFrameRate":1e300}}]})"},
+        {"link limit beyond int64", R"({"Devices":[{"Device":{"Id":"A"},"Properties":{"DeviceLinkThroughputLimit":1e19}}]})"},
+        {"valid then garbage", valid + "x"},
+        {"random 10 MB", random_bytes(10 * 1024 * 1024)},
+    };
+    for (const broken_file& file : files) {
+        SCOPED_TRACE(file.name);
+        auto iface = make_interface();
+        add_registered_device(*iface, {}, false);
+        const std::vector<std::string> before = ids(*iface);
+        log.str("");
+        const fs::path path = write("broken.json", file.text);
+        const GenTL::Error result = load_interface_config(*iface, path.string());
+        EXPECT_EQ(result.code(), GenTL::GC_ERR_ERROR);
+        EXPECT_EQ(result.message(), load_failed);
+        EXPECT_NE(log.str().find("Invalid data format ("), std::string::npos) << log.str();
+        EXPECT_EQ(ids(*iface), before);
+        EXPECT_TRUE(iface->devices.front()->live());
+    }
+}
+
+TEST_F(ConfigFile, MissingFileFailsTheLoad)
+{
+    auto iface = make_interface();
+    for (const std::string path : {std::string{}, (dir / "absent.json").string()}) {
+        const GenTL::Error result = load_interface_config(*iface, path);
+        EXPECT_EQ(result.message(), load_failed);
+    }
+    EXPECT_TRUE(iface->devices.empty());
+}
+
+TEST_F(ConfigFile, StoreThatCannotWriteNamesThePath)
+{
+    auto iface = make_interface();
+    add_registered_device(*iface, {}, false);
+    const std::string path = (dir / "no_such_dir" / "out.json").string();
+    const GenTL::Error result = save_interface_config(*iface, path);
+    EXPECT_EQ(result.code(), GenTL::GC_ERR_IO);
+    EXPECT_NE(result.message().find(path), std::string_view::npos) << result.message();
+}
+
+TEST_F(ConfigFile, StoreOfTextThatIsNotUtf8FailsAndWritesNothing)
+{
+    auto iface = make_interface();
+    add_registered_device(*iface, {}, false);
+    iface->devices.front()->with_properties([](device_properties& p) { p.GeneratorSourcePath = "\xFF\xFE"; });
+    const fs::path path = dir / "bad.json";
+    const GenTL::Error result = save_interface_config(*iface, path.string());
+    EXPECT_EQ(result.code(), GenTL::GC_ERR_ERROR);
+    EXPECT_EQ(result.message(), "Failed to store virtual interface config file.");
+    EXPECT_NE(log.str().find("Invalid data format ("), std::string::npos);
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(ConfigFile, StoreToStdoutPrintsIndentedAndCreatesNoFile)
+{
+    auto iface = make_interface();
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir);
+    testing::internal::CaptureStdout();
+    const GenTL::Error result = save_interface_config(*iface, "stdout.json");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    fs::current_path(cwd);
+    EXPECT_TRUE(result.ok());
+    EXPECT_EQ(printed, "{\n    \"Devices\": []\n}\n");
+    EXPECT_FALSE(fs::exists(dir / "stdout.json"));
+}
+
+TEST_F(ConfigFile, EmptyDevicesLoadAndStore)
+{
+    auto iface = make_interface();
+    const fs::path path = write("empty.json", R"({"Devices":[]})");
+    EXPECT_TRUE(load_interface_config(*iface, path.string()).ok());
+    EXPECT_TRUE(iface->devices.empty());
+    ASSERT_TRUE(save_interface_config(*iface, path.string()).ok());
+    EXPECT_EQ(read_file(path), R"({"Devices":[]})");
+}
+
+} // namespace
+} // namespace VirtualCamera

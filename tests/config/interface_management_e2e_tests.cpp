@@ -1,0 +1,326 @@
+// The virtual interface's device management, user sets and the configuration file through the loaded
+// producer: raw port accesses for the error codes, features by name through Aravis' GenApi.
+#include "RemoteDeviceFixture.h"
+
+#include "RandomBytes.h"
+
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+using namespace GenTL;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint64_t device_list_changed = 0x3001;
+
+struct error_event_data {
+    int32_t code;
+    char text[256];
+};
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// The register's address in a port's document.
+uint64_t register_address(const std::string& document, std::string_view register_name)
+{
+    pugi::xml_document xml;
+    EXPECT_TRUE(xml.load_string(document.c_str()));
+    const pugi::xml_node node = xml.find_node([&](const pugi::xml_node& n) {
+        return n.child("Address") && register_name == n.attribute("Name").value();
+    });
+    EXPECT_TRUE(node) << register_name;
+    return std::stoull(node.child_value("Address"), nullptr, 0);
+}
+
+std::string three_devices_file()
+{
+    return R"({"Devices":[{"Device":{"Id":"Cfg/A","ModelName":"Model A","SerialNumber":"SA"},"Properties":{"Width":640}},)"
+           R"({"Device":{"Id":"Cfg/B"}},{"Device":{"Id":"Cfg/C","UserDefinedName":"cee"}}]})";
+}
+
+class InterfaceManagement : public RemoteDevice {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("qrv_ifmgmt_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
+        fs::create_directories(dir);
+        RemoteDevice::SetUp();
+    }
+    void TearDown() override
+    {
+        interface_features_.reset();
+        RemoteDevice::TearDown();
+        fs::remove_all(dir);
+    }
+
+    GenTL::Testing::GenApiDevice& interface_features()
+    {
+        if (!interface_features_) {
+            std::string error;
+            interface_features_ = GenTL::Testing::GenApiDevice::open(
+                {gentl.GCGetNumPortURLs, gentl.GCGetPortURL, gentl.GCReadPort, gentl.GCWritePort}, interface, error);
+            EXPECT_TRUE(interface_features_) << error;
+        }
+        return *interface_features_;
+    }
+    uint64_t interface_address(std::string_view register_name)
+    {
+        return register_address(interface_features().document(), register_name);
+    }
+    GC_ERROR interface_execute(std::string_view register_name)
+    {
+        uint8_t value = 1;
+        size_t size = sizeof value;
+        return gentl.GCWritePort(interface, interface_address(register_name), &value, &size);
+    }
+    // A whole-register write, as GenApi does it: the text, a NUL, and whatever follows.
+    GC_ERROR interface_write_text(std::string_view register_name, std::string_view text, size_t register_size,
+                                  std::string_view after_nul = "leftover")
+    {
+        std::string bytes(register_size, '\0');
+        std::memcpy(bytes.data(), text.data(), text.size());
+        std::memcpy(bytes.data() + text.size() + 1, after_nul.data(), after_nul.size());
+        size_t size = bytes.size();
+        return gentl.GCWritePort(interface, interface_address(register_name), bytes.data(), &size);
+    }
+    GC_ERROR set_config_path(const fs::path& path)
+    {
+        return interface_write_text("VirtualInterfaceConfigFilePath_Register", path.string(), 4096);
+    }
+    fs::path write_file(std::string_view name, std::string_view text)
+    {
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::vector<uint64_t> drain_event_ids(EVENT_HANDLE hEvent)
+    {
+        std::vector<uint64_t> ids;
+        std::array<unsigned char, 648> record{};
+        size_t size = record.size();
+        while (gentl.EventGetData(hEvent, record.data(), &size, 0) == GC_ERR_SUCCESS) {
+            uint64_t id = 0;
+            std::memcpy(&id, record.data(), sizeof id);
+            ids.push_back(id);
+            size = record.size();
+        }
+        return ids;
+    }
+    std::string device_info_text(const std::string& id, DEVICE_INFO_CMD command)
+    {
+        INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+        size_t size = 0;
+        if (gentl.IFGetDeviceInfo(interface, id.c_str(), command, &type, nullptr, &size) != GC_ERR_SUCCESS)
+            return "<failed>";
+        std::string text(size, '\0');
+        gentl.IFGetDeviceInfo(interface, id.c_str(), command, &type, text.data(), &size);
+        text.resize(size == 0 ? 0 : size - 1);
+        return text;
+    }
+    // Waits for the device-lost error event.
+    std::string next_error_text(EVENT_HANDLE errors)
+    {
+        error_event_data data{};
+        size_t size = sizeof data;
+        if (gentl.EventGetData(errors, &data, &size, 1000) != GC_ERR_SUCCESS)
+            return "<no event>";
+        EXPECT_EQ(data.code, GC_ERR_CUSTOM_ID);
+        return data.text;
+    }
+
+    fs::path dir;
+
+private:
+    std::unique_ptr<GenTL::Testing::GenApiDevice> interface_features_;
+};
+
+TEST_F(InterfaceManagement, SavedUserSetIsStoredWithSortedKeys)
+{
+    ASSERT_EQ(features().set("UserSetSelector", "UserSet0"), std::nullopt);
+    ASSERT_EQ(features().execute("UserSetSave"), std::nullopt);
+    const fs::path path = dir / "stored.json";
+    ASSERT_EQ(set_config_path(path), GC_ERR_SUCCESS);
+    ASSERT_EQ(interface_execute("VirtualInterfaceStoreConfigFile_Register"), GC_ERR_SUCCESS);
+
+    const std::string text = read_file(path);
+    const nlohmann::json root = nlohmann::json::parse(text);
+    EXPECT_EQ(text, root.dump()) << "compact, keys in ascending order";
+    ASSERT_EQ(root["Devices"].size(), 1u);
+    EXPECT_EQ(root["Devices"][0]["Device"]["Id"], device_id);
+    EXPECT_TRUE(root["Devices"][0].contains("UserSet1"));
+
+    const fs::path missing = dir / "no_such_dir" / "stored.json";
+    ASSERT_EQ(set_config_path(missing), GC_ERR_SUCCESS);
+    EXPECT_EQ(interface_execute("VirtualInterfaceStoreConfigFile_Register"), GC_ERR_IO);
+    EXPECT_NE(gentl.last_error().text.find(missing.string()), std::string::npos) << gentl.last_error().text;
+}
+
+TEST_F(InterfaceManagement, NewDeviceAddAnnouncesTheDeviceWithItsNameAndSerial)
+{
+    const EVENT_HANDLE events = [&] {
+        EVENT_HANDLE hEvent = nullptr;
+        EXPECT_EQ(gentl.GCRegisterEvent(interface, EVENT_MODULE, &hEvent), GC_ERR_SUCCESS);
+        return hEvent;
+    }();
+    ASSERT_EQ(interface_write_text("VirtualInterfaceNewDeviceName_Register", "Added Cam", 128), GC_ERR_SUCCESS);
+    ASSERT_EQ(interface_write_text("VirtualInterfaceNewDeviceSerial_Register", "SN-42", 128), GC_ERR_SUCCESS);
+    EXPECT_EQ(interface_features().get("VirtualInterfaceNewDeviceName"), "Added Cam");
+    ASSERT_EQ(interface_execute("VirtualInterfaceDeviceAdd_Register"), GC_ERR_SUCCESS);
+    EXPECT_EQ(drain_event_ids(events), std::vector<uint64_t>{device_list_changed});
+
+    const auto ids = device_ids();
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(device_info_text(ids.back(), DEVICE_INFO_MODEL), "Added Cam");
+    EXPECT_EQ(device_info_text(ids.back(), DEVICE_INFO_SERIAL_NUMBER), "SN-42");
+}
+
+TEST_F(InterfaceManagement, RemovingTheOpenDeviceStopsItAndReportsItLost)
+{
+    EVENT_HANDLE errors = nullptr;
+    ASSERT_EQ(gentl.GCRegisterEvent(device, EVENT_ERROR, &errors), GC_ERR_SUCCESS);
+    ASSERT_EQ(features().set("Width", "640"), std::nullopt);
+    ASSERT_EQ(features().set("Height", "480"), std::nullopt);
+    queue_buffers(3, 640 * 480 * 3);
+    ASSERT_EQ(execute("AcquisitionStartRegister"), GC_ERR_SUCCESS);
+    ASSERT_GE(next_frame_id(2000), 0);
+
+    ASSERT_EQ(interface_execute("DeviceInstanceRemove_Register"), GC_ERR_SUCCESS);
+    EXPECT_EQ(next_error_text(errors), "Device lost");
+    while (next_frame_id(0) >= 0) {
+    }
+    EXPECT_EQ(next_frame_id(300), -1);
+
+    EXPECT_TRUE(device_ids().empty());
+    // The selector now points past the empty list.
+    EXPECT_EQ(interface_execute("DeviceInstanceRemove_Register"), GC_ERR_INVALID_INDEX);
+}
+
+TEST_F(InterfaceManagement, LoadThatReplacesTheOpenDeviceReportsItLost)
+{
+    EVENT_HANDLE errors = nullptr;
+    ASSERT_EQ(gentl.GCRegisterEvent(device, EVENT_ERROR, &errors), GC_ERR_SUCCESS);
+    const fs::path path = write_file("same_id.json", R"({"Devices":[{"Device":{"Id":")" + device_id + R"("}}]})");
+    ASSERT_EQ(set_config_path(path), GC_ERR_SUCCESS);
+    ASSERT_EQ(interface_execute("VirtualInterfaceLoadConfigFile_Register"), GC_ERR_SUCCESS);
+    EXPECT_EQ(next_error_text(errors), "Device lost");
+    EXPECT_EQ(device_ids(), std::vector<std::string>{device_id});
+}
+
+TEST_F(InterfaceManagement, DevicesGivenAsAnObjectFailTheLoadCommand)
+{
+    EVENT_HANDLE events = nullptr;
+    ASSERT_EQ(gentl.GCRegisterEvent(interface, EVENT_MODULE, &events), GC_ERR_SUCCESS);
+    const fs::path path = write_file("object.json", R"({"Devices":{}})");
+    ASSERT_EQ(set_config_path(path), GC_ERR_SUCCESS);
+    EXPECT_EQ(interface_execute("VirtualInterfaceLoadConfigFile_Register"), GC_ERR_ERROR);
+    EXPECT_EQ(gentl.last_error().text, "Failed to load virtual interface config file. Missing 'Devices' entry.");
+    // The event comes also when loading failed.
+    EXPECT_EQ(drain_event_ids(events), std::vector<uint64_t>{device_list_changed});
+}
+
+TEST_F(InterfaceManagement, BrokenFilesKeepThePreviousDevicesAndLogTheError)
+{
+    const std::string valid = three_devices_file();
+    const std::vector<std::pair<const char*, std::string>> files{
+        {"truncated", valid.substr(0, valid.size() - 10)},
+        {"wrong types", R"({"Devices":[{"Device":{"Id":"X"},"Properties":{"Width":"wide","TriggerMode":1}}]})"},
+        {"random 10 MB", random_bytes(10 * 1024 * 1024)},
+    };
+    for (const auto& [name, text] : files) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(set_config_path(write_file("broken.json", text)), GC_ERR_SUCCESS);
+        testing::internal::CaptureStdout();
+        const GC_ERROR result = interface_execute("VirtualInterfaceLoadConfigFile_Register");
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, GC_ERR_ERROR);
+        EXPECT_EQ(gentl.last_error().text, "Failed to load virtual interface config file.");
+        EXPECT_NE(printed.find("Invalid data format ("), std::string::npos) << printed.substr(0, 300);
+        EXPECT_EQ(device_ids(), std::vector<std::string>{device_id});
+    }
+    // The open device still works.
+    EXPECT_EQ(features().set("Width", "640"), std::nullopt);
+}
+
+TEST_F(InterfaceManagement, ResetDeviceStartsFromTheDefaultUserSet)
+{
+    ASSERT_EQ(features().set("Width", "640"), std::nullopt);
+    ASSERT_EQ(features().set("UserSetSelector", "UserSet1"), std::nullopt);
+    ASSERT_EQ(features().execute("UserSetSave"), std::nullopt);
+    ASSERT_EQ(features().set("Width", "800"), std::nullopt);
+    ASSERT_EQ(features().set("UserSetDefault", "UserSet1"), std::nullopt);
+    EXPECT_EQ(write<int32_t>("UserSetDefault_Register", 3), GC_ERR_INVALID_VALUE);
+    ASSERT_EQ(features().execute("DeviceReset"), std::nullopt);
+
+    ASSERT_EQ(gentl.DevClose(device), GC_ERR_SUCCESS);
+    device = nullptr;
+    ASSERT_EQ(device_ids(), std::vector<std::string>{device_id});
+    ASSERT_EQ(gentl.IFOpenDevice(interface, device_id.c_str(), DEVICE_ACCESS_CONTROL, &device), GC_ERR_SUCCESS);
+    ASSERT_EQ(gentl.DevGetPort(device, &port), GC_ERR_SUCCESS);
+    uint32_t width = 0;
+    ASSERT_EQ(read("WidthRegister", width), GC_ERR_SUCCESS);
+    EXPECT_EQ(width, 640u);
+}
+
+TEST_F(InterfaceManagement, UserSetLoadRestoresTheSavedSetAndRefusesBadSelectors)
+{
+    ASSERT_EQ(features().set("Width", "640"), std::nullopt);
+    ASSERT_EQ(features().set("UserSetSelector", "UserSet0"), std::nullopt);
+    ASSERT_EQ(features().execute("UserSetSave"), std::nullopt);
+    ASSERT_EQ(features().set("Width", "800"), std::nullopt);
+    ASSERT_EQ(features().execute("UserSetLoad"), std::nullopt);
+    EXPECT_EQ(features().get_integer("Width"), 640);
+
+    ASSERT_EQ(write<uint32_t>("UserSetSelector_Register", 0), GC_ERR_SUCCESS);
+    EXPECT_EQ(execute("UserSetSave_Register"), GC_ERR_ACCESS_DENIED);
+    EXPECT_EQ(gentl.last_error().text, "UserSetDefault is not overwrite able.");
+    ASSERT_EQ(execute("UserSetLoad_Register"), GC_ERR_SUCCESS);
+    EXPECT_EQ(features().get_integer("Width"), 1920);
+    ASSERT_EQ(write<uint32_t>("UserSetSelector_Register", 3), GC_ERR_SUCCESS);
+    for (const char* command : {"UserSetSave_Register", "UserSetLoad_Register"}) {
+        EXPECT_EQ(execute(command), GC_ERR_INVALID_PARAMETER) << command;
+        EXPECT_EQ(gentl.last_error().text, "Invalid UserSet selected.");
+    }
+}
+
+// On a GigE Vision interface the devices of one load count their addresses up from the interface's.
+class GigEInterfaceManagement : public InterfaceManagement {
+protected:
+    void SetUp() override
+    {
+        GenTL::Testing::ProducerModule registry;
+        registry.DoResetForTests();
+        InterfaceManagement::SetUp();
+    }
+};
+
+TEST_F(GigEInterfaceManagement, LoadedDevicesGetConsecutiveAddresses)
+{
+    ASSERT_EQ(set_config_path(write_file("three.json", three_devices_file())), GC_ERR_SUCCESS);
+    ASSERT_EQ(interface_execute("VirtualInterfaceLoadConfigFile_Register"), GC_ERR_SUCCESS);
+    const auto ids = device_ids();
+    ASSERT_EQ(ids, (std::vector<std::string>{device_id, "Cfg/A", "Cfg/B", "Cfg/C"}));
+    std::vector<int64_t> addresses;
+    for (int index = 1; index <= 3; ++index) {
+        ASSERT_EQ(interface_features().set("DeviceSelector", std::to_string(index)), std::nullopt);
+        addresses.push_back(interface_features().get_integer("GevDeviceIPAddress").value_or(-1));
+    }
+    EXPECT_EQ(addresses[1], addresses[0] + 1);
+    EXPECT_EQ(addresses[2], addresses[0] + 2);
+    EXPECT_EQ(device_info_text("Cfg/A", DEVICE_INFO_MODEL), "Model A");
+}
+
+} // namespace
