@@ -32,6 +32,12 @@ Device::~Device()
     CloseAllDataStreams();
 }
 
+void Device::CloseAllDataStreams()
+{
+    port_.async_command.close();
+    DeviceImpl::CloseAllDataStreams();
+}
+
 std::shared_ptr<GenTL::Producer::IHandleTarget> Device::remote_device_port()
 {
     return std::shared_ptr<GenTL::Producer::IHandleTarget>(shared_from_this(), static_cast<GenTL::Producer::IHandleTarget*>(&port_));

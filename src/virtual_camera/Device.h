@@ -29,6 +29,9 @@ public:
     DataStream& stream() noexcept { return stream_; }
     RemoteDevicePort& port() noexcept { return port_; }
 
+    // The device's close: a running asynchronous test command ends first, so that no worker outlives the device.
+    void CloseAllDataStreams() override;
+
     // Remote-device events for a consumer that registered EVENT_REMOTE_DEVICE; nothing happens without one.
     void push_device_event(uint64_t event_id, const void* data, size_t size, std::optional<uint64_t> timestamp = {},
                            std::optional<uint64_t> value = {});

@@ -1,5 +1,6 @@
 #pragma once
 #include "virtual_camera/RegisteredDevice.h"
+#include "virtual_camera/features/AsyncTestCommand.h"
 
 #include "gentl_producer/RemoteDevicePortImpl.h"
 
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace VirtualCamera {
 
@@ -28,10 +30,13 @@ public:
     std::array<char, 17> DeviceUserID{"Virtual Camera"}; // at most 16 characters and a NUL
     uint32_t ChunkSelector = 14;  // Timestamp
     uint32_t UserSetSelector = 0; // Default
-    bool test_reads_fail = true;
-    bool test_bool_a = false;
-    int64_t test_counter = 0;
+    // Test state: port accesses come from any consumer thread.
+    std::atomic<bool> test_reads_fail{true};
+    std::atomic<bool> test_bool_a{false};
+    std::atomic<int64_t> test_counter{0};
     std::atomic<bool> async_command_busy{false};
+    async_test_command async_command{async_command_busy};
+    std::mutex test_register9_mutex;
     std::array<uint8_t, 9> test_register9{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF, 0x01};
 
 protected:

@@ -227,11 +227,6 @@ void declare_generator_placeholders(Builder& builder, const remote_feature_conte
     });
 }
 
-void declare_test_event_placeholder(Builder& builder, const remote_feature_context&)
-{
-    declare_inert_command(builder, "TestEventGenerate", "TestEventGenerateRegister");
-}
-
 void declare_sensor_placeholders(Builder& builder, const remote_feature_context& context)
 {
     declare_properties(builder, context, sensor_rows_before_user_sets);

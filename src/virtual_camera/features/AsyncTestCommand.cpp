@@ -1,0 +1,68 @@
+#include "virtual_camera/features/AsyncTestCommand.h"
+
+#include <system_error>
+#include <utility>
+
+namespace VirtualCamera {
+
+async_test_command::async_test_command(std::atomic<bool>& busy, std::chrono::milliseconds duration)
+    : busy_(busy), duration_(duration)
+{
+}
+
+async_test_command::~async_test_command()
+{
+    close();
+}
+
+GenTL::Error async_test_command::start(completion on_done)
+{
+    std::unique_lock lock(mutex_);
+    if (closed_)
+        return GenTL::Error(GenTL::GC_ERR_ABORT);
+    if (busy_.exchange(true))
+        return GenTL::Error(GenTL::GC_ERR_BUSY, "AsyncCommand is already started");
+    // The previous worker cleared `busy` and is at most finishing its completion.
+    std::jthread finished = std::move(worker_);
+    lock.unlock();
+    finished = {};
+    lock.lock();
+    if (closed_) {
+        busy_.store(false);
+        return GenTL::Error(GenTL::GC_ERR_ABORT);
+    }
+    try {
+        worker_ = std::jthread([this](std::stop_token stop, completion done) { run(std::move(stop), std::move(done)); },
+                               std::move(on_done));
+    } catch (const std::system_error&) {
+        busy_.store(false);
+        return GenTL::Error(GenTL::GC_ERR_RESOURCE_EXHAUSTED);
+    }
+    return {};
+}
+
+void async_test_command::close()
+{
+    std::jthread running;
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        running = std::move(worker_);
+    }
+    // Destroying the jthread requests the stop, which wakes the sleep, and joins.
+}
+
+void async_test_command::run(std::stop_token stop, completion on_done)
+{
+    {
+        std::unique_lock lock(mutex_);
+        if (wake_.wait_for(lock, stop, duration_, [] { return false; }) || stop.stop_requested()) {
+            busy_.store(false);
+            return; // closed: the device is going, nothing may reach it any more
+        }
+    }
+    busy_.store(false, std::memory_order_seq_cst);
+    on_done();
+}
+
+} // namespace VirtualCamera
