@@ -188,6 +188,27 @@ TEST_F(InterfaceManagement, NewDeviceAddAnnouncesTheDeviceWithItsNameAndSerial)
     EXPECT_EQ(device_info_text(ids.back(), DEVICE_INFO_SERIAL_NUMBER), "SN-42");
 }
 
+TEST_F(InterfaceManagement, EmptyNameGivesTheDefaultModelAndRemoveAllEmptiesTheList)
+{
+    EVENT_HANDLE events = nullptr;
+    ASSERT_EQ(gentl.GCRegisterEvent(interface, EVENT_MODULE, &events), GC_ERR_SUCCESS);
+    ASSERT_EQ(interface_write_text("VirtualInterfaceNewDeviceName_Register", "", 128, ""), GC_ERR_SUCCESS);
+    ASSERT_EQ(interface_execute("VirtualInterfaceDeviceAdd_Register"), GC_ERR_SUCCESS);
+    const auto ids = device_ids();
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(device_info_text(ids.back(), DEVICE_INFO_MODEL), "Virtual Camera");
+    EXPECT_EQ(device_info_text(ids.back(), DEVICE_INFO_SERIAL_NUMBER).rfind("ser_", 0), 0u);
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(interface_execute("VirtualInterfaceRemoveAllDevices_Register"), GC_ERR_SUCCESS);
+        EXPECT_TRUE(device_ids().empty());
+    }
+    // An empty path: the loader's error, and the event all the same.
+    ASSERT_EQ(interface_write_text("VirtualInterfaceConfigFilePath_Register", "", 4096, ""), GC_ERR_SUCCESS);
+    EXPECT_EQ(interface_execute("VirtualInterfaceLoadConfigFile_Register"), GC_ERR_ERROR);
+    EXPECT_EQ(drain_event_ids(events), std::vector<uint64_t>(4, device_list_changed));
+}
+
 TEST_F(InterfaceManagement, RemovingTheOpenDeviceStopsItAndReportsItLost)
 {
     EVENT_HANDLE errors = nullptr;
