@@ -16,11 +16,11 @@ std::string stream_id_of(const registered_device& state)
 
 Device::Device(GenTL::Producer::IInterface& parent, const std::shared_ptr<registered_device>& state)
     : DeviceImpl(parent, state->info(), GenTL::DEVICE_ACCESS_EXCLUSIVE),
+      state_(state),
       stream_(*this, stream_id_of(*state), state.get()),
       port_(*this, &stream_, state),
       remote_event_(*this, GenTL::EVENT_REMOTE_DEVICE,
-                    [] { return std::make_shared<GenTL::Producer::GenApiEvent>(GenTL::EVENT_REMOTE_DEVICE); }),
-      state_(state)
+                    [] { return std::make_shared<GenTL::Producer::GenApiEvent>(GenTL::EVENT_REMOTE_DEVICE); })
 {
 }
 

@@ -52,10 +52,11 @@ protected:
 private:
     void stop_and_signal_lost();
 
+    // Declared first so it outlives the stream and port, which reach it through plain pointers.
+    const std::shared_ptr<registered_device> state_;
     DataStream stream_;
     RemoteDevicePort port_;
     GenTL::Producer::EventSourceImpl::event_ptr<GenTL::Producer::GenApiEvent> remote_event_;
-    const std::shared_ptr<registered_device> state_;
 };
 
 } // namespace VirtualCamera
