@@ -4,6 +4,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <climits>
+#include <cstdlib>
 #include <thread>
 
 namespace GenTL::Testing {
@@ -90,6 +94,29 @@ TEST_F(TransportLayerExports, GetInfoNeedsInitialisationButNoSystem)
     EXPECT_EQ(size, 4u);
     EXPECT_EQ(minor, 5u);
     EXPECT_EQ(gentl.GCGetInfo(TL_INFO_CUSTOM_ID, &type, &minor, &size), GC_ERR_NOT_IMPLEMENTED);
+    EXPECT_EQ(gentl.GCCloseLib(), GC_ERR_SUCCESS);
+}
+
+TEST_F(TransportLayerExports, IdentifierNamesTheLoadedLibraryFile)
+{
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<const void*>(gentl.GCInitLib), &info), 0);
+    char resolved[PATH_MAX];
+    ASSERT_NE(realpath(info.dli_fname, resolved), nullptr);
+    const std::string path = resolved;
+
+    ASSERT_EQ(gentl.GCInitLib(), GC_ERR_SUCCESS);
+    const auto query = [&](TL_INFO_CMD command) {
+        INFO_DATATYPE type = 0;
+        size_t size = 0;
+        EXPECT_EQ(gentl.GCGetInfo(command, &type, nullptr, &size), GC_ERR_SUCCESS);
+        std::string text(size, '\0');
+        EXPECT_EQ(gentl.GCGetInfo(command, &type, text.data(), &size), GC_ERR_SUCCESS);
+        return std::string(text.c_str());
+    };
+    EXPECT_EQ(query(TL_INFO_ID), "qrv-virtcam@" + path);
+    EXPECT_EQ(query(TL_INFO_PATHNAME), path);
+    EXPECT_EQ(query(TL_INFO_NAME), "qrv_virtcam.cti");
     EXPECT_EQ(gentl.GCCloseLib(), GC_ERR_SUCCESS);
 }
 
