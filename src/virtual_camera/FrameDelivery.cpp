@@ -55,7 +55,7 @@ void deliver_frame(Buffer& buffer, uint64_t frame_id, WriteImage&& write)
     fill.timestamp = timestamp_now_ns();
     std::memset(buffer.memory(), 0, buffer.size());
     const auto dst = buffer_image_descriptor(buffer, fill.image_format);
-    write(dst.image);
+    write(dst.image, frame_stamp{fill.frame_id, fill.timestamp, dst.complete});
     fill.filled_size = static_cast<size_t>(dst.image.data_size);
     if (!dst.complete)
         fill.new_data = new_data_incomplete;
@@ -74,14 +74,15 @@ uint64_t timestamp_now_ns() noexcept
 void deliver_plain_frame(const device_properties& properties, const img::img_descriptor& image, Buffer& buffer,
                          uint64_t frame_id)
 {
-    deliver_frame(buffer, frame_id, [&](const img::img_descriptor& dst) { copy_plain_image(properties, image, dst); });
+    deliver_frame(buffer, frame_id,
+                  [&](const img::img_descriptor& dst, const frame_stamp&) { copy_plain_image(properties, image, dst); });
 }
 
 void deliver_transformed_frame(registered_device& device, const device_properties& properties,
                                const img::img_descriptor& image, Buffer& buffer, uint64_t frame_id)
 {
-    deliver_frame(buffer, frame_id, [&](const img::img_descriptor& dst) {
-        transform_image(device.runtime(), properties, image, dst);
+    deliver_frame(buffer, frame_id, [&](const img::img_descriptor& dst, const frame_stamp& stamp) {
+        transform_image(device.runtime(), properties, image, dst, stamp);
     });
 }
 

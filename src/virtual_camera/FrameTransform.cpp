@@ -2,6 +2,7 @@
 
 #include "virtual_camera/ImageOffsets.h"
 #include "virtual_camera/SensorEffects.h"
+#include "virtual_camera/overlay/frame_overlay.h"
 
 #include <img/fourcc.h>
 #include <img/image_copy.h>
@@ -30,6 +31,19 @@ const img::img_descriptor& intermediate_for(transform::context& ctx, const img::
     return ctx.intermediate;
 }
 
+// Rebuilt only when the parameters or the image size change: the gain map costs a square root per pixel.
+void refresh_vignette(transform::context& ctx, const device_properties& p, const img::img_descriptor& src)
+{
+    const img_filter::filter::ffc::vignette_parameters parameters{p.VignetteParamAmount, p.VignetteParamPower,
+                                                                  p.VignetteParamInnerOffset,
+                                                                  p.VignetteParamOuterOffset};
+    if (ctx.vignette && ctx.vignette_parameters == parameters && ctx.vignette->gain().width == src.width &&
+        ctx.vignette->gain().height == src.height)
+        return;
+    ctx.vignette = img_filter::filter::ffc::make_vignette_ffc_context(parameters, src.width, src.height);
+    ctx.vignette_parameters = parameters;
+}
+
 } // namespace
 
 std::shared_ptr<transform::context> transform::make_context()
@@ -43,7 +57,7 @@ bool transform_needed(const device_properties& p) noexcept
 {
     if (!p.GeneratorTransformEnable)
         return false;
-    return p.BinningHorizontal > 1 || p.BinningVertical > 1 || p.DecimationHorizontal > 1 ||
+    return p.VignetteEnable || p.BinningHorizontal > 1 || p.BinningVertical > 1 || p.DecimationHorizontal > 1 ||
            p.DecimationVertical > 1 || p.ReverseX || p.ReverseY || p.BlackLevel != 0 || p.Gamma != 1.0 ||
            p.Gain != 0.0;
 }
@@ -68,7 +82,7 @@ void copy_plain_image(const device_properties& properties, img::img_descriptor s
 }
 
 void transform_image(stream_runtime_state& runtime, const device_properties& properties,
-                     const img::img_descriptor& src, const img::img_descriptor& dst)
+                     const img::img_descriptor& src, const img::img_descriptor& dst, const frame_stamp& stamp)
 {
     std::lock_guard lock{runtime.transform_mutex};
     if (!runtime.transform_context)
@@ -77,12 +91,18 @@ void transform_image(stream_runtime_state& runtime, const device_properties& pro
 
     const img::img_descriptor* work = &src;
     if (transform_needed(properties) && src.fourcc == bgr24) {
+        if (properties.VignetteEnable)
+            refresh_vignette(ctx, properties, src);
         const auto& intermediate = intermediate_for(ctx, src);
         effects::resample_binning_decimation(properties, src, intermediate);
-        effects::apply_effects(properties, intermediate);
+        effects::apply_effects(properties, intermediate, ctx.vignette.get());
         work = &intermediate;
     }
     convert_to_stream_format(*ctx.conversion_state, *work, dst, properties.OffsetX, properties.OffsetY);
+    if (properties.GeneratorShowDeviceOverlay) {
+        img::img_descriptor unshifted = dst;
+        img_overlay::draw_frame_information(unshifted, stamp.frame_id, stamp.timestamp_ns, stamp.complete);
+    }
 }
 
 } // namespace VirtualCamera

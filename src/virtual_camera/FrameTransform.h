@@ -1,6 +1,7 @@
 #pragma once
 #include "virtual_camera/DeviceProperties.h"
 #include "virtual_camera/StreamRuntimeState.h"
+#include "virtual_camera/vignette/vignette_gain_map.h"
 
 #include <img/img_descriptor.h>
 #include <img_pipe/transform_pipe.h>
@@ -18,6 +19,9 @@ struct context
     std::vector<uint8_t> intermediate_storage;
     img::img_descriptor intermediate; // same type as the last source image; empty until first needed
     img_pipe::transform_state_ptr conversion_state;
+    // The flat-field context of the vignetting, with the parameters it was built from; none until first needed.
+    img_filter::filter::ffc::vignette_parameters vignette_parameters;
+    img_filter::filter::ffc::ffc_context_ptr vignette;
 };
 
 std::shared_ptr<context> make_context();
@@ -34,9 +38,17 @@ void convert_to_stream_format(img_pipe::transform_state& state, img::img_descrip
 // Plain path: src is already in dst's format; shifted by the offsets and copied. dst is expected zeroed.
 void copy_plain_image(const device_properties& properties, img::img_descriptor src, img::img_descriptor dst) noexcept;
 
+// What the frame-information overlay prints.
+struct frame_stamp
+{
+    uint64_t frame_id = 0;
+    uint64_t timestamp_ns = 0;
+    bool complete = true;
+};
+
 // Transform path for a BGR24 src: effects when asked for, offsets, conversion into dst's format, under the device's
-// transform mutex. dst is expected zeroed.
+// transform mutex, then the frame-information overlay when the properties ask for it. dst is expected zeroed.
 void transform_image(stream_runtime_state& runtime, const device_properties& properties,
-                     const img::img_descriptor& src, const img::img_descriptor& dst);
+                     const img::img_descriptor& src, const img::img_descriptor& dst, const frame_stamp& stamp = {});
 
 } // namespace VirtualCamera

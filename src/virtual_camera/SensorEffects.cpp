@@ -1,5 +1,7 @@
 #include "virtual_camera/SensorEffects.h"
 
+#include "virtual_camera/vignette/apply_ffc.h"
+
 #include <img/image_copy.h>
 
 #include <algorithm>
@@ -148,9 +150,12 @@ void resample_binning_decimation(const device_properties& properties, const img:
         img::copy_image_if_same_format(dst, src);
 }
 
-void apply_effects(const device_properties& properties, const img::img_descriptor& image) noexcept
+void apply_effects(const device_properties& properties, const img::img_descriptor& image,
+                   const img_filter::filter::ffc::ffc_context* vignette) noexcept
 {
     flip_image(image, properties.ReverseX, properties.ReverseY);
+    if (properties.VignetteEnable && vignette != nullptr)
+        img_filter::filter::ffc::apply_ffc(vignette, image);
     if (properties.BlackLevel != 0)
         add_black_level(image, properties.BlackLevel);
     if (properties.Gamma != 1.0)

@@ -1,5 +1,6 @@
 #pragma once
 #include "virtual_camera/DeviceProperties.h"
+#include "virtual_camera/vignette/ffc_context.h"
 
 #include <img/img_descriptor.h>
 
@@ -29,7 +30,9 @@ void apply_gain(const img::img_descriptor& image, double gain_db) noexcept;
 void resample_binning_decimation(const device_properties& properties, const img::img_descriptor& src,
                                  const img::img_descriptor& dst) noexcept;
 
-// Reversal, black level, gamma and gain, in that order, as the properties ask.
-void apply_effects(const device_properties& properties, const img::img_descriptor& image) noexcept;
+// Reversal, vignetting (when enabled and `vignette` is given), black level, gamma and gain, in that order, as the
+// properties ask.
+void apply_effects(const device_properties& properties, const img::img_descriptor& image,
+                   const img_filter::filter::ffc::ffc_context* vignette = nullptr) noexcept;
 
 } // namespace VirtualCamera::effects

@@ -28,8 +28,9 @@ TEST_P(ResultingFrameRate, FollowsTheWrittenRegisters)
     ASSERT_EQ(write<uint32_t>("PixelFormatRegister", 0x01080001), GC_ERR_SUCCESS);
     ASSERT_EQ(write("DeviceLinkThroughputLimit_Register", c.limit_bytes_per_second), GC_ERR_SUCCESS);
     ASSERT_EQ(write("DeviceLinkThroughputLimitMode_Register", c.limit_mode), GC_ERR_SUCCESS);
-    ASSERT_EQ(write("ExposureTime_Register", c.exposure_us), GC_ERR_SUCCESS);
+    // The frame rate first: its write holds the exposure inside the frame period while ExposureAuto runs.
     ASSERT_EQ(write("AcquisitionFrameRateRegister", c.frame_rate), GC_ERR_SUCCESS);
+    ASSERT_EQ(write("ExposureTime_Register", c.exposure_us), GC_ERR_SUCCESS);
     float rate = 0.0f;
     ASSERT_EQ(read("ResultingFrameRate_Reg", rate), GC_ERR_SUCCESS);
     EXPECT_FLOAT_EQ(rate, c.expected);

@@ -1,4 +1,5 @@
 #include "virtual_camera/features/FeatureGroups.h"
+#include "virtual_camera/features/AutoClampSteps.h"
 #include "virtual_camera/features/ImageFormatCheck.h"
 #include "virtual_camera/features/PropertyRegister.h"
 
@@ -55,8 +56,10 @@ void declare_acquisition_frame_rate(Builder& builder, const remote_feature_conte
                                       value = read_property(state, &device_properties::AcquisitionFrameRate);
                                       return Error{};
                                   }),
-                                  ScalarSetter<float>([&stream = context.stream](float value) {
-                                      return stream.set_frame_rate(value);
+                                  ScalarSetter<float>([&stream = context.stream, &state = context.state](float value) {
+                                      Error result = stream.set_frame_rate(value);
+                                      apply_exposure_auto(state, stream);
+                                      return result;
                                   }));
     });
     rate.Min = 1.0;

@@ -25,8 +25,6 @@ void declare_generator_placeholders(Builder& builder, const remote_feature_conte
 void declare_test_event_placeholder(Builder& builder, const remote_feature_context& context);
 // ReverseX to DeviceLinkThroughputLimit.
 void declare_sensor_placeholders(Builder& builder, const remote_feature_context& context);
-// OffsetX to GainAutoUpperLimit.
-void declare_auto_placeholders(Builder& builder, const remote_feature_context& context);
 // Lines, user outputs, strobe and vignette.
 void declare_io_placeholders(Builder& builder, const remote_feature_context& context);
 

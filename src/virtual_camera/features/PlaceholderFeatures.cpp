@@ -1,5 +1,6 @@
 #include "virtual_camera/features/FeatureGroups.h"
 #include "virtual_camera/features/PropertyRegister.h"
+#include "virtual_camera/features/SensorFeatureGroups.h"
 
 #include "virtual_camera/DataStream.h"
 #include "virtual_camera/RemoteDevicePort.h"
@@ -37,36 +38,6 @@ struct property_row {
 using enum feature_node;
 using dp = device_properties;
 
-const std::array sensor_rows_before_user_sets{
-    property_row{"ReverseX", "ReverseX_Register", boolean, &dp::ReverseX},
-    property_row{"ReverseY", "ReverseY_Register", boolean, &dp::ReverseY},
-    property_row{"ExposureTime", "ExposureTime_Register", floating, &dp::ExposureTime, after_write::recompute_frame_rate},
-    property_row{"Gain", "Gain_Register", floating, &dp::Gain},
-    property_row{"Gamma", "Gamma_Register", floating, &dp::Gamma},
-};
-
-const std::array link_rows{
-    property_row{"DeviceLinkThroughputLimitMode", "DeviceLinkThroughputLimitMode_Register", enumeration,
-                 &dp::DeviceLinkThroughputLimitMode, after_write::recompute_frame_rate},
-    property_row{"DeviceLinkThroughputLimit", "DeviceLinkThroughputLimit_Register", integer,
-                 &dp::DeviceLinkThroughputLimit, after_write::recompute_frame_rate},
-};
-
-const std::array auto_rows{
-    property_row{"OffsetX", "OffsetX_Register", integer, &dp::OffsetX},
-    property_row{"OffsetY", "OffsetY_Register", integer, &dp::OffsetY},
-    property_row{"BlackLevel", "BlackLevel_Register", floating, &dp::BlackLevel},
-    property_row{"ExposureAuto", "ExposureAuto_Register", enumeration, &dp::ExposureAuto},
-    property_row{"ExposureAutoReference", "ExposureAutoReference_Register", integer, &dp::ExposureAutoReference},
-    property_row{"ExposureAutoLowerLimit", "ExposureAutoLowerLimit_Register", floating, &dp::ExposureAutoLowerLimit},
-    property_row{"ExposureAutoUpperLimit", "ExposureAutoUpperLimit_Register", floating, &dp::ExposureAutoUpperLimit},
-    property_row{"ExposureAutoUpperLimitAuto", "ExposureAutoUpperLimitAuto_Register", boolean,
-                 &dp::ExposureAutoUpperLimitAuto},
-    property_row{"GainAuto", "GainAuto_Register", enumeration, &dp::GainAuto},
-    property_row{"GainAutoLowerLimit", "GainAutoLowerLimit_Register", floating, &dp::GainAutoLowerLimit},
-    property_row{"GainAutoUpperLimit", "GainAutoUpperLimit_Register", floating, &dp::GainAutoUpperLimit},
-};
-
 const std::array line_rows{
     property_row{"LineSelector", "LineSelector_Register", enumeration, &dp::LineSelector},
     property_row{"LineMode", "LineMode_Register", enumeration, &dp::LineMode},
@@ -82,13 +53,6 @@ const std::array output_rows{
     property_row{"StrobeEnable", "StrobeEnable_Register", enumeration, &dp::StrobeEnable},
     property_row{"StrobePolarity", "StrobePolarity_Register", enumeration, &dp::StrobePolarity},
     property_row{"StrobeOperation", "StrobeOperation_Register", enumeration, &dp::StrobeOperation},
-    property_row{"VignetteEnable", "VignetteEnable_Register", boolean, &dp::VignetteEnable},
-    property_row{"VignetteParamAmount", "VignetteParamAmount_Register", floating, &dp::VignetteParamAmount},
-    property_row{"VignetteParamPower", "VignetteParamPower_Register", floating, &dp::VignetteParamPower},
-    property_row{"VignetteParamInnerOffset", "VignetteParamInnerOffset_Register", floating,
-                 &dp::VignetteParamInnerOffset},
-    property_row{"VignetteParamOuterOffset", "VignetteParamOuterOffset_Register", floating,
-                 &dp::VignetteParamOuterOffset},
 };
 
 const std::array generator_rows{
@@ -229,7 +193,7 @@ void declare_generator_placeholders(Builder& builder, const remote_feature_conte
 
 void declare_sensor_placeholders(Builder& builder, const remote_feature_context& context)
 {
-    declare_properties(builder, context, sensor_rows_before_user_sets);
+    declare_sensor_features(builder, context);
     declare_port_selector(builder, "UserSetSelector", "UserSetSelector_Register", &context.port.UserSetSelector);
     auto& load = builder.add_command_reg("UserSetLoad_Register", [&port = context.port, &state = context.state, &stream = context.stream] {
         return user_set_load(port.UserSetSelector, state, stream);
@@ -251,12 +215,7 @@ void declare_sensor_placeholders(Builder& builder, const remote_feature_context&
                                       return set_user_set_default(state, value);
                                   }));
     });
-    declare_properties(builder, context, link_rows);
-}
-
-void declare_auto_placeholders(Builder& builder, const remote_feature_context& context)
-{
-    declare_properties(builder, context, auto_rows);
+    declare_link_throughput_features(builder, context);
 }
 
 void declare_io_placeholders(Builder& builder, const remote_feature_context& context)

@@ -1,4 +1,5 @@
 #include "virtual_camera/features/FeatureGroups.h"
+#include "virtual_camera/features/SensorFeatureGroups.h"
 
 namespace VirtualCamera {
 
@@ -25,9 +26,10 @@ void declare_impl_properties(Builder& builder, const remote_feature_context& con
 {
     declare_sensor_placeholders(builder, context);
     declare_resulting_frame_rate(builder, context);
-    declare_auto_placeholders(builder, context);
+    declare_offset_and_auto_features(builder, context);
     declare_trigger_details(builder, context);
     declare_io_placeholders(builder, context);
+    declare_vignette_features(builder, context);
 }
 
 } // namespace VirtualCamera

@@ -1,0 +1,61 @@
+#include "virtual_camera/features/AutoClampSteps.h"
+
+#include "virtual_camera/DataStream.h"
+#include "virtual_camera/RegisteredDevice.h"
+
+namespace VirtualCamera {
+namespace {
+
+constexpr int32_t auto_off = 0;
+
+double clamp_lower_wins(double value, double lower, double upper) noexcept
+{
+    const double below_upper = value < upper ? value : upper;
+    return below_upper > lower ? below_upper : lower;
+}
+
+template <typename Clamp>
+void run_clamp_step(registered_device& state, DataStream& stream, Clamp clamp)
+{
+    const bool changed = state.with_properties([clamp](device_properties& p) { return clamp(p); });
+    if (changed)
+        stream.update_effective_frame_rate();
+}
+
+} // namespace
+
+bool clamp_exposure_to_auto_limits(device_properties& p) noexcept
+{
+    if (p.ExposureAutoUpperLimitAuto)
+        p.ExposureAutoUpperLimit = static_cast<double>(1e6f / p.AcquisitionFrameRate);
+    if (p.ExposureAuto == auto_off)
+        return false;
+    const double exposure = clamp_lower_wins(p.ExposureTime, p.ExposureAutoLowerLimit, p.ExposureAutoUpperLimit);
+    if (exposure == p.ExposureTime)
+        return false;
+    p.ExposureTime = exposure;
+    return true;
+}
+
+bool clamp_gain_to_auto_limits(device_properties& p) noexcept
+{
+    if (p.GainAuto == auto_off)
+        return false;
+    const double gain = clamp_lower_wins(p.Gain, p.GainAutoLowerLimit, p.GainAutoUpperLimit);
+    if (gain == p.Gain)
+        return false;
+    p.Gain = gain;
+    return true;
+}
+
+void apply_exposure_auto(registered_device& state, DataStream& stream)
+{
+    run_clamp_step(state, stream, clamp_exposure_to_auto_limits);
+}
+
+void apply_gain_auto(registered_device& state, DataStream& stream)
+{
+    run_clamp_step(state, stream, clamp_gain_to_auto_limits);
+}
+
+} // namespace VirtualCamera

@@ -1,0 +1,56 @@
+#include "virtual_camera/features/SensorFeatureGroups.h"
+
+#include "virtual_camera/DataStream.h"
+
+namespace VirtualCamera::features {
+namespace {
+
+using dp = device_properties;
+
+WriteHook recompute_frame_rate(const remote_feature_context& context)
+{
+    return [&stream = context.stream] { stream.update_effective_frame_rate(); };
+}
+
+} // namespace
+
+void declare_sensor_features(Builder& builder, const remote_feature_context& context)
+{
+    add_property_feature<gg::Boolean>(builder, context, "ReverseX", "ReverseX_Register", &dp::ReverseX);
+    add_property_feature<gg::Boolean>(builder, context, "ReverseY", "ReverseY_Register", &dp::ReverseY);
+
+    auto& exposure = add_property_feature<gg::Float>(builder, context, "ExposureTime", "ExposureTime_Register",
+                                                     &dp::ExposureTime, recompute_frame_rate(context));
+    exposure.Min = 1.0;
+    exposure.Max = 4e6;
+    exposure.Inc = {};
+    exposure.Representation = gg::float_representation::Logarithmic;
+    exposure.pIsLocked = "ExposureAuto";
+    exposure.pInvalidator = {"ExposureAuto", "ExposureAutoLowerLimit", "ExposureAutoUpperLimit",
+                             "ExposureAutoUpperLimitAuto"};
+
+    auto& gain = add_property_feature<gg::Float>(builder, context, "Gain", "Gain_Register", &dp::Gain);
+    gain.Min = 0.0;
+    gain.Max = 48.0;
+    gain.Representation = gg::float_representation::Linear;
+    gain.pIsLocked = "GainAuto";
+
+    auto& gamma = add_property_feature<gg::Float>(builder, context, "Gamma", "Gamma_Register", &dp::Gamma);
+    gamma.Min = 0.001;
+    gamma.Max = 3.999;
+    gamma.Inc = 0.001;
+}
+
+void declare_link_throughput_features(Builder& builder, const remote_feature_context& context)
+{
+    add_property_feature<gg::Enumeration>(builder, context, "DeviceLinkThroughputLimitMode",
+                                          "DeviceLinkThroughputLimitMode_Register", &dp::DeviceLinkThroughputLimitMode,
+                                          recompute_frame_rate(context));
+    auto& limit = add_property_feature<gg::Integer>(builder, context, "DeviceLinkThroughputLimit",
+                                                    "DeviceLinkThroughputLimit_Register",
+                                                    &dp::DeviceLinkThroughputLimit, recompute_frame_rate(context));
+    limit.Min = int64_t{1000000};
+    limit.Max = int64_t{100000000000};
+}
+
+} // namespace VirtualCamera::features
