@@ -138,8 +138,9 @@ TEST_F(TestDocument, ValidatesAndAravisReadsEveryReadableFeature)
     for (const auto& [name, text] : failed) {
         names.push_back(name);
         // Aravis offers no text form of a raw Register node.
-        if (name != "Register9")
+        if (name != "Register9") {
             EXPECT_THAT(text, HasSubstr("-1005")) << text;
+        }
     }
     EXPECT_THAT(names, testing::UnorderedElementsAre(
                            "IntegerReadAccessDenied", "FloatReadAccessDenied", "FloatAllAccessDenied",

@@ -278,7 +278,7 @@ void add_failing_features(Builder& builder, RemoteDevicePort& port)
     add_feature_linked<gg::Boolean>(builder, "BoolWriteWillFail", "BoolWriteWillFailRegister");
     builder.add_reg_rw("BoolWriteWillFailRegister", reads_zero<bool>(), accepts_only_zero<bool>());
 
-    for (const auto [feature, interval] : {std::pair{"PollInterval100", 100u}, std::pair{"PollInterval1000", 1000u}}) {
+    for (const auto& [feature, interval] : {std::pair{"PollInterval100", 100u}, std::pair{"PollInterval1000", 1000u}}) {
         const std::string register_name = std::string(feature) + "Register";
         builder
             .add_reg_rw(register_name, ScalarGetter<int64_t>([](int64_t& value) {
