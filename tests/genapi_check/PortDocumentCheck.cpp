@@ -82,7 +82,7 @@ std::vector<std::string> event_fed_nodes(const std::string& document)
     const pugi::xml_node root = tree.child("RegisterDescription");
     std::vector<std::string> fed;
     for (const pugi::xml_node port : root.children("Port"))
-        if (port.child("EventID"))
+        if (port.child("EventID") || port.child("ChunkID"))
             fed.push_back(port.attribute("Name").value());
     const auto links_to_fed = [&](const pugi::xml_node node) {
         for (const char* link : {"pPort", "pValue"})

@@ -31,7 +31,7 @@ struct PortDocumentReport {
     LocalUrl parsed;
     std::string document;
     int features_read = 0;
-    // Nodes fed by event data only, which a consumer does not poll.
+    // Nodes fed by event or chunk data only, which a consumer does not poll.
     std::vector<std::string> event_fed;
     // Empty when every check passed.
     std::vector<std::string> failures;
@@ -41,8 +41,9 @@ struct PortDocumentReport {
 uint64_t fnv1a_64_of(const std::string& bytes);
 // Empty port name when the text is not a local URL of the expected form.
 LocalUrl parse_local_url(const std::string& url);
-// The nodes whose value comes from an event port (a Port with an EventID), through pPort and
-// pValue links: their registers hold data only once an event has delivered it.
+// The nodes whose value comes from an event or chunk port (a Port with an EventID or a ChunkID),
+// through pPort and pValue links: their registers hold data only once an event or a buffer has
+// delivered it.
 std::vector<std::string> event_fed_nodes(const std::string& document);
 // xmllint's complaints about the text, or nothing when it validates against the schema.
 std::vector<std::string> validate_against_schema(const std::string& document);

@@ -18,14 +18,21 @@ void declare_trigger_control(Builder& builder, const remote_feature_context& con
 void declare_resulting_frame_rate(Builder& builder, const remote_feature_context& context);
 // TriggerActivation, TriggerSource, TriggerDelay, TriggerDebouncer.
 void declare_trigger_details(Builder& builder, const remote_feature_context& context);
+// ChunkModeActive, ChunkSelector, ChunkEnable.
+void declare_chunk_control(Builder& builder, const remote_feature_context& context);
+// The chunk ports and the nodes that read a buffer's chunk trailer; no registers.
+void declare_chunk_nodes(Builder& builder, const remote_feature_context& context);
+// The GeneratorConfig category and its five features.
+void declare_generator_config(Builder& builder, const remote_feature_context& context);
+void declare_device_user_id(Builder& builder, const remote_feature_context& context);
+// UserSetSelector, UserSetLoad, UserSetSave, UserSetDefault.
+void declare_user_sets(Builder& builder, const remote_feature_context& context);
+// Lines, LineStatusInvalidate, user outputs, LineName, the DigitalIO category and strobe.
+void declare_digital_io(Builder& builder, const remote_feature_context& context);
 
 // Placeholders for features whose behaviour is not built yet; each keeps its register's place.
-void declare_chunk_placeholders(Builder& builder, const remote_feature_context& context);
-void declare_generator_placeholders(Builder& builder, const remote_feature_context& context);
 void declare_test_event_placeholder(Builder& builder, const remote_feature_context& context);
 // ReverseX to DeviceLinkThroughputLimit.
 void declare_sensor_placeholders(Builder& builder, const remote_feature_context& context);
-// Lines, user outputs, strobe and vignette.
-void declare_io_placeholders(Builder& builder, const remote_feature_context& context);
 
 } // namespace VirtualCamera::features

@@ -11,10 +11,12 @@ void declare_acquisition_elements(Builder& builder, const remote_feature_context
     declare_image_format(builder, context);
     declare_acquisition_frame_rate(builder, context);
     declare_device_reset(builder, context);
-    declare_chunk_placeholders(builder, context);
+    declare_chunk_control(builder, context);
     declare_payload_size(builder, context);
+    declare_chunk_nodes(builder, context);
     declare_trigger_control(builder, context);
-    declare_generator_placeholders(builder, context);
+    declare_generator_config(builder, context);
+    declare_device_user_id(builder, context);
 }
 
 void declare_test_event_register(Builder& builder, const remote_feature_context& context)
@@ -28,7 +30,7 @@ void declare_impl_properties(Builder& builder, const remote_feature_context& con
     declare_resulting_frame_rate(builder, context);
     declare_offset_and_auto_features(builder, context);
     declare_trigger_details(builder, context);
-    declare_io_placeholders(builder, context);
+    declare_digital_io(builder, context);
     declare_vignette_features(builder, context);
 }
 

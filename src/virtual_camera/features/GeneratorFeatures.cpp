@@ -1,0 +1,135 @@
+#include "virtual_camera/features/FeatureGroups.h"
+#include "virtual_camera/features/PropertyRegister.h"
+
+#include "virtual_camera/DataStream.h"
+#include "virtual_camera/RemoteDevicePort.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+// The producer's own settings of the frame source, and the user's name for the device.
+namespace VirtualCamera::features {
+namespace {
+
+constexpr uint64_t source_path_max_length = 4096;
+
+// A created Boolean over a flag of the property record; its register precedes it.
+struct generator_flag {
+    std::string_view feature;
+    std::string_view register_name;
+    bool device_properties::*field;
+    std::string_view description;
+    std::string_view display_name;
+    gg::visibility visibility;
+    bool locked;
+};
+
+using dp = device_properties;
+
+constexpr generator_flag update_dimensions{
+    "GeneratorSourceUpdateDimensions", "GeneratorSourceUpdateDimensions_Register",
+    &dp::GeneratorSourceUpdateDimensions,
+    "When enabled, assigning GeneratorSourcePath changes the Width/Height properties to reflect the file dimensions.",
+    "", gg::visibility::Beginner, false};
+
+constexpr std::array<generator_flag, 2> display_flags{{
+    {"GeneratorShowDeviceOverlay", "GeneratorShowDeviceOverlay_Register", &dp::GeneratorShowDeviceOverlay,
+     "Enable/Disable a overlay added to the generator output (done after transformations).",
+     "Generator Show Device Overlay", gg::visibility::Beginner, false},
+    {"GeneratorTransformEnable", "GeneratorTransformEnable_Register", &dp::GeneratorTransformEnable,
+     "Enable/Disable transform of the images generated. If disabled simulated properties are disabled (e.g. Binning).",
+     "Generator Transform Enable", gg::visibility::Guru, true},
+}};
+
+constexpr std::array<std::string_view, 5> generator_config_features{
+    "GeneratorSourcePath", "GeneratorSourceUpdateDimensions", "GenerateNewData", "GeneratorShowDeviceOverlay",
+    "GeneratorTransformEnable"};
+
+// An accessor register over the flag: read and written under the record's lock, without a Cachable element.
+gg::register_base& add_flag_register(Builder& builder, std::string name, registered_device& state, bool dp::*field)
+{
+    auto& reg = add_property_register(builder, std::move(name), state, field);
+    reg.Cachable.reset();
+    return reg;
+}
+
+void declare_flag(Builder& builder, const remote_feature_context& context, const generator_flag& row)
+{
+    auto& reg = add_flag_register(builder, std::string(row.register_name), context.state, row.field);
+    auto& node = builder.add_new_node<gg::Boolean>(std::string(row.feature));
+    node.Description = row.description;
+    node.DisplayName = row.display_name;
+    node.Visibility = row.visibility;
+    if (row.locked)
+        node.pIsLocked = params_lock;
+    node.Value.set_link(reg.Name);
+}
+
+void declare_source_path(Builder& builder, const remote_feature_context& context)
+{
+    auto& reg = builder.add_string_reg_func(
+        "GeneratorSourcePath_Register", source_path_max_length,
+        [&state = context.state](std::string& text) {
+            text = read_property(state, &dp::GeneratorSourcePath);
+            return Error{};
+        },
+        [&stream = context.stream](std::string_view text) { return stream.set_image_source_path(std::string(text)); });
+    auto& path = builder.add_new_node<gg::String>("GeneratorSourcePath");
+    path.Description = "Specifies the file/directory path or when empty, that the pattern generator that will be used "
+                       "as the source for the stream data.";
+    path.Visibility = gg::visibility::Beginner;
+    path.pIsLocked = params_lock;
+    path.Value.set_link(reg.Name);
+    // A new source may change the format.
+    for (const char* format_feature : {"Width", "Height"})
+        if (auto* node = gg::find_node_by_name<gg::Integer>(*builder.nodes, format_feature))
+            node->pInvalidator.emplace_back(path.Name);
+    if (auto* node = gg::find_node_by_name<gg::Enumeration>(*builder.nodes, "PixelFormat"))
+        node->pInvalidator.emplace_back(path.Name);
+}
+
+void declare_generate_new_data(Builder& builder, const remote_feature_context& context)
+{
+    auto& node = builder.add_new_node<gg::Boolean>("GenerateNewData");
+    node.Value.set_link(add_flag_register(builder, "GenerateNewDataRegister", context.state, &dp::GenerateNewData).Name);
+}
+
+} // namespace
+
+void declare_generator_config(Builder& builder, const remote_feature_context& context)
+{
+    auto& category = builder.add_new_node<gg::Category>("GeneratorConfig");
+    GenTL::Producer::Util::add_unique_names(category, generator_config_features);
+    builder.add_to_category(category.Name, "Root", false);
+    declare_source_path(builder, context);
+    declare_flag(builder, context, update_dimensions);
+    declare_generate_new_data(builder, context);
+    for (const auto& row : display_flags)
+        declare_flag(builder, context, row);
+}
+
+void declare_device_user_id(Builder& builder, const remote_feature_context& context)
+{
+    add_feature_on<gg::String>(builder, "DeviceUserID", [&]() -> auto& {
+        auto& name = context.port.DeviceUserID;
+        return builder.add_string_reg(
+            "DeviceUserIDRegister", name.size() - 1,
+            // A read past the array gets zero bytes.
+            [&name](char* buffer, size_t size) {
+                std::memset(buffer, 0, size);
+                std::memcpy(buffer, name.data(), std::min(size, name.size()));
+                return Error{};
+            },
+            // Up to the first zero byte, and never over the terminator.
+            [&name](const char* buffer, size_t size) {
+                name.fill('\0');
+                const auto* end = std::find(buffer, buffer + std::min(size, name.size() - 1), '\0');
+                std::copy(buffer, end, name.begin());
+                return Error{};
+            });
+    });
+}
+
+} // namespace VirtualCamera::features
