@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# bench.sh [build dir]: Release build, then every benchmark with its figures and their ratios to the limits
+# measured in the same run. Results also go to <build dir>/bench-results/*.json.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${1:-$root/build-bench}
+"$root/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=Release -DQRV_SANITIZE= -DQRV_BUILD_BENCH=ON
+results="$build_dir/bench-results"
+mkdir -p "$results"
+
+echo "Machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores"
+
+# <theme> <min time in seconds>: a benchmark binary with its figures to the console and to JSON.
+run() {
+  local binary="$build_dir/bench/qrv_bench_$1"
+  if [ ! -x "$binary" ]; then
+    echo "qrv_bench_$1 not built (the end-to-end benchmarks need the test consumer and Aravis)" >&2
+    return
+  fi
+  echo
+  echo "== $1"
+  "$binary" --benchmark_min_time="$2" --benchmark_out="$results/$1.json" --benchmark_out_format=json
+}
+
+run calls 0.5
+run stream 3
+run frame_path 0.5
+run document_build 0.5
+
+# The ratios, in one table per theme, from the JSON results.
+python3 - "$results" <<'PY'
+import json, sys, pathlib
+results = pathlib.Path(sys.argv[1])
+
+def load(theme):
+    path = results / f"{theme}.json"
+    return json.loads(path.read_text())["benchmarks"] if path.exists() else []
+
+def rows(theme, columns):
+    benches = [b for b in load(theme) if b.get("run_type", "iteration") == "iteration"]
+    if not benches:
+        return
+    print(f"\n{theme}")
+    print("| benchmark | " + " | ".join(c for c, _ in columns) + " |")
+    print("|---" * (len(columns) + 1) + "|")
+    for b in benches:
+        cells = [fmt(b) for _, fmt in columns]
+        print(f"| {b['name']} | " + " | ".join(cells) + " |")
+
+def counter(name, digits=2):
+    return lambda b: f"{b[name]:.{digits}f}" if name in b else "-"
+
+def time(b):
+    return f"{b['real_time']:.1f} {b['time_unit']}"
+
+rows("calls", [("time/call", time), ("allocs/call", counter("allocs_per_call", 3))])
+rows("stream", [("fps", counter("fps", 0)), ("memcpy fps", counter("memcpy_fps", 0)),
+                ("fps / memcpy fps", counter("fps_of_memcpy", 3)), ("underruns", counter("underruns", 0)),
+                ("wake p50 us", counter("wake_p50_us", 1)), ("wake p99 us", counter("wake_p99_us", 1)),
+                ("allocs/cycle", counter("allocs_per_cycle", 3)),
+                ("requested fps", counter("requested_fps", 0)), ("achieved fps", counter("achieved_fps", 1)),
+                ("error %", counter("error_pct", 2))])
+rows("frame_path", [("time/frame", time), ("GB/s", lambda b: f"{b['bytes_per_second'] / 1e9:.2f}"),
+                    ("x memcpy", counter("x_memcpy", 2))])
+rows("document_build", [("build time", time), ("document bytes", counter("document_bytes", 0))])
+PY
