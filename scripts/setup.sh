@@ -8,6 +8,7 @@ packages=(
   libopencv-core-dev libopencv-imgcodecs-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-utils libaravis-dev libusb-1.0-0-dev locales
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

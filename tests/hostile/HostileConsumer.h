@@ -1,0 +1,68 @@
+#pragma once
+#include "GenTLConsumer.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace GenTL::Testing {
+
+// Drives the loaded producer with a seeded random sequence of C API calls, valid ones mixed with
+// stale, foreign and null handles, wrong sizes, calls out of order and closes on other threads.
+// Every answer must be a GenTL code; the first one that is not is kept in `failure()`.
+class HostileConsumer {
+public:
+    HostileConsumer(ProducerModule& gentl, uint32_t seed);
+
+    void run(int steps);
+    // How often each call succeeded: a run that never got past its first handles proves little.
+    const std::map<std::string, int>& successes() const { return successes_; }
+    std::string failure() const
+    {
+        const std::lock_guard lock(failure_mutex_);
+        return failure_;
+    }
+
+private:
+    enum class Kind { system, interface, device, stream, port, buffer, event, count };
+    struct Handle {
+        void* value;
+        Kind kind;
+    };
+
+    void step();
+    void open_something();
+    void close_something();
+    void close_on_other_thread();
+    void query_something();
+    void port_io();
+    void acquisition();
+    void events();
+    void lifetime();
+
+    void* pick(Kind kind);
+    void* pick_port();
+    size_t pick_size();
+    uint64_t pick_address();
+    uint32_t pick_index();
+    int32_t pick_command();
+    void add(void* value, Kind kind);
+    void forget(void* value);
+    void check(const char* call, GC_ERROR code);
+
+    ProducerModule& gentl_;
+    std::mt19937 random_;
+    std::vector<Handle> live_;
+    std::vector<Handle> stale_;
+    std::deque<std::vector<char>> memory_; // consumer memory announced as buffers; outlives every close
+    mutable std::mutex failure_mutex_; // a close on another thread reports too
+    std::string failure_;
+    std::map<std::string, int> successes_;
+    int foreign_ = 0;
+};
+
+} // namespace GenTL::Testing

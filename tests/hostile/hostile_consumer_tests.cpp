@@ -1,0 +1,62 @@
+#include "HostileConsumer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+using namespace GenTL;
+
+namespace {
+
+// The suite runs a fixed set; QRV_HOSTILE_SEEDS=N runs seeds 1..N (a long run under a sanitizer).
+std::vector<uint32_t> seeds()
+{
+    if (const char* count = std::getenv("QRV_HOSTILE_SEEDS")) {
+        std::vector<uint32_t> all(std::strtoul(count, nullptr, 10));
+        for (std::size_t i = 0; i < all.size(); ++i)
+            all[i] = static_cast<uint32_t>(i + 1);
+        return all;
+    }
+    return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+}
+
+int steps()
+{
+    const char* count = std::getenv("QRV_HOSTILE_STEPS");
+    return count != nullptr ? std::atoi(count) : 300;
+}
+
+TEST(HostileConsumer, EveryCallAnswersAGenTLCodeAndTheLastCloseLeavesNothingBehind)
+{
+    Testing::ProducerModule gentl;
+    ASSERT_TRUE(gentl.missing().empty());
+    std::map<std::string, int> successes;
+    for (const uint32_t seed : seeds()) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        {
+            Testing::HostileConsumer consumer(gentl, seed);
+            consumer.run(steps());
+            EXPECT_EQ(consumer.failure(), "");
+            for (const auto& [call, count] : consumer.successes())
+                successes[call] += count;
+            // Shared initialisations count; close until the library says it is closed.
+            for (int i = 0; i < 64 && gentl.GCCloseLib() == GC_ERR_SUCCESS; ++i) {
+            }
+        }
+        EXPECT_EQ(gentl.HandleMapCount(), 0u);
+        EXPECT_EQ(gentl.ObjectTrackerCount(), 0u);
+        if (testing::Test::HasFailure())
+            break;
+    }
+    // The seeds reach streams, buffers and events, not only refusals.
+    for (const char* call : {"IFOpenDevice", "DevOpenDataStream", "DSAllocAndAnnounceBuffer", "GCRegisterEvent"})
+        EXPECT_GT(successes[call], 0) << call;
+    if (std::getenv("QRV_HOSTILE_SEEDS") != nullptr)
+        for (const auto& [call, count] : successes)
+            std::printf("%s succeeded %d times\n", call.c_str(), count);
+}
+
+} // namespace
