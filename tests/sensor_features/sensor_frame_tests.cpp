@@ -3,6 +3,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -64,7 +66,9 @@ protected:
         RemoteDevice::SetUp();
         if (HasFatalFailure())
             return;
-        image_path = std::filesystem::path(testing::TempDir()) / "sensor_pattern.png";
+        // Each test runs in a process of its own, possibly beside the others: a file of its own.
+        image_path = std::filesystem::path(testing::TempDir()) /
+                     ("sensor_pattern_" + std::to_string(::getpid()) + ".png");
         ASSERT_TRUE(cv::imwrite(image_path.string(), known_pattern()));
         auto& camera = features();
         ASSERT_EQ(camera.set("GeneratorSourcePath", image_path.string()), std::nullopt);
