@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Soak run, not part of the suite: four devices acquiring at a high rate while features, user sets
+# and frame sources change, for the given seconds (default 600). Builds in build-soak/ (Release).
+#   soak.sh [seconds]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-600}
+build_dir="$root/build-soak"
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=Release -DQRV_SANITIZE= -DQRV_BUILD_BENCH=OFF \
+  --target hostile_soak_run
+"$build_dir/tests/hostile/hostile_soak_run" "$seconds"
