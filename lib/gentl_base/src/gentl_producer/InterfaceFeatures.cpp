@@ -136,7 +136,7 @@ void InterfaceImpl::build_register_map(Util::GenApiInterfaceBuilder& builder)
     for (const auto& [name, field] :
          {std::pair<const char*, VersionField>{"DeviceTLVersionMajor", &DeviceInfo::tl_version_major},
           {"DeviceTLVersionMinor", &DeviceInfo::tl_version_minor}}) {
-        gg::Integer& version = builder.add_integer(name, Util::ScalarGetter<uint32_t>([this, field](uint32_t& value) {
+        gg::Integer& version = builder.add_integer(name, Util::ScalarGetter<uint32_t>([this, field = field](uint32_t& value) {
             const std::optional<DeviceInfo> device = selected_device();
             if (!device)
                 return Error(GC_ERR_INVALID_INDEX, no_device_selected);

@@ -96,7 +96,7 @@ void SystemImpl::build_register_map(Util::GenApiInterfaceBuilder& builder)
                                                                               &GEVInterfaceInfo::default_ip_address},
                                           {"GevInterfaceDefaultSubnetMask", &GEVInterfaceInfo::default_subnet_mask},
                                           {"GevInterfaceDefaultGateway", &GEVInterfaceInfo::default_gateway}}) {
-            builder.add_ip_address(name, [this, field](uint32_t& value) {
+            builder.add_ip_address(name, [this, field = field](uint32_t& value) {
                 return read_selected_interface([&](const InterfaceInfo& record) {
                     value = record.gev.*field;
                     return Error();

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (address sanitizer) in build-fuzz/ and runs each for the given
+# seconds (default 30) over its seed corpus in tests/fuzz/<target>/corpus. New inputs go to a scratch
+# corpus in the build folder; a crashing input is left beside it and fails the run.
+#   fuzz.sh [seconds] [target...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-30}
+shift || true
+build_dir="$root/build-fuzz"
+
+"$root/scripts/setup.sh"
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQRV_FUZZ=ON -DQRV_SANITIZE=address -DQRV_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link -include $root/tests/fuzz/compat/source_location.h" \
+  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+cmake --build "$build_dir" -j "${QRV_JOBS:-3}" --target fuzz_targets
+
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+  for dir in "$root"/tests/fuzz/*/; do
+    [ -x "$build_dir/tests/fuzz/fuzz_$(basename "$dir")" ] && targets+=("$(basename "$dir")")
+  done
+fi
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+for target in "${targets[@]}"; do
+  echo "== fuzz $target for ${seconds}s"
+  scratch="$build_dir/corpus/$target"
+  mkdir -p "$scratch" "$build_dir/findings/$target"
+  "$build_dir/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
+    -artifact_prefix="$build_dir/findings/$target/" -print_final_stats=1 \
+    "$scratch" "$root/tests/fuzz/$target/corpus"
+done
