@@ -5,9 +5,6 @@
 #include "virtual_camera/FrameDelivery.h"
 #include "virtual_camera/PatternGeneratorSource.h"
 #include "virtual_camera/RegisteredDevice.h"
-#include "virtual_camera/overlay/frame_overlay.h"
-#include "virtual_camera/vignette/apply_ffc.h"
-#include "virtual_camera/vignette/vignette_gain_map.h"
 
 #include "gentl_producer/Buffer.h"
 
@@ -109,16 +106,11 @@ void BM_FramePath(benchmark::State& state, frame_path path, format_case format, 
     else
         VirtualCamera::draw_rgb_test_pattern(source.image, 1);
 
-    img_filter::filter::ffc::ffc_context_ptr vignette;
     if (path == frame_path::transform_effects) {
         properties.Gain = 6.0;
         properties.Gamma = 0.8;
         properties.VignetteEnable = true;
         properties.GeneratorShowDeviceOverlay = true;
-        vignette = img_filter::filter::ffc::make_vignette_ffc_context(
-            {properties.VignetteParamAmount, properties.VignetteParamPower, properties.VignetteParamInnerOffset,
-             properties.VignetteParamOuterOffset},
-            size.width, size.height);
     }
 
     uint64_t frame_id = 0;
@@ -129,14 +121,8 @@ void BM_FramePath(benchmark::State& state, frame_path path, format_case format, 
             VirtualCamera::deliver_plain_frame(properties, source.image, *destination.buffer, frame_id);
             break;
         case frame_path::transform_neutral:
-            VirtualCamera::deliver_transformed_frame(device, properties, source.image, *destination.buffer, frame_id);
-            break;
         case frame_path::transform_effects:
-            // Vignetting and overlay are called here in the order of a frame (source, then delivered image),
-            // as the frame delivery does not apply them itself yet.
-            img_filter::filter::ffc::apply_ffc(vignette, source.image);
             VirtualCamera::deliver_transformed_frame(device, properties, source.image, *destination.buffer, frame_id);
-            img_overlay::draw_frame_information(destination.image, frame_id, VirtualCamera::timestamp_now_ns());
             break;
         }
         benchmark::DoNotOptimize(destination.memory.data());

@@ -4,7 +4,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${1:-$root/build-bench}
-"$root/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=Release -DQRV_SANITIZE= -DQRV_BUILD_BENCH=ON
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQRV_SANITIZE= -DQRV_BUILD_BENCH=ON >/dev/null
+# Only the benchmarks and what they load.
+cmake --build "$build_dir" -j "${QRV_JOBS:-3}" --target qrv_virtcam \
+  $(cd "$build_dir" && ninja -t targets all | sed -n 's/^\(qrv_bench_[a-z_]*\): phony$/\1/p' | grep -v support)
 results="$build_dir/bench-results"
 mkdir -p "$results"
 
