@@ -26,7 +26,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 for target in "${targets[@]}"; do
   echo "== fuzz $target for ${seconds}s"
   scratch="$build_dir/corpus/$target"
-  mkdir -p "$scratch" "$build_dir/findings/$target"
+  mkdir -p "$scratch" "$build_dir/findings/$target" "$build_dir/workdir/$target"
+  # Port writes may reach commands that save files: keep them out of the tree.
+  cd "$build_dir/workdir/$target"
   "$build_dir/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
     -artifact_prefix="$build_dir/findings/$target/" -print_final_stats=1 \
     "$scratch" "$root/tests/fuzz/$target/corpus"

@@ -1,4 +1,4 @@
-// EventGetDataInfo of the loaded producer on arbitrary records: the first byte picks the event,
+// EventGetDataInfo of the producer on arbitrary records: the first byte picks the event,
 // the next four the info command, the rest is the record as EventGetData would have filled it.
 #include "FirstDevice.h"
 
@@ -13,7 +13,7 @@ using namespace GenTL;
 namespace {
 
 struct OpenProducer {
-    Testing::ProducerModule gentl;
+    Testing::LinkedProducer gentl;
     std::vector<EVENT_HANDLE> events;
 
     OpenProducer()

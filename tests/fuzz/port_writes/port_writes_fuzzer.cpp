@@ -13,7 +13,7 @@ using namespace GenTL;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Testing::ProducerModule gentl;
+    static Testing::LinkedProducer gentl;
     const Testing::FirstDevice opened = Testing::open_first_device(gentl);
     const std::array<PORT_HANDLE, 5> ports{opened.system, opened.iface, opened.device, opened.stream,
                                           opened.remote};

@@ -1,10 +1,18 @@
 #pragma once
-// Opens the first interface's first device of a loaded producer, with its remote port and first stream.
+// The producer linked into the fuzzer (a sanitized module cannot be loaded into it), reached through the
+// same table of functions that a consumer resolves; and the first device of its first interface.
 #include "GenTLConsumer.h"
 
 #include <array>
 
 namespace GenTL::Testing {
+
+struct LinkedProducer {
+#define QRV_LINK_EXPORT(name) P##name name = &GenTL::name;
+    QRV_GENTL_STANDARD_EXPORTS(QRV_LINK_EXPORT)
+    QRV_GENTL_PRODUCER_EXPORTS(QRV_LINK_EXPORT)
+#undef QRV_LINK_EXPORT
+};
 
 struct FirstDevice {
     TL_HANDLE system = nullptr;
@@ -15,7 +23,7 @@ struct FirstDevice {
 };
 
 // Failures leave the later handles null; the fuzzers go on with whatever opened.
-inline FirstDevice open_first_device(ProducerModule& gentl)
+inline FirstDevice open_first_device(LinkedProducer& gentl)
 {
     FirstDevice opened;
     std::array<char, 256> id{};
