@@ -30,9 +30,7 @@ void declare_user_sets(Builder& builder, const remote_feature_context& context);
 // Lines, LineStatusInvalidate, user outputs, LineName, the DigitalIO category and strobe.
 void declare_digital_io(Builder& builder, const remote_feature_context& context);
 
-// Placeholders for features whose behaviour is not built yet; each keeps its register's place.
-void declare_test_event_placeholder(Builder& builder, const remote_feature_context& context);
-// ReverseX to DeviceLinkThroughputLimit.
-void declare_sensor_placeholders(Builder& builder, const remote_feature_context& context);
+// EventTestPort, the test event's data registers and TestEventGenerate.
+void declare_test_event(Builder& builder, const remote_feature_context& context);
 
 } // namespace VirtualCamera::features

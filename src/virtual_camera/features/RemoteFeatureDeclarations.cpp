@@ -21,12 +21,14 @@ void declare_acquisition_elements(Builder& builder, const remote_feature_context
 
 void declare_test_event_register(Builder& builder, const remote_feature_context& context)
 {
-    declare_test_event_placeholder(builder, context);
+    declare_test_event(builder, context);
 }
 
 void declare_impl_properties(Builder& builder, const remote_feature_context& context)
 {
-    declare_sensor_placeholders(builder, context);
+    declare_sensor_features(builder, context);
+    declare_user_sets(builder, context);
+    declare_link_throughput_features(builder, context);
     declare_resulting_frame_rate(builder, context);
     declare_offset_and_auto_features(builder, context);
     declare_trigger_details(builder, context);

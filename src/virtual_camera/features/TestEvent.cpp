@@ -22,7 +22,7 @@ gg::IntReg& add_event_data_register(Builder& builder, std::string name, uint64_t
 } // namespace
 
 // TestEventGenerate and the event port that maps the test event's data onto EventTest and EventTestTimestamp.
-void declare_test_event_placeholder(Builder& builder, const remote_feature_context& context)
+void declare_test_event(Builder& builder, const remote_feature_context& context)
 {
     builder.add_new_node<gg::Port>("EventTestPort").EventID = test_event_id;
     add_event_data_register(builder, "EventTestRegister", 0);
