@@ -109,16 +109,7 @@ protected:
     }
     std::vector<uint64_t> drain_event_ids(EVENT_HANDLE hEvent)
     {
-        std::vector<uint64_t> ids;
-        std::array<unsigned char, 648> record{};
-        size_t size = record.size();
-        while (gentl.EventGetData(hEvent, record.data(), &size, 0) == GC_ERR_SUCCESS) {
-            uint64_t id = 0;
-            std::memcpy(&id, record.data(), sizeof id);
-            ids.push_back(id);
-            size = record.size();
-        }
-        return ids;
+        return gentl.drain_event_ids(hEvent);
     }
     std::string device_info_text(const std::string& id, DEVICE_INFO_CMD command)
     {

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <array>
+#include <cstring>
 #include <stdexcept>
 
 namespace GenTL::Testing {
@@ -40,6 +42,20 @@ ProducerModule::LastError ProducerModule::last_error() const
     text.resize(size == 0 ? 0 : size - 1);
     error.text = std::move(text);
     return error;
+}
+
+std::vector<uint64_t> ProducerModule::drain_event_ids(EVENT_HANDLE hEvent) const
+{
+    std::vector<uint64_t> ids;
+    std::array<unsigned char, 648> record{};
+    size_t size = record.size();
+    while (EventGetData(hEvent, record.data(), &size, 0) == GC_ERR_SUCCESS) {
+        uint64_t id = 0;
+        std::memcpy(&id, record.data(), sizeof id);
+        ids.push_back(id);
+        size = record.size();
+    }
+    return ids;
 }
 
 } // namespace GenTL::Testing

@@ -2,6 +2,7 @@
 #include <GenTL/GenTL.h>
 #include <GenTL/GenTL_producer_ext.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ public:
     };
     // The calling thread's last error, read through GCGetLastError.
     LastError last_error() const;
+    // The event IDs of every GenApi feature event record waiting on hEvent, in order; takes them.
+    std::vector<uint64_t> drain_event_ids(EVENT_HANDLE hEvent) const;
 
 #define QRV_DECLARE_EXPORT(name) P##name name = nullptr;
     QRV_GENTL_STANDARD_EXPORTS(QRV_DECLARE_EXPORT)
