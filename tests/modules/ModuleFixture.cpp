@@ -48,6 +48,8 @@ void reset_world()
     w.create_device_error.reset();
     w.stream_ids = {"stream0"};
     w.create_stream_error.reset();
+    w.device_call_hook = nullptr;
+    w.interface_call_hook = nullptr;
     w.streams_closed = 0;
     w.devices_alive = 0;
 }
@@ -129,6 +131,15 @@ public:
     ~FixtureDevice() override { --world().devices_alive; }
 
 protected:
+    // A derived device may ask its interface while it answers.
+    Expected<std::string> user_defined_name() override
+    {
+        if (world().device_call_hook) {
+            world().device_call_hook();
+            return GetParent().GetID() + " camera";
+        }
+        return DeviceImpl::user_defined_name();
+    }
     std::shared_ptr<IHandleTarget> remote_device_port() override
     {
         return std::shared_ptr<IHandleTarget>(shared_from_this(), static_cast<IHandleTarget*>(&port_));
@@ -159,8 +170,12 @@ public:
 protected:
     Expected<std::vector<DeviceInfo>> enumerate_devices(uint64_t) override
     {
+        if (world().interface_call_hook)
+            world().interface_call_hook();
         if (world().enumerate_devices_error)
             return *world().enumerate_devices_error;
+        if (GetParent().GetIdentity().tl_type.empty())
+            return Error(GC_ERR_ERROR, "system without a TL type");
         return world().devices[info().id];
     }
     Expected<std::shared_ptr<IDevice>> create_device(const DeviceInfo& info, DEVICE_ACCESS_FLAGS flags) override

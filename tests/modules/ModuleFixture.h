@@ -4,6 +4,7 @@
 #include "gentl_producer/SystemImpl.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,6 +27,11 @@ struct FixtureWorld {
     std::optional<Error> create_device_error;
     std::vector<std::string> stream_ids = {"stream0"}; // per device; prefixed with the device ID
     std::optional<Error> create_stream_error;
+
+    // Run inside a device's DEVICE_INFO_USER_DEFINED_NAME query and an interface's enumeration,
+    // before the module reads its parent: a test can hold a call there while another thread closes.
+    std::function<void()> device_call_hook;
+    std::function<void()> interface_call_hook;
 
     std::atomic<int> streams_closed{0};
     std::atomic<int> devices_alive{0};

@@ -1,6 +1,7 @@
 // Concurrent consumer threads on one interface and one device.
 #include "ApiTest.h"
 
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -79,6 +80,62 @@ TEST_F(ModulesConcurrency, ListUpdatesBesideReaders)
     });
     done = true;
     writer.join();
+}
+
+// A call held inside a child while another thread closes the child's parent: the parent must live
+// until the call is over (the address sanitizer sees the use after free otherwise).
+struct HeldCall {
+    const char* name;
+    std::function<void()> FixtureWorld::*hook;
+    GC_ERROR (*call)(DEV_HANDLE hDevice, IF_HANDLE hIface);
+    bool closes_system; // else the interface
+};
+
+GC_ERROR user_defined_name(DEV_HANDLE hDevice, IF_HANDLE)
+{
+    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+    char name[64] = {};
+    size_t size = sizeof name;
+    return DevGetInfo(hDevice, DEVICE_INFO_USER_DEFINED_NAME, &type, name, &size);
+}
+
+GC_ERROR update_device_list(DEV_HANDLE, IF_HANDLE hIface)
+{
+    return IFUpdateDeviceList(hIface, nullptr, 0);
+}
+
+constexpr HeldCall held_calls[] = {
+    {"device call under IFClose", &FixtureWorld::device_call_hook, user_defined_name, false},
+    {"device call under TLClose", &FixtureWorld::device_call_hook, user_defined_name, true},
+    {"interface call under TLClose", &FixtureWorld::interface_call_hook, update_device_list, true},
+};
+
+TEST_F(ModulesConcurrency, ParentClosedDuringAChildCallLivesUntilTheCallEnds)
+{
+    for (const HeldCall& held : held_calls) {
+        SCOPED_TRACE(held.name);
+        if (hTL == nullptr) {
+            ASSERT_EQ(TLOpen(&hTL), GC_ERR_SUCCESS);
+        }
+        const IF_HANDLE hIface = open_interface("if0");
+        const DEV_HANDLE hDevice = open_device(hIface, "dev0");
+        std::promise<void> inside;
+        std::promise<void> release;
+        world().*held.hook = [&inside, released = release.get_future().share()] {
+            inside.set_value();
+            released.wait();
+        };
+        std::future<GC_ERROR> call = std::async(std::launch::async, held.call, hDevice, hIface);
+        inside.get_future().wait();
+        EXPECT_EQ(held.closes_system ? TLClose(hTL) : IFClose(hIface), GC_ERR_SUCCESS);
+        release.set_value();
+        EXPECT_EQ(call.get(), GC_ERR_SUCCESS);
+        world().*held.hook = nullptr;
+        EXPECT_EQ(world().devices_alive, 0);
+        EXPECT_EQ(TLClose(hTL), held.closes_system ? GC_ERR_INVALID_HANDLE : GC_ERR_SUCCESS);
+        hTL = nullptr;
+        EXPECT_EQ(HandleMapCount(), 0u);
+    }
 }
 
 } // namespace

@@ -11,6 +11,9 @@ namespace {
 // Each test case runs in its own process: the registry holds its load-time content.
 class VirtualSystemInProcess : public testing::Test {
 protected:
+    // Closed as TLClose closes it: its open interfaces share its ownership until then.
+    ~VirtualSystemInProcess() override { system->CloseAllInterfaces(); }
+
     std::shared_ptr<System> system = std::make_shared<System>();
 
     // The record of an interface, through the open interface object.

@@ -22,6 +22,7 @@ DeviceImpl::DeviceImpl(IInterface& parent, const DeviceInfo& info, DEVICE_ACCESS
     : VirtualPortImpl(info.id, device_port_info(info, parent.GetParent().GetIdentity()),
                       module_reference_xml(genicam_gen::reference_module::device), device_register_start),
       TrackedObject("DeviceImpl"),
+      parent_owner_(parent.shared_interface()),
       parent_(parent),
       info_(info),
       producer_tl_type_(parent.GetParent().GetIdentity().tl_type),

@@ -71,6 +71,9 @@ private:
     // Removes the stream's handle and closes it.
     static void close_stream(IDataStream& stream);
 
+    // Owns the interface while this device lives; the interface closes its devices before it
+    // lets go of them, which ends the cycle.
+    const std::shared_ptr<IInterface> parent_owner_;
     IInterface& parent_;
     const DeviceInfo info_;
     const std::string producer_tl_type_;

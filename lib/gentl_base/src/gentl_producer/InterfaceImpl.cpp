@@ -34,6 +34,7 @@ InterfaceImpl::InterfaceImpl(ISystem& parent, InterfaceInfo info)
     : VirtualPortImpl(info.id, interface_port_info(parent.GetIdentity()),
                       module_reference_xml(genicam_gen::reference_module::interface_module), interface_register_start),
       TrackedObject("InterfaceImpl"),
+      parent_owner_(parent.shared_system()),
       info_(std::move(info)),
       producer_(copy_identity(parent.GetIdentity())),
       parent_(parent),

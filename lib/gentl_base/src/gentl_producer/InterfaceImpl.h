@@ -22,7 +22,11 @@ namespace GenTL::Producer {
 // objects; this class keeps the device list of the last enumeration and the open devices. Its
 // mutex is never held while a hook, the handle map or a device's close runs.
 // The interface is its own port and event source.
-class InterfaceImpl : public IInterface, public VirtualPortImpl, public EventSourceImpl, public Util::TrackedObject {
+class InterfaceImpl : public IInterface,
+                      public VirtualPortImpl,
+                      public EventSourceImpl,
+                      public Util::TrackedObject,
+                      public std::enable_shared_from_this<InterfaceImpl> {
 public:
     // The producer's identity, copied at construction: the system may go first.
     struct ProducerIdentity {
@@ -47,6 +51,7 @@ public:
     ISystem& GetParent() override;
     void CloseAllDevices() override;
     Error OnDeviceClosed(IDevice& device) override;
+    std::shared_ptr<IInterface> shared_interface() override { return weak_from_this().lock(); }
 
     // A copy of the device record the DeviceSelector points at; nothing when it points past the list.
     std::optional<DeviceInfo> selected_device() const;
@@ -84,6 +89,9 @@ private:
     // Removes the device's handle and closes what it has open before the device is dropped.
     static void close_device(IDevice& device);
 
+    // Owns the system while this interface lives; the system closes its interfaces before it
+    // lets go of them, which ends the cycle.
+    const std::shared_ptr<ISystem> parent_owner_;
     const InterfaceInfo info_;
     const ProducerIdentity producer_;
     ISystem& parent_;

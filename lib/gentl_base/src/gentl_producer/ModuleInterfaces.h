@@ -47,6 +47,10 @@ public:
     // Removes the interface's handle and forgets it.
     virtual Error OnInterfaceClosed(IInterface& iface) = 0;
     virtual SystemIdentity GetIdentity() = 0;
+    // An owning reference to this system, which an interface keeps so that a call still running
+    // on it never meets a system that a close on another thread dropped. Empty when no shared
+    // pointer owns the system.
+    virtual std::shared_ptr<ISystem> shared_system() { return nullptr; }
 };
 
 class IInterface : public IHandleTarget {
@@ -61,10 +65,12 @@ public:
     virtual Error OpenDevice(const char* sDeviceID, DEVICE_ACCESS_FLAGS iOpenFlags, DEV_HANDLE* phDevice) = 0;
     virtual Error GetParentTL(TL_HANDLE* phSystem) = 0;
     virtual std::string GetID() = 0;
-    // The system that opened this interface; it outlives the interface.
+    // The system that opened this interface; the interface keeps it alive.
     virtual ISystem& GetParent() = 0;
     virtual void CloseAllDevices() = 0;
     virtual Error OnDeviceClosed(IDevice& device) = 0;
+    // An owning reference to this interface, kept by its devices for the same reason.
+    virtual std::shared_ptr<IInterface> shared_interface() { return nullptr; }
 };
 
 class IDevice : public IHandleTarget {

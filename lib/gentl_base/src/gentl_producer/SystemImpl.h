@@ -21,7 +21,11 @@ namespace GenTL::Producer {
 // The generic transport-layer module. A derived system says which interfaces exist and makes
 // their objects; this class keeps the list of the last enumeration and the open interfaces. The
 // system is its own port and event source.
-class SystemImpl : public ISystem, public VirtualPortImpl, public EventSourceImpl, public Util::TrackedObject {
+class SystemImpl : public ISystem,
+                   public VirtualPortImpl,
+                   public EventSourceImpl,
+                   public Util::TrackedObject,
+                   public std::enable_shared_from_this<SystemImpl> {
 public:
     ~SystemImpl() override;
 
@@ -35,6 +39,7 @@ public:
     void CloseAllInterfaces() override;
     Error OnInterfaceClosed(IInterface& iface) override;
     SystemIdentity GetIdentity() override;
+    std::shared_ptr<ISystem> shared_system() override { return weak_from_this().lock(); }
 
     // The open interface with exactly this ID, or nothing.
     std::shared_ptr<IInterface> find_open_interface(std::string_view id) const;
