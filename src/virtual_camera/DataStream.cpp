@@ -307,7 +307,7 @@ void DataStream::wait_for_trigger()
 
 void DataStream::produce_one_frame()
 {
-    std::lock_guard frame{frame_mutex_};
+    const auto frame = frame_mutex_.lock_for_frame();
     auto buffer = source_->next_frame();
     if (!buffer)
         return;

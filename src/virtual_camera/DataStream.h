@@ -1,4 +1,5 @@
 #pragma once
+#include "virtual_camera/FrameLock.h"
 #include "virtual_camera/GeneratorSink.h"
 #include "virtual_camera/GeneratorSource.h"
 
@@ -88,7 +89,7 @@ private:
     std::condition_variable trigger_condition_;
     uint64_t wake_generation_ = 0; // guarded by trigger_mutex_; rises with every rate change
     std::thread acquisition_thread_;
-    std::mutex frame_mutex_;
+    FrameLock frame_mutex_;
     std::atomic<bool> stop_requested_{false};
     std::atomic<bool> trigger_mode_{false};
     std::atomic<bool> software_trigger_pending_{false};
