@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Soak run, not part of the suite: four devices acquiring at a high rate while features, user sets
 # and frame sources change, for the given seconds (default 600). Builds in build-soak/ (Release).
+# Fails when resident memory grew, a frame was lost (a frame ID skipped), incomplete or short, or a
+# feature change did not return.
 #   soak.sh [seconds]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstring>
+#include <string_view>
 #include <thread>
 
 namespace GenTL::Testing {
@@ -15,8 +18,34 @@ bool is_gentl_code(GC_ERROR code)
     return code == GC_ERR_SUCCESS || (code <= GC_ERR_ERROR && code >= GC_ERR_AMBIGUOUS) || code <= GC_ERR_CUSTOM_ID;
 }
 
+// The close of each module kind, in the order of `Kind`: system, interface, device, stream.
+struct ModuleClose {
+    const char* name;
+    PTLClose ProducerModule::*close;
+};
+constexpr std::array<ModuleClose, 4> module_closes{{{"TLClose", &ProducerModule::TLClose},
+                                                    {"IFClose", &ProducerModule::IFClose},
+                                                    {"DevClose", &ProducerModule::DevClose},
+                                                    {"DSClose", &ProducerModule::DSClose}}};
+
 // Info commands of every module, a few custom ones and some that exist nowhere.
 constexpr std::array<int32_t, 16> commands{0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 20, 1000, 1001, 1002, -1};
+
+uint64_t register_of(std::string_view feature)
+{
+    const auto& table = VirtualCamera::remote_device_registers;
+    const auto row =
+        std::find_if(table.begin(), table.end(), [feature](const auto& r) { return r.feature == feature; });
+    return VirtualCamera::remote_register_address(static_cast<std::size_t>(row - table.begin()));
+}
+
+// Waits until both threads stand at the start line, so that the close and the calls below it overlap.
+void meet(std::atomic<int>& arrived)
+{
+    arrived.fetch_add(1);
+    while (arrived.load() < 2)
+        std::this_thread::yield();
+}
 
 } // namespace
 
@@ -27,7 +56,7 @@ void HostileConsumer::run(int steps)
     check("GCInitLib", gentl_.GCInitLib());
     TL_HANDLE system = nullptr;
     check("TLOpen", gentl_.TLOpen(&system));
-    add(system, Kind::system);
+    add(system, Kind::system, nullptr);
     for (int i = 0; i < steps && failure().empty(); ++i)
         step();
 }
@@ -36,13 +65,18 @@ void HostileConsumer::step()
 {
     using Action = void (HostileConsumer::*)();
     // Weighted: opening and using things more often than tearing them down.
-    static constexpr std::array<Action, 20> actions{
-        &HostileConsumer::open_something, &HostileConsumer::open_something, &HostileConsumer::open_something,
-        &HostileConsumer::open_something, &HostileConsumer::open_something, &HostileConsumer::open_something,
-        &HostileConsumer::query_something, &HostileConsumer::query_something, &HostileConsumer::port_io,
-        &HostileConsumer::port_io,         &HostileConsumer::port_io,         &HostileConsumer::acquisition,
-        &HostileConsumer::acquisition,     &HostileConsumer::acquisition,     &HostileConsumer::events,
-        &HostileConsumer::events,          &HostileConsumer::events,          &HostileConsumer::close_something,
+    static constexpr std::array<Action, 24> actions{
+        &HostileConsumer::open_something,        &HostileConsumer::open_something,
+        &HostileConsumer::open_something,        &HostileConsumer::open_something,
+        &HostileConsumer::open_something,        &HostileConsumer::open_something,
+        &HostileConsumer::query_something,       &HostileConsumer::query_something,
+        &HostileConsumer::query_something,       &HostileConsumer::port_io,
+        &HostileConsumer::port_io,               &HostileConsumer::port_io,
+        &HostileConsumer::acquisition,           &HostileConsumer::acquisition,
+        &HostileConsumer::acquisition,           &HostileConsumer::run_acquisition,
+        &HostileConsumer::run_acquisition,       &HostileConsumer::events,
+        &HostileConsumer::events,                &HostileConsumer::events,
+        &HostileConsumer::close_something,       &HostileConsumer::close_on_other_thread,
         &HostileConsumer::close_on_other_thread, &HostileConsumer::lifetime};
     const auto index = std::uniform_int_distribution<std::size_t>(0, actions.size() - 1)(random_);
     // The lifetime action restarts the library, rarely.
@@ -51,34 +85,59 @@ void HostileConsumer::step()
     (this->*actions[index])();
 }
 
-void HostileConsumer::check(const char* call, GC_ERROR code)
+void HostileConsumer::check(const std::string& call, GC_ERROR code)
 {
     const std::lock_guard lock(failure_mutex_);
     if (code == GC_ERR_SUCCESS)
         ++successes_[call];
     if (failure_.empty() && !is_gentl_code(code))
-        failure_ = std::string(call) + " returned " + std::to_string(code);
+        failure_ = call + " returned " + std::to_string(code);
 }
 
-void HostileConsumer::add(void* value, Kind kind)
+void HostileConsumer::add(void* value, Kind kind, void* parent, int32_t event_type)
 {
-    if (value != nullptr)
-        live_.push_back({value, kind});
+    if (value == nullptr)
+        return;
+    // The same handle comes back for a second open or port query; a freed address may come back as a new one.
+    std::erase_if(live_, [value](const Handle& h) { return h.value == value; });
+    live_.push_back({value, kind, parent, event_type});
+}
+
+void* HostileConsumer::live_child(void* parent, Kind kind, int32_t event_type)
+{
+    for (const auto& h : live_)
+        if (h.parent == parent && h.kind == kind && h.event_type == event_type)
+            return h.value;
+    return nullptr;
+}
+
+std::vector<HostileConsumer::Handle> HostileConsumer::descendants(void* value) const
+{
+    std::vector<Handle> below;
+    std::vector<void*> owners{value};
+    for (std::size_t i = 0; i < owners.size(); ++i)
+        for (const auto& h : live_)
+            if (h.parent == owners[i] && std::find(owners.begin(), owners.end(), h.value) == owners.end()) {
+                below.push_back(h);
+                owners.push_back(h.value);
+            }
+    return below;
 }
 
 void HostileConsumer::forget(void* value)
 {
-    // A closed handle is stale from now on; so are the handles below it (roughly: every handle of a
-    // later kind), which the close ends too.
+    // A closed handle is stale from now on; so are the handles below it, which the close ends too.
     const auto it = std::find_if(live_.begin(), live_.end(), [value](const Handle& h) { return h.value == value; });
     if (it == live_.end())
         return;
-    const Kind closed = it->kind;
-    const auto below = [closed, value](const Handle& h) {
-        return h.value == value || (closed < Kind::port && h.kind > closed);
+    std::vector<void*> ended{value};
+    for (const auto& h : descendants(value))
+        ended.push_back(h.value);
+    const auto gone = [&ended](const Handle& h) {
+        return std::find(ended.begin(), ended.end(), h.value) != ended.end();
     };
-    std::copy_if(live_.begin(), live_.end(), std::back_inserter(stale_), below);
-    std::erase_if(live_, below);
+    std::copy_if(live_.begin(), live_.end(), std::back_inserter(stale_), gone);
+    std::erase_if(live_, gone);
 }
 
 void* HostileConsumer::pick(Kind kind)
@@ -107,8 +166,9 @@ void* HostileConsumer::pick_port()
     const Kind owner = owners[random_() % owners.size()];
     if (owner == Kind::device && random_() % 2 == 0) {
         PORT_HANDLE remote = nullptr;
-        check("DevGetPort", gentl_.DevGetPort(pick(Kind::device), &remote));
-        add(remote, Kind::port);
+        void* device = pick(Kind::device);
+        check("DevGetPort", gentl_.DevGetPort(device, &remote));
+        add(remote, Kind::port, device);
         return remote;
     }
     return pick(owner);
@@ -153,7 +213,7 @@ void HostileConsumer::open_something()
     case 0: {
         TL_HANDLE system = nullptr;
         check("TLOpen", gentl_.TLOpen(random_() % 8 == 0 ? nullptr : &system));
-        add(system, Kind::system);
+        add(system, Kind::system, nullptr);
         break;
     }
     case 1: {
@@ -164,7 +224,7 @@ void HostileConsumer::open_something()
         check("TLGetInterfaceID", gentl_.TLGetInterfaceID(system, pick_index(), id.data(), &size));
         IF_HANDLE iface = nullptr;
         check("TLOpenInterface", gentl_.TLOpenInterface(system, id.data(), &iface));
-        add(iface, Kind::interface);
+        add(iface, Kind::interface, system);
         break;
     }
     case 2: {
@@ -177,7 +237,7 @@ void HostileConsumer::open_something()
                                                                   DEVICE_ACCESS_NONE,     77};
         DEV_HANDLE device = nullptr;
         check("IFOpenDevice", gentl_.IFOpenDevice(iface, id.data(), access[random_() % access.size()], &device));
-        add(device, Kind::device);
+        add(device, Kind::device, iface);
         break;
     }
     case 3: {
@@ -188,7 +248,7 @@ void HostileConsumer::open_something()
         check("DevGetDataStreamID", gentl_.DevGetDataStreamID(device, pick_index(), id.data(), &size));
         DS_HANDLE stream = nullptr;
         check("DevOpenDataStream", gentl_.DevOpenDataStream(device, id.data(), &stream));
-        add(stream, Kind::stream);
+        add(stream, Kind::stream, device);
         break;
     }
     default: {
@@ -208,7 +268,7 @@ void HostileConsumer::open_something()
             check("DSAnnounceBuffer",
                   gentl_.DSAnnounceBuffer(stream, memory.empty() ? nullptr : memory.data(), bytes, nullptr, &buffer));
         }
-        add(buffer, Kind::buffer);
+        add(buffer, Kind::buffer, stream);
         if (buffer != nullptr && random_() % 2)
             check("DSQueueBuffer", gentl_.DSQueueBuffer(stream, buffer));
         break;
@@ -224,10 +284,15 @@ void HostileConsumer::close_something()
     void* handle = pick(kind);
     GC_ERROR closed = GC_ERR_ERROR;
     switch (kind) {
-    case Kind::system: closed = gentl_.TLClose(handle); check("TLClose", closed); break;
-    case Kind::interface: closed = gentl_.IFClose(handle); check("IFClose", closed); break;
-    case Kind::device: closed = gentl_.DevClose(handle); check("DevClose", closed); break;
-    case Kind::stream: closed = gentl_.DSClose(handle); check("DSClose", closed); break;
+    case Kind::system:
+    case Kind::interface:
+    case Kind::device:
+    case Kind::stream: {
+        const ModuleClose& module = module_closes[static_cast<std::size_t>(kind)];
+        closed = (gentl_.*module.close)(handle);
+        check(module.name, closed);
+        break;
+    }
     case Kind::buffer: {
         void* memory = nullptr;
         void* user = nullptr;
@@ -235,7 +300,15 @@ void HostileConsumer::close_something()
         check("DSRevokeBuffer", closed);
         break;
     }
-    case Kind::event: check("GCUnregisterEvent", gentl_.GCUnregisterEvent(pick(Kind::stream), EVENT_NEW_BUFFER)); break;
+    case Kind::event: {
+        void* stream = pick(Kind::stream);
+        const GC_ERROR unregistered = gentl_.GCUnregisterEvent(stream, EVENT_NEW_BUFFER);
+        check("GCUnregisterEvent", unregistered);
+        if (unregistered == GC_ERR_SUCCESS)
+            handle = live_child(stream, Kind::event, EVENT_NEW_BUFFER);
+        closed = unregistered;
+        break;
+    }
     default: check("DSFlushQueue", gentl_.DSFlushQueue(pick(Kind::stream), static_cast<ACQ_QUEUE_TYPE>(random_() % 6)));
     }
     if (closed == GC_ERR_SUCCESS)
@@ -244,32 +317,298 @@ void HostileConsumer::close_something()
 
 void HostileConsumer::close_on_other_thread()
 {
-    // One close races with whatever this thread does next.
-    const uint32_t seed = random_();
-    std::thread closer([this, seed] {
-        std::mt19937 local(seed);
-        const auto& pool = live_;
-        if (pool.empty())
-            return;
-        const Handle h = pool[local() % pool.size()];
-        switch (h.kind) {
-        case Kind::system: check("TLClose", gentl_.TLClose(h.value)); break;
-        case Kind::interface: check("IFClose", gentl_.IFClose(h.value)); break;
-        case Kind::device: check("DevClose", gentl_.DevClose(h.value)); break;
-        case Kind::stream: check("DSClose", gentl_.DSClose(h.value)); break;
-        case Kind::event: check("EventKill", gentl_.EventKill(h.value)); break;
-        default: check("GCCloseLib", local() % 32 == 0 ? gentl_.GCCloseLib() : GC_ERR_SUCCESS);
+    // Another thread closes a module (or kills an event) while this one works on the handles below it.
+    std::vector<Handle> owners;
+    for (const auto& h : live_)
+        if (h.kind != Kind::port && h.kind != Kind::buffer)
+            owners.push_back(h);
+    const bool close_library = random_() % 32 == 0;
+    if (owners.empty() && !close_library)
+        return;
+    const Handle target = close_library ? Handle{nullptr, Kind::count} : owners[random_() % owners.size()];
+    const bool unregister = random_() % 2 == 0; // an event is unregistered, else only killed
+    std::vector<Handle> below = close_library ? live_ : descendants(target.value);
+    if (below.empty() || target.kind == Kind::event)
+        below.push_back(target); // nothing below: the calls meet the closing handle itself
+
+    std::atomic<int> arrived{0};
+    GC_ERROR result = GC_ERR_ERROR;
+    std::thread closer([&] {
+        meet(arrived);
+        switch (target.kind) {
+        case Kind::system:
+        case Kind::interface:
+        case Kind::device:
+        case Kind::stream: {
+            const ModuleClose& module = module_closes[static_cast<std::size_t>(target.kind)];
+            result = (gentl_.*module.close)(target.value);
+            check(std::string(module.name) + " on another thread", result);
+            break;
+        }
+        case Kind::event:
+            if (unregister) {
+                result = gentl_.GCUnregisterEvent(target.parent, static_cast<EVENT_TYPE>(target.event_type));
+                check("GCUnregisterEvent on another thread", result);
+            } else {
+                check("EventKill on another thread", gentl_.EventKill(target.value));
+            }
+            break;
+        default:
+            result = gentl_.GCCloseLib();
+            check("GCCloseLib on another thread", result);
         }
     });
-    // The pool is only read by the closer; this thread touches the producer, never the pool.
-    std::array<char, 64> text{};
-    size_t size = text.size();
-    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
-    void* stream = live_.empty() ? nullptr : live_[random_() % live_.size()].value;
-    check("DSGetInfo", gentl_.DSGetInfo(stream, STREAM_INFO_NUM_DELIVERED, &type, text.data(), &size));
-    size = text.size();
-    check("EventGetData", gentl_.EventGetData(stream, text.data(), &size, 1));
+    // Only this thread reads or changes the handle records; the closer sees its copy of the target.
+    std::vector<Handle> closed_here;
+    meet(arrived);
+    calls_below(target, below, closed_here);
     closer.join();
+    if (result == GC_ERR_SUCCESS) {
+        if (close_library) {
+            stale_.insert(stale_.end(), live_.begin(), live_.end());
+            live_.clear();
+        } else {
+            forget(target.value);
+        }
+    }
+    for (const auto& h : closed_here)
+        forget(h.value);
+}
+
+void HostileConsumer::calls_below(const Handle& closing, const std::vector<Handle>& below, std::vector<Handle>& closed)
+{
+    // A short burst: what a consumer thread does with a device or stream while another thread closes it
+    // or its parent. Which calls run depends on the seed only, not on their answers.
+    std::array<char, 64> text{};
+    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+    const int calls = 4 + static_cast<int>(random_() % 8);
+    for (int i = 0; i < calls; ++i) {
+        const Handle& h = random_() % 8 == 0 ? closing : below[random_() % below.size()];
+        const auto choice = random_() % 6;
+        size_t size = text.size();
+        switch (h.kind) {
+        case Kind::system:
+            if (choice < 3) {
+                uint32_t count = 0;
+                check("TLGetNumInterfaces", gentl_.TLGetNumInterfaces(h.value, &count));
+            } else {
+                check("TLGetInfo", gentl_.TLGetInfo(h.value, TL_INFO_ID, &type, text.data(), &size));
+            }
+            break;
+        case Kind::interface:
+            if (choice == 0) {
+                check("IFUpdateDeviceList", gentl_.IFUpdateDeviceList(h.value, nullptr, 0));
+            } else if (choice < 3) {
+                void* parent = nullptr;
+                check("IFGetParentTL", gentl_.IFGetParentTL(h.value, &parent));
+            } else if (choice < 5) {
+                check("IFGetInfo", gentl_.IFGetInfo(h.value, INTERFACE_INFO_ID, &type, text.data(), &size));
+            } else {
+                size = 4;
+                check("GCReadPort", gentl_.GCReadPort(h.value, 0, text.data(), &size));
+            }
+            break;
+        case Kind::device:
+            if (choice == 0) {
+                check("DevGetInfo", gentl_.DevGetInfo(h.value, DEVICE_INFO_ID, &type, text.data(), &size));
+            } else if (choice == 1) {
+                void* parent = nullptr;
+                check("DevGetParentIF", gentl_.DevGetParentIF(h.value, &parent));
+            } else if (choice < 4) {
+                PORT_HANDLE remote = nullptr;
+                check("DevGetPort", gentl_.DevGetPort(h.value, &remote));
+                size = 4;
+                check("GCReadPort", gentl_.GCReadPort(remote, register_of("PayloadSize"), text.data(), &size));
+            } else if (choice == 4) {
+                uint32_t count = 0;
+                check("DevGetNumDataStreams", gentl_.DevGetNumDataStreams(h.value, &count));
+            } else {
+                const GC_ERROR result = gentl_.DevClose(h.value);
+                check("DevClose", result);
+                if (result == GC_ERR_SUCCESS)
+                    closed.push_back(h);
+            }
+            break;
+        case Kind::stream:
+            if (choice == 0) {
+                check("DSGetInfo", gentl_.DSGetInfo(h.value, STREAM_INFO_NUM_DELIVERED, &type, text.data(), &size));
+            } else if (choice == 1) {
+                void* parent = nullptr;
+                check("DSGetParentDev", gentl_.DSGetParentDev(h.value, &parent));
+            } else if (choice == 2) {
+                void* buffer = nullptr;
+                for (const auto& b : below)
+                    if (b.parent == h.value && b.kind == Kind::buffer)
+                        buffer = b.value;
+                check("DSQueueBuffer", gentl_.DSQueueBuffer(h.value, buffer));
+            } else if (choice == 3) {
+                check("DSStopAcquisition", gentl_.DSStopAcquisition(h.value, ACQ_STOP_FLAGS_DEFAULT));
+            } else if (choice == 4) {
+                size = 4;
+                check("GCReadPort", gentl_.GCReadPort(h.value, 0, text.data(), &size));
+            } else {
+                check("DSFlushQueue", gentl_.DSFlushQueue(h.value, ACQ_QUEUE_ALL_TO_INPUT));
+            }
+            break;
+        case Kind::buffer:
+            if (choice < 3) {
+                check("DSQueueBuffer", gentl_.DSQueueBuffer(h.parent, h.value));
+            } else {
+                check("DSGetBufferInfo",
+                      gentl_.DSGetBufferInfo(h.parent, h.value, BUFFER_INFO_FRAMEID, &type, text.data(), &size));
+            }
+            break;
+        case Kind::port:
+            if (choice < 4) {
+                size = 4;
+                check("GCReadPort", gentl_.GCReadPort(h.value, register_of("Width"), text.data(), &size));
+            } else {
+                check("GCGetPortInfo", gentl_.GCGetPortInfo(h.value, PORT_INFO_ID, &type, text.data(), &size));
+            }
+            break;
+        case Kind::event:
+            if (choice < 4) {
+                check("EventGetData", gentl_.EventGetData(h.value, text.data(), &size, 1 + choice));
+            } else if (choice == 4) {
+                check("EventGetInfo", gentl_.EventGetInfo(h.value, EVENT_NUM_IN_QUEUE, &type, text.data(), &size));
+            } else {
+                check("EventFlush", gentl_.EventFlush(h.value));
+            }
+            break;
+        default: // the library itself is closing
+            check("GCGetInfo", gentl_.GCGetInfo(TL_INFO_ID, &type, text.data(), &size));
+        }
+    }
+}
+
+void* HostileConsumer::open_stream_chain()
+{
+    // Reuses what is open, opens the rest: system, first interface, first device, first stream.
+    std::array<char, 256> id{};
+    size_t size = id.size();
+    void* system = live_child(nullptr, Kind::system);
+    if (system == nullptr) {
+        check("TLOpen", gentl_.TLOpen(&system));
+        add(system, Kind::system, nullptr);
+    }
+    void* iface = live_child(system, Kind::interface);
+    if (iface == nullptr) {
+        check("TLUpdateInterfaceList", gentl_.TLUpdateInterfaceList(system, nullptr, 0));
+        check("TLGetInterfaceID", gentl_.TLGetInterfaceID(system, 0, id.data(), &size));
+        check("TLOpenInterface", gentl_.TLOpenInterface(system, id.data(), &iface));
+        add(iface, Kind::interface, system);
+    }
+    void* device = live_child(iface, Kind::device);
+    if (device == nullptr) {
+        check("IFUpdateDeviceList", gentl_.IFUpdateDeviceList(iface, nullptr, 0));
+        size = id.size();
+        check("IFGetDeviceID", gentl_.IFGetDeviceID(iface, 0, id.data(), &size));
+        check("IFOpenDevice", gentl_.IFOpenDevice(iface, id.data(), DEVICE_ACCESS_CONTROL, &device));
+        add(device, Kind::device, iface);
+    }
+    void* stream = live_child(device, Kind::stream);
+    if (stream == nullptr) {
+        size = id.size();
+        check("DevGetDataStreamID", gentl_.DevGetDataStreamID(device, 0, id.data(), &size));
+        check("DevOpenDataStream", gentl_.DevOpenDataStream(device, id.data(), &stream));
+        add(stream, Kind::stream, device);
+    }
+    return stream;
+}
+
+void HostileConsumer::run_acquisition()
+{
+    // A consumer that does things in order, so that frames flow and the misuse around it meets a running
+    // acquisition. The choices are drawn first: the seed decides them, not the timing.
+    std::vector<void*> streams;
+    for (const auto& h : live_)
+        if (h.kind == Kind::stream)
+            streams.push_back(h.value);
+    const bool reuse = !streams.empty() && random_() % 4 != 0;
+    const auto which = random_();
+    const int buffers = random_() % 4 == 0 ? 2 : 5; // fewer than the minimum now and then
+    const bool own_memory = random_() % 2 == 0;
+    const int frames = 1 + static_cast<int>(random_() % 2);
+    const bool leave_running = random_() % 3 == 0;
+    const bool revoke = random_() % 2 == 0;
+    void* stream = reuse ? streams[which % streams.size()] : open_stream_chain();
+    const auto record =
+        std::find_if(live_.begin(), live_.end(), [stream](const Handle& h) { return h.value == stream; });
+    if (stream == nullptr || record == live_.end())
+        return;
+    void* device = record->parent;
+
+    // Small frames at 100 per second: quick to fill, and the generator sleeps between them.
+    PORT_HANDLE remote = nullptr;
+    check("DevGetPort", gentl_.DevGetPort(device, &remote));
+    add(remote, Kind::port, device);
+    const auto write = [&](std::string_view feature, const void* value, size_t bytes) {
+        std::array<char, 8> data{};
+        std::memcpy(data.data(), value, bytes);
+        check("GCWritePort", gentl_.GCWritePort(remote, register_of(feature), data.data(), &bytes));
+    };
+    const int32_t width = 320;
+    const int32_t height = 240;
+    const float rate = 100.0f;
+    const uint8_t one = 1;
+    write("Width", &width, sizeof width);
+    write("Height", &height, sizeof height);
+    write("AcquisitionFrameRate", &rate, sizeof rate);
+
+    size_t payload = 0;
+    size_t size = sizeof payload;
+    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+    check("DSGetInfo", gentl_.DSGetInfo(stream, STREAM_INFO_PAYLOAD_SIZE, &type, &payload, &size));
+    for (int i = 0; i < buffers; ++i) {
+        BUFFER_HANDLE buffer = nullptr;
+        if (own_memory && payload <= (size_t{1} << 20)) { // the memory lives as long as the consumer
+            auto& memory = memory_.emplace_back(std::max<size_t>(payload, 1));
+            check("DSAnnounceBuffer", gentl_.DSAnnounceBuffer(stream, memory.data(), payload, nullptr, &buffer));
+        } else {
+            check("DSAllocAndAnnounceBuffer", gentl_.DSAllocAndAnnounceBuffer(stream, payload, nullptr, &buffer));
+        }
+        add(buffer, Kind::buffer, stream);
+        check("DSQueueBuffer", gentl_.DSQueueBuffer(stream, buffer));
+    }
+    void* event = live_child(stream, Kind::event, EVENT_NEW_BUFFER);
+    if (event == nullptr) {
+        check("GCRegisterEvent", gentl_.GCRegisterEvent(stream, EVENT_NEW_BUFFER, &event));
+        add(event, Kind::event, stream, EVENT_NEW_BUFFER);
+    }
+    check("DSStartAcquisition", gentl_.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE));
+    write("AcquisitionStart", &one, sizeof one);
+    for (int i = 0; i < frames; ++i) {
+        EVENT_NEW_BUFFER_DATA data{};
+        size = sizeof data;
+        const GC_ERROR got = gentl_.EventGetData(event, &data, &size, 200);
+        check("EventGetData", got);
+        check("EventGetData new buffer", got);
+        if (got != GC_ERR_SUCCESS)
+            continue;
+        for (const int32_t command : {BUFFER_INFO_FRAMEID, BUFFER_INFO_SIZE_FILLED, BUFFER_INFO_IS_INCOMPLETE}) {
+            uint64_t value = 0;
+            size = sizeof value;
+            check("DSGetBufferInfo", gentl_.DSGetBufferInfo(stream, data.BufferHandle, command, &type, &value, &size));
+        }
+        check("DSQueueBuffer", gentl_.DSQueueBuffer(stream, data.BufferHandle));
+    }
+    if (leave_running)
+        return;
+    write("AcquisitionStop", &one, sizeof one);
+    check("DSStopAcquisition", gentl_.DSStopAcquisition(stream, ACQ_STOP_FLAGS_DEFAULT));
+    if (!revoke)
+        return;
+    check("DSFlushQueue", gentl_.DSFlushQueue(stream, ACQ_QUEUE_ALL_DISCARD));
+    for (const auto& h : descendants(stream)) {
+        if (h.kind != Kind::buffer)
+            continue;
+        void* memory = nullptr;
+        void* user = nullptr;
+        const GC_ERROR revoked = gentl_.DSRevokeBuffer(stream, h.value, &memory, &user);
+        check("DSRevokeBuffer", revoked);
+        if (revoked == GC_ERR_SUCCESS)
+            forget(h.value);
+    }
 }
 
 void HostileConsumer::query_something()
@@ -389,9 +728,10 @@ void HostileConsumer::events()
     switch (random_() % 4) {
     case 0: {
         EVENT_HANDLE event = nullptr;
-        check("GCRegisterEvent",
-              gentl_.GCRegisterEvent(pick(owners[random_() % owners.size()]), types[random_() % types.size()], &event));
-        add(event, Kind::event);
+        void* owner = pick(owners[random_() % owners.size()]);
+        const EVENT_TYPE type_id = types[random_() % types.size()];
+        check("GCRegisterEvent", gentl_.GCRegisterEvent(owner, type_id, &event));
+        add(event, Kind::event, owner, type_id);
         break;
     }
     case 1: {

@@ -32,12 +32,17 @@ private:
     struct Handle {
         void* value;
         Kind kind;
+        void* parent = nullptr; // the handle it came from: closing that ends this one too
+        int32_t event_type = -1; // events only
     };
 
     void step();
     void open_something();
     void close_something();
     void close_on_other_thread();
+    void calls_below(const Handle& closing, const std::vector<Handle>& below, std::vector<Handle>& closed);
+    void run_acquisition();
+    void* open_stream_chain();
     void query_something();
     void port_io();
     void acquisition();
@@ -50,9 +55,11 @@ private:
     uint64_t pick_address();
     uint32_t pick_index();
     int32_t pick_command();
-    void add(void* value, Kind kind);
+    void* live_child(void* parent, Kind kind, int32_t event_type = -1);
+    std::vector<Handle> descendants(void* value) const;
+    void add(void* value, Kind kind, void* parent, int32_t event_type = -1);
     void forget(void* value);
-    void check(const char* call, GC_ERROR code);
+    void check(const std::string& call, GC_ERROR code);
 
     ProducerModule& gentl_;
     std::mt19937 random_;

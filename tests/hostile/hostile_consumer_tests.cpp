@@ -11,9 +11,12 @@ using namespace GenTL;
 
 namespace {
 
-// The suite runs a fixed set; QRV_HOSTILE_SEEDS=N runs seeds 1..N (a long run under a sanitizer).
+// The suite runs a fixed set; QRV_HOSTILE_SEEDS=N runs seeds 1..N (a long run under a sanitizer),
+// QRV_HOSTILE_SEED=K only seed K (to repeat a finding).
 std::vector<uint32_t> seeds()
 {
+    if (const char* one = std::getenv("QRV_HOSTILE_SEED"))
+        return {static_cast<uint32_t>(std::strtoul(one, nullptr, 10))};
     if (const char* count = std::getenv("QRV_HOSTILE_SEEDS")) {
         std::vector<uint32_t> all(std::strtoul(count, nullptr, 10));
         for (std::size_t i = 0; i < all.size(); ++i)
@@ -34,8 +37,11 @@ TEST(HostileConsumer, EveryCallAnswersAGenTLCodeAndTheLastCloseLeavesNothingBehi
     Testing::ProducerModule gentl;
     ASSERT_TRUE(gentl.missing().empty());
     std::map<std::string, int> successes;
+    const bool long_run = std::getenv("QRV_HOSTILE_SEEDS") != nullptr || std::getenv("QRV_HOSTILE_SEED") != nullptr;
     for (const uint32_t seed : seeds()) {
         SCOPED_TRACE("seed " + std::to_string(seed));
+        if (long_run)
+            std::fprintf(stderr, "seed %u\n", seed); // a sanitizer's abort loses the trace above
         {
             Testing::HostileConsumer consumer(gentl, seed);
             consumer.run(steps());
@@ -51,10 +57,11 @@ TEST(HostileConsumer, EveryCallAnswersAGenTLCodeAndTheLastCloseLeavesNothingBehi
         if (testing::Test::HasFailure())
             break;
     }
-    // The seeds reach streams, buffers and events, not only refusals.
-    for (const char* call : {"IFOpenDevice", "DevOpenDataStream", "DSAllocAndAnnounceBuffer", "GCRegisterEvent"})
+    // The seeds reach streams, buffers, events and delivered frames, not only refusals.
+    for (const char* call : {"IFOpenDevice", "DevOpenDataStream", "DSAllocAndAnnounceBuffer", "GCRegisterEvent",
+                             "DSStartAcquisition", "EventGetData new buffer"})
         EXPECT_GT(successes[call], 0) << call;
-    if (std::getenv("QRV_HOSTILE_SEEDS") != nullptr)
+    if (long_run)
         for (const auto& [call, count] : successes)
             std::printf("%s succeeded %d times\n", call.c_str(), count);
 }

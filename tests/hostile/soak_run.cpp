@@ -1,7 +1,12 @@
 // Soak run (scripts/soak.sh, not part of the suite): four devices acquire at a high rate for the given
 // seconds while another thread changes features, user sets and frame sources. Prints the delivered,
 // lost and incomplete frames of each device and the resident memory before and after; fails when the
-// memory grew or a frame was lost that the consumer did not cause.
+// memory grew, a frame was lost or damaged that the consumer did not cause, or a change stalled.
+//
+// Frame IDs: a source numbers only the frames it fills, from 0 each time it is configured (the start and
+// every change of frame source). A frame dropped because no buffer was queued (an underrun, the
+// consumer's doing) takes no ID, so delivered IDs count up by one between restarts, and any gap is a
+// frame the producer lost.
 #include "GenApiDevice.h"
 #include "GenTLConsumer.h"
 
@@ -24,6 +29,7 @@ namespace {
 
 constexpr int device_count = 4;
 constexpr int buffers_per_stream = 16;
+constexpr auto stall_limit = std::chrono::seconds(30);
 
 long resident_kib()
 {
@@ -52,9 +58,60 @@ struct Camera {
     DS_HANDLE stream = nullptr;
     EVENT_HANDLE new_buffer = nullptr;
     std::unique_ptr<Testing::GenApiDevice> features;
-    std::atomic<uint64_t> delivered{0};
-    std::atomic<uint64_t> incomplete{0};
+    uint64_t payload = 0;
+    // Written by the device's consumer thread only, read after it ended.
+    uint64_t delivered = 0;
+    int64_t last_frame_id = -1;
+    uint64_t restarts = 0;      // the ID went back to 0: a new source or run
+    uint64_t missing_ids = 0;   // IDs skipped: frames the producer lost
+    uint64_t out_of_order = 0;  // an ID at or below the last one, other than a restart
+    uint64_t incomplete = 0;
+    uint64_t wrong_size = 0;    // complete, yet filled with other than the payload size
+    uint64_t unreadable = 0;    // the buffer's info could not be read
+    std::string first_fault;
+
+    void fault(const std::string& what)
+    {
+        if (first_fault.empty())
+            first_fault = what;
+    }
+
+    void take(uint64_t frame_id, uint64_t filled, bool is_incomplete)
+    {
+        ++delivered;
+        const auto id = static_cast<int64_t>(frame_id);
+        const bool next = last_frame_id < 0 || id == last_frame_id + 1;
+        if (!next && id == 0) {
+            ++restarts;
+        } else if (!next) {
+            if (id > last_frame_id)
+                missing_ids += static_cast<uint64_t>(id - last_frame_id - 1);
+            else
+                ++out_of_order;
+            fault("frame " + std::to_string(id) + " after " + std::to_string(last_frame_id));
+        }
+        last_frame_id = id;
+        if (is_incomplete) {
+            ++incomplete;
+            fault("frame " + std::to_string(id) + " incomplete, " + std::to_string(filled) + " bytes");
+        } else if (filled != payload) {
+            ++wrong_size;
+            fault("frame " + std::to_string(id) + " filled " + std::to_string(filled) + " of " +
+                  std::to_string(payload) + " bytes");
+        }
+    }
+
+    uint64_t faults() const { return missing_ids + out_of_order + incomplete + wrong_size + unreadable; }
 };
+
+template <typename T>
+bool buffer_info(Testing::ProducerModule& gentl, DS_HANDLE stream, BUFFER_HANDLE buffer, BUFFER_INFO_CMD command,
+                 T& value)
+{
+    size_t size = sizeof value;
+    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+    return gentl.DSGetBufferInfo(stream, buffer, command, &type, &value, &size) == GC_ERR_SUCCESS;
+}
 
 uint64_t stream_counter(Testing::ProducerModule& gentl, DS_HANDLE stream, STREAM_INFO_CMD command)
 {
@@ -118,10 +175,10 @@ int main(int argc, char** argv)
         camera.features->set("AcquisitionFrameRate", "1000");
         gentl.DevOpenDataStream(camera.device, id_at(gentl.DevGetDataStreamID, camera.device, 0).c_str(),
                                 &camera.stream);
-        const uint64_t payload = stream_counter(gentl, camera.stream, STREAM_INFO_PAYLOAD_SIZE);
+        camera.payload = stream_counter(gentl, camera.stream, STREAM_INFO_PAYLOAD_SIZE);
         for (int b = 0; b < buffers_per_stream; ++b) {
             BUFFER_HANDLE buffer = nullptr;
-            gentl.DSAllocAndAnnounceBuffer(camera.stream, payload, nullptr, &buffer);
+            gentl.DSAllocAndAnnounceBuffer(camera.stream, camera.payload, nullptr, &buffer);
             gentl.DSQueueBuffer(camera.stream, buffer);
         }
         gentl.GCRegisterEvent(camera.stream, EVENT_NEW_BUFFER, &camera.new_buffer);
@@ -138,14 +195,17 @@ int main(int argc, char** argv)
                 size_t size = sizeof data;
                 if (gentl.EventGetData(camera.new_buffer, &data, &size, 200) != GC_ERR_SUCCESS)
                     continue;
+                uint64_t frame_id = 0;
+                size_t filled = 0;
                 bool8_t incomplete = 0;
-                size_t flag_size = sizeof incomplete;
-                INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
-                gentl.DSGetBufferInfo(camera.stream, data.BufferHandle, BUFFER_INFO_IS_INCOMPLETE, &type, &incomplete,
-                                      &flag_size);
-                ++camera.delivered;
-                if (incomplete != 0)
-                    ++camera.incomplete;
+                if (buffer_info(gentl, camera.stream, data.BufferHandle, BUFFER_INFO_FRAMEID, frame_id) &&
+                    buffer_info(gentl, camera.stream, data.BufferHandle, BUFFER_INFO_SIZE_FILLED, filled) &&
+                    buffer_info(gentl, camera.stream, data.BufferHandle, BUFFER_INFO_IS_INCOMPLETE, incomplete)) {
+                    camera.take(frame_id, filled, incomplete != 0);
+                } else {
+                    ++camera.unreadable;
+                    camera.fault("a delivered buffer's info cannot be read");
+                }
                 gentl.DSQueueBuffer(camera.stream, data.BufferHandle);
             }
         });
@@ -153,11 +213,27 @@ int main(int argc, char** argv)
     // The first round of changes fills whatever caches they use; memory counts from after it.
     uint64_t change_failures = 0;
     std::map<std::string, std::string> refusals; // the last reason each feature gave
+    // The slowest change: a round takes a few hundred milliseconds, one that stalls shows here.
+    std::chrono::steady_clock::duration slowest{};
+    std::string slowest_change;
+    // A change that does not return is a stall: the watchdog below reports which one and ends the run.
+    std::atomic<int64_t> change_since{0}; // steady clock, ns; 0 between changes
+    std::atomic<const char*> change_feature{nullptr};
     auto change_round = [&] {
         for (const Change& change : changes)
             for (Camera& camera : cameras) {
+                const auto start = std::chrono::steady_clock::now();
+                change_feature = change.feature;
+                change_since = start.time_since_epoch().count();
                 const auto failure = change.value != nullptr ? camera.features->set(change.feature, change.value)
                                                              : camera.features->execute(change.feature);
+                change_since = 0;
+                if (const auto took = std::chrono::steady_clock::now() - start; took > slowest) {
+                    slowest = took;
+                    slowest_change = change.feature;
+                    if (change.value != nullptr)
+                        slowest_change += std::string(" = ") + change.value;
+                }
                 if (failure) {
                     ++change_failures;
                     refusals[change.feature] = *failure;
@@ -165,29 +241,58 @@ int main(int argc, char** argv)
                 std::this_thread::sleep_for(2ms);
             }
     };
-    change_round();
-    const long before = resident_kib();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    uint64_t rounds = 1;
-    while (std::chrono::steady_clock::now() < end) {
+    std::atomic<long> before{-1};
+    std::atomic<bool> stop_changes{false};
+    std::atomic<bool> changes_ended{false};
+    uint64_t rounds = 0;
+    std::thread changer([&] {
         change_round();
-        ++rounds;
+        before = resident_kib();
+        for (rounds = 1; !stop_changes; ++rounds)
+            change_round();
+        changes_ended = true;
+    });
+    const auto stalled = [&] {
+        const int64_t since = change_since;
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        return since != 0 && std::chrono::nanoseconds(now - since) > stall_limit;
+    };
+    while (before < 0 && !stalled())
+        std::this_thread::sleep_for(100ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end && !stalled())
+        std::this_thread::sleep_for(100ms);
+    stop_changes = true;
+    while (!changes_ended && !stalled())
+        std::this_thread::sleep_for(100ms);
+    if (!changes_ended) {
+        // The changer is stuck inside the producer: nothing can be closed cleanly any more.
+        std::printf("FAIL: setting %s has not returned for %lld s\n", change_feature.load(),
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(stall_limit).count()));
+        std::fflush(stdout);
+        std::_Exit(3);
     }
+    changer.join();
     const long after = resident_kib();
     stop = true;
     for (auto& consumer : consumers)
         consumer.join();
 
-    uint64_t lost_total = 0;
+    uint64_t faults = 0;
+    const auto count = [](uint64_t n) { return static_cast<unsigned long long>(n); };
     for (int i = 0; i < device_count; ++i) {
         Camera& camera = cameras[i];
         camera.features->execute("AcquisitionStop");
         gentl.DSStopAcquisition(camera.stream, ACQ_STOP_FLAGS_DEFAULT);
-        const uint64_t lost = stream_counter(gentl, camera.stream, STREAM_INFO_NUM_UNDERRUN);
-        lost_total += lost;
-        std::printf("device %d: delivered %llu, lost %llu, incomplete %llu\n", i,
-                    static_cast<unsigned long long>(camera.delivered.load()), static_cast<unsigned long long>(lost),
-                    static_cast<unsigned long long>(camera.incomplete.load()));
+        const uint64_t underruns = stream_counter(gentl, camera.stream, STREAM_INFO_NUM_UNDERRUN);
+        faults += camera.faults();
+        std::printf("device %d: delivered %llu, lost by underrun %llu, unexplained gaps %llu, out of order %llu, "
+                    "incomplete %llu, wrong size %llu, unreadable %llu, source restarts %llu\n",
+                    i, count(camera.delivered), count(underruns), count(camera.missing_ids),
+                    count(camera.out_of_order), count(camera.incomplete), count(camera.wrong_size),
+                    count(camera.unreadable), count(camera.restarts));
+        if (!camera.first_fault.empty())
+            std::printf("  first fault: %s\n", camera.first_fault.c_str());
         camera.features.reset();
     }
     gentl.GCCloseLib();
@@ -195,12 +300,16 @@ int main(int argc, char** argv)
                 static_cast<unsigned long long>(change_failures));
     for (const auto& [feature, reason] : refusals)
         std::printf("  %s refused: %s\n", feature.c_str(), reason.c_str());
-    std::printf("resident memory: %ld KiB before, %ld KiB after\n", before, after);
+    std::printf("slowest change: %s, %lld ms\n", slowest_change.c_str(),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()));
+    std::printf("resident memory: %ld KiB before, %ld KiB after\n", before.load(), after);
     std::printf("handles left %llu, objects left %llu\n", static_cast<unsigned long long>(gentl.HandleMapCount()),
                 static_cast<unsigned long long>(gentl.ObjectTrackerCount()));
     // A few pages of allocator noise are no growth.
     const bool grew = after > before + 4096;
     if (grew)
         std::printf("FAIL: memory grew by %ld KiB\n", after - before);
-    return grew ? 1 : 0;
+    if (faults != 0)
+        std::printf("FAIL: %llu frames lost or damaged by the producer\n", count(faults));
+    return grew || faults != 0 ? 1 : 0;
 }
