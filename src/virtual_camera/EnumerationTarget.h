@@ -1,6 +1,7 @@
 #pragma once
 #include "virtual_camera/RegistryDeviceEntry.h"
 
+#include <cstdint>
 #include <string>
 
 namespace VirtualCamera {
@@ -15,6 +16,8 @@ public:
     virtual void add_device_record(const registry_device_entry& entry) = 0;
     // Drops every interface.
     virtual void reset_enumeration() = 0;
+    // The registry generation of the content the system started from; changes up to it are in it.
+    virtual uint64_t registry_generation() const = 0;
 
 protected:
     ~enumeration_target() = default;

@@ -50,6 +50,7 @@ void System::load_config_file(const std::string& path)
 void System::load_registry()
 {
     const registry_snapshot snapshot = interface_registry().snapshot();
+    registry_generation_ = snapshot.generation;
     {
         std::lock_guard lock(mutex_);
         test_mode_ = snapshot.test_mode;

@@ -23,6 +23,7 @@ public:
     void add_interface(std::string id, std::string display_name, std::string tl_type, bool only_if_empty) override;
     void add_device_record(const registry_device_entry& entry) override;
     void reset_enumeration() override;
+    uint64_t registry_generation() const override { return registry_generation_; }
 
     // The open virtual interface with exactly this identifier, or nothing. Takes no lock of this class.
     std::shared_ptr<Interface> find_open_virtual_interface(std::string_view id) const;
@@ -44,6 +45,7 @@ private:
     std::vector<std::shared_ptr<registered_interface>> interfaces_;
     bool test_mode_ = false;
     uint32_t interface_counter_ = 0; // interfaces ever added; never reset
+    uint64_t registry_generation_ = 0; // set once, by the constructor
 };
 
 } // namespace VirtualCamera

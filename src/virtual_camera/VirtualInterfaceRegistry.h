@@ -1,6 +1,7 @@
 #pragma once
 #include "virtual_camera/RegistryDeviceEntry.h"
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,11 +21,13 @@ struct registry_interface_entry {
 struct registry_snapshot {
     std::vector<registry_interface_entry> interfaces;
     bool test_mode = false;
+    uint64_t generation = 0; // of the last change it holds
 };
 
 // The process-wide description of the virtual interfaces and devices. Every change goes to
 // the registry and then to every open system; the registry's mutex is a leaf and is released
-// before any system is called.
+// before any system is called. Each change has a generation, so that a system opened between the
+// two steps, whose snapshot holds the change already, does not get it twice.
 class virtual_interface_registry {
 public:
     // One "Custom" interface holding one device of version "1.0".
@@ -43,11 +46,18 @@ public:
     registry_snapshot snapshot() const;
 
 private:
-    // Appends the default interface when there is none and returns its type. Caller holds mutex_.
-    std::optional<std::string> ensure_default_interface_locked();
+    // A default interface the registry appended, and the generation of that change.
+    struct appended_interface {
+        uint64_t generation;
+        std::string tl_type;
+    };
+
+    // Appends the default interface when there is none. Caller holds mutex_.
+    std::optional<appended_interface> ensure_default_interface_locked();
     void ensure_default_interface();
 
     mutable std::mutex mutex_;
+    uint64_t generation_ = 0; // of the last change
     std::string default_type_ = "Custom";
     std::vector<registry_interface_entry> interfaces_;
     bool test_mode_ = false;

@@ -107,5 +107,37 @@ TEST(RegistryConcurrency, ExportsRaceOpeningAndClosingSystems)
     EXPECT_EQ(gentl.GCCloseLib(), GC_ERR_SUCCESS);
 }
 
+// A system opened while a change is on its way to the open systems already has it from the
+// registry: it must not get it a second time.
+TEST(RegistryConcurrency, ASystemOpenedDuringAChangeSeesItOnce)
+{
+    constexpr int added = 300;
+    VirtualProducer producer;
+    ProducerModule& gentl = producer.gentl;
+    ASSERT_EQ(gentl.GCInitLibShared(), GC_ERR_SUCCESS);
+    gentl.DoResetEnumeration("Custom");
+    gentl.DoAddDevices(1, "First");
+    std::vector<TL_HANDLE> systems;
+    {
+        std::atomic<bool> adding{true};
+        std::jthread adder([&] {
+            for (int i = 1; i < added; ++i)
+                gentl.DoAddDevices(1, "More");
+            adding = false;
+        });
+        while (adding && systems.size() < 100) {
+            TL_HANDLE hTL = nullptr;
+            ASSERT_EQ(gentl.TLOpen(&hTL), GC_ERR_SUCCESS);
+            systems.push_back(hTL);
+        }
+    }
+    for (TL_HANDLE hTL : systems) {
+        const std::vector<InterfaceView> interfaces = producer.interfaces(hTL);
+        ASSERT_EQ(interfaces.size(), 1u);
+        ASSERT_EQ(producer.devices(producer.open_interface(hTL, interfaces[0].id)).size(), size_t{added});
+    }
+    EXPECT_EQ(gentl.GCCloseLib(), GC_ERR_SUCCESS);
+}
+
 } // namespace
 } // namespace VirtualCameraTest
