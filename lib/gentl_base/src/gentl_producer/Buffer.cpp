@@ -108,19 +108,19 @@ Buffer_with_trailing_chunk_data::Buffer_with_trailing_chunk_data(bool big_endian
 
 void Buffer_with_trailing_chunk_data::reset()
 {
-    {
-        std::lock_guard lock(parse_mutex_);
-        parse_state_ = parse_pending;
-    }
+    // Under the parse lock: a parse that read the last fill finishes before the buffer can be
+    // queued and written again.
+    std::lock_guard lock(parse_mutex_);
+    parse_state_ = parse_pending;
     Buffer::reset();
 }
 
 Error Buffer_with_trailing_chunk_data::chunk_layout(SINGLE_CHUNK_DATA* pChunkData, size_t* piNumChunks)
 {
+    std::lock_guard lock(parse_mutex_);
     const buffer_fill last = fill();
     if (!last.contains_chunk_data)
         return Buffer::chunk_layout(pChunkData, piNumChunks);
-    std::lock_guard lock(parse_mutex_);
     if (parse_state_ == parse_pending) {
         // A filler may claim more than the buffer holds; never read past its end.
         const size_t length = std::min(last.filled_size, size());
