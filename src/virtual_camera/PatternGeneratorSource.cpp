@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace VirtualCamera {
 namespace {
@@ -26,10 +27,24 @@ constexpr std::array directly_drawn_fourccs{
     make_fourcc("ADI1"), make_fourcc("ADI2"), make_fourcc("ADC1"), make_fourcc("ADC2"),
 };
 
-uint8_t ramp_channel(uint32_t v, int bit) noexcept
+constexpr uint8_t ramp_channel(uint32_t v, int bit) noexcept
 {
     return (v >> bit & 1u) != 0 ? static_cast<uint8_t>(v & 0xFFu) : 0;
 }
+
+// Bits 8 to 10 of the ramp choose the channels, so the BGR24 ramp repeats every 2048 pixels.
+constexpr int32_t rgb_ramp_period = 2048;
+
+// Two periods of the BGR24 ramp from value 0: any 2048 pixels of a row are one window of it.
+constexpr auto rgb_ramp_periods = [] {
+    std::array<uint8_t, 2 * rgb_ramp_period * 3> bytes{};
+    for (uint32_t v = 0; v < 2 * rgb_ramp_period; ++v) {
+        bytes[3 * v] = ramp_channel(v, 8);
+        bytes[3 * v + 1] = ramp_channel(v, 9);
+        bytes[3 * v + 2] = ramp_channel(v, 10);
+    }
+    return bytes;
+}();
 
 // The 32-bit size rule must not have wrapped: the storage holds every row the writers draw.
 bool fits_its_size(const img::img_type& type) noexcept
@@ -47,16 +62,16 @@ bool is_directly_drawn_fourcc(uint32_t fourcc) noexcept
     return std::ranges::find(directly_drawn_fourccs, fourcc) != directly_drawn_fourccs.end();
 }
 
+// Each row is the ramp from its first value on, copied from the table one period at a time.
 void draw_rgb_test_pattern(const img::img_descriptor& image, int64_t counter) noexcept
 {
     const auto shift = static_cast<uint32_t>(counter & 0x0FFFFFFF) * 4u;
     for (int32_t y = 0; y < image.height; ++y) {
-        auto* p = image.planes[0].data + static_cast<std::ptrdiff_t>(y) * image.planes[0].pitch;
-        for (int32_t x = 0; x < image.width; ++x, p += 3) {
-            const uint32_t v = (static_cast<uint32_t>(x) + static_cast<uint32_t>(y) + shift) & 0xFFFFu;
-            p[0] = ramp_channel(v, 8);
-            p[1] = ramp_channel(v, 9);
-            p[2] = ramp_channel(v, 10);
+        auto* row = image.planes[0].data + static_cast<std::ptrdiff_t>(y) * image.planes[0].pitch;
+        const std::size_t first = (static_cast<uint32_t>(y) + shift) % rgb_ramp_period;
+        for (int64_t x = 0; x < image.width; x += rgb_ramp_period) {
+            const auto count = static_cast<std::size_t>(std::min<int64_t>(rgb_ramp_period, image.width - x));
+            std::memcpy(row + 3 * x, rgb_ramp_periods.data() + 3 * first, 3 * count);
         }
     }
 }

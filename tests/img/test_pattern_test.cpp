@@ -352,4 +352,119 @@ TEST(EveryDeviceFormat, LineBytesOfTheFourCCMatchTheCode)
         EXPECT_EQ(img::line_bytes(img::pfnc_to_fourcc(pfnc), 641), 641 * ((pfnc >> 16) & 0xFF) / 8) << std::hex << pfnc;
 }
 
+// The writers' output, byte for byte, as hashes of a table of shapes and frames: any rewrite must keep every byte,
+// padding included.
+uint64_t fnv1a(uint64_t hash, const std::vector<uint8_t>& bytes)
+{
+    for (const uint8_t b : bytes)
+        hash = (hash ^ b) * 0x100000001B3ull;
+    return hash;
+}
+
+struct shape
+{
+    int32_t width, height, pitch_extra; // a negative extra makes the pitch shorter than the line
+};
+
+constexpr std::array<shape, 10> shapes{{
+    {1, 1, 0}, {7, 3, 5}, {255, 2, 0}, {257, 3, 3}, {641, 3, 0},
+    {643, 5, 7}, {2049, 2, 1}, {4101, 2, 0}, {9, 2, -3}, {640, 4, -5},
+}};
+
+// Around the colour steps, rows that cross zero or wrap past the largest position, and counters past 32 bits.
+constexpr std::array<uint64_t, 10> frames{
+    0, 1, 63, 200, 511, 0x1FFFFFE7, 0x3FFFFFE7, 0xFFFFFFFFull, 0x1'2345'6789ull, 0xFFFF'FFFF'FFFF'FF00ull,
+};
+
+uint64_t hash_of_format(uint32_t pfnc)
+{
+    const auto bits = static_cast<int32_t>((pfnc >> 16) & 0xFF);
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const auto& [width, height, extra] : shapes) {
+        const int32_t pitch = std::max(1, width * bits / 8 + extra);
+        for (const auto frame : frames) {
+            std::vector<uint8_t> buffer(static_cast<std::size_t>(pitch) * height, 0xA5);
+            img::fill_test_pattern(buffer.data(), width, height, pitch, pfnc, frame);
+            hash = fnv1a(hash, buffer);
+        }
+    }
+    return hash;
+}
+
+struct format_hash
+{
+    uint32_t pfnc;
+    uint64_t hash;
+};
+
+class GoldenOutput : public testing::TestWithParam<format_hash>
+{};
+
+TEST_P(GoldenOutput, EveryByteStaysAsItWas)
+{
+    const auto [pfnc, hash] = GetParam();
+    EXPECT_EQ(hash_of_format(pfnc), hash) << std::hex << "0x" << pfnc;
+}
+
+// Taken from the byte-at-a-time writers.
+constexpr std::array<format_hash, 44> golden_hashes{{
+    {0x01080001, 0xA477005816D120E7ull},
+    {0x01080008, 0x8445447137104DF9ull},
+    {0x01080009, 0x4F6B5259C40EC7DEull},
+    {0x0108000A, 0xF6419A835D4713ECull},
+    {0x0108000B, 0x929EF2971E34CCB2ull},
+    {0x010A0046, 0x190031C737337EFEull},
+    {0x010A0052, 0xF0E09B4D8669B551ull},
+    {0x010A0054, 0x8720CDA819150FD2ull},
+    {0x010A0056, 0x3BCBE5771F183944ull},
+    {0x010A0058, 0xFA8BAA1C1FE8A7C4ull},
+    {0x010C0006, 0x3A10F928D3DE8601ull},
+    {0x010C002A, 0x3A68DD497423468Cull},
+    {0x010C002B, 0xAB78A04BC6D0A251ull},
+    {0x010C002C, 0x92E357DD40752ED5ull},
+    {0x010C002D, 0xE024ED152DEC5C49ull},
+    {0x010C0047, 0x4E066080A3FCA4C0ull},
+    {0x010C0053, 0x6E2B6002A80FB3B0ull},
+    {0x010C0055, 0x13B97B26DC74A68Bull},
+    {0x010C0057, 0x7F6FEA2001A946B7ull},
+    {0x010C0059, 0x8C8D305B05CD35B9ull},
+    {0x01100007, 0xA34E35B1ADC86BF7ull},
+    {0x0110002E, 0x5A2A75FD8858FFACull},
+    {0x0110002F, 0xE5EC006BE97D9647ull},
+    {0x01100030, 0x752265A3F08B6023ull},
+    {0x01100031, 0x16D8FA3C80DBFA53ull},
+    {0x020C003C, 0xEC309947D8DEC5C1ull},
+    {0x020C005A, 0xCAA9981A41EC941Eull},
+    {0x02100032, 0xC47EB4F9E96076FAull},
+    {0x0210003B, 0xC47EB4F9E96076FAull},
+    {0x02180015, 0xDF5B4E187F822C99ull},
+    {0x02200017, 0xC823BDEAB17798F0ull},
+    {0x02400051, 0x52129B7D8E62DF3Bull},
+    {0x8108000A, 0xA477005816D120E7ull},
+    {0x8108000D, 0x929EF2971E34CCB2ull},
+    {0x810C000B, 0x4E066080A3FCA4C0ull},
+    {0x810C000E, 0x6E2B6002A80FB3B0ull},
+    {0x810C0010, 0x3A10F928D3DE8601ull},
+    {0x810C0011, 0xE024ED152DEC5C49ull},
+    {0x8110000C, 0xA34E35B1ADC86BF7ull},
+    {0x8110000F, 0x16D8FA3C80DBFA53ull},
+    {0x82200100, 0x2B49885EE37C7999ull},
+    {0x82400101, 0xC4A5383513DD21BAull},
+    {0x82400102, 0x7281E7E7B87FB833ull},
+    {0x82800103, 0xF072F9926FF2596Aull},
+}};
+
+INSTANTIATE_TEST_SUITE_P(Codes, GoldenOutput, testing::ValuesIn(golden_hashes), [](const auto& info) {
+    char name[16];
+    std::snprintf(name, sizeof name, "0x%08X", info.param.pfnc);
+    return std::string{name};
+});
+
+TEST(GoldenOutput, CoversEveryDeviceFormat)
+{
+    for (const auto pfnc : device_pixel_formats)
+        EXPECT_TRUE(std::ranges::any_of(golden_hashes, [pfnc](const format_hash& g) { return g.pfnc == pfnc; }))
+            << std::hex << pfnc;
+}
+
 } // namespace

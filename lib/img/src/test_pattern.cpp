@@ -6,8 +6,12 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
+#include <mutex>
 #include <span>
 #include <stdexcept>
+#include <new>
+#include <vector>
 
 namespace img {
 namespace {
@@ -87,18 +91,20 @@ struct row_target
     int32_t y;
     uint32_t frame;
     sample_layout layout;
+    int64_t first_column = 0; // the columns before it are already written
 };
 
 using row_writer = void (*)(const row_target&);
 
-// Writes groups of pixels from column 0; a partial last group is cut at the end of the row's bytes.
+// Writes groups of pixels from the row's first column, which starts a group; a partial last group is cut at the end
+// of the row's bytes.
 template <int GroupPixels, std::size_t GroupBytes, typename PackGroup>
 void write_groups(const row_target& row, PackGroup pack_group)
 {
     const std::size_t size = row.bytes.size();
     std::array<uint8_t, GroupBytes> group{};
-    std::size_t offset = 0;
-    for (int64_t x = 0; x < row.width && offset < size; x += GroupPixels, offset += GroupBytes) {
+    std::size_t offset = static_cast<std::size_t>(row.first_column / GroupPixels) * GroupBytes;
+    for (int64_t x = row.first_column; x < row.width && offset < size; x += GroupPixels, offset += GroupBytes) {
         const auto count = static_cast<int>(std::min<int64_t>(GroupPixels, row.width - x));
         group.fill(0);
         pack_group(x, count, group);
@@ -140,7 +146,7 @@ uint16_t component_value(component part, const pixel_values& pixel, const row_ta
 }
 
 template <int ComponentBytes, component... Parts>
-void write_pixels(const row_target& row)
+void draw_pixels(const row_target& row)
 {
     constexpr std::size_t pixel_bytes = ComponentBytes * sizeof...(Parts);
     write_groups<1, pixel_bytes>(row, [&row](int64_t x, int, std::array<uint8_t, pixel_bytes>& group) {
@@ -154,29 +160,35 @@ void write_pixels(const row_target& row)
     });
 }
 
-// Mono ramps advance by one level per pixel, so several pixels go into one 8-byte store.
+// Mono ramps advance by one level per pixel and repeat every 256 pixels. Rows are copied from a table of the ramp
+// from level 0, in runs of a whole number of periods so that every run starts at the row's first level; one run
+// covers the common widths.
+constexpr int64_t mono_period = 256;
+constexpr int64_t mono_run = 8 * mono_period;
+
+// The level sits in the sample's top byte.
+template <int SampleBytes>
+constexpr auto mono_ramp = [] {
+    std::array<uint8_t, (mono_run + mono_period) * SampleBytes> bytes{};
+    for (std::size_t i = 0; i < mono_run + mono_period; ++i)
+        bytes[i * SampleBytes + SampleBytes - 1] = static_cast<uint8_t>(i);
+    return bytes;
+}();
+
 template <int SampleBytes>
 void write_mono(const row_target& row)
 {
-    constexpr int per_store = 8 / SampleBytes;
     const int64_t pixels = std::min<int64_t>(row.width, row.bytes.size() / SampleBytes);
-    int64_t x = 0;
-    for (; x + per_store <= pixels; x += per_store) {
-        const auto first = ramp_level(ramp_position(x, row.y, row.frame));
-        uint64_t word = 0;
-        for (int i = 0; i < per_store; ++i)
-            word |= uint64_t{static_cast<uint8_t>(first + i)} << (8 * (SampleBytes * i + SampleBytes - 1));
-        std::memcpy(row.bytes.data() + x * SampleBytes, &word, sizeof word);
-    }
-    for (; x < pixels; ++x) {
-        const uint16_t value =
-            static_cast<uint16_t>(ramp_level(ramp_position(x, row.y, row.frame)) << (8 * (SampleBytes - 1)));
-        std::memcpy(row.bytes.data() + x * SampleBytes, &value, SampleBytes);
+    const std::size_t first = ramp_level(ramp_position(0, row.y, row.frame));
+    for (int64_t x = 0; x < pixels; x += mono_run) {
+        const auto count = static_cast<std::size_t>(std::min(mono_run, pixels - x));
+        std::memcpy(row.bytes.data() + x * SampleBytes, mono_ramp<SampleBytes>.data() + first * SampleBytes,
+                    count * SampleBytes);
     }
 }
 
 // 10 bits per pixel, lowest bit first: pixel k holds bits 10k..10k+9 of the 5-byte group.
-void write_10p(const row_target& row)
+void draw_10p(const row_target& row)
 {
     write_groups<4, 5>(row, [&row](int64_t x, int count, std::array<uint8_t, 5>& group) {
         uint64_t bits = 0;
@@ -187,7 +199,7 @@ void write_10p(const row_target& row)
 }
 
 // 12 bits per pixel, lowest bit first; the four low bits are ones, so 255 becomes 4095.
-void write_12p(const row_target& row)
+void draw_12p(const row_target& row)
 {
     write_groups<2, 3>(row, [&row](int64_t x, int count, std::array<uint8_t, 3>& group) {
         uint64_t bits = 0;
@@ -198,7 +210,7 @@ void write_12p(const row_target& row)
 }
 
 // High bytes of both pixels around a byte of their low nibbles; the low nibbles stay 0.
-void write_12packed(const row_target& row)
+void draw_12packed(const row_target& row)
 {
     write_groups<2, 3>(row, [&row](int64_t x, int count, std::array<uint8_t, 3>& group) {
         std::array<uint16_t, 2> value{};
@@ -241,7 +253,7 @@ inline constexpr int chroma_u = -1;
 inline constexpr int chroma_v = -2;
 
 template <int GroupPixels, int... Order>
-void write_yuv(const row_target& row)
+void draw_yuv(const row_target& row)
 {
     constexpr std::size_t group_bytes = sizeof...(Order);
     write_groups<GroupPixels, group_bytes>(row, [&row](int64_t x, int count, std::array<uint8_t, group_bytes>& bytes) {
@@ -251,6 +263,80 @@ void write_yuv(const row_target& row)
             bytes[at++] = part == chroma_u ? group.u : part == chroma_v ? group.v : group.luma[part];
     });
 }
+
+// At and above zero the ramp's samples, colours, angles and chroma depend only on the position modulo 2048.
+constexpr int64_t ramp_period = 2048;
+
+// The phases a row of the ramp can start in: its position within a group and, under a Bayer filter, its parity.
+constexpr int64_t phase_count(int64_t group_pixels, sample_layout layout) noexcept
+{
+    const bool bayer = layout != sample_layout::mono && layout != sample_layout::colour;
+    return bayer ? std::max<int64_t>(group_pixels, 2) : group_pixels;
+}
+
+// Two periods of the ramp per phase, drawn by `Draw` on first use: row p of frame 0 starts at position p, in phase p.
+template <row_writer Draw, int GroupPixels, std::size_t GroupBytes>
+const std::vector<uint8_t>& ramp_table(sample_layout layout, int64_t phase)
+{
+    struct drawn_tables
+    {
+        std::once_flag once;
+        std::vector<std::vector<uint8_t>> phases;
+    };
+    static std::array<drawn_tables, 6> per_layout;
+    auto& tables = per_layout[static_cast<std::size_t>(layout)];
+    std::call_once(tables.once, [&tables, layout] {
+        tables.phases.resize(static_cast<std::size_t>(phase_count(GroupPixels, layout)));
+        for (std::size_t p = 0; p < tables.phases.size(); ++p) {
+            tables.phases[p].resize(2 * ramp_period / GroupPixels * GroupBytes);
+            Draw({tables.phases[p], 2 * ramp_period, static_cast<int32_t>(p), 0, layout});
+        }
+    });
+    return tables.phases[static_cast<std::size_t>(phase)];
+}
+
+// Copies the whole groups of a row from the table of its phase, one period at a time, and draws the partial last
+// group, whose chroma covers fewer pixels. Rows that reach below zero or wrap past the largest position do not
+// repeat: those are drawn group by group.
+template <row_writer Draw, int GroupPixels, std::size_t GroupBytes>
+void write_periodic(const row_target& row)
+{
+    const int64_t first = ramp_position(0, row.y, row.frame);
+    if (first < 0 || first + row.width - 1 > std::numeric_limits<int32_t>::max()) {
+        Draw(row);
+        return;
+    }
+    // The window starts at a group and, as the phase count is even under a filter, on the row's parity.
+    const int64_t phase = first % phase_count(GroupPixels, row.layout);
+    const std::vector<uint8_t>* drawn = nullptr;
+    try {
+        drawn = &ramp_table<Draw, GroupPixels, GroupBytes>(row.layout, phase);
+    } catch (const std::bad_alloc&) {
+        Draw(row); // no memory for the table: the slow way, never a failure
+        return;
+    }
+    const std::vector<uint8_t>& table = *drawn;
+    const auto from = static_cast<std::size_t>((first - phase) % ramp_period / GroupPixels) * GroupBytes;
+    const int64_t whole_groups = std::max(row.width, 0) / GroupPixels;
+    const std::size_t bytes = std::min(static_cast<std::size_t>(whole_groups) * GroupBytes, row.bytes.size());
+    constexpr std::size_t period_bytes = ramp_period / GroupPixels * GroupBytes;
+    for (std::size_t at = 0; at < bytes; at += period_bytes)
+        std::memcpy(row.bytes.data() + at, table.data() + from, std::min(period_bytes, bytes - at));
+    if (whole_groups * GroupPixels < row.width) {
+        auto last = row;
+        last.first_column = whole_groups * GroupPixels;
+        Draw(last);
+    }
+}
+
+template <int ComponentBytes, component... Parts>
+constexpr auto write_pixels =
+    write_periodic<draw_pixels<ComponentBytes, Parts...>, 1, ComponentBytes * sizeof...(Parts)>;
+constexpr auto write_10p = write_periodic<draw_10p, 4, 5>;
+constexpr auto write_12p = write_periodic<draw_12p, 2, 3>;
+constexpr auto write_12packed = write_periodic<draw_12packed, 2, 3>;
+template <int GroupPixels, int... Order>
+constexpr auto write_yuv = write_periodic<draw_yuv<GroupPixels, Order...>, GroupPixels, sizeof...(Order)>;
 
 struct pattern_writer
 {
