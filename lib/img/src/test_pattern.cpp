@@ -8,9 +8,9 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <span>
 #include <stdexcept>
-#include <new>
 #include <vector>
 
 namespace img {
