@@ -1,5 +1,6 @@
 #include "virtual_camera/PatternGeneratorSource.h"
 
+#include <genicam_gen/local_url.h>
 #include <img/fourcc.h>
 #include <img/img_descriptor.h>
 
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -39,17 +41,10 @@ constexpr std::array<shape, 8> shapes{{
 // Around the colour steps, the period of the ramp, and counters past the 28 bits that count.
 constexpr std::array<int64_t, 9> counters{0, 1, 63, 64, 511, 512, 0x0FFFFFFF, 0x1234'5678'9ABCll, -1};
 
-uint64_t fnv1a(uint64_t hash, const std::vector<uint8_t>& bytes)
-{
-    for (const uint8_t b : bytes)
-        hash = (hash ^ b) * 0x100000001B3ull;
-    return hash;
-}
-
 TEST(DrawRgbTestPattern, MatchesThePixelByPixelDrawing)
 {
     constexpr uint8_t fill = 0xA5;
-    uint64_t hash = 0xCBF29CE484222325ull;
+    std::string output;
     for (const auto& [width, height, extra] : shapes) {
         const int32_t pitch = width * 3 + extra;
         const auto size = static_cast<std::size_t>(pitch) * height;
@@ -63,11 +58,11 @@ TEST(DrawRgbTestPattern, MatchesThePixelByPixelDrawing)
             VirtualCamera::draw_rgb_test_pattern(target, counter);
             reference_draw(expected.data(), width, height, pitch, counter);
             ASSERT_EQ(drawn, expected);
-            hash = fnv1a(hash, drawn);
+            output.append(drawn.begin(), drawn.end());
         }
     }
     // Taken from the pixel-by-pixel drawing, so that the reference above cannot drift with the code.
-    EXPECT_EQ(hash, 0x0270FBC34C643CA1ull);
+    EXPECT_EQ(genicam_gen::fnv1a_64(output), 0x0270FBC34C643CA1ull);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include <genicam_gen/local_url.h>
 #include <img/fourcc.h>
 #include <img/pfnc_fourcc_table.h>
 #include <img/pixel_format_info.h>
@@ -354,12 +355,6 @@ TEST(EveryDeviceFormat, LineBytesOfTheFourCCMatchTheCode)
 
 // The writers' output, byte for byte, as hashes of a table of shapes and frames: any rewrite must keep every byte,
 // padding included.
-uint64_t fnv1a(uint64_t hash, const std::vector<uint8_t>& bytes)
-{
-    for (const uint8_t b : bytes)
-        hash = (hash ^ b) * 0x100000001B3ull;
-    return hash;
-}
 
 struct shape
 {
@@ -379,16 +374,16 @@ constexpr std::array<uint64_t, 10> frames{
 uint64_t hash_of_format(uint32_t pfnc)
 {
     const auto bits = static_cast<int32_t>((pfnc >> 16) & 0xFF);
-    uint64_t hash = 0xCBF29CE484222325ull;
+    std::string output;
     for (const auto& [width, height, extra] : shapes) {
         const int32_t pitch = std::max(1, width * bits / 8 + extra);
         for (const auto frame : frames) {
             std::vector<uint8_t> buffer(static_cast<std::size_t>(pitch) * height, 0xA5);
             img::fill_test_pattern(buffer.data(), width, height, pitch, pfnc, frame);
-            hash = fnv1a(hash, buffer);
+            output.append(buffer.begin(), buffer.end());
         }
     }
-    return hash;
+    return genicam_gen::fnv1a_64(output);
 }
 
 struct format_hash
