@@ -42,7 +42,8 @@ protected:
         std::string bytes(count, '\x7f');
         size_t size = count;
         EXPECT_EQ(gentl.GCReadPort(port, address_of(register_name), bytes.data(), &size), GC_ERR_SUCCESS);
-        // A text register reports how much of the text it delivered.
+        // Every byte asked for is delivered: a consumer takes a short read for a failure.
+        EXPECT_EQ(size, count);
         return bytes.substr(0, size);
     }
     std::string source_path()
@@ -70,9 +71,9 @@ TEST_F(GeneratorFeatures, SourcePathReadsBackCanonicalAndKeepsItAfterARefusal)
     EXPECT_EQ(write_text("GeneratorSourcePath_Register", text_file.string()), GC_ERR_NO_DATA);
     EXPECT_EQ(source_path(), fs::canonical(folder_).string());
 
-    // Empty: the test pattern again.
+    // Empty: the test pattern again, read as the whole register of zeros.
     ASSERT_EQ(write_text("GeneratorSourcePath_Register", std::string(1, '\0')), GC_ERR_SUCCESS);
-    EXPECT_EQ(source_path(), "");
+    EXPECT_EQ(read_bytes("GeneratorSourcePath_Register", source_path_length), std::string(source_path_length, '\0'));
 }
 
 TEST_F(GeneratorFeatures, SourcePathThroughGenApiLeavesTheSizeAlone)

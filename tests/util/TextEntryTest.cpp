@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace GenTL::Producer::Util {
 namespace {
 
@@ -117,6 +119,20 @@ TEST(BufferStringRegister, AWholeReadGoesStraightToTheGetter)
     EXPECT_EQ(size, 32u);
 }
 
+TEST(BufferStringRegister, AShortTextReadsAsTheTextFollowedByZeros)
+{
+    const ReadWriteString entry(16, [](char* buffer, size_t) {
+        std::memcpy(buffer, "abc", 4);
+        return Error{};
+    },
+                                {});
+    std::vector<std::byte> buffer(16, std::byte{'#'});
+    size_t size = 16;
+    ASSERT_TRUE(entry.read(0, buffer.data(), size).ok());
+    EXPECT_EQ(text_of(buffer), "abc" + std::string(13, '\0'));
+    EXPECT_EQ(size, 16u);
+}
+
 TEST(BufferStringRegister, APartialReadDeliversTheTailOfTheWholeRegister)
 {
     std::vector<std::pair<const char*, size_t>> calls;
@@ -165,34 +181,41 @@ TEST(BufferStringRegister, MissingFunctionsDenyAndGetterErrorsPassThrough)
 
 struct FunctionReadCase {
     const char* name;
+    std::string text;
     uint64_t offset;
     size_t size;
-    std::string bytes;
-    size_t size_after;
+    GC_ERROR code;
+    std::string bytes; // what the buffer holds afterwards, when the read succeeds
 };
 
 class StringFunctionRead : public ::testing::TestWithParam<FunctionReadCase> {};
 
-TEST_P(StringFunctionRead, CopiesTheTextFromTheOffset)
+TEST_P(StringFunctionRead, FillsEveryByteAskedForAndRefusesPastTheRegister)
 {
     const FunctionReadCase& c = GetParam();
-    const ReadWriteString_func entry(64, [](std::string& text) {
-        text = "hello";
+    const ReadWriteString_func entry(64, [&c](std::string& text) {
+        text = c.text;
         return Error{};
     },
                                      {});
     std::vector<std::byte> buffer(c.size, std::byte{'#'});
     size_t size = c.size;
-    ASSERT_TRUE(entry.read(c.offset, buffer.data(), size).ok());
-    EXPECT_EQ(text_of(buffer), c.bytes);
-    EXPECT_EQ(size, c.size_after);
+    ASSERT_EQ(entry.read(c.offset, buffer.data(), size).code(), c.code);
+    if (c.code == GC_ERR_SUCCESS) {
+        EXPECT_EQ(text_of(buffer), c.bytes);
+        EXPECT_EQ(size, c.size);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StringFunctionRead,
-                         ::testing::Values(FunctionReadCase{"whole", 0, 64, "hello" + std::string(59, '#'), 5},
-                                           FunctionReadCase{"inside", 1, 3, "ell", 3},
-                                           FunctionReadCase{"at_text_end", 5, 4, std::string(4, '\0'), 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StringFunctionRead,
+    ::testing::Values(FunctionReadCase{"whole", "hello", 0, 64, GC_ERR_SUCCESS, "hello" + std::string(59, '\0')},
+                      FunctionReadCase{"inside", "hello", 1, 3, GC_ERR_SUCCESS, "ell"},
+                      FunctionReadCase{"across_text_end", "hello", 3, 4, GC_ERR_SUCCESS, "lo\0\0"s},
+                      FunctionReadCase{"at_text_end", "hello", 5, 4, GC_ERR_SUCCESS, std::string(4, '\0')},
+                      FunctionReadCase{"empty_text", "", 0, 64, GC_ERR_SUCCESS, std::string(64, '\0')},
+                      FunctionReadCase{"runs_past_register", "hello", 60, 8, GC_ERR_INVALID_ADDRESS, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StringFunctionRegister, ATextLongerThanTheRegisterIsCut)
 {

@@ -9,8 +9,11 @@ Error ReadWriteString::read(uint64_t offset, std::byte* buffer, size_t& size) co
 {
     if (!get)
         return Error(GC_ERR_ACCESS_DENIED);
-    if (offset == 0 && size <= max_length)
+    if (offset == 0 && size <= max_length) {
+        // The getter writes the text and its terminator only; the rest of the answer reads as zeros.
+        std::memset(buffer, 0, size);
         return get(reinterpret_cast<char*>(buffer), size);
+    }
 
     std::vector<char> scratch(max_length, '\0');
     if (Error result = get(scratch.data(), scratch.size()); result.failed())

@@ -1,8 +1,7 @@
 #include "util/ReadWriteString_func.h"
 
 #include "util/ReadWriteString.h"
-
-#include <algorithm>
+#include "util/ValueRef.h"
 
 namespace GenTL::Producer::Util {
 
@@ -15,16 +14,8 @@ Error ReadWriteString_func::read(uint64_t offset, std::byte* buffer, size_t& siz
         return result;
     if (text.size() > max_length)
         text.resize(max_length);
-
-    if (offset < text.size()) {
-        const size_t delivered = std::min<size_t>(size, text.size() - offset);
-        std::memcpy(buffer, text.data() + offset, delivered);
-        size = delivered;
-    } else {
-        std::memset(buffer, 0, size);
-        size = 0;
-    }
-    return {};
+    // Every byte asked for is written: a consumer takes a short answer for a failed read.
+    return read_text_register(text, max_length, offset, buffer, size);
 }
 
 Error ReadWriteString_func::write(uint64_t offset, const std::byte* buffer, size_t& size) const
