@@ -110,13 +110,24 @@ TEST_F(DeviceFeatures, ALostDeviceFailsItsInfoFeaturesWhileStreamIDStillReads)
     EXPECT_EQ(text, "dev0/stream0");
 }
 
-TEST_F(DeviceFeatures, ADeviceWithoutSerialNumberFailsItsRead)
+TEST_F(DeviceFeatures, ADeviceWithoutSerialNumberOrVersionReadsThemAsEmptyTexts)
 {
-    const ModulePort device = open_edited_device([](DeviceInfo& info) { info.serial_number.clear(); });
-    std::string text;
-    const ReadResult serial = device.feature_text("DeviceSerialNumber", text);
-    EXPECT_EQ(serial.code, GC_ERR_NOT_AVAILABLE);
-    EXPECT_EQ(serial.message, "Device without serial number");
+    const ModulePort device = open_edited_device([](DeviceInfo& info) {
+        info.serial_number.clear();
+        info.version.clear();
+    });
+    for (const char* feature : {"DeviceSerialNumber", "DeviceVersion"}) {
+        std::string text = "stale";
+        EXPECT_EQ(device.feature_text(feature, text).code, GC_ERR_SUCCESS) << feature;
+        EXPECT_EQ(text, "") << feature;
+    }
+    // The info query still tells that the device has none.
+    char buffer[64];
+    size_t size = sizeof buffer;
+    INFO_DATATYPE type{};
+    EXPECT_EQ(DevGetInfo(hDevice, DEVICE_INFO_VERSION, &type, buffer, &size), GC_ERR_NOT_AVAILABLE);
+    for (const std::string& failure : document_failures(linked_port_api(), hDevice))
+        ADD_FAILURE() << failure;
 }
 
 TEST_F(DeviceFeatures, OptionalTextsAreInTheDocumentOnlyWhenTheRecordCarriesThem)

@@ -21,14 +21,15 @@ constexpr size_t tl_type_buffer_size = 32;
 struct TextFeature {
     const char* name;
     DEVICE_INFO_CMD command;
+    bool may_be_empty = false; // the device may lack the text; the feature then reads as empty
 };
 
 constexpr std::array identity_features{
     TextFeature{"DeviceID", DEVICE_INFO_ID},
-    TextFeature{"DeviceSerialNumber", DEVICE_INFO_SERIAL_NUMBER},
+    TextFeature{"DeviceSerialNumber", DEVICE_INFO_SERIAL_NUMBER, true},
     TextFeature{"DeviceVendorName", DEVICE_INFO_VENDOR},
     TextFeature{"DeviceModelName", DEVICE_INFO_MODEL},
-    TextFeature{"DeviceVersion", DEVICE_INFO_VERSION},
+    TextFeature{"DeviceVersion", DEVICE_INFO_VERSION, true},
 };
 
 struct DeviceTypeValue {
@@ -65,8 +66,11 @@ void DeviceImpl::build_register_map(Util::GenApiInterfaceBuilder& builder)
     auto info_query = [this](DEVICE_INFO_CMD command) {
         return [this, command](auto... query) { return GetInfo(command, query...); };
     };
-    for (const TextFeature& feature : identity_features)
-        builder.add_string(feature.name, text_length, info_text_getter(info_query(feature.command)));
+    for (const TextFeature& feature : identity_features) {
+        Util::StringGetter get = info_text_getter(info_query(feature.command));
+        builder.add_string(feature.name, text_length,
+                           feature.may_be_empty ? empty_when_not_available(std::move(get)) : std::move(get));
+    }
     builder.add_enumeration("DeviceType", [this](uint32_t& value) {
         std::array<char, tl_type_buffer_size> tl_type{};
         INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;

@@ -97,7 +97,8 @@ void InterfaceImpl::build_register_map(Util::GenApiInterfaceBuilder& builder)
                      device_list_changed_event_id)
             .Name;
     for (const DeviceTextFeature& feature : device_text_features) {
-        gg::String& text = builder.add_string(feature.name, text_length, build_device_string_query(feature.command));
+        gg::String& text = builder.add_string(feature.name, text_length,
+                                              empty_when_not_available(build_device_string_query(feature.command)));
         set_available_with(builder, text, device_available);
     }
 
