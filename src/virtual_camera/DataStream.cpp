@@ -1,5 +1,6 @@
 #include "virtual_camera/DataStream.h"
 
+#include "virtual_camera/ChunkTrailer.h"
 #include "virtual_camera/DevicePixelFormats.h"
 #include "virtual_camera/FrameDelivery.h"
 #include "virtual_camera/FramePacing.h"
@@ -379,7 +380,8 @@ void DataStream::wait_for_filling_idle()
 
 GenTL::Expected<std::shared_ptr<Buffer>> DataStream::make_buffer(void* memory, size_t size, void* private_ptr)
 {
-    return GenTL::Producer::make_buffer_with_trailing_chunk_data(false, memory, size, private_ptr);
+    const bool big_endian_tags = chunk_trailer::tag_order(state_->info().tl_type) == std::endian::big;
+    return GenTL::Producer::make_buffer_with_trailing_chunk_data(big_endian_tags, memory, size, private_ptr);
 }
 
 void DataStream::on_buffer_queued()

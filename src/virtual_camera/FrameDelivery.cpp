@@ -99,6 +99,7 @@ void finish_buffer(registered_device& device, Buffer& buffer)
         trailer.image_size = fill.image_format.image_size;
         trailer.frame_id = fill.frame_id;
         trailer.timestamp = fill.timestamp;
+        trailer.tags = chunk_trailer::tag_order(device.info().tl_type);
         // An incomplete image has no place for a trailer that states the full image length.
         const auto room = fill.new_data == new_data_incomplete || fill.filled_size > buffer.size()
                               ? std::span<std::byte>{}

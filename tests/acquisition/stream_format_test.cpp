@@ -1,3 +1,4 @@
+#include "GigEVisionChunkReader.h"
 #include "virtual_camera/ChunkTrailer.h"
 #include "virtual_camera/FramePacing.h"
 #include "virtual_camera/PayloadSize.h"
@@ -74,6 +75,36 @@ TEST(ChunkTrailer, WritesTheImageTagThenFrameIdThenTimestamp)
     EXPECT_EQ(u64_at(&out[24]), c.timestamp);
     EXPECT_EQ(u32_at(&out[32]), 0x12340002u);
     EXPECT_EQ(u32_at(&out[36]), 8u);
+}
+
+TEST(ChunkTrailer, GigEVisionTagsAreBigEndianAndParseWithAGigEVisionReader)
+{
+    constexpr size_t image_bytes = 16;
+    std::array<std::byte, image_bytes + 40> payload{};
+    chunk_trailer::contents c{image_bytes, 0x1122334455667788, 0x0102030405060708, true, true};
+    c.tags = chunk_trailer::tag_order("GEV");
+    ASSERT_EQ(chunk_trailer::write(std::span{payload}.subspan(image_bytes), c), 40u);
+
+    const auto chunks =
+        GenTL::Testing::read_gige_vision_chunks(reinterpret_cast<const uint8_t*>(payload.data()), payload.size());
+    ASSERT_TRUE(chunks.has_value());
+    ASSERT_EQ(chunks->size(), 3u);
+    const std::array<GenTL::Testing::GigEVisionChunk, 3> expected{
+        {{0x12340001, 0, image_bytes}, {0x12340003, image_bytes + 8, 8}, {0x12340002, image_bytes + 24, 8}}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ((*chunks)[i].id, expected[i].id) << i;
+        EXPECT_EQ((*chunks)[i].offset, expected[i].offset) << i;
+        EXPECT_EQ((*chunks)[i].length, expected[i].length) << i;
+    }
+    // The values keep the little-endian order of the registers that read them.
+    EXPECT_EQ(u64_at(&payload[image_bytes + 8]), c.frame_id);
+}
+
+TEST(ChunkTrailer, OnlyGigEVisionDevicesWriteBigEndianTags)
+{
+    EXPECT_EQ(chunk_trailer::tag_order("GEV"), std::endian::big);
+    for (const char* other : {"U3V", "Custom", "CXP", "gev", ""})
+        EXPECT_EQ(chunk_trailer::tag_order(other), std::endian::little) << other;
 }
 
 TEST(ChunkTrailer, WritesNothingIntoTooShortMemory)

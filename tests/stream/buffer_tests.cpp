@@ -57,6 +57,8 @@ TEST_P(ChunkData, TrailersAreReadFromTheEndInTheBuffersByteOrder)
     EXPECT_EQ(fields(chunks[1]), chunk(0x12340003, 24, 8));
     EXPECT_TRUE(buffer_info<bool8_t>(hStream, buffer, BUFFER_INFO_CONTAINS_CHUNKDATA));
     EXPECT_EQ(buffer_info<size_t>(hStream, buffer, BUFFER_INFO_SIZE_FILLED), 40u);
+    // The chunks cover the whole fill, the image being the first of them.
+    EXPECT_EQ(buffer_info<size_t>(hStream, buffer, BUFFER_INFO_DELIVERED_CHUNKPAYLOADSIZE), 40u);
 }
 
 TEST_P(ChunkData, FilledSizeBeyondTheBufferIsParsedOverTheBufferOnly)
@@ -146,6 +148,11 @@ TEST(PlainBuffer, HasNoChunkDataAndReportsWhatItsFillerRecorded)
     size_t size = 8;
     uint64_t unused = 0;
     EXPECT_EQ(buffer.GetBufferInfo(BUFFER_INFO_FILENAME, &type, &unused, &size).code(), GC_ERR_NOT_IMPLEMENTED);
+    size_t chunk_payload = 1;
+    size = sizeof chunk_payload;
+    ASSERT_EQ(buffer.GetBufferInfo(BUFFER_INFO_DELIVERED_CHUNKPAYLOADSIZE, &type, &chunk_payload, &size).code(),
+              GC_ERR_SUCCESS);
+    EXPECT_EQ(chunk_payload, 0u);
 }
 
 } // namespace

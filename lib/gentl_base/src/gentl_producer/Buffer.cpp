@@ -87,6 +87,9 @@ Error Buffer::GetBufferInfo(BUFFER_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, voi
     case BUFFER_INFO_PIXELFORMAT_NAMESPACE:
         return write_info_uint64(piType, pBuffer, piSize, image_format.pixel_format_namespace);
     case BUFFER_INFO_DELIVERED_IMAGEHEIGHT: return write_info_sizet(piType, pBuffer, piSize, image_format.height);
+    case BUFFER_INFO_DELIVERED_CHUNKPAYLOADSIZE:
+        // The image is the first chunk, so a chunk parser reads the whole fill from its end.
+        return write_info_sizet(piType, pBuffer, piSize, last.contains_chunk_data ? last.filled_size : 0);
     case BUFFER_INFO_CHUNKLAYOUTID: return write_info_uint64(piType, pBuffer, piSize, last.chunk_layout_id);
     case BUFFER_INFO_PIXEL_ENDIANNESS: return write_info_int32(piType, pBuffer, piSize, PIXELENDIANNESS_LITTLE);
     case BUFFER_INFO_DATA_SIZE: return write_info_sizet(piType, pBuffer, piSize, image_format.image_size);
