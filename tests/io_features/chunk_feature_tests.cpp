@@ -1,3 +1,4 @@
+#include "GigEVisionChunkReader.h"
 #include "RemoteDeviceFixture.h"
 
 #include <pugixml.hpp>
@@ -119,6 +120,54 @@ TEST_F(ChunkFeatures, BothChunksMakeAFortyByteTrailerThatParses)
     // Every chunk lies in the 40 bytes after the image, apart from the image itself.
     for (const uint64_t id : {frame_id_chunk, timestamp_chunk})
         EXPECT_GE(chunks.at(id).ChunkOffset, static_cast<ptrdiff_t>(image_bytes));
+    EXPECT_EQ(buffer_info<size_t>(buffer, BUFFER_INFO_DELIVERED_CHUNKPAYLOADSIZE), image_bytes + 40);
+    // Little-endian tags, which a GigE Vision reader does not take.
+    EXPECT_FALSE(Testing::read_gige_vision_chunks(buffer_info<const uint8_t*>(buffer, BUFFER_INFO_BASE), image_bytes + 40));
+    requeue(buffer);
+}
+
+// A GigE Vision device writes its chunk tags as GigE Vision does, big-endian.
+class GigEVisionChunks : public ChunkFeatures {
+protected:
+    void SetUp() override
+    {
+        Testing::ProducerModule registry;
+        registry.DoResetEnumeration("GEV");
+        registry.DoAddDevices(1, nullptr);
+        ChunkFeatures::SetUp();
+    }
+};
+
+TEST_F(GigEVisionChunks, TrailerParsesWithAGigEVisionReaderAndTheChunkListAgrees)
+{
+    auto& camera = features();
+    ASSERT_EQ(camera.set("ChunkModeActive", "true"), std::nullopt);
+    for (const char* chunk : {"Timestamp", "FrameID"}) {
+        ASSERT_EQ(camera.set("ChunkSelector", chunk), std::nullopt);
+        ASSERT_EQ(camera.set("ChunkEnable", "true"), std::nullopt);
+    }
+    start(image_bytes + 40);
+
+    BUFFER_HANDLE buffer = next_buffer();
+    ASSERT_NE(buffer, nullptr);
+    const size_t filled = buffer_info<size_t>(buffer, BUFFER_INFO_SIZE_FILLED);
+    ASSERT_EQ(filled, image_bytes + 40);
+    EXPECT_EQ(buffer_info<size_t>(buffer, BUFFER_INFO_DELIVERED_CHUNKPAYLOADSIZE), filled);
+    const auto read = Testing::read_gige_vision_chunks(buffer_info<const uint8_t*>(buffer, BUFFER_INFO_BASE), filled);
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->size(), 3u);
+    EXPECT_EQ(read->front().id, image_chunk);
+    EXPECT_EQ(read->front().offset, 0u);
+    EXPECT_EQ(read->front().length, image_bytes);
+
+    const auto listed = chunks_of(buffer);
+    ASSERT_EQ(listed.size(), read->size());
+    for (const Testing::GigEVisionChunk& chunk : *read) {
+        ASSERT_TRUE(listed.contains(chunk.id)) << chunk.id;
+        EXPECT_EQ(listed.at(chunk.id).ChunkOffset, static_cast<ptrdiff_t>(chunk.offset)) << chunk.id;
+        EXPECT_EQ(listed.at(chunk.id).ChunkLength, chunk.length) << chunk.id;
+    }
+    EXPECT_EQ(chunk_value(buffer, listed.at(frame_id_chunk)), buffer_info<uint64_t>(buffer, BUFFER_INFO_FRAMEID));
     requeue(buffer);
 }
 
@@ -202,10 +251,14 @@ TEST_F(ChunkFeatures, DocumentHoldsTheChunkNodesForAChunkAdapter)
         ASSERT_TRUE(node(port.c_str())) << port;
         EXPECT_EQ(std::stoull(node(port.c_str()).child_value("ChunkID"), nullptr, 16), id) << port;
     }
-    EXPECT_STREQ(node("ChunkImageSize").child_value("pPort"), "PortChunkImage");
-    EXPECT_EQ(std::stoull(node("ChunkImageSize").child_value("Address"), nullptr, 0), 0x7FFFFFFFFFFFFFF0u);
+    // ChunkImage's length is readable outside a chunk buffer: a register of the device itself.
+    EXPECT_STREQ(node("ChunkImageSize").child_value("pPort"), "Device");
+    EXPECT_STREQ(node("ChunkImageSize").child_value("Cachable"), "NoCache");
     EXPECT_STREQ(node("ChunkImage").child_value("pLength"), "ChunkImageSize");
     EXPECT_STREQ(node("ChunkImage").child_value("pPort"), "PortChunkImage");
+    for (const char* chunk_node : {"ChunkImage", "ChunkTimestamp", "ChunkFrameID", "ChunkTimestampRegister",
+                                   "ChunkFrameIDRegister"})
+        EXPECT_STREQ(node(chunk_node).child_value("pIsAvailable"), "ChunkModeActive") << chunk_node;
     EXPECT_STREQ(node("ChunkTimestamp").child_value("pValue"), "ChunkTimestampRegister");
     EXPECT_STREQ(node("ChunkFrameID").child_value("pValue"), "ChunkFrameIDRegister");
     EXPECT_STREQ(node("ChunkTimestampRegister").child_value("pPort"), "PortChunkTimeStamp");

@@ -22,6 +22,8 @@ void declare_trigger_details(Builder& builder, const remote_feature_context& con
 void declare_chunk_control(Builder& builder, const remote_feature_context& context);
 // The chunk ports and the nodes that read a buffer's chunk trailer; no registers.
 void declare_chunk_nodes(Builder& builder, const remote_feature_context& context);
+// ChunkImage's length on the device's own port; declared last, as its register came last.
+void declare_chunk_image_size(Builder& builder, const remote_feature_context& context);
 // The GeneratorConfig category and its five features.
 void declare_generator_config(Builder& builder, const remote_feature_context& context);
 void declare_device_user_id(Builder& builder, const remote_feature_context& context);

@@ -16,7 +16,7 @@ struct remote_register_row {
 inline constexpr uint64_t remote_device_register_start = 0x0D120000;
 
 // Every register of the remote device in declaration order, which fixes its address.
-inline constexpr std::array<remote_register_row, 69> remote_device_registers{{
+inline constexpr std::array<remote_register_row, 70> remote_device_registers{{
     {"AcquisitionStartRegister", 1, "AcquisitionStart"},
     {"AcquisitionStopRegister", 1, "AcquisitionStop"},
     {"TLParamsLockedRegister", 4, "TLParamsLocked"},
@@ -86,6 +86,7 @@ inline constexpr std::array<remote_register_row, 69> remote_device_registers{{
     {"VignetteParamPower_Register", 4, "VignetteParamPower"},
     {"VignetteParamInnerOffset_Register", 4, "VignetteParamInnerOffset"},
     {"VignetteParamOuterOffset_Register", 4, "VignetteParamOuterOffset"},
+    {"ChunkImageSize", 8, "ChunkImage"},
 }};
 
 // The address the register map gives the row: each register starts where the one before ends, rounded up

@@ -34,6 +34,7 @@ void declare_impl_properties(Builder& builder, const remote_feature_context& con
     declare_trigger_details(builder, context);
     declare_digital_io(builder, context);
     declare_vignette_features(builder, context);
+    declare_chunk_image_size(builder, context);
 }
 
 } // namespace VirtualCamera
