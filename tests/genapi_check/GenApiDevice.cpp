@@ -2,6 +2,8 @@
 
 #include <arv.h>
 
+#include <sstream>
+
 namespace GenTL::Testing {
 namespace {
 
@@ -118,6 +120,39 @@ bool GenApiDevice::is_writable(const std::string& name)
         return false;
     const bool locked = arv_gc_feature_node_is_locked(node, &error);
     return take_error(error) == std::nullopt && !locked;
+}
+
+NodeMapWalk GenApiDevice::walk()
+{
+    const std::vector<std::string> fed = event_fed_nodes(document_);
+    std::vector<const char*> skip;
+    for (const std::string& name : fed)
+        skip.push_back(name.c_str());
+    QrvFeatureReadReport report{};
+    qrv_walk_features(device_, skip.data(), skip.size(), &report);
+    NodeMapWalk walk;
+    walk.features_read = report.features_read;
+    walk.registers_measured = report.registers_measured;
+    std::istringstream failures(report.failures != nullptr ? report.failures : "");
+    for (std::string line; std::getline(failures, line);)
+        walk.failures.push_back(line);
+    std::istringstream values(report.values != nullptr ? report.values : "");
+    for (std::string line; std::getline(values, line);) {
+        const size_t tab = line.find('\t');
+        walk.values[line.substr(0, tab)] = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+    }
+    qrv_free_report(&report);
+    return walk;
+}
+
+std::optional<std::string> GenApiDevice::move_selectors()
+{
+    char* failures = qrv_move_selectors(device_);
+    if (failures == nullptr)
+        return std::nullopt;
+    std::string text = failures;
+    g_free(failures);
+    return text;
 }
 
 } // namespace GenTL::Testing

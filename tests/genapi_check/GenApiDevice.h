@@ -3,11 +3,21 @@
 #include "aravis_port_device.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace GenTL::Testing {
+
+// What a walk over every node of a node map found.
+struct NodeMapWalk {
+    int features_read = 0;
+    int registers_measured = 0;
+    std::map<std::string, std::string> values; // feature name -> value as text
+    std::vector<std::string> failures;
+};
 
 // A port's GenApi document evaluated by Aravis over GCReadPort and GCWritePort: features are reached by name,
 // with the limits, access modes and invalidators that the document declares, as any GenApi consumer reaches them.
@@ -31,6 +41,12 @@ public:
     std::optional<int64_t> get_integer(const std::string& name, std::string* error = nullptr);
     std::optional<double> get_float(const std::string& name, std::string* error = nullptr);
     bool is_writable(const std::string& name);
+
+    // Every node as a browser walks it, through this device's cache: every Register's length, every
+    // readable feature's value; nodes fed by event or chunk data are only measured.
+    NodeMapWalk walk();
+    // Moves every writable selector to its last value; the failures, one per line, or nothing.
+    std::optional<std::string> move_selectors();
 
     const std::string& document() const { return document_; }
 

@@ -120,6 +120,7 @@ void read_features(const PortFunctions& functions, PORT_HANDLE hPort, PortDocume
         return;
     }
     report.features_read = features.features_read;
+    report.registers_measured = features.registers_measured;
     std::istringstream lines(features.failures != nullptr ? features.failures : "");
     for (std::string line; std::getline(lines, line);)
         report.failures.push_back("Aravis: " + line);

@@ -31,6 +31,7 @@ struct PortDocumentReport {
     LocalUrl parsed;
     std::string document;
     int features_read = 0;
+    int registers_measured = 0;
     // Nodes fed by event or chunk data only, which a consumer does not poll.
     std::vector<std::string> event_fed;
     // Empty when every check passed.

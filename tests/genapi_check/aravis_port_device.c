@@ -141,48 +141,108 @@ static gboolean is_skipped(const SkipList* skip, const char* name)
     return FALSE;
 }
 
-static void read_feature(ArvGcFeatureNode* node, const SkipList* skip, QrvFeatureReadReport* report,
-                         GString* failures)
+typedef struct {
+    const SkipList* skip;
+    QrvFeatureReadReport* report;
+    GString* failures;
+    GString* values;
+} Walk;
+
+/* A browser asks every Register node for its length, whatever its port: a length must be readable
+ * even where the register's value is not. */
+static void measure_register(ArvGcFeatureNode* node, Walk* walk)
+{
+    if (!ARV_IS_GC_REGISTER(node))
+        return;
+    GError* error = NULL;
+    arv_gc_register_get_length(ARV_GC_REGISTER(node), &error);
+    if (error != NULL) {
+        note_failure(walk->report, walk->failures, arv_gc_feature_node_get_name(node), "length", error);
+        g_clear_error(&error);
+        return;
+    }
+    walk->report->registers_measured++;
+}
+
+/* A Register node that no value interface reads: Aravis has no text form of it, so its bytes are read. */
+static gboolean is_plain_register(ArvGcFeatureNode* node)
+{
+    return ARV_IS_GC_REGISTER(node) && !ARV_IS_GC_INTEGER(node) && !ARV_IS_GC_FLOAT(node) && !ARV_IS_GC_STRING(node);
+}
+
+static void read_plain_register(ArvGcFeatureNode* node, Walk* walk)
 {
     const char* name = arv_gc_feature_node_get_name(node);
-    if (is_skipped(skip, name)) {
-        report->features_skipped++;
+    GError* error = NULL;
+    const guint64 length = arv_gc_register_get_length(ARV_GC_REGISTER(node), &error);
+    guint8* bytes = error == NULL ? g_malloc0(length > 0 ? length : 1) : NULL;
+    if (bytes != NULL)
+        arv_gc_register_get(ARV_GC_REGISTER(node), bytes, length, &error);
+    if (error != NULL) {
+        note_failure(walk->report, walk->failures, name, "bytes", error);
+        g_clear_error(&error);
+    } else {
+        g_string_append_printf(walk->values, "%s\t", name);
+        for (guint64 i = 0; i < length; i++)
+            g_string_append_printf(walk->values, "%02x", bytes[i]);
+        g_string_append_c(walk->values, '\n');
+        walk->report->features_read++;
+    }
+    g_free(bytes);
+}
+
+static void read_feature(ArvGcFeatureNode* node, Walk* walk)
+{
+    const char* name = arv_gc_feature_node_get_name(node);
+    measure_register(node, walk);
+    if (is_skipped(walk->skip, name)) {
+        walk->report->features_skipped++;
         return;
     }
     GError* error = NULL;
     if (!arv_gc_feature_node_is_implemented(node, &error) || !arv_gc_feature_node_is_available(node, &error)) {
         if (error != NULL) {
-            note_failure(report, failures, name, "availability", error);
+            note_failure(walk->report, walk->failures, name, "availability", error);
             g_clear_error(&error);
         }
         return;
     }
     if (!is_readable_feature(node))
         return;
+    if (is_plain_register(node)) {
+        read_plain_register(node, walk);
+        return;
+    }
     const char* text = arv_gc_feature_node_get_value_as_string(node, &error);
     if (error != NULL || text == NULL) {
-        note_failure(report, failures, name, "as string", error);
+        note_failure(walk->report, walk->failures, name, "as string", error);
         g_clear_error(&error);
         return;
     }
+    g_string_append_printf(walk->values, "%s\t%s\n", name, text);
     if (!read_typed(node, &error)) {
-        note_failure(report, failures, name, "typed", error);
+        note_failure(walk->report, walk->failures, name, "typed", error);
         g_clear_error(&error);
         return;
     }
-    report->features_read++;
+    walk->report->features_read++;
 }
 
-static void read_subtree(ArvDomNode* parent, const SkipList* skip, QrvFeatureReadReport* report, GString* failures)
+static void read_subtree(ArvDomNode* parent, Walk* walk)
 {
     for (ArvDomNode* child = arv_dom_node_get_first_child(parent); child != NULL;
          child = arv_dom_node_get_next_sibling(child)) {
         /* Group nodes are feature nodes too, but only hold others. */
         if (ARV_IS_GC_GROUP_NODE(child))
-            read_subtree(child, skip, report, failures);
+            read_subtree(child, walk);
         else if (ARV_IS_GC_FEATURE_NODE(child))
-            read_feature(ARV_GC_FEATURE_NODE(child), skip, report, failures);
+            read_feature(ARV_GC_FEATURE_NODE(child), walk);
     }
+}
+
+static ArvDomNode* tree_root(ArvDevice* device)
+{
+    return ARV_DOM_NODE(arv_dom_document_get_document_element(ARV_DOM_DOCUMENT(arv_device_get_genicam(device))));
 }
 
 ArvDevice* qrv_port_device_new(const QrvPortAccess* access, const char* xml, size_t size)
@@ -194,29 +254,85 @@ ArvDevice* qrv_port_device_new(const QrvPortAccess* access, const char* xml, siz
         g_object_unref(device);
         return NULL;
     }
+    arv_gc_set_register_cache_policy(device->genicam, ARV_REGISTER_CACHE_POLICY_ENABLE);
     arv_gc_set_range_check_policy(device->genicam, ARV_RANGE_CHECK_POLICY_ENABLE);
     arv_gc_set_access_check_policy(device->genicam, ARV_ACCESS_CHECK_POLICY_ENABLE);
     return ARV_DEVICE(device);
 }
 
+void qrv_walk_features(ArvDevice* device, const char* const* skip, size_t skip_count, QrvFeatureReadReport* report)
+{
+    const SkipList skip_list = {skip, skip_count};
+    memset(report, 0, sizeof *report);
+    Walk walk = {&skip_list, report, g_string_new(NULL), g_string_new(NULL)};
+    read_subtree(tree_root(device), &walk);
+    report->failures = g_string_free(walk.failures, FALSE);
+    report->values = g_string_free(walk.values, FALSE);
+}
+
 int qrv_read_all_features(const QrvPortAccess* access, const char* xml, size_t size, const char* const* skip,
                           size_t skip_count, QrvFeatureReadReport* report)
 {
-    const SkipList skip_list = {skip, skip_count};
     memset(report, 0, sizeof *report);
     ArvDevice* device = qrv_port_device_new(access, xml, size);
     if (device == NULL)
         return -1;
-    ArvDomElement* root = arv_dom_document_get_document_element(ARV_DOM_DOCUMENT(arv_device_get_genicam(device)));
-    GString* failures = g_string_new(NULL);
-    read_subtree(ARV_DOM_NODE(root), &skip_list, report, failures);
-    report->failures = g_string_free(failures, FALSE);
+    qrv_walk_features(device, skip, skip_count, report);
     g_object_unref(device);
     return 0;
+}
+
+/* ---- Moving the selectors. */
+
+static void move_selector(ArvGcFeatureNode* node, GString* failures)
+{
+    GError* error = NULL;
+    if (!ARV_IS_GC_SELECTOR(node) || !arv_gc_selector_is_selector(ARV_GC_SELECTOR(node)) ||
+        !arv_gc_feature_node_is_implemented(node, &error) || !arv_gc_feature_node_is_available(node, &error) ||
+        arv_gc_feature_node_get_actual_access_mode(node) != ARV_GC_ACCESS_MODE_RW ||
+        arv_gc_feature_node_is_locked(node, &error)) {
+        g_clear_error(&error);
+        return;
+    }
+    if (ARV_IS_GC_ENUMERATION(node)) {
+        guint count = 0;
+        gint64* values = arv_gc_enumeration_dup_available_int_values(ARV_GC_ENUMERATION(node), &count, &error);
+        if (error == NULL && count > 0)
+            arv_gc_enumeration_set_int_value(ARV_GC_ENUMERATION(node), values[count - 1], &error);
+        g_free(values);
+    } else if (ARV_IS_GC_INTEGER(node)) {
+        const gint64 max = arv_gc_integer_get_max(ARV_GC_INTEGER(node), &error);
+        if (error == NULL)
+            arv_gc_integer_set_value(ARV_GC_INTEGER(node), max, &error);
+    }
+    if (error != NULL) {
+        g_string_append_printf(failures, "%s (select): %s\n", arv_gc_feature_node_get_name(node), error->message);
+        g_clear_error(&error);
+    }
+}
+
+static void move_selectors_of(ArvDomNode* parent, GString* failures)
+{
+    for (ArvDomNode* child = arv_dom_node_get_first_child(parent); child != NULL;
+         child = arv_dom_node_get_next_sibling(child)) {
+        if (ARV_IS_GC_GROUP_NODE(child))
+            move_selectors_of(child, failures);
+        else if (ARV_IS_GC_FEATURE_NODE(child))
+            move_selector(ARV_GC_FEATURE_NODE(child), failures);
+    }
+}
+
+char* qrv_move_selectors(ArvDevice* device)
+{
+    GString* failures = g_string_new(NULL);
+    move_selectors_of(tree_root(device), failures);
+    return g_string_free(failures, failures->len == 0);
 }
 
 void qrv_free_report(QrvFeatureReadReport* report)
 {
     g_free(report->failures);
+    g_free(report->values);
     report->failures = NULL;
+    report->values = NULL;
 }

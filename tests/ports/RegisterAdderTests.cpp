@@ -49,15 +49,15 @@ ScalarSetter<T> setter()
 const std::vector<RegisterCase>& register_cases()
 {
     static const std::vector<RegisterCase> cases = {
-        {"rw float", [](auto& b) -> gg::register_base& { return b.add_reg_rw("R", getter<float>(), setter<float>()); }, float_reg, 4, RW, {}, true},
-        {"rw double", [](auto& b) -> gg::register_base& { return b.add_reg_rw("R", getter<double>(), setter<double>()); }, float_reg, 8, RW, {}, true},
-        {"rw int32", [](auto& b) -> gg::register_base& { return b.add_reg_rw("R", getter<int32_t>(), setter<int32_t>()); }, int_reg, 4, RW, {}, true},
-        {"rw uint32 getter only", [](auto& b) -> gg::register_base& { return b.add_reg_rw("R", getter<uint32_t>()); }, int_reg, 4, RO, {}, true},
-        {"rw uint32 setter only", [](auto& b) -> gg::register_base& { return b.add_reg_rw("R", ScalarGetter<uint32_t>{}, setter<uint32_t>()); }, int_reg, 4, WO, {}, true},
-        {"rw uint32 neither", [](auto& b) -> gg::register_base& { return b.add_reg_rw("R", ScalarGetter<uint32_t>{}, ScalarSetter<uint32_t>{}); }, int_reg, 4, RO, {}, true},
-        {"rw int64", [](auto& b) -> gg::register_base& { return b.add_reg_rw("R", getter<int64_t>(), setter<int64_t>()); }, int_reg, 8, RW, {}, true},
-        {"rw uint64", [](auto& b) -> gg::register_base& { return b.add_reg_rw("R", getter<uint64_t>(), setter<uint64_t>()); }, int_reg, 8, RW, {}, true},
-        {"rw bool getter only", [](auto& b) -> gg::register_base& { return b.add_reg_rw("R", getter<bool>()); }, int_reg, 1, RO, {}, true},
+        {"rw float", [](auto& b) -> gg::register_base& { return b.add_reg_rw("R", getter<float>(), setter<float>()); }, float_reg, 4, RW, no_cache, true},
+        {"rw double", [](auto& b) -> gg::register_base& { return b.add_reg_rw("R", getter<double>(), setter<double>()); }, float_reg, 8, RW, no_cache, true},
+        {"rw int32", [](auto& b) -> gg::register_base& { return b.add_reg_rw("R", getter<int32_t>(), setter<int32_t>()); }, int_reg, 4, RW, no_cache, true},
+        {"rw uint32 getter only", [](auto& b) -> gg::register_base& { return b.add_reg_rw("R", getter<uint32_t>()); }, int_reg, 4, RO, no_cache, true},
+        {"rw uint32 setter only", [](auto& b) -> gg::register_base& { return b.add_reg_rw("R", ScalarGetter<uint32_t>{}, setter<uint32_t>()); }, int_reg, 4, WO, no_cache, true},
+        {"rw uint32 neither", [](auto& b) -> gg::register_base& { return b.add_reg_rw("R", ScalarGetter<uint32_t>{}, ScalarSetter<uint32_t>{}); }, int_reg, 4, RO, no_cache, true},
+        {"rw int64", [](auto& b) -> gg::register_base& { return b.add_reg_rw("R", getter<int64_t>(), setter<int64_t>()); }, int_reg, 8, RW, no_cache, true},
+        {"rw uint64", [](auto& b) -> gg::register_base& { return b.add_reg_rw("R", getter<uint64_t>(), setter<uint64_t>()); }, int_reg, 8, RW, no_cache, true},
+        {"rw bool getter only", [](auto& b) -> gg::register_base& { return b.add_reg_rw("R", getter<bool>()); }, int_reg, 1, RO, no_cache, true},
         {"ref float", [](auto& b) -> gg::register_base& { return b.add_reg_ref("R", &float_value); }, float_reg, 4, RW, no_cache, true},
         {"ref double", [](auto& b) -> gg::register_base& { return b.add_reg_ref("R", &double_value); }, float_reg, 8, RW, no_cache, true},
         {"ref int32", [](auto& b) -> gg::register_base& { return b.add_reg_ref("R", &int32_value); }, int_reg, 4, RW, no_cache, true},
@@ -66,12 +66,12 @@ const std::vector<RegisterCase>& register_cases()
         {"ref uint64", [](auto& b) -> gg::register_base& { return b.add_reg_ref("R", &uint64_value); }, int_reg, 8, RW, no_cache, true},
         {"ref bool", [](auto& b) -> gg::register_base& { return b.add_reg_ref("R", &bool_value); }, int_reg, 1, RW, no_cache, true},
         {"ref text", [](auto& b) -> gg::register_base& { return b.add_reg_ref("R", 64, &text_value); }, string_reg, 64, RW, no_cache, false},
-        {"string reg without setter says RW", [](auto& b) -> gg::register_base& { return b.add_string_reg("R", 32, [](char*, size_t) { return Error(); }, StringSetter{}); }, string_reg, 32, RW, {}, false},
-        {"string reg read-only", [](auto& b) -> gg::register_base& { return b.add_string_reg("R", 32, [](char*, size_t) { return Error(); }); }, string_reg, 32, RO, {}, false},
-        {"string func read-only", [](auto& b) -> gg::register_base& { return b.add_string_reg_func("R", 16, [](std::string&) { return Error(); }); }, string_reg, 16, RO, {}, false},
-        {"string func write-only", [](auto& b) -> gg::register_base& { return b.add_string_reg_func("R", 16, TextGetter{}, [](std::string_view) { return Error(); }); }, string_reg, 16, WO, {}, false},
-        {"span", [](auto& b) -> gg::register_base& { return b.add_span_reg("R", 12, [](std::span<std::byte>) { return Error(); }, [](std::span<const std::byte>) { return Error(); }); }, plain_register, 12, RW, {}, false},
-        {"command", [](auto& b) -> gg::register_base& { return b.add_command_reg("R", [] { return Error(); }); }, int_reg, 1, WO, {}, false},
+        {"string reg without setter says RW", [](auto& b) -> gg::register_base& { return b.add_string_reg("R", 32, [](char*, size_t) { return Error(); }, StringSetter{}); }, string_reg, 32, RW, no_cache, false},
+        {"string reg read-only", [](auto& b) -> gg::register_base& { return b.add_string_reg("R", 32, [](char*, size_t) { return Error(); }); }, string_reg, 32, RO, no_cache, false},
+        {"string func read-only", [](auto& b) -> gg::register_base& { return b.add_string_reg_func("R", 16, [](std::string&) { return Error(); }); }, string_reg, 16, RO, no_cache, false},
+        {"string func write-only", [](auto& b) -> gg::register_base& { return b.add_string_reg_func("R", 16, TextGetter{}, [](std::string_view) { return Error(); }); }, string_reg, 16, WO, no_cache, false},
+        {"span", [](auto& b) -> gg::register_base& { return b.add_span_reg("R", 12, [](std::span<std::byte>) { return Error(); }, [](std::span<const std::byte>) { return Error(); }); }, plain_register, 12, RW, no_cache, false},
+        {"command", [](auto& b) -> gg::register_base& { return b.add_command_reg("R", [] { return Error(); }); }, int_reg, 1, WO, no_cache, false},
     };
     return cases;
 }

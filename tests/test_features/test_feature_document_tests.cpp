@@ -137,10 +137,7 @@ TEST_F(TestDocument, ValidatesAndAravisReadsEveryReadableFeature)
     std::vector<std::string> names;
     for (const auto& [name, text] : failed) {
         names.push_back(name);
-        // Aravis offers no text form of a raw Register node.
-        if (name != "Register9") {
-            EXPECT_THAT(text, HasSubstr("-1005")) << text;
-        }
+        EXPECT_THAT(text, HasSubstr("-1005")) << text;
     }
     EXPECT_THAT(names, testing::UnorderedElementsAre(
                            "IntegerReadAccessDenied", "FloatReadAccessDenied", "FloatAllAccessDenied",
@@ -148,8 +145,7 @@ TEST_F(TestDocument, ValidatesAndAravisReadsEveryReadableFeature)
                            "FloatReadCanFailRegister", "BoolReadCanFail", "BoolReadCanFailRegister",
                            "EnumReadCanFail", "EnumReadCanFailRegister", "StringReadCanFail",
                            "StringReadCanFailRegister", "BoolReadAccessDenied", "BoolReadAccessDeniedRegisger",
-                           "StringReadAccessDenied", "EnumReadAccessDenied", "EnumReadAccessDeniedRegister",
-                           "Register9"));
+                           "StringReadAccessDenied", "EnumReadAccessDenied", "EnumReadAccessDeniedRegister"));
     EXPECT_GE(report.features_read, 120);
 }
 

@@ -47,17 +47,9 @@ constexpr std::array<std::string_view, 5> generator_config_features{
     "GeneratorSourcePath", "GeneratorSourceUpdateDimensions", "GenerateNewData", "GeneratorShowDeviceOverlay",
     "GeneratorTransformEnable"};
 
-// An accessor register over the flag: read and written under the record's lock, without a Cachable element.
-gg::register_base& add_flag_register(Builder& builder, std::string name, registered_device& state, bool dp::*field)
-{
-    auto& reg = add_property_register(builder, std::move(name), state, field);
-    reg.Cachable.reset();
-    return reg;
-}
-
 void declare_flag(Builder& builder, const remote_feature_context& context, const generator_flag& row)
 {
-    auto& reg = add_flag_register(builder, std::string(row.register_name), context.state, row.field);
+    auto& reg = add_property_register(builder, std::string(row.register_name), context.state, row.field);
     auto& node = builder.add_new_node<gg::Boolean>(std::string(row.feature));
     node.Description = row.description;
     node.DisplayName = row.display_name;
@@ -93,7 +85,7 @@ void declare_source_path(Builder& builder, const remote_feature_context& context
 void declare_generate_new_data(Builder& builder, const remote_feature_context& context)
 {
     auto& node = builder.add_new_node<gg::Boolean>("GenerateNewData");
-    node.Value.set_link(add_flag_register(builder, "GenerateNewDataRegister", context.state, &dp::GenerateNewData).Name);
+    node.Value.set_link(add_property_register(builder, "GenerateNewDataRegister", context.state, &dp::GenerateNewData).Name);
 }
 
 } // namespace

@@ -16,6 +16,12 @@ GenApiInterfaceBuilder::GenApiInterfaceBuilder(RegisterMap& map, std::string_vie
     port_name = add_node<genicam_gen::Port>(std::string(port)).Name;
 }
 
+void GenApiInterfaceBuilder::serve_from_map(genicam_gen::register_base& node) const
+{
+    node.pPort = port_name;
+    node.Cachable = genicam_gen::cache_mode::NoCache;
+}
+
 template <typename Node>
 Node& GenApiInterfaceBuilder::append_register(std::string name, uint64_t length, access_mode mode)
 {
@@ -23,7 +29,7 @@ Node& GenApiInterfaceBuilder::append_register(std::string name, uint64_t length,
     record.Length.set_value(length);
     record.AccessMode = mode;
     Node& node = nodes->append(std::move(record));
-    node.pPort = port_name;
+    serve_from_map(node);
     return node;
 }
 
@@ -41,7 +47,6 @@ template <RegisterScalar T>
 scalar_register_node<T>& GenApiInterfaceBuilder::add_scalar_ref(std::string name, T* value, WriteHook on_write)
 {
     auto& node = append_register<scalar_register_node<T>>(std::move(name), register_width<T>, access_mode::RW);
-    node.Cachable = genicam_gen::cache_mode::NoCache;
     if constexpr (std::same_as<T, uint64_t>)
         node.Sign = genicam_gen::sign::Unsigned;
     register_map->add_value_ref(node, value, std::move(on_write));
@@ -71,7 +76,7 @@ QRV_SCALAR_REGISTER_ADDERS(bool)
 genicam_gen::StringReg& GenApiInterfaceBuilder::add_reg_rw(genicam_gen::StringReg node, TextGetter get, TextSetter set)
 {
     auto& stored = nodes->append(std::move(node));
-    stored.pPort = port_name;
+    serve_from_map(stored);
     register_map->add_read_write(stored, std::move(get), std::move(set));
     return stored;
 }
@@ -80,7 +85,6 @@ genicam_gen::StringReg& GenApiInterfaceBuilder::add_reg_ref(std::string name, ui
                                                             WriteHook on_write)
 {
     auto& node = append_register<genicam_gen::StringReg>(std::move(name), max_length, access_mode::RW);
-    node.Cachable = genicam_gen::cache_mode::NoCache;
     register_map->add_value_ref(node, value, std::move(on_write));
     return node;
 }

@@ -143,6 +143,9 @@ struct GenApiInterfaceBuilder {
     void dump_xml_file(std::string_view prefix) const;
 
 private:
+    // Puts a register that the register map serves on this port. Its value comes from the module's live state,
+    // which other features, the module itself and user sets change: a consumer must never cache it.
+    void serve_from_map(genicam_gen::register_base& node) const;
     template <typename Node>
     Node& append_register(std::string name, uint64_t length, genicam_gen::access_mode mode);
     template <RegisterScalar T>
@@ -181,7 +184,7 @@ scalar_register_node<T>& GenApiInterfaceBuilder::add_reg_rw(scalar_register_node
                                                             std::type_identity_t<ScalarSetter<T>> set)
 {
     auto& stored = nodes->append(std::move(node));
-    stored.pPort = port_name;
+    serve_from_map(stored);
     register_map->add_read_write<T>(stored, std::move(get), std::move(set));
     return stored;
 }
