@@ -8,7 +8,8 @@
 
 namespace GenTL::Producer {
 
-static_assert(NewBufferEvent::record_size == 16);
+// The record is the buffer handle and the user pointer: 16 bytes in a 64-bit process, 8 in a 32-bit one.
+static_assert(NewBufferEvent::record_size == 2 * sizeof(void*));
 
 NewBufferEvent::NewBufferEvent(std::shared_ptr<OutputQueue> queue)
     : EventImplBase2(EVENT_NEW_BUFFER, &queue->mutex(), record_size, sizeof(void*)), queue_(std::move(queue))
