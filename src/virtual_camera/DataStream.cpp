@@ -140,17 +140,8 @@ Error DataStream::set_chunk_enable(uint32_t selector, bool enabled)
 
 void DataStream::update_effective_frame_rate()
 {
+    // A running period keeps its deadline; the thread reads the new rate for the next one.
     state_->runtime().effective_frame_rate = effective_frame_rate(state_->properties());
-    notify_acquisition_thread();
-}
-
-void DataStream::notify_acquisition_thread()
-{
-    {
-        std::lock_guard lock{trigger_mutex_};
-        ++wake_generation_;
-    }
-    trigger_condition_.notify_all();
 }
 
 // Frame sources
@@ -285,7 +276,6 @@ void DataStream::acquisition_loop()
 {
     int64_t slot_start = now_ns();
     while (!stop_requested_) {
-        software_trigger_pending_ = false;
         if (trigger_mode_)
             wait_for_trigger();
         if (stop_requested_)
@@ -296,6 +286,9 @@ void DataStream::acquisition_loop()
             log_error("Frame not produced", e);
         }
         slot_start = trigger_mode_ ? now_ns() : pace(slot_start);
+        // A trigger that came while this frame was produced or paced is dropped; one that came before the
+        // first frame is not, since the start already cleared the older ones.
+        software_trigger_pending_ = false;
     }
 }
 
@@ -320,25 +313,20 @@ void DataStream::produce_one_frame()
 
 int64_t DataStream::pace(int64_t slot_start)
 {
-    const auto period = [this] { return frame_period_ns(state_->runtime().effective_frame_rate.load()); };
-    std::unique_lock lock{trigger_mutex_};
-    for (;;) {
-        const int64_t next = slot_start + period();
-        if (stop_requested_ || now_ns() >= next)
-            return next;
-        if (next - slot_start >= sleep_threshold_ns) {
-            const auto seen = wake_generation_;
-            const auto deadline = std::chrono::steady_clock::time_point{std::chrono::nanoseconds{next}};
-            trigger_condition_.wait_until(lock, deadline,
-                                          [&] { return stop_requested_ || wake_generation_ != seen; });
-        } else {
-            // Short periods keep their rate only by spinning on the clock.
-            lock.unlock();
-            while (!stop_requested_ && now_ns() < next) {
-            }
-            lock.lock();
+    // Read once: a rate change during the wait moves the next deadline, not this one, so a higher rate
+    // cannot release a burst of frames whose slots already lie in the past.
+    const int64_t period = frame_period_ns(state_->runtime().effective_frame_rate.load());
+    const int64_t next = slot_start + period;
+    if (period >= sleep_threshold_ns) {
+        const auto deadline = std::chrono::steady_clock::time_point{std::chrono::nanoseconds{next}};
+        std::unique_lock lock{trigger_mutex_};
+        trigger_condition_.wait_until(lock, deadline, [this] { return stop_requested_.load(); });
+    } else {
+        // Short periods keep their rate only by spinning on the clock.
+        while (!stop_requested_ && now_ns() < next) {
         }
     }
+    return next;
 }
 
 // Sink and stream hooks

@@ -21,7 +21,7 @@ class registered_device;
 // frame once per period or per software trigger, appends the chunk trailer and delivers the buffer.
 //
 // Locks, outermost first: the control mutex (start and stop), the frame mutex (one frame in progress, and
-// replacing the source), the stream's own locks, the source mutex (the source pointer for buffer offers), the
+// replacing the source), the source mutex (the source pointer for buffer offers), the stream's own locks, the
 // device's transform mutex. The trigger mutex is a leaf.
 class DataStream : public GenTL::Producer::DataStreamImpl, public generator_sink_base {
 public:
@@ -36,6 +36,7 @@ public:
     GenTL::Error set_pixel_format(uint32_t pfnc);
     GenTL::Error set_frame_rate(float frames_per_second);
     void set_trigger_mode(bool on);
+    bool trigger_mode() const noexcept { return trigger_mode_.load(); }
     void software_trigger();
     GenTL::Error get_chunk_enable(uint32_t selector, bool& enabled) const;
     GenTL::Error set_chunk_enable(uint32_t selector, bool enabled);
@@ -71,15 +72,14 @@ private:
     void acquisition_loop();
     // Returns once a software trigger is pending, stop is requested or trigger mode is off.
     void wait_for_trigger();
-    // Waits until slot_start + period (the period re-read when the rate changes) or a stop request; the
-    // returned time starts the next frame.
+    // Waits until slot_start + period (the period as it is now) or a stop request; the returned time starts
+    // the next frame.
     int64_t pace(int64_t slot_start);
     void produce_one_frame();
     // Stops the current source and puts `source` in its place, configured for the running format.
     GenTL::Error install_source(std::unique_ptr<generator_source_base> source);
     // Callers hold the source mutex.
     void offer_queued_buffers();
-    void notify_acquisition_thread();
     GenTL::Producer::stream_image_format current_image_format() const;
 
     registered_device* const state_;
@@ -87,7 +87,6 @@ private:
     std::mutex control_mutex_;
     std::mutex trigger_mutex_;
     std::condition_variable trigger_condition_;
-    uint64_t wake_generation_ = 0; // guarded by trigger_mutex_; rises with every rate change
     std::thread acquisition_thread_;
     FrameLock frame_mutex_;
     std::atomic<bool> stop_requested_{false};

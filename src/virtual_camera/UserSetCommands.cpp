@@ -25,8 +25,12 @@ GenTL::Error user_set_load(uint32_t selector, registered_device& state, DataStre
         return GenTL::Error(GenTL::GC_ERR_BUSY, "Invalid state.");
     if (!is_user_set(selector))
         return invalid_selector();
-    state.with_user_sets(
-        [selector](user_set_slots& sets, device_properties& current) { current = sets.user_sets[selector]; });
+    const bool trigger_mode = state.with_user_sets([selector](user_set_slots& sets, device_properties& current) {
+        current = sets.user_sets[selector];
+        return current.TriggerMode;
+    });
+    // The loaded set's trigger mode takes effect, so TriggerMode and the frames agree.
+    stream.set_trigger_mode(trigger_mode);
     return stream.reopen_image_source();
 }
 

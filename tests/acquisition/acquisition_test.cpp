@@ -180,6 +180,36 @@ TEST_F(Acquisition, DeliversAboutThirtyFramesPerSecond)
     EXPECT_LE(delivered, 62u);
 }
 
+TEST_F(Acquisition, ARateRaisedMidPeriodKeepsTheRunningDeadlineThenPacesAtTheNewRate)
+{
+    configure(64, 48, mono8, 1.0f);
+    announce_and_queue(8, 64 * 48);
+    ASSERT_TRUE(stream->start_acquisition_thread().ok());
+    const auto first = next_buffer(2000);
+    ASSERT_NE(first, nullptr);
+    const auto first_seen = std::chrono::steady_clock::now();
+    DSQueueBuffer(ds, first);
+    std::this_thread::sleep_until(first_seen + 400ms);
+    ASSERT_TRUE(stream->set_frame_rate(50.0f).ok());
+
+    const auto second = next_buffer(2000);
+    ASSERT_NE(second, nullptr);
+    const auto second_seen = std::chrono::steady_clock::now();
+    // The old deadline lies one second after the start, shortly before the first frame was seen.
+    EXPECT_GE(second_seen - first_seen, 900ms);
+    DSQueueBuffer(ds, second);
+    int frames = 0;
+    while (std::chrono::steady_clock::now() < second_seen + 1s) {
+        if (const auto buffer = next_buffer(100)) {
+            ++frames;
+            DSQueueBuffer(ds, buffer);
+        }
+    }
+    // A wide tolerance: exact pacing belongs to a benchmark.
+    EXPECT_GE(frames, 40);
+    EXPECT_LE(frames, 60);
+}
+
 TEST_F(Acquisition, AReplacedSourceJoinsTheRunningAcquisition)
 {
     configure(64, 48, mono8, 100.0f);

@@ -77,6 +77,57 @@ TEST_F(AcquisitionFeatures, TriggerSoftwareDeliversExactlyOneFrame)
     EXPECT_EQ(camera.execute("AcquisitionStop"), std::nullopt);
 }
 
+// The trigger comes right after the start, before the thread has begun its first cycle.
+TEST_F(AcquisitionFeatures, TheFirstSoftwareTriggerAfterTheStartGivesAFrame)
+{
+    ASSERT_EQ(write<uint32_t>("WidthRegister", 64), GC_ERR_SUCCESS);
+    ASSERT_EQ(write<uint32_t>("HeightRegister", 48), GC_ERR_SUCCESS);
+    ASSERT_EQ(write<uint32_t>("PixelFormatRegister", mono8), GC_ERR_SUCCESS);
+    ASSERT_EQ(write<uint32_t>("TriggerModeRegister", 1), GC_ERR_SUCCESS);
+    queue_buffers(5, 64 * 48);
+    for (int run = 0; run < 20; ++run) {
+        ASSERT_EQ(execute("AcquisitionStartRegister"), GC_ERR_SUCCESS);
+        ASSERT_EQ(execute("TriggerSoftwareRegister"), GC_ERR_SUCCESS);
+        EXPECT_GE(next_frame_id(2000), 0) << "run " << run;
+        ASSERT_EQ(execute("AcquisitionStopRegister"), GC_ERR_SUCCESS);
+    }
+}
+
+// A loaded set's TriggerMode is what the acquisition does, and the feature says so.
+TEST_F(AcquisitionFeatures, TriggerModeAfterUserSetLoadIsTheModeTheFramesFollow)
+{
+    constexpr uint32_t user_set_default = 0;
+    constexpr uint32_t user_set_1 = 2;
+    ASSERT_EQ(write<uint32_t>("WidthRegister", 64), GC_ERR_SUCCESS);
+    ASSERT_EQ(write<uint32_t>("HeightRegister", 48), GC_ERR_SUCCESS);
+    ASSERT_EQ(write<uint32_t>("PixelFormatRegister", mono8), GC_ERR_SUCCESS);
+    ASSERT_EQ(write<uint32_t>("TriggerModeRegister", 1), GC_ERR_SUCCESS);
+    ASSERT_EQ(write("UserSetSelector_Register", user_set_1), GC_ERR_SUCCESS);
+    ASSERT_EQ(execute("UserSetSave_Register"), GC_ERR_SUCCESS);
+    queue_buffers(5, 64 * 48);
+
+    ASSERT_EQ(write("UserSetSelector_Register", user_set_default), GC_ERR_SUCCESS);
+    ASSERT_EQ(execute("UserSetLoad_Register"), GC_ERR_SUCCESS);
+    uint32_t mode = 1;
+    ASSERT_EQ(read("TriggerModeRegister", mode), GC_ERR_SUCCESS);
+    EXPECT_EQ(mode, 0u);
+    ASSERT_EQ(execute("AcquisitionStartRegister"), GC_ERR_SUCCESS);
+    EXPECT_GE(next_frame_id(2000), 0) << "frames run free";
+    ASSERT_EQ(execute("AcquisitionStopRegister"), GC_ERR_SUCCESS);
+
+    ASSERT_EQ(write("UserSetSelector_Register", user_set_1), GC_ERR_SUCCESS);
+    ASSERT_EQ(execute("UserSetLoad_Register"), GC_ERR_SUCCESS);
+    ASSERT_EQ(read("TriggerModeRegister", mode), GC_ERR_SUCCESS);
+    EXPECT_EQ(mode, 1u);
+    while (next_frame_id(100) >= 0) {
+    }
+    ASSERT_EQ(execute("AcquisitionStartRegister"), GC_ERR_SUCCESS);
+    EXPECT_EQ(next_frame_id(300), -1) << "frames wait for a trigger";
+    ASSERT_EQ(execute("TriggerSoftwareRegister"), GC_ERR_SUCCESS);
+    EXPECT_GE(next_frame_id(2000), 0);
+    ASSERT_EQ(execute("AcquisitionStopRegister"), GC_ERR_SUCCESS);
+}
+
 TEST_F(AcquisitionFeatures, CommandRegistersRefuseReadsAndPayloadSizeRefusesWrites)
 {
     uint8_t command = 0;

@@ -219,14 +219,41 @@ TEST_F(DataStream, AcquisitionEndsAfterTheRequestedNumberOfDeliveries)
         EXPECT_EQ(stream_info<bool8_t>(hStream, STREAM_INFO_IS_GRABBING) != 0, delivery < 3) << delivery;
         EXPECT_EQ(stream_info<uint64_t>(hStream, STREAM_INFO_NUM_DELIVERED), delivery);
     }
-    // The filler goes on filling what is queued; only the stream's acquisition has ended.
+    // Nothing beyond the count: a buffer queued now waits for the next start, and no take counts as lost.
+    const auto underruns = stream_info<uint64_t>(hStream, STREAM_INFO_NUM_UNDERRUN);
     ASSERT_EQ(DSQueueBuffer(hStream, buffers[3]), GC_ERR_SUCCESS);
-    ASSERT_TRUE(next_buffer(event, GENTL_INFINITE));
+    EXPECT_FALSE(next_buffer(event, 100));
     EXPECT_FALSE(stream_info<bool8_t>(hStream, STREAM_INFO_IS_GRABBING));
+    EXPECT_EQ(stream_info<size_t>(hStream, STREAM_INFO_NUM_STARTED), 3u);
+    EXPECT_EQ(stream_info<uint64_t>(hStream, STREAM_INFO_NUM_UNDERRUN), underruns);
     EXPECT_EQ(DSStartAcquisition(hStream, ACQ_START_FLAGS_DEFAULT, 3), GC_ERR_SUCCESS);
-    EXPECT_EQ(stream_info<uint64_t>(hStream, STREAM_INFO_NUM_DELIVERED), 0u);
+    ASSERT_TRUE(next_buffer(event, GENTL_INFINITE));
+    EXPECT_EQ(stream_info<uint64_t>(hStream, STREAM_INFO_NUM_DELIVERED), 1u);
     EXPECT_EQ(stream_info<size_t>(hStream, STREAM_INFO_NUM_STARTED), 4u);
     stream->stop_filler();
+}
+
+// A buffer taken before the count was reached and finished after it goes back to the input queue.
+TEST_F(DataStream, ABufferFinishedAfterTheCountWaitsInTheInputQueue)
+{
+    const std::vector<BUFFER_HANDLE> buffers = alloc_buffers(hStream, 5);
+    const EVENT_HANDLE event = register_new_buffer_event(hStream);
+    ASSERT_EQ(DSStartAcquisition(hStream, ACQ_START_FLAGS_DEFAULT, 1), GC_ERR_SUCCESS);
+    ASSERT_EQ(DSQueueBuffer(hStream, buffers[0]), GC_ERR_SUCCESS);
+    ASSERT_EQ(DSQueueBuffer(hStream, buffers[1]), GC_ERR_SUCCESS);
+    const auto late = stream->queue_buffer_from_input_to_filling(false);
+    ASSERT_TRUE(stream->fill_one());
+    ASSERT_TRUE(next_buffer(event));
+    stream->queue_buffer_from_filling_to_output(late);
+    EXPECT_FALSE(next_buffer(event));
+    EXPECT_EQ(stream_info<uint64_t>(hStream, STREAM_INFO_NUM_DELIVERED), 1u);
+    EXPECT_EQ(stream_info<size_t>(hStream, STREAM_INFO_NUM_QUEUED), 1u);
+    EXPECT_FALSE(stream->fill_one());
+    // The stop after the automatic end is accepted once.
+    EXPECT_EQ(DSStopAcquisition(hStream, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+    EXPECT_EQ(DSStopAcquisition(hStream, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_RESOURCE_IN_USE);
+    EXPECT_TRUE(stream->fill_one());
+    EXPECT_TRUE(next_buffer(event));
 }
 
 struct AnnounceMinimumCase {

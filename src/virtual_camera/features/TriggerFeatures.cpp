@@ -27,9 +27,9 @@ void declare_trigger_control(Builder& builder, const remote_feature_context& con
 {
     auto& mode = add_feature_on<gg::Enumeration>(builder, "TriggerMode", [&]() -> auto& {
         return builder.add_reg_rw("TriggerModeRegister",
-                                  // The record's TriggerMode changes together with the stream's flag.
-                                  ScalarGetter<uint32_t>([&state = context.state](uint32_t& value) {
-                                      value = read_property(state, &device_properties::TriggerMode) ? 1 : 0;
+                                  // What the acquisition does, which is the stream's flag.
+                                  ScalarGetter<uint32_t>([&stream = context.stream](uint32_t& value) {
+                                      value = stream.trigger_mode() ? 1 : 0;
                                       return Error{};
                                   }),
                                   ScalarSetter<uint32_t>([&stream = context.stream](uint32_t value) {

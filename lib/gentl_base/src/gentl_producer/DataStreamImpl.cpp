@@ -124,17 +124,19 @@ Error DataStreamImpl::GetBufferID(uint32_t iIndex, BUFFER_HANDLE* phBuffer)
 
 Error DataStreamImpl::QueueBuffer(BUFFER_HANDLE hBuffer)
 {
-    // The look-up runs under the stream mutex, so a concurrent revoke cannot free the buffer
-    // before it is queued.
-    std::lock_guard lock(stream_mutex_);
-    const std::shared_ptr<Buffer> buffer = find_announced_buffer(hBuffer);
-    if (buffer == nullptr)
-        return Error(GC_ERR_INVALID_HANDLE, "Unknown hBuffer");
-    if (Error refused = buffer_status_check(*buffer); refused.failed())
-        return Error(GC_ERR_RESOURCE_IN_USE, refused.message());
-    if (const LoggerPtr logger = buffer_trace(spdlog::level::trace))
-        logger->trace("QueueBuffer: ptr={}.", hBuffer);
-    queue_buffer_to_input(*buffer);
+    {
+        // The look-up runs under the stream mutex, so a concurrent revoke cannot free the buffer
+        // before it is queued.
+        std::lock_guard lock(stream_mutex_);
+        const std::shared_ptr<Buffer> buffer = find_announced_buffer(hBuffer);
+        if (buffer == nullptr)
+            return Error(GC_ERR_INVALID_HANDLE, "Unknown hBuffer");
+        if (Error refused = buffer_status_check(*buffer); refused.failed())
+            return Error(GC_ERR_RESOURCE_IN_USE, refused.message());
+        if (const LoggerPtr logger = buffer_trace(spdlog::level::trace))
+            logger->trace("QueueBuffer: ptr={}.", hBuffer);
+        queue_buffer_to_input(*buffer);
+    }
     on_buffer_queued();
     return {};
 }
@@ -188,17 +190,23 @@ Error DataStreamImpl::FlushQueue(ACQ_QUEUE_TYPE iOperation)
         return {};
     case ACQ_QUEUE_ALL_TO_INPUT: {
         wait_for_filling_idle();
-        BothLocks locks(stream_mutex_, announced_lock_);
-        discard_input_queue();
-        output_queue_->discard();
-        // A buffer still being filled comes back through the filling services; queueing it
-        // here as well could deliver it twice.
-        queue_idle_buffers();
+        {
+            BothLocks locks(stream_mutex_, announced_lock_);
+            discard_input_queue();
+            output_queue_->discard();
+            // A buffer still being filled comes back through the filling services; queueing it
+            // here as well could deliver it twice.
+            queue_idle_buffers();
+        }
+        on_buffer_queued();
         return {};
     }
     case ACQ_QUEUE_UNQUEUED_TO_INPUT: {
-        BothLocks locks(stream_mutex_, announced_lock_);
-        queue_idle_buffers();
+        {
+            BothLocks locks(stream_mutex_, announced_lock_);
+            queue_idle_buffers();
+        }
+        on_buffer_queued();
         return {};
     }
     case ACQ_QUEUE_ALL_DISCARD: {
@@ -227,29 +235,37 @@ Error DataStreamImpl::StartAcquisition(ACQ_START_FLAGS iStartFlags, uint64_t iNu
     if (started_)
         return already_started();
 
-    BothLocks locks(stream_mutex_, announced_lock_);
-    // Two starts may both have passed the test above.
-    if (started_)
-        return already_started();
-    if (const LoggerPtr logger = buffer_trace(spdlog::level::trace))
-        logger->trace("StartAcquisition");
-    const size_t announced = announced_.size();
-    if (announced < buf_announce_min_) {
-        if (!relaxed_announce_minimum() || announced < 2)
-            return Error(GC_ERR_INVALID_BUFFER, "Number of announced buffers < BUF_ANNOUNCE_MIN ({})",
-                         buf_announce_min_);
-        if (const LoggerPtr logger = logger_for_level(spdlog::level::warn))
-            logger->warn("Number of announced buffers ({}) < min_announced_buffers_required ({}). This would be an "
-                         "error, but we skip this to workaround bad consumers.",
-                         announced, buf_announce_min_);
+    bool resumed = false;
+    Error result;
+    {
+        BothLocks locks(stream_mutex_, announced_lock_);
+        // Two starts may both have passed the test above.
+        if (started_)
+            return already_started();
+        if (const LoggerPtr logger = buffer_trace(spdlog::level::trace))
+            logger->trace("StartAcquisition");
+        const size_t announced = announced_.size();
+        if (announced < buf_announce_min_) {
+            if (!relaxed_announce_minimum() || announced < 2)
+                return Error(GC_ERR_INVALID_BUFFER, "Number of announced buffers < BUF_ANNOUNCE_MIN ({})",
+                             buf_announce_min_);
+            if (const LoggerPtr logger = logger_for_level(spdlog::level::warn))
+                logger->warn("Number of announced buffers ({}) < min_announced_buffers_required ({}). This would be "
+                             "an error, but we skip this to workaround bad consumers.",
+                             announced, buf_announce_min_);
+        }
+        lost_ = 0;
+        delivered_ = 0;
+        num_to_acquire_ = iNumToAcquire;
+        resumed = ended_by_count_.exchange(false);
+        result = on_start_acquisition();
+        if (result.ok())
+            started_ = true;
     }
-    lost_ = 0;
-    delivered_ = 0;
-    num_to_acquire_ = iNumToAcquire;
-    if (Error refused = on_start_acquisition(); refused.failed())
-        return refused;
-    started_ = true;
-    return {};
+    // Buffers held back since the previous acquisition reached its count go to the filler again.
+    if (resumed)
+        on_buffer_queued();
+    return result;
 }
 
 Error DataStreamImpl::StopAcquisition(ACQ_STOP_FLAGS iStopFlags)
@@ -257,19 +273,26 @@ Error DataStreamImpl::StopAcquisition(ACQ_STOP_FLAGS iStopFlags)
     if (iStopFlags != ACQ_STOP_FLAGS_DEFAULT && iStopFlags != ACQ_STOP_FLAGS_KILL)
         return Error(GC_ERR_NOT_IMPLEMENTED, "Unexpected iStopFlags ({})", iStopFlags);
     const auto not_running = [] { return Error(GC_ERR_RESOURCE_IN_USE, "Acquisition not running"); };
-    if (!started_)
+    // An acquisition that ended by reaching its count still takes its stop.
+    const auto stoppable = [this] { return started_ || ended_by_count_; };
+    if (!stoppable())
         return not_running();
+    bool resumed = false;
     {
-        std::lock_guard lock(stream_mutex_);
+        // The announced lock keeps a delivery from ending the acquisition by count meanwhile.
+        BothLocks locks(stream_mutex_, announced_lock_);
         // Two stops may both have passed the test above.
-        if (!started_)
+        if (!stoppable())
             return not_running();
         if (const LoggerPtr logger = buffer_trace(spdlog::level::info))
             logger->info("> StopAcquisition");
         num_to_acquire_ = 0;
         started_ = false;
+        resumed = ended_by_count_.exchange(false);
     }
     on_stop_acquisition(iStopFlags == ACQ_STOP_FLAGS_KILL);
+    if (resumed)
+        on_buffer_queued();
     if (const LoggerPtr logger = buffer_trace(spdlog::level::info))
         logger->info("< StopAcquisition");
     dump_announced_buffer_status("After StopAcquisition");
@@ -395,6 +418,9 @@ std::shared_ptr<Buffer> DataStreamImpl::take_from_input(bool count_lost)
     std::shared_ptr<Buffer> buffer;
     {
         std::lock_guard lock(input_mutex_);
+        // Nothing is filled beyond the count of the acquisition that ended by it.
+        if (ended_by_count_)
+            return nullptr;
         if (input_queue_.empty()) {
             if (count_lost)
                 ++lost_;
@@ -430,11 +456,18 @@ void DataStreamImpl::queue_buffer_from_filling_to_output(const std::shared_ptr<B
         buffer->set_status(BufferStatus::announced);
         return;
     }
+    // Taken before the count was reached: it waits in the input queue for the next start or stop.
+    if (ended_by_count_) {
+        queue_buffer_to_input(*buffer);
+        return;
+    }
     // The acquisition ends before the last buffer is visible, so its receiver sees it ended.
     const uint64_t delivered = ++delivered_;
     uint64_t target = num_to_acquire_;
-    if (target != 0 && delivered == target && num_to_acquire_.compare_exchange_strong(target, 0))
+    if (target != 0 && delivered == target && num_to_acquire_.compare_exchange_strong(target, 0)) {
+        ended_by_count_ = true;
         started_ = false;
+    }
     const std::shared_ptr<NewBufferEvent> event = new_buffer_event_.get();
     output_queue_->push(*buffer, event.get());
 }
@@ -464,7 +497,6 @@ void DataStreamImpl::queue_idle_buffers()
         if (buffer->status() == BufferStatus::announced)
             queue_buffer_to_input(*buffer);
     }
-    on_buffer_queued();
 }
 
 void DataStreamImpl::discard_input_queue()

@@ -80,6 +80,7 @@ protected:
     virtual void on_stop_acquisition(bool kill) = 0;
     virtual void wait_for_filling_idle() = 0;
     virtual Expected<std::shared_ptr<Buffer>> make_buffer(void* memory, size_t size, void* private_ptr);
+    // Called with no stream lock held, so that it may hand buffers to a filler and take them back.
     virtual void on_buffer_queued() {}
 
     size_t buf_announce_min() const noexcept { return buf_announce_min_; }
@@ -126,6 +127,9 @@ private:
     std::atomic<uint64_t> num_to_acquire_{0};
     std::atomic<uint64_t> pending_{0};
     std::atomic<uint64_t> started_count_{0};
+    // The acquisition reached its iNumToAcquire: nothing more is taken or delivered until the next
+    // start or stop. Set by the delivery (announced lock shared), cleared under both locks.
+    std::atomic<bool> ended_by_count_{false};
 
     // Shared with the new-buffer event, which may outlive the stream.
     const std::shared_ptr<OutputQueue> output_queue_;
