@@ -1,0 +1,96 @@
+#include "pixel_convert/portable/colour_pixels.h"
+#include "pixel_convert/portable/image_rows.h"
+#include "pixel_convert/portable/luma.h"
+#include "pixel_convert/portable/portable_tables.h"
+#include "pixel_convert/portable/sample_encodings.h"
+#include "pixel_convert/portable/table_rows.h"
+
+#include <string_view>
+
+// Deep and packed mono: from colour images through the integer luma, and from "Y16 " by repacking.
+namespace pixel_convert::portable {
+namespace {
+
+struct mono16_pixels // "Y16 "
+{
+    static constexpr uint32_t fourcc = img::make_fourcc("Y16 ");
+    static uint16_t sample16(const uint8_t* row, int32_t x) noexcept { return load_u16(row + 2 * x); }
+};
+
+template <typename Bgr>
+struct luma_of_bgr
+{
+    static constexpr uint32_t fourcc = Bgr::fourcc;
+    static uint16_t sample16(const uint8_t* row, int32_t x) noexcept
+    {
+        const uint8_t* pixel = row + Bgr::bytes * x;
+        return integer_luma16(pixel[red], pixel[green], pixel[blue]);
+    }
+};
+
+template <typename Samples, typename Encoding>
+void mono_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+{
+    write_encoded_row<Encoding>(dst, width, [src](int32_t x) { return Samples::sample16(src, x); });
+}
+
+struct mono_format
+{
+    std::string_view name;
+    sample_encoding encoding;
+};
+
+constexpr mono_format mono_formats[] = {
+    {"Y10 ", sample_encoding::bits10_in16}, {"Y12 ", sample_encoding::bits12_in16},
+    {"Y16 ", sample_encoding::bits16},      {"Y10P", sample_encoding::mipi10},
+    {"Y10p", sample_encoding::packed10},    {"Y12P", sample_encoding::packed12},
+    {"Y1DP", sample_encoding::mipi12},      {"Y12p", sample_encoding::packed12_lsb},
+};
+
+constexpr sample_encoding encoding_named(std::string_view name)
+{
+    for (const auto& format : mono_formats) {
+        if (format.name == name)
+            return format.encoding;
+    }
+    throw "not a mono format"; // a compile-time error: the tables are constant
+}
+
+template <typename... Samples, size_t N>
+constexpr auto to_mono_rows(const std::string_view (&names)[N], widths accepted = widths::any)
+{
+    return rows_for_each_source<Samples...>(
+        names, [accepted]<typename Src>(std::type_identity<Src>, std::string_view name) {
+            return with_encoding(encoding_named(name), [&]<typename Encoding>(std::type_identity<Encoding>) {
+                return row_of_layout<Encoding>(fourcc_of(name), Src::fourcc,
+                                               convert_rows<mono_row<Src, Encoding>>, accepted);
+            });
+        });
+}
+
+constexpr std::string_view deep_mono_names[] = {"Y10 ", "Y10p", "Y10P", "Y12 ", "Y12p", "Y12P", "Y1DP", "Y16 "};
+constexpr std::string_view mono12_packed_names[] = {"Y12p", "Y1DP", "Y12P"};
+constexpr std::string_view mono10_packed_names[] = {"Y10p", "Y10P"};
+
+constexpr auto bgr_to_mono_deep_rows = to_mono_rows<luma_of_bgr<bgr24_pixels>, luma_of_bgr<bgra32_pixels>>(deep_mono_names);
+constexpr auto mono16_to_mono12_packed_rows = to_mono_rows<mono16_pixels>(mono12_packed_names, widths::whole_groups);
+constexpr auto mono16_to_mono10_packed_rows = to_mono_rows<mono16_pixels>(mono10_packed_names, widths::whole_groups);
+
+} // namespace
+
+conversion_table portable_bgr_to_mono_deep_table()
+{
+    return bgr_to_mono_deep_rows;
+}
+
+conversion_table portable_mono16_to_mono12_packed_table()
+{
+    return mono16_to_mono12_packed_rows;
+}
+
+conversion_table portable_mono16_to_mono10_packed_table()
+{
+    return mono16_to_mono10_packed_rows;
+}
+
+} // namespace pixel_convert::portable
