@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+
 namespace pixel_convert_test {
 namespace {
 
@@ -126,6 +129,40 @@ TEST(BgrConversions, WideMono8RowsMatchThePixelByPixelLuma)
             ASSERT_TRUE(convert(one, single));
             ASSERT_EQ(mono.line(y)[x], one.line(0)[0]) << x << "," << y;
         }
+    }
+}
+
+// All 2^24 colours, as one 4096 x 4096 image whose rows are wider than the kernel's blocks, give the float
+// formula's value, computed here pixel by pixel in the given order.
+TEST(BgrConversions, Mono8OfEveryColourIsTheFloatLuma)
+{
+    const float wr = std::bit_cast<float>(0x3E991687u);
+    const float wg = std::bit_cast<float>(0x3F1645A2u);
+    const float wb = std::bit_cast<float>(0x3DE978D5u);
+    for (std::string_view source : {"BGR3", "BGR4"}) {
+        test_image bgr(source, 4096, 4096);
+        for (int32_t y = 0; y < 4096; ++y)
+            for (int32_t x = 0; x < 4096; ++x) {
+                const uint32_t colour = static_cast<uint32_t>(y) * 4096 + static_cast<uint32_t>(x);
+                bgr.set_bgr(x, y, static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8),
+                            static_cast<uint8_t>(colour >> 16));
+            }
+        test_image mono("Y800", 4096, 4096);
+        ASSERT_TRUE(convert(mono, bgr));
+        int32_t mismatches = 0;
+        for (int32_t y = 0; y < 4096; ++y)
+            for (int32_t x = 0; x < 4096; ++x) {
+                const uint32_t colour = static_cast<uint32_t>(y) * 4096 + static_cast<uint32_t>(x);
+                const float r = static_cast<float>(colour >> 16 & 0xFF), g = static_cast<float>(colour >> 8 & 0xFF),
+                            b = static_cast<float>(colour & 0xFF);
+                volatile float red_part = r * wr, green_part = g * wg, blue_part = b * wb; // no fused multiply-add
+                const float sum = (red_part + green_part) + blue_part;
+                const auto expected = static_cast<uint8_t>(std::clamp(static_cast<int32_t>(sum + 0.5f), 0, 255));
+                if (mono.line(y)[x] != expected && ++mismatches < 5)
+                    ADD_FAILURE() << source << " colour 0x" << std::hex << colour << ": " << int{mono.line(y)[x]}
+                                  << " instead of " << int{expected};
+            }
+        EXPECT_EQ(mismatches, 0) << source;
     }
 }
 

@@ -58,8 +58,8 @@ constexpr bayer_format bayer_formats[] = {
 template <typename Src, typename Encoding, int First, int Second>
 void bayer_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
 {
-    write_encoded_row<Encoding>(dst, width, [src](int32_t x) {
-        return Src::sample16(src + Src::bytes * x, (x & 1) != 0 ? Second : First);
+    write_encoded_row<Encoding>(dst, width, [src](int32_t x, int32_t i) {
+        return Src::sample16(src + Src::bytes * (x + i), (i & 1) != 0 ? Second : First);
     });
 }
 

@@ -31,7 +31,7 @@ struct luma_of_bgr
 template <typename Samples, typename Encoding>
 void mono_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
 {
-    write_encoded_row<Encoding>(dst, width, [src](int32_t x) { return Samples::sample16(src, x); });
+    write_encoded_row<Encoding>(dst, width, [src](int32_t x, int32_t i) { return Samples::sample16(src, x + i); });
 }
 
 struct mono_format

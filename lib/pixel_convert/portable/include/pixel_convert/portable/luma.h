@@ -17,10 +17,12 @@ inline float float_luma_sum(float red, float green, float blue) noexcept
     return (red * luma_weight_red + green * luma_weight_green) + blue * luma_weight_blue;
 }
 
+// Clamping the float before the truncation gives the same integer as clamping after it, and the float
+// clamp is one vector instruction each way.
 inline uint8_t float_luma8(uint8_t red, uint8_t green, uint8_t blue) noexcept
 {
     const float s = float_luma_sum(red, green, blue) + 0.5f;
-    return static_cast<uint8_t>(std::clamp(static_cast<int32_t>(s), 0, 255));
+    return static_cast<uint8_t>(static_cast<int32_t>(std::min(std::max(s, 0.0f), 255.0f)));
 }
 
 // From 16-bit channels to 8 bits: the sum is scaled by 1/256 before rounding.

@@ -119,17 +119,33 @@ constexpr auto with_encoding(sample_encoding encoding, Visitor&& visit)
     return visit(std::type_identity<encode_bits8>{});
 }
 
-// A row of the encoding from sample_at(x), the 16-bit sample of pixel x. The pixels of an incomplete last
-// group that lie outside the line are taken as 0 and their bytes are not stored.
+// One-pixel encodings go two pixels at a time, so a row's even and odd columns are known at compile time.
+template <typename Encoding>
+struct pixel_pairs : encoding_shape<2, 2 * Encoding::bytes, Encoding::bits_per_pixel>
+{
+    static void pack(const uint16_t* s, uint8_t* out) noexcept
+    {
+        Encoding::pack(s, out);
+        Encoding::pack(s + 1, out + Encoding::bytes);
+    }
+};
+
+template <typename Encoding>
+using row_groups = std::conditional_t<Encoding::group == 1, pixel_pairs<Encoding>, Encoding>;
+
+// A row of the encoding from sample_at(x, i), the 16-bit sample of pixel x + i, where x is the first column
+// of a group (always even) and i the index in the group. The pixels of an incomplete last group that lie
+// outside the line are taken as 0 and their bytes are not stored.
 template <typename Encoding, typename SampleAt>
 inline void write_encoded_row(uint8_t* dst, int32_t width, SampleAt&& sample_at) noexcept
 {
-    write_grouped_row<Encoding::group, Encoding::bytes, Encoding::bits_per_pixel>(
+    using groups = row_groups<Encoding>;
+    write_grouped_row<groups::group, groups::bytes, groups::bits_per_pixel>(
         dst, width, [&](int32_t x, int32_t count, uint8_t* out) {
-            uint16_t samples[Encoding::group] = {};
+            uint16_t samples[groups::group] = {};
             for (int32_t i = 0; i < count; ++i)
-                samples[i] = sample_at(x + i);
-            Encoding::pack(samples, out);
+                samples[i] = sample_at(x, i);
+            groups::pack(samples, out);
         });
 }
 
