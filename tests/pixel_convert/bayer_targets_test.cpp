@@ -5,11 +5,6 @@
 namespace pixel_convert_test {
 namespace {
 
-std::vector<uint8_t> line_of(const test_image& image, int32_t y)
-{
-    return {image.line(y).begin(), image.line(y).end()};
-}
-
 TEST(BayerTargets, OnePixelTakesTheChannelOfItsSite)
 {
     struct bayer_case

@@ -78,7 +78,7 @@ TEST(BgrConversions, Rgb64FromBgr24AndBackIsTheOriginal)
     EXPECT_EQ(rgb64.u16(1, 0, 0), 65280); // 255 << 8: the low byte stays 0
     test_image back("BGR3", 2, 1);
     ASSERT_TRUE(convert(back, rgb64));
-    EXPECT_EQ(bytes({10, 20, 30, 255, 0, 128}), std::vector<uint8_t>(back.line(0).begin(), back.line(0).end()));
+    EXPECT_EQ(bytes({10, 20, 30, 255, 0, 128}), line_of(back, 0));
 }
 
 TEST(BgrConversions, AlphaIsOpaqueWhateverTheSource)
@@ -87,7 +87,7 @@ TEST(BgrConversions, AlphaIsOpaqueWhateverTheSource)
     bgr.fill_bgr({{1, 2, 3}});
     test_image bgra("BGR4", 1, 1);
     ASSERT_TRUE(convert(bgra, bgr));
-    EXPECT_EQ(bytes({1, 2, 3, 255}), std::vector<uint8_t>(bgra.line(0).begin(), bgra.line(0).end()));
+    EXPECT_EQ(bytes({1, 2, 3, 255}), line_of(bgra, 0));
 
     bgra.set_bgr(0, 0, 1, 2, 3, 0);
     test_image rgb64("RGB6", 1, 1);
@@ -95,7 +95,7 @@ TEST(BgrConversions, AlphaIsOpaqueWhateverTheSource)
     EXPECT_EQ(rgb64.u16(0, 0, 3), 65535);
     test_image bgr_back("BGR3", 1, 1);
     ASSERT_TRUE(convert(bgr_back, bgra));
-    EXPECT_EQ(bytes({1, 2, 3}), std::vector<uint8_t>(bgr_back.line(0).begin(), bgr_back.line(0).end()));
+    EXPECT_EQ(bytes({1, 2, 3}), line_of(bgr_back, 0));
 }
 
 TEST(BgrConversions, Rgb64ToEightBitTakesTheHighByte)
@@ -105,7 +105,7 @@ TEST(BgrConversions, Rgb64ToEightBitTakesTheHighByte)
         rgb64.set_u16(0, 0, s, static_cast<uint16_t>(0x12FF + 0x1000 * s));
     test_image bgra("BGR4", 1, 1);
     ASSERT_TRUE(convert(bgra, rgb64));
-    EXPECT_EQ(bytes({0x12, 0x22, 0x32, 0x42}), std::vector<uint8_t>(bgra.line(0).begin(), bgra.line(0).end()));
+    EXPECT_EQ(bytes({0x12, 0x22, 0x32, 0x42}), line_of(bgra, 0));
 }
 
 // Wide enough for the block path of the luma row and with a tail behind it: every pixel matches the

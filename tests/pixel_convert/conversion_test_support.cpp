@@ -121,4 +121,9 @@ std::vector<uint8_t> bytes(std::initializer_list<int> values)
     return std::vector<uint8_t>(values.begin(), values.end());
 }
 
+std::vector<uint8_t> line_of(const test_image& image, int32_t y)
+{
+    return {image.line(y).begin(), image.line(y).end()};
+}
+
 } // namespace pixel_convert_test

@@ -59,4 +59,7 @@ bool convert(test_image& dst, test_image& src);
 
 std::vector<uint8_t> bytes(std::initializer_list<int> values);
 
+// The line bytes of row y.
+std::vector<uint8_t> line_of(const test_image& image, int32_t y);
+
 } // namespace pixel_convert_test

@@ -9,11 +9,6 @@
 namespace pixel_convert_test {
 namespace {
 
-std::vector<uint8_t> line_of(const test_image& image, int32_t y)
-{
-    return {image.line(y).begin(), image.line(y).end()};
-}
-
 TEST(YuvTargets, Yuy2OfWhiteThenBlack)
 {
     test_image src("BGR3", 2, 1);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "pixel_convert/portable/colour_pixels.h"
+
 #include <cstdint>
-#include <cstring>
 
 // 16-byte vectors of the compiler's generic vector extension: byte shuffles that the auto-vectorizer does not
 // find for 3-byte pixels, written once for every target (pshufb on x86 levels that have it, tbl on ARM).
@@ -12,14 +13,12 @@ using u32x4 = uint32_t __attribute__((vector_size(16)));
 
 inline u8x16 load_u8x16(const uint8_t* p) noexcept
 {
-    u8x16 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    return load_as<u8x16>(p);
 }
 
 inline void store_u8x16(uint8_t* p, u8x16 v) noexcept
 {
-    std::memcpy(p, &v, sizeof v);
+    store_as(p, v);
 }
 
 } // namespace pixel_convert::portable

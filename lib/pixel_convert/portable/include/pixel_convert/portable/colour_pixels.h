@@ -14,16 +14,29 @@ static_assert(std::endian::native == std::endian::little, "samples are stored in
 
 enum channel : int { blue = 0, green = 1, red = 2 };
 
-inline uint16_t load_u16(const uint8_t* p) noexcept
+// Unaligned loads and stores of samples and vectors, in host order.
+template <typename T>
+inline T load_as(const uint8_t* p) noexcept
 {
-    uint16_t v;
+    T v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-inline void store_u16(uint8_t* p, uint16_t v) noexcept
+template <typename T>
+inline void store_as(uint8_t* p, T v) noexcept
 {
     std::memcpy(p, &v, sizeof v);
+}
+
+inline uint16_t load_u16(const uint8_t* p) noexcept
+{
+    return load_as<uint16_t>(p);
+}
+
+inline void store_u16(uint8_t* p, uint16_t v) noexcept
+{
+    store_as(p, v);
 }
 
 // A source pixel's channel as the 16-bit sample of the deep encodings: 8-bit channels enter as c << 8.
