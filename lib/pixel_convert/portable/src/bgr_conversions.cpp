@@ -86,58 +86,63 @@ constexpr uint32_t luma_weight_red_fixed = 1254097;   // 0.299 x 2^22, rounded
 constexpr uint32_t luma_weight_green_fixed = 2462056; // 0.587 x 2^22
 constexpr uint32_t luma_weight_blue_fixed = 478151;   // 0.114 x 2^22
 
-// Sixteen "BGR3" pixels: each 4-pixel load is shuffled into its blue, green and red bytes, and the four
-// loads are transposed into one vector per channel. The last load starts 4 bytes early so that it ends
-// with the sixteenth pixel.
-inline void split_bgr24_16(const uint8_t* src, uint8_t* blues, uint8_t* greens, uint8_t* reds) noexcept
-{
-    constexpr u8x16 by_channel = {0, 3, 6, 9, 1, 4, 7, 10, 2, 5, 8, 11, 12, 13, 14, 15};
-    constexpr u8x16 by_channel_late = {4, 7, 10, 13, 5, 8, 11, 14, 6, 9, 12, 15, 0, 1, 2, 3};
-    const u32x4 p0 = reinterpret_cast<u32x4>(__builtin_shuffle(load_u8x16(src), by_channel));
-    const u32x4 p1 = reinterpret_cast<u32x4>(__builtin_shuffle(load_u8x16(src + 12), by_channel));
-    const u32x4 p2 = reinterpret_cast<u32x4>(__builtin_shuffle(load_u8x16(src + 24), by_channel));
-    const u32x4 p3 = reinterpret_cast<u32x4>(__builtin_shuffle(load_u8x16(src + 32), by_channel_late));
-    const u32x4 low01 = __builtin_shuffle(p0, p1, u32x4{0, 4, 1, 5});
-    const u32x4 low23 = __builtin_shuffle(p2, p3, u32x4{0, 4, 1, 5});
-    const u32x4 high01 = __builtin_shuffle(p0, p1, u32x4{2, 6, 3, 7});
-    const u32x4 high23 = __builtin_shuffle(p2, p3, u32x4{2, 6, 3, 7});
-    store_u8x16(blues, reinterpret_cast<u8x16>(__builtin_shuffle(low01, low23, u32x4{0, 1, 4, 5})));
-    store_u8x16(greens, reinterpret_cast<u8x16>(__builtin_shuffle(low01, low23, u32x4{2, 3, 6, 7})));
-    store_u8x16(reds, reinterpret_cast<u8x16>(__builtin_shuffle(high01, high23, u32x4{0, 1, 4, 5})));
-}
-
 inline uint32_t fixed_luma_sum(uint32_t r, uint32_t g, uint32_t b) noexcept
 {
     return r * luma_weight_red_fixed + g * luma_weight_green_fixed + b * luma_weight_blue_fixed + luma_one / 2;
 }
 
-// Below the margin or above one minus it: the subtraction wraps the first case to the top.
+// Below the margin or above one minus it: adding the margin brings both cases below twice the margin.
 inline bool near_boundary(uint32_t sum) noexcept
 {
-    return ((sum & (luma_one - 1)) - luma_margin) > luma_one - 2 * luma_margin;
+    return ((sum + luma_margin) & (luma_one - 1)) < 2 * luma_margin;
 }
 
-// One block of the integer luma; returns whether any of its pixels lies near a rounding boundary.
+// One block of the integer luma, eight pixels per step in 32-bit lanes: the pixels' bytes are shuffled
+// straight into zero-extended lanes, four pixels from each 16-byte half. A "BGR3" step loads its second
+// half 4 bytes early, so that no load reads past the step's pixels. Returns whether any pixel lies near a
+// rounding boundary.
 template <int SrcBytes>
 PIXEL_CONVERT_INTEGER_CLONES bool integer_luma8_block(uint8_t* __restrict dst, const uint8_t* __restrict src) noexcept
 {
-    alignas(32) uint8_t blues[luma_block], greens[luma_block], reds[luma_block];
-    if constexpr (SrcBytes == 3) {
-        for (int32_t i = 0; i < luma_block; i += 16)
-            split_bgr24_16(src + 3 * i, blues + i, greens + i, reds + i);
-    } else {
-        for (int32_t i = 0; i < luma_block; ++i) {
-            blues[i] = src[SrcBytes * i + blue];
-            greens[i] = src[SrcBytes * i + green];
-            reds[i] = src[SrcBytes * i + red];
-        }
+    using u8x32 = uint8_t __attribute__((vector_size(32)));
+    using u32x8 = uint32_t __attribute__((vector_size(32)));
+    using i32x8 = int32_t __attribute__((vector_size(32)));
+    constexpr uint8_t z = 32; // a byte of the zero vector
+    constexpr int late = SrcBytes == 3 ? 4 : 0; // the second half's bytes start this much into its load
+    constexpr int half = SrcBytes == 3 ? 8 : 16; // where the second half is loaded
+    constexpr int s = SrcBytes;
+    constexpr u8x32 blues = {0 * s + 0, z, z, z, 1 * s + 0, z, z, z, 2 * s + 0, z, z, z, 3 * s + 0, z, z, z,
+                             16 + late + 0 * s + 0, z, z, z, 16 + late + 1 * s + 0, z, z, z,
+                             16 + late + 2 * s + 0, z, z, z, 16 + late + 3 * s + 0, z, z, z};
+    constexpr u8x32 greens = {0 * s + 1, z, z, z, 1 * s + 1, z, z, z, 2 * s + 1, z, z, z, 3 * s + 1, z, z, z,
+                              16 + late + 0 * s + 1, z, z, z, 16 + late + 1 * s + 1, z, z, z,
+                              16 + late + 2 * s + 1, z, z, z, 16 + late + 3 * s + 1, z, z, z};
+    constexpr u8x32 reds = {0 * s + 2, z, z, z, 1 * s + 2, z, z, z, 2 * s + 2, z, z, z, 3 * s + 2, z, z, z,
+                            16 + late + 0 * s + 2, z, z, z, 16 + late + 1 * s + 2, z, z, z,
+                            16 + late + 2 * s + 2, z, z, z, 16 + late + 3 * s + 2, z, z, z};
+    constexpr u8x32 low_bytes = {0, 4, 8, 12, 16, 20, 24, 28, 0, 4, 8, 12, 16, 20, 24, 28,
+                                 0, 4, 8, 12, 16, 20, 24, 28, 0, 4, 8, 12, 16, 20, 24, 28};
+    const u8x32 zero{};
+    u32x8 near{};
+    for (int32_t i = 0; i < luma_block; i += 8) {
+        const uint8_t* pixels = src + SrcBytes * i;
+        const u8x16 first = load_u8x16(pixels);
+        const u8x16 second = load_u8x16(pixels + half);
+        const u8x32 both = __builtin_shufflevector(first, second, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                                                   15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+        const u32x8 sum = reinterpret_cast<u32x8>(__builtin_shuffle(both, zero, reds)) * luma_weight_red_fixed +
+                          reinterpret_cast<u32x8>(__builtin_shuffle(both, zero, greens)) * luma_weight_green_fixed +
+                          reinterpret_cast<u32x8>(__builtin_shuffle(both, zero, blues)) * luma_weight_blue_fixed +
+                          luma_one / 2;
+        const u8x32 luma = __builtin_shuffle(reinterpret_cast<u8x32>(sum >> luma_shift), low_bytes);
+        std::memcpy(dst + i, &luma, 8);
+        // The masked value is below 2^22, so a signed compare (one instruction) serves.
+        near |= reinterpret_cast<u32x8>(reinterpret_cast<i32x8>((sum + luma_margin) & (luma_one - 1)) <
+                                        static_cast<int32_t>(2 * luma_margin));
     }
     uint32_t any_near = 0;
-    for (int32_t i = 0; i < luma_block; ++i) {
-        const uint32_t sum = fixed_luma_sum(reds[i], greens[i], blues[i]);
-        dst[i] = static_cast<uint8_t>(sum >> luma_shift);
-        any_near |= near_boundary(sum) ? 1u : 0u;
-    }
+    for (int lane = 0; lane < 8; ++lane)
+        any_near |= near[lane];
     return any_near != 0;
 }
 
