@@ -47,6 +47,33 @@ TEST(BayerTargets, SixteenBitMosaicOfAnOddSizedImageWritesEverySample)
     EXPECT_TRUE(ba81.guard_intact());
 }
 
+// Wide rows go through the vector path: every 8-bit site is the 16-bit site's high byte, in all phases.
+TEST(BayerTargets, EightBitMosaicIsTheSixteenBitOneShiftedDown)
+{
+    const int32_t width = 37, height = 5;
+    for (std::string_view source : {"BGR3", "BGR4"}) {
+        test_image src(source, width, height);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                src.set_bgr(x, y, static_cast<uint8_t>(x * 5 + y), static_cast<uint8_t>(x * 11 + 3 * y + 1),
+                            static_cast<uint8_t>(x * 17 + 7 * y + 2), static_cast<uint8_t>(x));
+        struct phase_pair
+        {
+            std::string_view eight, sixteen;
+        };
+        for (auto [eight, sixteen] : {phase_pair{"BA81", "BG16"}, phase_pair{"GBRG", "GB16"},
+                                      phase_pair{"GRBG", "BA16"}, phase_pair{"RGGB", "RG16"}}) {
+            test_image narrow(eight, width, height, 3);
+            test_image deep(sixteen, width, height);
+            ASSERT_TRUE(convert(narrow, src) && convert(deep, src)) << eight;
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    ASSERT_EQ(narrow.line(y)[x] << 8, deep.u16(x, y)) << eight << " <- " << source << " at " << x << "," << y;
+            EXPECT_TRUE(narrow.guard_intact()) << eight;
+        }
+    }
+}
+
 TEST(BayerTargets, DeepSamplesFromSixteenAndEightBitRed)
 {
     struct depth_case

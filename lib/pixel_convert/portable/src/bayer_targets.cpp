@@ -1,10 +1,14 @@
+#include "pixel_convert/portable/byte_vectors.h"
 #include "pixel_convert/portable/colour_pixels.h"
 #include "pixel_convert/portable/image_rows.h"
 #include "pixel_convert/portable/portable_tables.h"
 #include "pixel_convert/portable/sample_encodings.h"
 #include "pixel_convert/portable/table_rows.h"
+#include "pixel_convert/portable/x86_clones.h"
 
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 
 // Colour images sampled into Bayer mosaics: each pixel takes the one channel its pattern site names.
 namespace pixel_convert::portable {
@@ -54,12 +58,32 @@ constexpr bayer_format bayer_formats[] = {
     {"GRCp", grbg, sample_encoding::packed12_lsb},  {"RGCp", rggb, sample_encoding::packed12_lsb},
 };
 
+// The 8-bit mosaic from 8-bit pixels, four pixels per 16-byte shuffle; returns how many pixels it wrote (a
+// multiple of 4). A load reads 16 bytes, so with 3-byte pixels it stops while two pixels remain.
+template <int BytesPerPixel, int First, int Second>
+PIXEL_CONVERT_INTEGER_CLONES int32_t bayer8_groups_of_four(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+{
+    constexpr int p = BytesPerPixel;
+    constexpr u8x16 sites = {0 * p + First, 1 * p + Second, 2 * p + First, 3 * p + Second, 0, 0, 0, 0,
+                             0,             0,              0,             0,              0, 0, 0, 0};
+    constexpr int32_t read_ahead = p == 3 ? 2 : 0;
+    int32_t x = 0;
+    for (; x + 4 + read_ahead <= width; x += 4) {
+        const u8x16 samples = __builtin_shuffle(load_u8x16(src + p * x), sites);
+        std::memcpy(dst + x, &samples, 4);
+    }
+    return x;
+}
+
 // One row of the mosaic: even columns take the channel First, odd columns Second.
 template <typename Src, typename Encoding, int First, int Second>
 void bayer_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
 {
-    write_encoded_row<Encoding>(dst, width, [src](int32_t x, int32_t i) {
-        return Src::sample16(src + Src::bytes * (x + i), (i & 1) != 0 ? Second : First);
+    int32_t x = 0;
+    if constexpr (std::is_same_v<Encoding, encode_bits8> && Src::bytes != 8)
+        x = bayer8_groups_of_four<Src::bytes, First, Second>(dst, src, width);
+    write_encoded_row<Encoding>(dst + Encoding::bytes * x, width - x, [src = src + Src::bytes * x](int32_t g, int32_t i) {
+        return Src::sample16(src + Src::bytes * (g + i), (i & 1) != 0 ? Second : First);
     });
 }
 
