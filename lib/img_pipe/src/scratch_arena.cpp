@@ -4,9 +4,14 @@
 
 namespace img_pipe {
 
-void* virtual_alloc_allocator::do_allocate(size_t bytes, size_t /*alignment*/)
+void* virtual_alloc_allocator::try_allocate(size_t bytes) noexcept
 {
     return platform::allocate_pages(bytes);
+}
+
+void* virtual_alloc_allocator::do_allocate(size_t bytes, size_t /*alignment*/)
+{
+    return try_allocate(bytes);
 }
 
 void virtual_alloc_allocator::do_deallocate(void* p, size_t bytes, size_t /*alignment*/)
@@ -33,8 +38,7 @@ bool scratch_arena::reserve(int64_t size) noexcept
     free();
     if (size <= 0)
         return size == 0;
-    // The allocator returns null instead of throwing when the system refuses.
-    auto* block = get_virtual_alloc_allocator().allocate(static_cast<size_t>(size), granularity);
+    auto* block = get_virtual_alloc_allocator().try_allocate(static_cast<size_t>(size));
     if (block == nullptr)
         return false;
     data_ = static_cast<uint8_t*>(block);

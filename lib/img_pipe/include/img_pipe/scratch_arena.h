@@ -11,6 +11,9 @@ struct virtual_alloc_allocator : std::pmr::memory_resource
 {
     ~virtual_alloc_allocator() override = default;
 
+    // Null when the system refuses; allocate() must not be used for that, since it promises never to return null.
+    void* try_allocate(size_t bytes) noexcept;
+
 protected:
     void* do_allocate(size_t bytes, size_t alignment) override;
     void do_deallocate(void* p, size_t bytes, size_t alignment) override;
