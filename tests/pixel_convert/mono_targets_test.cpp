@@ -34,6 +34,40 @@ INSTANTIATE_TEST_SUITE_P(Colours, DeepMonoFromBgr,
                          testing::Values(integer_luma_case{255, 255, 255, 65025}, integer_luma_case{255, 0, 0, 19380},
                                          integer_luma_case{0, 255, 0, 38250}, integer_luma_case{0, 0, 255, 7395}));
 
+// Rows wider than the kernels' blocks: "Y16 " holds the integer luma of every pixel, the other deep targets
+// are its shifts, and each packed target equals the packing of that "Y16 " image.
+TEST(MonoTargets, WideRowsAreTheIntegerLumaInEveryEncoding)
+{
+    const int32_t width = 148, height = 3; // two blocks and a tail, whole groups of four
+    for (std::string_view source : {"BGR3", "BGR4"}) {
+        test_image src(source, width, height);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                src.set_bgr(x, y, static_cast<uint8_t>(x * 5 + y), static_cast<uint8_t>(x * 11 + 3 * y),
+                            static_cast<uint8_t>(x * 17 + 7 * y), static_cast<uint8_t>(x));
+        test_image y16("Y16 ", width, height);
+        test_image y10("Y10 ", width, height);
+        test_image y12("Y12 ", width, height);
+        ASSERT_TRUE(convert(y16, src) && convert(y10, src) && convert(y12, src)) << source;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const uint8_t* p = src.row(y) + (source == "BGR3" ? 3 : 4) * x;
+                const int luma = 76 * p[2] + 150 * p[1] + 29 * p[0];
+                ASSERT_EQ(y16.u16(x, y), luma) << source << " at " << x << "," << y;
+                ASSERT_EQ(y10.u16(x, y), luma >> 6) << source << " at " << x << "," << y;
+                ASSERT_EQ(y12.u16(x, y), luma >> 4) << source << " at " << x << "," << y;
+            }
+        for (std::string_view packed : {"Y10p", "Y10P", "Y12p", "Y12P", "Y1DP"}) {
+            test_image direct(packed, width, height, 2);
+            test_image repacked(packed, width, height);
+            ASSERT_TRUE(convert(direct, src) && convert(repacked, y16)) << packed;
+            for (int32_t y = 0; y < height; ++y)
+                EXPECT_EQ(line_of(direct, y), line_of(repacked, y)) << packed << " <- " << source;
+            EXPECT_TRUE(direct.guard_intact()) << packed;
+        }
+    }
+}
+
 TEST(MonoTargets, MipiTenBitOfWhiteAndBlack)
 {
     test_image src("BGR3", 8, 1);

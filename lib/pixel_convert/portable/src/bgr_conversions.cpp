@@ -1,3 +1,4 @@
+#include "pixel_convert/portable/bgr_lanes.h"
 #include "pixel_convert/portable/byte_vectors.h"
 #include "pixel_convert/portable/colour_pixels.h"
 #include "pixel_convert/portable/image_rows.h"
@@ -97,43 +98,19 @@ inline bool near_boundary(uint32_t sum) noexcept
     return ((sum + luma_margin) & (luma_one - 1)) < 2 * luma_margin;
 }
 
-// One block of the integer luma, eight pixels per step in 32-bit lanes: the pixels' bytes are shuffled
-// straight into zero-extended lanes, four pixels from each 16-byte half. A "BGR3" step loads its second
-// half 4 bytes early, so that no load reads past the step's pixels. Returns whether any pixel lies near a
-// rounding boundary.
+// One block of the integer luma, eight pixels per step in 32-bit lanes. Returns whether any pixel lies near
+// a rounding boundary.
 template <int SrcBytes>
 PIXEL_CONVERT_INTEGER_CLONES bool integer_luma8_block(uint8_t* __restrict dst, const uint8_t* __restrict src) noexcept
 {
-    using u8x32 = uint8_t __attribute__((vector_size(32)));
-    using u32x8 = uint32_t __attribute__((vector_size(32)));
-    using i32x8 = int32_t __attribute__((vector_size(32)));
-    constexpr uint8_t z = 32; // a byte of the zero vector
-    constexpr int late = SrcBytes == 3 ? 4 : 0; // the second half's bytes start this much into its load
-    constexpr int half = SrcBytes == 3 ? 8 : 16; // where the second half is loaded
-    constexpr int s = SrcBytes;
-    constexpr u8x32 blues = {0 * s + 0, z, z, z, 1 * s + 0, z, z, z, 2 * s + 0, z, z, z, 3 * s + 0, z, z, z,
-                             16 + late + 0 * s + 0, z, z, z, 16 + late + 1 * s + 0, z, z, z,
-                             16 + late + 2 * s + 0, z, z, z, 16 + late + 3 * s + 0, z, z, z};
-    constexpr u8x32 greens = {0 * s + 1, z, z, z, 1 * s + 1, z, z, z, 2 * s + 1, z, z, z, 3 * s + 1, z, z, z,
-                              16 + late + 0 * s + 1, z, z, z, 16 + late + 1 * s + 1, z, z, z,
-                              16 + late + 2 * s + 1, z, z, z, 16 + late + 3 * s + 1, z, z, z};
-    constexpr u8x32 reds = {0 * s + 2, z, z, z, 1 * s + 2, z, z, z, 2 * s + 2, z, z, z, 3 * s + 2, z, z, z,
-                            16 + late + 0 * s + 2, z, z, z, 16 + late + 1 * s + 2, z, z, z,
-                            16 + late + 2 * s + 2, z, z, z, 16 + late + 3 * s + 2, z, z, z};
     constexpr u8x32 low_bytes = {0, 4, 8, 12, 16, 20, 24, 28, 0, 4, 8, 12, 16, 20, 24, 28,
                                  0, 4, 8, 12, 16, 20, 24, 28, 0, 4, 8, 12, 16, 20, 24, 28};
-    const u8x32 zero{};
     u32x8 near{};
     for (int32_t i = 0; i < luma_block; i += 8) {
-        const uint8_t* pixels = src + SrcBytes * i;
-        const u8x16 first = load_u8x16(pixels);
-        const u8x16 second = load_u8x16(pixels + half);
-        const u8x32 both = __builtin_shufflevector(first, second, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
-                                                   15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-        const u32x8 sum = reinterpret_cast<u32x8>(__builtin_shuffle(both, zero, reds)) * luma_weight_red_fixed +
-                          reinterpret_cast<u32x8>(__builtin_shuffle(both, zero, greens)) * luma_weight_green_fixed +
-                          reinterpret_cast<u32x8>(__builtin_shuffle(both, zero, blues)) * luma_weight_blue_fixed +
-                          luma_one / 2;
+        u32x8 blues, greens, reds;
+        split_bgr8_lanes<SrcBytes>(src + SrcBytes * i, blues, greens, reds);
+        const u32x8 sum = reds * luma_weight_red_fixed + greens * luma_weight_green_fixed +
+                          blues * luma_weight_blue_fixed + luma_one / 2;
         const u8x32 luma = __builtin_shuffle(reinterpret_cast<u8x32>(sum >> luma_shift), low_bytes);
         std::memcpy(dst + i, &luma, 8);
         // The masked value is below 2^22, so a signed compare (one instruction) serves.

@@ -1,10 +1,13 @@
+#include "pixel_convert/portable/bgr_lanes.h"
 #include "pixel_convert/portable/colour_pixels.h"
 #include "pixel_convert/portable/image_rows.h"
 #include "pixel_convert/portable/luma.h"
 #include "pixel_convert/portable/portable_tables.h"
 #include "pixel_convert/portable/sample_encodings.h"
 #include "pixel_convert/portable/table_rows.h"
+#include "pixel_convert/portable/x86_clones.h"
 
+#include <cstring>
 #include <string_view>
 
 // Deep and packed mono: from colour images through the integer luma, and from "Y16 " by repacking.
@@ -14,6 +17,7 @@ namespace {
 struct mono16_pixels // "Y16 "
 {
     static constexpr uint32_t fourcc = img::make_fourcc("Y16 ");
+    static constexpr bool from_colour = false;
     static uint16_t sample16(const uint8_t* row, int32_t x) noexcept { return load_u16(row + 2 * x); }
 };
 
@@ -21,6 +25,8 @@ template <typename Bgr>
 struct luma_of_bgr
 {
     static constexpr uint32_t fourcc = Bgr::fourcc;
+    static constexpr bool from_colour = true;
+    static constexpr int bytes = Bgr::bytes;
     static uint16_t sample16(const uint8_t* row, int32_t x) noexcept
     {
         const uint8_t* pixel = row + Bgr::bytes * x;
@@ -28,10 +34,40 @@ struct luma_of_bgr
     }
 };
 
+// Colour rows go in blocks whose luma is computed eight pixels per step, then encoded; a block is a whole
+// number of groups of every encoding.
+constexpr int32_t luma_block = 64;
+
+template <int SrcBytes>
+PIXEL_CONVERT_INTEGER_CLONES void integer_luma16_block(uint16_t* __restrict lumas,
+                                                       const uint8_t* __restrict src) noexcept
+{
+    constexpr u8x32 low_halves = {0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 21, 24, 25, 28, 29,
+                                  0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 21, 24, 25, 28, 29};
+    for (int32_t i = 0; i < luma_block; i += 8) {
+        u32x8 blues, greens, reds;
+        split_bgr8_lanes<SrcBytes>(src + SrcBytes * i, blues, greens, reds);
+        const u32x8 luma = reds * integer_luma_red + greens * integer_luma_green + blues * integer_luma_blue;
+        const u8x32 narrowed = __builtin_shuffle(reinterpret_cast<u8x32>(luma), low_halves);
+        std::memcpy(lumas + i, &narrowed, 16);
+    }
+}
+
 template <typename Samples, typename Encoding>
 void mono_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
 {
-    write_encoded_row<Encoding>(dst, width, [src](int32_t x, int32_t i) { return Samples::sample16(src, x + i); });
+    int32_t x = 0;
+    if constexpr (Samples::from_colour) {
+        static_assert(luma_block * Encoding::bits_per_pixel % (8 * Encoding::group) == 0);
+        alignas(32) uint16_t lumas[luma_block];
+        for (; x + luma_block <= width; x += luma_block) {
+            integer_luma16_block<Samples::bytes>(lumas, src + Samples::bytes * x);
+            write_encoded_row<Encoding>(dst + x * Encoding::bits_per_pixel / 8, luma_block,
+                                        [&lumas](int32_t g, int32_t i) { return lumas[g + i]; });
+        }
+    }
+    write_encoded_row<Encoding>(dst + x * Encoding::bits_per_pixel / 8, width - x,
+                                [src, x](int32_t g, int32_t i) { return Samples::sample16(src, x + g + i); });
 }
 
 struct mono_format

@@ -10,6 +10,9 @@ namespace pixel_convert::portable {
 
 using u8x16 = uint8_t __attribute__((vector_size(16)));
 using u32x4 = uint32_t __attribute__((vector_size(16)));
+using u8x32 = uint8_t __attribute__((vector_size(32)));
+using u32x8 = uint32_t __attribute__((vector_size(32)));
+using i32x8 = int32_t __attribute__((vector_size(32)));
 
 inline u8x16 load_u8x16(const uint8_t* p) noexcept
 {

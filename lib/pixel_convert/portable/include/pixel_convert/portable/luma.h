@@ -39,9 +39,13 @@ inline uint16_t float_luma16(uint16_t red, uint16_t green, uint16_t blue) noexce
 }
 
 // The integer luma of the deep mono and YUV targets: weights adding up to 255, so white gives 65025.
+inline constexpr uint32_t integer_luma_red = 76;
+inline constexpr uint32_t integer_luma_green = 150;
+inline constexpr uint32_t integer_luma_blue = 29;
+
 inline uint16_t integer_luma16(uint8_t red, uint8_t green, uint8_t blue) noexcept
 {
-    return static_cast<uint16_t>(76 * red + 150 * green + 29 * blue);
+    return static_cast<uint16_t>(integer_luma_red * red + integer_luma_green * green + integer_luma_blue * blue);
 }
 
 struct yuv_sample
