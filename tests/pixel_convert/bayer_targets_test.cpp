@@ -1,6 +1,10 @@
 #include "conversion_test_support.h"
 
+#include <pixel_convert/portable/portable_tables.h>
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace pixel_convert_test {
 namespace {
@@ -47,10 +51,11 @@ TEST(BayerTargets, SixteenBitMosaicOfAnOddSizedImageWritesEverySample)
     EXPECT_TRUE(ba81.guard_intact());
 }
 
-// Wide rows go through the vector path: every 8-bit site is the 16-bit site's high byte, in all phases.
+// Rows wider than the kernels' blocks, with a tail: every 8-bit site is the 16-bit site's high byte, in all
+// phases.
 TEST(BayerTargets, EightBitMosaicIsTheSixteenBitOneShiftedDown)
 {
-    const int32_t width = 37, height = 5;
+    const int32_t width = 150, height = 5;
     for (std::string_view source : {"BGR3", "BGR4"}) {
         test_image src(source, width, height);
         for (int32_t y = 0; y < height; ++y)
@@ -71,6 +76,36 @@ TEST(BayerTargets, EightBitMosaicIsTheSixteenBitOneShiftedDown)
                     ASSERT_EQ(narrow.line(y)[x] << 8, deep.u16(x, y)) << eight << " <- " << source << " at " << x << "," << y;
             EXPECT_TRUE(narrow.guard_intact()) << eight;
         }
+    }
+}
+
+// Every deep and packed mosaic of an 8-bit colour image equals the one of the same image in "RGB6", whose
+// kernels sample pixel by pixel.
+TEST(BayerTargets, WideDeepMosaicsFromEightBitPixelsMatchTheRgb64Ones)
+{
+    const int32_t width = 148, height = 3; // two blocks and a tail, whole groups of four
+    for (std::string_view source : {"BGR3", "BGR4"}) {
+        test_image src(source, width, height);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                src.set_bgr(x, y, static_cast<uint8_t>(x * 5 + y), static_cast<uint8_t>(x * 11 + 3 * y),
+                            static_cast<uint8_t>(x * 17 + 7 * y), static_cast<uint8_t>(x));
+        test_image rgb64("RGB6", width, height);
+        ASSERT_TRUE(convert(rgb64, src));
+        int32_t compared = 0;
+        for (const auto& row : pixel_convert::portable::portable_bgr_to_bayer_deep_table()) {
+            if (row.src != fourcc(source))
+                continue;
+            const std::string dst(reinterpret_cast<const char*>(&row.dst), 4);
+            test_image direct(dst, width, height, 2);
+            test_image through_rgb64(dst, width, height);
+            ASSERT_TRUE(convert(direct, src) && convert(through_rgb64, rgb64)) << dst;
+            for (int32_t y = 0; y < height; ++y)
+                EXPECT_EQ(line_of(direct, y), line_of(through_rgb64, y)) << dst << " <- " << source;
+            EXPECT_TRUE(direct.guard_intact()) << dst;
+            ++compared;
+        }
+        EXPECT_EQ(compared, 32) << source;
     }
 }
 

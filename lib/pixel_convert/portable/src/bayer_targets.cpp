@@ -1,3 +1,4 @@
+#include "pixel_convert/portable/bgr_lanes.h"
 #include "pixel_convert/portable/byte_vectors.h"
 #include "pixel_convert/portable/colour_pixels.h"
 #include "pixel_convert/portable/image_rows.h"
@@ -75,16 +76,45 @@ PIXEL_CONVERT_INTEGER_CLONES int32_t bayer8_groups_of_four(uint8_t* dst, const u
     return x;
 }
 
+// The 16-bit samples (channel << 8) of a block of 8-bit colour pixels, eight pixels per step.
+template <int SrcBytes, int First, int Second>
+PIXEL_CONVERT_INTEGER_CLONES void bayer_samples_block(uint16_t* __restrict samples,
+                                                      const uint8_t* __restrict src) noexcept
+{
+    constexpr uint8_t z = 32; // a byte of the zero vector
+    constexpr u8x32 shifted_up = {z, 0, z, 4, z, 8, z, 12, z, 16, z, 20, z, 24, z, 28,
+                                  z, 0, z, 4, z, 8, z, 12, z, 16, z, 20, z, 24, z, 28};
+    const u8x32 zero{};
+    for (int32_t i = 0; i < encoded_block; i += 8) {
+        u32x8 channels[3];
+        split_bgr8_lanes<SrcBytes>(src + SrcBytes * i, channels[blue], channels[green], channels[red]);
+        const u32x8 sites = __builtin_shuffle(channels[First], channels[Second], u32x8{0, 9, 2, 11, 4, 13, 6, 15});
+        const u8x32 words = __builtin_shuffle(reinterpret_cast<u8x32>(sites), zero, shifted_up);
+        std::memcpy(samples + i, &words, 16);
+    }
+}
+
 // One row of the mosaic: even columns take the channel First, odd columns Second.
 template <typename Src, typename Encoding, int First, int Second>
 void bayer_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
 {
-    int32_t x = 0;
-    if constexpr (std::is_same_v<Encoding, encode_bits8> && Src::bytes != 8)
-        x = bayer8_groups_of_four<Src::bytes, First, Second>(dst, src, width);
-    write_encoded_row<Encoding>(dst + Encoding::bytes * x, width - x, [src = src + Src::bytes * x](int32_t g, int32_t i) {
-        return Src::sample16(src + Src::bytes * (g + i), (i & 1) != 0 ? Second : First);
-    });
+    auto sample_at = [src](int32_t x, int32_t i) {
+        return Src::sample16(src + Src::bytes * (x + i), (i & 1) != 0 ? Second : First);
+    };
+    if constexpr (Src::bytes == 8) {
+        write_encoded_row<Encoding>(dst, width, sample_at);
+    } else if constexpr (std::is_same_v<Encoding, encode_bits8>) {
+        const int32_t x = bayer8_groups_of_four<Src::bytes, First, Second>(dst, src, width);
+        write_encoded_row<Encoding>(dst + x, width - x,
+                                    [&sample_at, x](int32_t g, int32_t i) { return sample_at(x + g, i); });
+    } else {
+        write_encoded_row_in_blocks<Encoding>(
+            dst, width,
+            [src](uint16_t* samples, int32_t x) {
+                bayer_samples_block<Src::bytes, First, Second>(samples, src + Src::bytes * x);
+            },
+            sample_at);
+    }
 }
 
 template <typename Src, typename Encoding, bayer_phase Phase>

@@ -34,17 +34,14 @@ struct luma_of_bgr
     }
 };
 
-// Colour rows go in blocks whose luma is computed eight pixels per step, then encoded; a block is a whole
-// number of groups of every encoding.
-constexpr int32_t luma_block = 64;
-
+// The integer luma of a block of colour pixels, eight pixels per step.
 template <int SrcBytes>
 PIXEL_CONVERT_INTEGER_CLONES void integer_luma16_block(uint16_t* __restrict lumas,
                                                        const uint8_t* __restrict src) noexcept
 {
     constexpr u8x32 low_halves = {0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 21, 24, 25, 28, 29,
                                   0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 21, 24, 25, 28, 29};
-    for (int32_t i = 0; i < luma_block; i += 8) {
+    for (int32_t i = 0; i < encoded_block; i += 8) {
         u32x8 blues, greens, reds;
         split_bgr8_lanes<SrcBytes>(src + SrcBytes * i, blues, greens, reds);
         const u32x8 luma = reds * integer_luma_red + greens * integer_luma_green + blues * integer_luma_blue;
@@ -56,18 +53,15 @@ PIXEL_CONVERT_INTEGER_CLONES void integer_luma16_block(uint16_t* __restrict luma
 template <typename Samples, typename Encoding>
 void mono_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
 {
-    int32_t x = 0;
+    auto sample_at = [src](int32_t x, int32_t i) { return Samples::sample16(src, x + i); };
     if constexpr (Samples::from_colour) {
-        static_assert(luma_block * Encoding::bits_per_pixel % (8 * Encoding::group) == 0);
-        alignas(32) uint16_t lumas[luma_block];
-        for (; x + luma_block <= width; x += luma_block) {
-            integer_luma16_block<Samples::bytes>(lumas, src + Samples::bytes * x);
-            write_encoded_row<Encoding>(dst + x * Encoding::bits_per_pixel / 8, luma_block,
-                                        [&lumas](int32_t g, int32_t i) { return lumas[g + i]; });
-        }
+        write_encoded_row_in_blocks<Encoding>(
+            dst, width,
+            [src](uint16_t* lumas, int32_t x) { integer_luma16_block<Samples::bytes>(lumas, src + Samples::bytes * x); },
+            sample_at);
+    } else {
+        write_encoded_row<Encoding>(dst, width, sample_at);
     }
-    write_encoded_row<Encoding>(dst + x * Encoding::bits_per_pixel / 8, width - x,
-                                [src, x](int32_t g, int32_t i) { return Samples::sample16(src, x + g + i); });
 }
 
 struct mono_format

@@ -149,4 +149,25 @@ inline void write_encoded_row(uint8_t* dst, int32_t width, SampleAt&& sample_at)
         });
 }
 
+// Rows of colour images go in blocks of `encoded_block` pixels, a whole number of groups of every encoding:
+// fill_block(samples, x) writes the 16-bit samples of the block at column x, which are then encoded. The
+// rest of the row takes sample_at(x, i) as write_encoded_row does.
+inline constexpr int32_t encoded_block = 64;
+
+template <typename Encoding, typename FillBlock, typename SampleAt>
+inline void write_encoded_row_in_blocks(uint8_t* dst, int32_t width, FillBlock&& fill_block,
+                                        SampleAt&& sample_at) noexcept
+{
+    static_assert(encoded_block * Encoding::bits_per_pixel % (8 * Encoding::group) == 0);
+    alignas(32) uint16_t samples[encoded_block];
+    int32_t x = 0;
+    for (; x + encoded_block <= width; x += encoded_block) {
+        fill_block(samples, x);
+        write_encoded_row<Encoding>(dst + x * Encoding::bits_per_pixel / 8, encoded_block,
+                                    [&samples](int32_t g, int32_t i) { return samples[g + i]; });
+    }
+    write_encoded_row<Encoding>(dst + x * Encoding::bits_per_pixel / 8, width - x,
+                                [&](int32_t g, int32_t i) { return sample_at(x + g, i); });
+}
+
 } // namespace pixel_convert::portable
