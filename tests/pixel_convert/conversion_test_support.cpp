@@ -68,6 +68,14 @@ void test_image::set_bgr(int32_t x, int32_t y, uint8_t b, uint8_t g, uint8_t r, 
         p[3] = a;
 }
 
+void test_image::fill_ramps()
+{
+    for (int32_t y = 0; y < height_; ++y)
+        for (int32_t x = 0; x < width_; ++x)
+            set_bgr(x, y, static_cast<uint8_t>(x * 5 + y), static_cast<uint8_t>(x * 11 + 3 * y),
+                    static_cast<uint8_t>(x * 17 + 7 * y), static_cast<uint8_t>(x));
+}
+
 void test_image::set_u16(int32_t x, int32_t y, int sample, uint16_t value)
 {
     std::memcpy(row(y) + static_cast<size_t>(x) * bytes_per_pixel_ + 2 * sample, &value, 2);

@@ -35,6 +35,8 @@ public:
     // Pixels of the interleaved 8-bit colour formats: blue, green, red (and alpha 255 for "BGR4").
     void fill_bgr(std::initializer_list<std::initializer_list<uint8_t>> pixels_bgr);
     void set_bgr(int32_t x, int32_t y, uint8_t b, uint8_t g, uint8_t r, uint8_t a = 255);
+    // Every channel (and the alpha of "BGR4") a different ramp over columns and rows.
+    void fill_ramps();
     void set_u16(int32_t x, int32_t y, int sample, uint16_t value); // sample index within the pixel
     uint16_t u16(int32_t x, int32_t y, int sample = 0) const;
 

@@ -41,10 +41,7 @@ TEST(MonoTargets, WideRowsAreTheIntegerLumaInEveryEncoding)
     const int32_t width = 148, height = 3; // two blocks and a tail, whole groups of four
     for (std::string_view source : {"BGR3", "BGR4"}) {
         test_image src(source, width, height);
-        for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-                src.set_bgr(x, y, static_cast<uint8_t>(x * 5 + y), static_cast<uint8_t>(x * 11 + 3 * y),
-                            static_cast<uint8_t>(x * 17 + 7 * y), static_cast<uint8_t>(x));
+        src.fill_ramps();
         test_image y16("Y16 ", width, height);
         test_image y10("Y10 ", width, height);
         test_image y12("Y12 ", width, height);
