@@ -1,7 +1,5 @@
 // Every conversion of the portable tables on a 1920 x 1080 frame on one thread, beside OpenCV's cvtColor and
 // libyuv where they convert the same pair, and a memcpy of the destination's bytes, all in one run.
-#include "support/MemcpyLimit.h"
-
 #include <pixel_convert/portable/portable_registry.h>
 
 #include <img/fourcc.h>
@@ -55,10 +53,9 @@ struct frame
     int32_t pitch() const { return image.planes[0].pitch; }
 };
 
-// The memcpy of the destination's bytes, for the ratio; bench.sh divides the time by it.
-void add_memcpy_counter(benchmark::State& state, const frame& out)
+// Throughput in destination bytes; bench.sh divides each time by the Memcpy row of the destination format.
+void count_output_bytes(benchmark::State& state, const frame& out)
 {
-    state.counters["memcpy_us"] = qrv_bench::memcpy_ns(out.bytes.size()) / 1000.0;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(out.bytes.size()));
 }
 
@@ -70,7 +67,7 @@ void bm_portable(benchmark::State& state, pixel_convert::conversion_fn fn, uint3
         fn(out.image, in.image);
         benchmark::ClobberMemory();
     }
-    add_memcpy_counter(state, out);
+    count_output_bytes(state, out);
 }
 
 void bm_memcpy(benchmark::State& state, uint32_t dst)
@@ -81,7 +78,7 @@ void bm_memcpy(benchmark::State& state, uint32_t dst)
         std::memcpy(out.bytes.data(), in.data(), in.size());
         benchmark::ClobberMemory();
     }
-    add_memcpy_counter(state, out);
+    count_output_bytes(state, out);
 }
 
 using reference_fn = std::function<void(frame& out, frame& in)>;
@@ -94,7 +91,7 @@ void bm_reference(benchmark::State& state, const reference_fn& convert, uint32_t
         convert(out, in);
         benchmark::ClobberMemory();
     }
-    add_memcpy_counter(state, out);
+    count_output_bytes(state, out);
 }
 
 cv::Mat mat_of(frame& f, int type)
