@@ -29,6 +29,7 @@ run calls 0.5
 run stream 3
 run frame_path 0.5
 run document_build 0.5
+run conversion 0.2
 
 # The ratios, in one table per theme, from the JSON results.
 python3 - "$results" <<'PY'
@@ -66,4 +67,31 @@ rows("stream", [("fps", counter("fps", 0)), ("memcpy fps", counter("memcpy_fps",
 rows("frame_path", [("time/frame", time), ("GB/s", lambda b: f"{b['bytes_per_second'] / 1e9:.2f}"),
                     ("x memcpy", counter("x_memcpy", 2))])
 rows("document_build", [("build time", time), ("document bytes", counter("document_bytes", 0))])
+
+# Conversions: one line per pair, the portable kernel beside OpenCV and libyuv where they have the pair,
+# and the ratios to the faster of those and to the memcpy of the destination's bytes (the Memcpy row).
+conversions = {}
+memcpy = {}
+for b in load("conversion"):
+    if b.get("run_type", "iteration") != "iteration":
+        continue
+    library, pair = b["name"].split("/", 1)
+    if library == "Memcpy":
+        memcpy[pair] = b["real_time"]
+    else:
+        conversions.setdefault(pair, {})[library] = b["real_time"]
+if conversions:
+    print("\nconversion (1920x1080, one thread, us)")
+    print("| pair | portable | OpenCV | libyuv | memcpy of output | / fastest other | / memcpy |")
+    print("|---|---|---|---|---|---|---|")
+    cell = lambda value: f"{value:.0f}" if value is not None else "-"
+    for pair, by_library in conversions.items():
+        ours = by_library.get("Portable")
+        if ours is None:
+            continue
+        others = [by_library[name] for name in ("OpenCV", "libyuv") if name in by_library]
+        versus = f"{ours / min(others):.2f}" if others else "-"
+        copy = memcpy.get(pair.split("<-")[0])
+        print(f"| {pair} | {cell(ours)} | {cell(by_library.get('OpenCV'))} | {cell(by_library.get('libyuv'))} | "
+              f"{cell(copy)} | {versus} | " + (f"{ours / copy:.2f}" if copy else "-") + " |")
 PY

@@ -91,11 +91,12 @@ TEST(TransformImage, AFormatWithoutConversionLeavesTheBufferAlone)
 {
     device_properties p;
     auto src = bgr_image::numbered(16, 8);
-    std::vector<uint8_t> mono(16 * 8, 0);
-    const auto dst = img::make_img_descriptor(img::make_fourcc("Y800"), 16, 8, 16 * 8, 0, mono.data(), 16);
+    // Polarized layouts are drawn, never converted from colour.
+    std::vector<uint8_t> polarized(16 * 8, 0);
+    const auto dst = img::make_img_descriptor(img::make_fourcc("P180"), 16, 8, 16 * 8, 0, polarized.data(), 16);
     stream_runtime_state runtime;
     transform_image(runtime, p, src.view(), dst);
-    EXPECT_EQ(mono, std::vector<uint8_t>(16 * 8, 0));
+    EXPECT_EQ(polarized, std::vector<uint8_t>(16 * 8, 0));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "img/image_copy.h"
 
-#include "layout_rules.h"
+#include "img/layout_rules.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "img/img_descriptor.h"
 
-#include "layout_rules.h"
+#include "img/layout_rules.h"
 
 #include <opencv2/core/mat.hpp>
 

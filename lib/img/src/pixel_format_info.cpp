@@ -1,7 +1,7 @@
 #include "img/pixel_format_info.h"
 
 #include "img/fourcc.h"
-#include "layout_rules.h"
+#include "img/layout_rules.h"
 
 #include <algorithm>
 #include <iterator>

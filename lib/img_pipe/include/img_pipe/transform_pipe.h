@@ -1,53 +1,32 @@
 #pragma once
 
-#include <img/img_descriptor.h>
-#include <img/img_type.h>
+#include "img_pipe/transform_params.h"
+#include "img_pipe/transform_state.h"
 
-#include <cstdint>
-#include <memory>
-#include <optional>
+#include <img/img_descriptor.h>
 
 namespace img_pipe {
 
-namespace parallel_vexil {
-class worker_thread_pool;
-}
-
-// What survives between transform calls of one owner: the conversion chosen for the last pair of image types.
-struct transform_state
-{
-    uint32_t cpu_features = 0;
-    img::img_type dst_type;
-    img::img_type src_type;
-    bool selected = false; // a conversion exists for (dst_type, src_type)
-    int64_t default_threads = 1;
-};
-
-struct transform_state_config
-{
-    std::optional<int64_t> thread_count;                    // unset: the processor count
-    std::optional<parallel_vexil::worker_thread_pool*> pool; // set to null: run on the calling thread
-    bool create_lut_context_now = false;
-};
-
-struct transform_options
-{
-    uint32_t cpu_features = 0; // 0: the features the processor reports
-    uint32_t thread_count = 0; // 0: the state's default
-};
-
-void delete_transform_state(transform_state* state) noexcept;
-
-struct transform_state_deleter
-{
-    void operator()(transform_state* state) const noexcept { delete_transform_state(state); }
-};
-using transform_state_ptr = std::unique_ptr<transform_state, transform_state_deleter>;
-
-transform_state_ptr create_transform_state(const transform_state_config& config);
-
-// Converts src into dst's format; false when no conversion exists for the pair, and dst is then not written.
+// Converts src into dst's format with every adjustment off; false when no transform exists for the pair, and dst is
+// then not written.
 bool transform_pipe(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                     const transform_options& options);
+
+// Converts with adjustments; with copy_if_no_transform a pair without transform is copied as raw bytes.
+bool transform_pipe(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+                    const transform_pipe_params& params, tonemapping_result& result);
+
+// Processes one image in place.
+bool transform_pipe(transform_state& state, const img::img_descriptor& image, const transform_pipe_params& params,
+                    tonemapping_result& result);
+
+// The cached kernel for the pair, selecting and reserving scratch on a change of types; null when there is none.
+transform_kernel find_transform(transform_state& state, const img::img_descriptor& dst,
+                                const img::img_descriptor& src, const transform_options& options);
+inplace_transform_kernel find_inplace_transform(transform_state& state, const img::img_descriptor& image,
+                                                const transform_options& options);
+
+// Thread count for this call; rebuilds the backend list when the feature set changes.
+void apply_transform_options(transform_state& state, const transform_options& options);
 
 } // namespace img_pipe

@@ -1,0 +1,230 @@
+#include "img_pipe/image_functions.h"
+
+#include "img_pipe/backend_dispatch.h"
+#include "img_pipe/profile_scope.h"
+
+#include <img/fourcc.h>
+#include <img/fourcc_names.h>
+
+#include <string>
+
+namespace img_pipe::functions {
+namespace {
+
+using pixel_convert::adjustment_params;
+using pixel_convert::conversion_backend_table;
+
+// Runs a two-image implementation over the whole images. Stripes need a work pool; a state without one, or with
+// one active thread, runs the call once.
+template <typename Call>
+void run_two_image(const transform_state& /*state*/, const img::img_descriptor& dst, const img::img_descriptor& src,
+                   Call&& call)
+{
+    call(dst, src);
+}
+
+// The trace name is built only for an installed profiler, so an uninstrumented call allocates nothing.
+std::string trace_name(const char* prefix, const img::img_descriptor& dst, const img::img_descriptor& src)
+{
+    if (thread_profiler() == nullptr)
+        return {};
+    std::string name{prefix};
+    name.append(img::img_descriptor_to_string(src)).append(" -> ").append(img::img_descriptor_to_string(dst));
+    return name;
+}
+
+adjustment_params with_scratch(uint8_t* scratch, size_t scratch_size) noexcept
+{
+    adjustment_params p;
+    p.scratch = {scratch, scratch_size};
+    return p;
+}
+
+template <typename Resolver>
+void apply_adjustment(Resolver conversion_backend_table::*slot, transform_state& state,
+                      const img::img_descriptor& image, const adjustment_params& params)
+{
+    if (const auto kernel = call_backend_resolver(slot, state, image))
+        kernel(image, params);
+}
+
+template <typename Resolver, typename... Extra>
+void apply_pair(Resolver conversion_backend_table::*slot, transform_state& state, const img::img_descriptor& dst,
+                const img::img_descriptor& src, const Extra&... extra)
+{
+    if (const auto kernel = call_backend_resolver(slot, state, dst, src))
+        run_two_image(state, dst, src,
+                      [&](const img::img_descriptor& d, const img::img_descriptor& s) { kernel(d, s, extra...); });
+}
+
+template <typename Resolver, typename... Extra>
+void apply_pair_whole(Resolver conversion_backend_table::*slot, transform_state& state,
+                      const img::img_descriptor& dst, const img::img_descriptor& src, const Extra&... extra)
+{
+    if (const auto kernel = call_backend_resolver(slot, state, dst, src))
+        kernel(dst, src, extra...);
+}
+
+} // namespace
+
+bool transform_image(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src)
+{
+    profile_scope scope{trace_name("transform_image ", dst, src)};
+    const auto conversion = find_conversion(state, dst, src);
+    if (conversion == nullptr)
+        return false;
+    run_two_image(state, dst, src, conversion);
+    return true;
+}
+
+bool transform_image(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+                     const transform_params& params)
+{
+    profile_scope scope{trace_name("transform_image+params ", dst, src)};
+    const auto conversion = find_param_conversion(state, dst, src);
+    if (conversion == nullptr)
+        return false;
+    run_two_image(state, dst, src,
+                  [&](const img::img_descriptor& d, const img::img_descriptor& s) { conversion(d, s, params); });
+    return true;
+}
+
+void transform_by_matrix_to_dst(transform_state& state, const img::img_descriptor& dst,
+                                const img::img_descriptor& src, const transform_params& params)
+{
+    profile_scope scope{"img_pipe::functions::transform_by_matrix_to_dst"};
+    apply_pair(&conversion_backend_table::find_by_matrix, state, dst, src, params);
+}
+
+void transform_by_matrix_to_dst(transform_state& state, const img::img_descriptor& dst,
+                                const img::img_descriptor& src)
+{
+    transform_by_matrix_to_dst(state, dst, src, transform_params{});
+}
+
+void transform_by_edge_to_dst(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+                              const transform_params& params)
+{
+    profile_scope scope{"img_pipe::functions::transform_by_edge_to_dst"};
+    apply_pair(&conversion_backend_table::find_by_edge, state, dst, src, params);
+}
+
+void transform_sharpness_denoise(transform_state& state, const img::img_descriptor& dst,
+                                 const img::img_descriptor& src, int32_t sharpness, int32_t denoise)
+{
+    profile_scope scope{"img_pipe::functions::transform_sharpness_denoise"};
+    adjustment_params p;
+    p.sharpness = sharpness;
+    p.denoise = denoise;
+    apply_pair(&conversion_backend_table::find_sharpness_denoise, state, dst, src, p);
+}
+
+void apply_brightness_contrast_params(transform_state& state, const img::img_descriptor& image, float brightness,
+                                      float contrast)
+{
+    profile_scope scope{"img_pipe::functions::apply_brightness_contrast_params"};
+    adjustment_params p;
+    p.brightness = brightness;
+    p.contrast = contrast;
+    apply_adjustment(&conversion_backend_table::find_brightness_contrast, state, image, p);
+}
+
+void apply_saturation_hue_params(transform_state& state, const img::img_descriptor& image, float saturation, float hue)
+{
+    profile_scope scope{"img_pipe::functions::apply_saturation_hue_params"};
+    adjustment_params p;
+    p.saturation = saturation;
+    p.hue = hue;
+    apply_adjustment(&conversion_backend_table::find_saturation_hue, state, image, p);
+}
+
+void apply_whitebalance(transform_state& state, const img::img_descriptor& image, const whitebalance_params& params)
+{
+    profile_scope scope{"img_pipe::functions::apply_whitebalance"};
+    adjustment_params p;
+    p.wb_enable = params.enable;
+    for (int i = 0; i < 4; ++i)
+        p.wb_gains[i] = params.gains[i];
+    apply_adjustment(&conversion_backend_table::find_whitebalance, state, image, p);
+}
+
+void apply_tonemapping(transform_state& state, const img::img_descriptor& image,
+                       const pixel_convert::tonemapping_factors& factors, uint8_t* scratch, size_t scratch_size)
+{
+    profile_scope scope{"img_pipe::functions::apply_tonemapping"};
+    auto p = with_scratch(scratch, scratch_size);
+    p.tonemap_factors = &factors;
+    // The lookup-table context that tone mapping keeps between frames is not part of the state yet.
+    apply_adjustment(&conversion_backend_table::find_tonemapping, state, image, p);
+}
+
+void apply_2x2_smooth_y8(transform_state& state, const img::img_descriptor& image)
+{
+    profile_scope scope{"img_pipe::functions::apply_2x2_smooth_y8"};
+    if (const auto fn = find_backend_function(&conversion_backend_table::apply_2x2_smooth_y8, state))
+        fn(image, adjustment_params{});
+}
+
+void apply_k418_pixelfix(transform_state& state, const img::img_descriptor& image, uint8_t* scratch,
+                         size_t scratch_size)
+{
+    profile_scope scope{"img_pipe::functions::apply_k418_pixelfix"};
+    if (const auto fn = find_backend_function(&conversion_backend_table::apply_k418_pixelfix, state))
+        fn(image, with_scratch(scratch, scratch_size));
+}
+
+namespace {
+
+template <typename Sample, size_t N>
+void map_rows(const img::img_descriptor& image, const Sample (&table)[N])
+{
+    auto* row = image.planes[0].data;
+    for (int32_t y = 0; y < image.height; ++y, row += image.planes[0].pitch) {
+        auto* samples = reinterpret_cast<Sample*>(row);
+        for (int32_t x = 0; x < image.width; ++x)
+            samples[x] = table[samples[x]];
+    }
+}
+
+} // namespace
+
+void apply_lut(transform_state& /*state*/, const img::img_descriptor& image, const gamma_table_pair* tables)
+{
+    profile_scope scope{"img_pipe::functions::apply_lut"};
+    if (tables == nullptr || image.planes[0].data == nullptr)
+        return;
+    const auto f = image.fourcc;
+    if (f == img::make_fourcc("Y800") || f == img::make_fourcc("YU8p"))
+        map_rows(image, tables->table8);
+    else if (f == img::make_fourcc("Y16 ") || f == img::make_fourcc("YUGp"))
+        map_rows(image, tables->table16);
+}
+
+void transform_pol_fmt_to_visualization(transform_state& state, const img::img_descriptor& dst,
+                                        const img::img_descriptor& src, int32_t mode)
+{
+    profile_scope scope{"img_pipe::functions::transform_pol_fmt_to_visualization"};
+    transform_params p;
+    p.polarization_mode = mode;
+    apply_pair_whole(&conversion_backend_table::find_pol_fmt_to_visualization, state, dst, src, p);
+}
+
+void transform_pol_accu_adi_rgb(transform_state& state, const img::img_descriptor& dst,
+                                const img::img_descriptor& adi_plane, const img::img_descriptor& colour_a,
+                                const img::img_descriptor& colour_b)
+{
+    profile_scope scope{"img_pipe::functions::transform_pol_accu_adi_rgb"};
+    if (const auto kernel = call_backend_resolver(&conversion_backend_table::find_pol_accu_adi_rgb, state, dst))
+        kernel(dst, adi_plane, colour_a, colour_b);
+}
+
+void transform_pwl_fccfloat_to_fcc8(transform_state& state, const img::img_descriptor& dst,
+                                    const img::img_descriptor& src, const float& gain_db)
+{
+    profile_scope scope{"img_pipe::functions::transform_pwl_fccfloat_to_fcc8"};
+    transform_params p;
+    p.gain_db = gain_db;
+    apply_pair_whole(&conversion_backend_table::find_pwl_fccfloat_to_fcc8, state, dst, src, p);
+}
+
+} // namespace img_pipe::functions

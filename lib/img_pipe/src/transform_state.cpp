@@ -1,0 +1,39 @@
+#include "img_pipe/transform_state.h"
+
+#include "img_pipe/cpu_features.h"
+
+#include <img/layout_rules.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace img_pipe {
+
+transform_state_ptr create_transform_state(const transform_state_config& config)
+{
+    // Detection runs once here, so no transform call pays for it.
+    static_cast<void>(get_cpu_features());
+    transform_state_ptr state{new transform_state};
+    state->pool.default_threads =
+        config.thread_count.value_or(static_cast<int64_t>(std::max(1u, std::thread::hardware_concurrency())));
+    state->pool.active_threads = 1;
+    // Without a work pool in the library yet, an unset pool means the calling thread too.
+    state->pool.pool = config.pool.value_or(nullptr);
+    return state;
+}
+
+void delete_transform_state(transform_state* state) noexcept
+{
+    if (state == nullptr)
+        return;
+    state->backends.reset();
+    state->scratch.free();
+    delete state;
+}
+
+uint8_t* transform_state::take_image(uint32_t fourcc, int32_t width, int32_t height) noexcept
+{
+    return scratch.take_pointer(img::layout::image_bytes(fourcc, width, height));
+}
+
+} // namespace img_pipe

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <img/img_type.h>
+
+#include <cstdint>
+
+namespace pixel_convert {
+
+// Bytes the pixel fix needs: its record of 2196 words followed by the level map.
+int64_t pixelfix_scratch_size(const img::img_type& image) noexcept;
+
+// Bytes of the two line buffers of tone mapping; mono images are mapped through a table and need none.
+int64_t tonemap_row_scratch_size(const img::img_type& image) noexcept;
+
+} // namespace pixel_convert

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "pixel_convert/portable/byte_vectors.h"
+
+#include <cstdint>
+
+namespace pixel_convert::portable {
+
+// Eight 8-bit colour pixels ("BGR3" or "BGR4") as one vector of zero-extended 32-bit lanes per channel: the
+// bytes are shuffled straight into the lanes, four pixels from each 16-byte half. With 3-byte pixels the
+// second half is loaded 4 bytes early, so that no load reads past the eight pixels. The vectors are
+// returned through references: these helpers run inside functions built for several x86 levels.
+template <int SrcBytes>
+inline void split_bgr8_lanes(const uint8_t* pixels, u32x8& blues, u32x8& greens, u32x8& reds) noexcept
+{
+    constexpr uint8_t z = 32; // a byte of the zero vector
+    constexpr int late = SrcBytes == 3 ? 4 : 0; // the second half's bytes start this much into its load
+    constexpr int half = SrcBytes == 3 ? 8 : 16; // where the second half is loaded
+    constexpr int s = SrcBytes;
+    constexpr u8x32 blue_bytes = {0 * s + 0, z, z, z, 1 * s + 0, z, z, z, 2 * s + 0, z, z, z, 3 * s + 0, z, z, z,
+                                  16 + late + 0 * s + 0, z, z, z, 16 + late + 1 * s + 0, z, z, z,
+                                  16 + late + 2 * s + 0, z, z, z, 16 + late + 3 * s + 0, z, z, z};
+    constexpr u8x32 green_bytes = {0 * s + 1, z, z, z, 1 * s + 1, z, z, z, 2 * s + 1, z, z, z, 3 * s + 1, z, z, z,
+                                   16 + late + 0 * s + 1, z, z, z, 16 + late + 1 * s + 1, z, z, z,
+                                   16 + late + 2 * s + 1, z, z, z, 16 + late + 3 * s + 1, z, z, z};
+    constexpr u8x32 red_bytes = {0 * s + 2, z, z, z, 1 * s + 2, z, z, z, 2 * s + 2, z, z, z, 3 * s + 2, z, z, z,
+                                 16 + late + 0 * s + 2, z, z, z, 16 + late + 1 * s + 2, z, z, z,
+                                 16 + late + 2 * s + 2, z, z, z, 16 + late + 3 * s + 2, z, z, z};
+    const u8x32 zero{};
+    const u8x16 first = load_u8x16(pixels);
+    const u8x16 second = load_u8x16(pixels + half);
+    const u8x32 both = __builtin_shufflevector(first, second, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                                               16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    blues = reinterpret_cast<u32x8>(__builtin_shuffle(both, zero, blue_bytes));
+    greens = reinterpret_cast<u32x8>(__builtin_shuffle(both, zero, green_bytes));
+    reds = reinterpret_cast<u32x8>(__builtin_shuffle(both, zero, red_bytes));
+}
+
+} // namespace pixel_convert::portable

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <pixel_convert/conversion_backend_table.h>
+
+#include <array>
+
+// The portable backend: what it publishes and the lists its table is made of.
+namespace pixel_convert::portable {
+
+inline constexpr uint32_t portable_cpu_mask = 1;
+
+extern const std::array<dynamic_resolver, 3> portable_dynamic_resolvers;
+extern const std::array<param_resolver, 2> portable_param_resolvers;
+extern const std::array<table_getter, 36> portable_table_getters;
+extern const std::array<param_table_getter, 3> portable_by_matrix_getters;
+
+// The by-edge demosaic table.
+param_conversion_table portable_by_edge_table();
+
+// Demosaic lookups of the two slots; null when no row serves the pair.
+param_conversion_fn portable_find_by_matrix(img::img_type dst, img::img_type src) noexcept;
+param_conversion_fn portable_find_by_edge(img::img_type dst, img::img_type src) noexcept;
+
+// A copy of the backend's table; the first call fills its lists, safely when several threads call at once.
+conversion_backend_table get_portable_backend_table();
+
+} // namespace pixel_convert::portable

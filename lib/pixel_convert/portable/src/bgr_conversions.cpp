@@ -1,0 +1,231 @@
+#include "pixel_convert/portable/bgr_lanes.h"
+#include "pixel_convert/portable/byte_vectors.h"
+#include "pixel_convert/portable/colour_pixels.h"
+#include "pixel_convert/portable/image_rows.h"
+#include "pixel_convert/portable/luma.h"
+#include "pixel_convert/portable/portable_tables.h"
+#include "pixel_convert/portable/x86_clones.h"
+
+#include <img/fourcc.h>
+
+#include <algorithm>
+
+// Conversions among "BGR3", "BGR4" and "RGB6", and from them to "Y800" and "Y16 ".
+namespace pixel_convert::portable {
+namespace {
+
+using img::make_fourcc;
+
+// Blue, green and red copied between 8-bit layouts; a 4-byte destination gets alpha 255.
+template <int SrcBytes, int DstBytes>
+inline void copy_bgr8_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+{
+    for (int32_t x = 0; x < width; ++x) {
+        uint8_t* d = dst + DstBytes * x;
+        const uint8_t* s = src + SrcBytes * x;
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+        if constexpr (DstBytes == 4)
+            d[3] = 255;
+    }
+}
+
+// Four pixels per 16-byte shuffle. A load at pixel x reads 16 bytes, 5 1/3 pixels, so the vector loop
+// stops while two pixels remain and the scalar copy finishes the row.
+PIXEL_CONVERT_INTEGER_CLONES void bgr24_to_bgra32_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+{
+    constexpr u8x16 spread = {0, 1, 2, 15, 3, 4, 5, 15, 6, 7, 8, 15, 9, 10, 11, 15};
+    constexpr u8x16 opaque = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+    int32_t x = 0;
+    for (; x + 6 <= width; x += 4)
+        store_u8x16(dst + 4 * x, __builtin_shuffle(load_u8x16(src + 3 * x), spread) | opaque);
+    copy_bgr8_row<3, 4>(dst + 4 * x, src + 3 * x, width - x);
+}
+
+PIXEL_CONVERT_INTEGER_CLONES void bgra32_to_bgr24_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+{
+    copy_bgr8_row<4, 3>(dst, src, width);
+}
+
+// The high byte of each 16-bit sample (the odd byte, samples being little-endian); alpha too for "BGR4".
+template <int DstBytes>
+PIXEL_CONVERT_INTEGER_CLONES void rgb64_to_bgr8_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+{
+    for (int32_t x = 0; x < width; ++x) {
+        for (int c = 0; c < DstBytes; ++c)
+            dst[DstBytes * x + c] = src[8 * x + 2 * c + 1];
+    }
+}
+
+// Channels to the high byte, low byte 0; alpha 65535 whatever the source's alpha.
+template <int SrcBytes>
+PIXEL_CONVERT_INTEGER_CLONES void bgr8_to_rgb64_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+{
+    for (int32_t x = 0; x < width; ++x) {
+        uint8_t* d = dst + 8 * x;
+        const uint8_t* s = src + SrcBytes * x;
+        for (int c = 0; c < 3; ++c) {
+            d[2 * c] = 0;
+            d[2 * c + 1] = s[c];
+        }
+        d[6] = 255;
+        d[7] = 255;
+    }
+}
+
+// The 8-bit luma row. An integer luma in 1/2^22 steps, built per x86 level, gives the float formula's result
+// wherever the exact sum lies clear of a rounding boundary: the weights' rounding (at most 383 steps) and
+// the float rounding (at most 192 steps) cannot carry it across. The few pixels within `luma_margin` steps
+// of a boundary are computed again by the float formula in baseline code, so the row's bytes are those of
+// the float luma on every processor (the tests check all 2^24 colours).
+constexpr int32_t luma_block = 64;
+constexpr int luma_shift = 22;
+constexpr uint32_t luma_one = 1u << luma_shift;
+constexpr uint32_t luma_margin = 2048;
+constexpr uint32_t luma_weight_red_fixed = 1254097;   // 0.299 x 2^22, rounded
+constexpr uint32_t luma_weight_green_fixed = 2462056; // 0.587 x 2^22
+constexpr uint32_t luma_weight_blue_fixed = 478151;   // 0.114 x 2^22
+
+inline uint32_t fixed_luma_sum(uint32_t r, uint32_t g, uint32_t b) noexcept
+{
+    return r * luma_weight_red_fixed + g * luma_weight_green_fixed + b * luma_weight_blue_fixed + luma_one / 2;
+}
+
+// Below the margin or above one minus it: adding the margin brings both cases below twice the margin.
+inline bool near_boundary(uint32_t sum) noexcept
+{
+    return ((sum + luma_margin) & (luma_one - 1)) < 2 * luma_margin;
+}
+
+// One block of the integer luma, eight pixels per step in 32-bit lanes. Returns whether any pixel lies near
+// a rounding boundary.
+template <int SrcBytes>
+PIXEL_CONVERT_INTEGER_CLONES bool integer_luma8_block(uint8_t* __restrict dst, const uint8_t* __restrict src) noexcept
+{
+    constexpr u8x32 low_bytes = {0, 4, 8, 12, 16, 20, 24, 28, 0, 4, 8, 12, 16, 20, 24, 28,
+                                 0, 4, 8, 12, 16, 20, 24, 28, 0, 4, 8, 12, 16, 20, 24, 28};
+    u32x8 near{};
+    for (int32_t i = 0; i < luma_block; i += 8) {
+        u32x8 blues, greens, reds;
+        split_bgr8_lanes<SrcBytes>(src + SrcBytes * i, blues, greens, reds);
+        const u32x8 sum = reds * luma_weight_red_fixed + greens * luma_weight_green_fixed +
+                          blues * luma_weight_blue_fixed + luma_one / 2;
+        const u8x32 luma = __builtin_shuffle(reinterpret_cast<u8x32>(sum >> luma_shift), low_bytes);
+        std::memcpy(dst + i, &luma, 8);
+        // The masked value is below 2^22, so a signed compare (one instruction) serves.
+        near |= reinterpret_cast<u32x8>(reinterpret_cast<i32x8>((sum + luma_margin) & (luma_one - 1)) <
+                                        static_cast<int32_t>(2 * luma_margin));
+    }
+    uint32_t any_near = 0;
+    for (int lane = 0; lane < 8; ++lane)
+        any_near |= near[lane];
+    return any_near != 0;
+}
+
+// Rows narrower than a block go pixel by pixel; the last block of a wider row ends at its last pixel and
+// rewrites the overlap with the same values.
+template <int SrcBytes>
+void bgr8_to_mono8_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+{
+    auto float_pixel = [&](int32_t x) {
+        const uint8_t* s = src + SrcBytes * x;
+        dst[x] = float_luma8(s[red], s[green], s[blue]);
+    };
+    if (width < luma_block) {
+        for (int32_t x = 0; x < width; ++x)
+            float_pixel(x);
+        return;
+    }
+    for (int32_t x = 0;; x += luma_block) {
+        x = std::min(x, width - luma_block);
+        if (integer_luma8_block<SrcBytes>(dst + x, src + SrcBytes * x)) {
+            for (int32_t i = x; i < x + luma_block; ++i) {
+                const uint8_t* s = src + SrcBytes * i;
+                if (near_boundary(fixed_luma_sum(s[red], s[green], s[blue])))
+                    float_pixel(i);
+            }
+        }
+        if (x == width - luma_block)
+            break;
+    }
+}
+
+void rgb64_to_mono8_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+{
+    for (int32_t x = 0; x < width; ++x) {
+        const uint8_t* s = src + 8 * x;
+        dst[x] = float_luma8_of16(load_u16(s + 2 * red), load_u16(s + 2 * green), load_u16(s + 2 * blue));
+    }
+}
+
+void rgb64_to_mono16_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+{
+    for (int32_t x = 0; x < width; ++x) {
+        const uint8_t* s = src + 8 * x;
+        store_u16(dst + 2 * x, float_luma16(load_u16(s + 2 * red), load_u16(s + 2 * green), load_u16(s + 2 * blue)));
+    }
+}
+
+constexpr conversion_fn rgb64_to_bgr24 = convert_rows<rgb64_to_bgr8_row<3>>;
+constexpr conversion_fn rgb64_to_bgra32 = convert_rows<rgb64_to_bgr8_row<4>>;
+constexpr conversion_fn bgra32_to_bgr24 = convert_rows<bgra32_to_bgr24_row>;
+constexpr conversion_fn bgra32_to_rgb64 = convert_rows<bgr8_to_rgb64_row<4>>;
+constexpr conversion_fn bgr24_to_bgra32 = convert_rows<bgr24_to_bgra32_row>;
+constexpr conversion_fn bgr24_to_rgb64 = convert_rows<bgr8_to_rgb64_row<3>>;
+constexpr conversion_fn bgr24_to_mono8 = convert_rows<bgr8_to_mono8_row<3>>;
+constexpr conversion_fn bgra32_to_mono8 = convert_rows<bgr8_to_mono8_row<4>>;
+constexpr conversion_fn rgb64_to_mono8 = convert_rows<rgb64_to_mono8_row>;
+constexpr conversion_fn rgb64_to_mono16 = convert_rows<rgb64_to_mono16_row>;
+
+constexpr uint32_t bgr24 = make_fourcc("BGR3");
+constexpr uint32_t bgra32 = make_fourcc("BGR4");
+constexpr uint32_t rgb64 = make_fourcc("RGB6");
+constexpr uint32_t mono8 = make_fourcc("Y800");
+constexpr uint32_t mono16 = make_fourcc("Y16 ");
+
+constexpr conversion_entry rgb64_to_bgr_rows[] = {
+    {.dst = bgr24, .src = rgb64, .fn = rgb64_to_bgr24},
+    {.dst = bgra32, .src = rgb64, .fn = rgb64_to_bgra32},
+};
+
+constexpr conversion_entry bgr_to_bgr_rows[] = {
+    {.dst = bgr24, .src = bgra32, .fn = bgra32_to_bgr24},
+    {.dst = rgb64, .src = bgra32, .fn = bgra32_to_rgb64},
+    {.dst = bgra32, .src = bgr24, .fn = bgr24_to_bgra32},
+    {.dst = rgb64, .src = bgr24, .fn = bgr24_to_rgb64},
+};
+
+constexpr conversion_entry to_mono8_rows[] = {
+    {.dst = mono8, .src = bgr24, .fn = bgr24_to_mono8},
+    {.dst = mono8, .src = bgra32, .fn = bgra32_to_mono8},
+    {.dst = mono8, .src = rgb64, .fn = rgb64_to_mono8},
+};
+
+constexpr conversion_entry rgb64_to_mono16_rows[] = {
+    {.dst = mono16, .src = rgb64, .fn = rgb64_to_mono16},
+};
+
+} // namespace
+
+conversion_table portable_rgb64_to_bgr_table()
+{
+    return rgb64_to_bgr_rows;
+}
+
+conversion_table portable_bgr_to_bgr_table()
+{
+    return bgr_to_bgr_rows;
+}
+
+conversion_table portable_to_mono8_table()
+{
+    return to_mono8_rows;
+}
+
+conversion_table portable_rgb64_to_mono16_table()
+{
+    return rgb64_to_mono16_rows;
+}
+
+} // namespace pixel_convert::portable

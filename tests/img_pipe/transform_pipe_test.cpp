@@ -1,0 +1,196 @@
+#include "test_images.h"
+
+#include <img_pipe/cpu_features.h>
+#include <img_pipe/transform_pipe.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using namespace img_pipe;
+
+transform_state_ptr camera_state()
+{
+    return create_transform_state({1, nullptr, false});
+}
+
+TEST(TransformPipe, APairWithoutRowIsRefusedAndLeavesTheDestination)
+{
+    auto state = camera_state();
+    owned_image src("BGR3", 16, 8);
+    owned_image dst("ADI1", 16, 8, 99);
+    const auto before = dst.bytes;
+    EXPECT_FALSE(transform_pipe(*state, dst.desc, src.desc, transform_options{}));
+    EXPECT_EQ(dst.bytes, before);
+    EXPECT_EQ(state->scratch.capacity(), 0);
+    EXPECT_EQ(state->selection, transform_selection{});
+}
+
+TEST(TransformPipe, TheLongOverloadCopiesRawBytesForAPairWithoutRow)
+{
+    auto state = camera_state();
+    owned_image src("BGR3", 16, 8);
+    owned_image dst("ADI1", 16, 8, 99);
+    dst.desc.data_size = 100;
+    transform_pipe_params params;
+    tonemapping_result result;
+    EXPECT_FALSE(transform_pipe(*state, dst.desc, src.desc, params, result));
+    EXPECT_TRUE(std::equal(dst.bytes.begin(), dst.bytes.begin() + 100, src.bytes.begin()));
+    EXPECT_NE(dst.bytes[100], src.bytes[100]);
+
+    params.copy_if_no_transform = false;
+    owned_image untouched("ADI1", 16, 8, 99);
+    const auto before = untouched.bytes;
+    EXPECT_FALSE(transform_pipe(*state, untouched.desc, src.desc, params, result));
+    EXPECT_EQ(untouched.bytes, before);
+}
+
+TEST(TransformPipe, ADescriptorWithoutPixelsIsNoImage)
+{
+    auto state = camera_state();
+    owned_image src("BGR3", 16, 8);
+    owned_image dst("ADI1", 16, 8, 99);
+    const auto before = dst.bytes;
+    auto no_pixels = src.desc;
+    no_pixels.planes[0].data = nullptr;
+    transform_pipe_params params; // the fallback copy is on
+    tonemapping_result result;
+    EXPECT_FALSE(transform_pipe(*state, dst.desc, no_pixels, params, result));
+    EXPECT_EQ(dst.bytes, before);
+
+    // A planar image needs every plane.
+    owned_image planar("I420", 16, 8);
+    owned_image planar_dst("I420", 16, 8, 5);
+    const auto planar_before = planar_dst.bytes;
+    auto missing_plane = planar.desc;
+    missing_plane.planes[2].data = nullptr;
+    EXPECT_FALSE(transform_pipe(*state, planar_dst.desc, missing_plane, params, result));
+    EXPECT_EQ(planar_dst.bytes, planar_before);
+}
+
+TEST(TransformPipe, Bgr24ToItselfIsACopy)
+{
+    auto state = camera_state();
+    owned_image src("BGR3", 17, 5);
+    owned_image dst("BGR3", 17, 5, 1);
+    EXPECT_TRUE(transform_pipe(*state, dst.desc, src.desc, transform_options{}));
+    EXPECT_EQ(dst.bytes, src.bytes);
+}
+
+TEST(TransformPipe, ASecondIdenticalCallSelectsNothingAgain)
+{
+    auto state = camera_state();
+    owned_image src("BGR3", 32, 4);
+    owned_image dst("BGR4", 32, 4);
+    ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, transform_options{}));
+    const auto first = state->counters;
+    EXPECT_EQ(first.table_lookups, 1);
+    EXPECT_EQ(first.scratch_reservations, 1);
+    EXPECT_EQ(first.backend_builds, 1);
+
+    ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, transform_options{}));
+    auto resized = dst.desc;
+    resized.data_size -= 4; // only the data size differs: the selection stays
+    ASSERT_TRUE(transform_pipe(*state, resized, src.desc, transform_options{}));
+    const auto after = state->counters;
+    EXPECT_EQ(after.table_lookups, first.table_lookups);
+    EXPECT_EQ(after.scratch_reservations, first.scratch_reservations);
+    EXPECT_EQ(after.backend_builds, first.backend_builds);
+}
+
+TEST(TransformPipe, OtherFeaturesRebuildTheBackendList)
+{
+    auto state = camera_state();
+    owned_image src("BGR3", 32, 4);
+    owned_image dst("BGR4", 32, 4);
+    ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, transform_options{0, 0}));
+    EXPECT_EQ(state->cpu_features, get_cpu_features());
+
+    const uint32_t other = get_cpu_features() == cpu_portable ? 15u : uint32_t{cpu_portable};
+    ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, transform_options{other, 0}));
+    EXPECT_EQ(state->counters.backend_builds, 2);
+    EXPECT_EQ(state->cpu_features, other);
+
+    // Portable code only: the portable backend alone.
+    ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, transform_options{cpu_portable, 0}));
+    ASSERT_NE(state->backends, nullptr);
+    ASSERT_EQ(state->backends->size(), 1u);
+    EXPECT_EQ(state->backends->front().cpu_mask, uint32_t{cpu_portable});
+    const auto builds = state->counters.backend_builds;
+    ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, transform_options{cpu_portable, 0}));
+    EXPECT_EQ(state->counters.backend_builds, builds);
+}
+
+TEST(TransformPipe, ThreadCountZeroRestoresTheDefault)
+{
+    auto state = create_transform_state({3, nullptr, false});
+    owned_image src("BGR3", 8, 2);
+    owned_image dst("BGR4", 8, 2);
+    ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, transform_options{0, 5}));
+    EXPECT_EQ(state->pool.active_threads, 5);
+    ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, transform_options{0, 0}));
+    EXPECT_EQ(state->pool.active_threads, 3);
+}
+
+TEST(TransformPipe, ANarrowerDestinationSelectsButConvertsNothing)
+{
+    auto state = camera_state();
+    owned_image src("BGR3", 16, 4);
+    owned_image dst("Y800", 8, 4, 3);
+    const auto before = dst.bytes;
+    EXPECT_TRUE(transform_pipe(*state, dst.desc, src.desc, transform_options{}));
+    EXPECT_EQ(dst.bytes, before);
+}
+
+TEST(TransformPipe, PaddedRowsKeepTheirPadding)
+{
+    auto state = camera_state();
+    constexpr int32_t width = 5, height = 3, src_pitch = 22, dst_pitch = 32;
+    std::vector<uint8_t> src_bytes(src_pitch * height);
+    for (size_t i = 0; i < src_bytes.size(); ++i)
+        src_bytes[i] = static_cast<uint8_t>(i);
+    std::vector<uint8_t> dst_bytes(dst_pitch * height, 0xEE);
+    const auto src = img::make_img_descriptor(fcc("BGR3"), width, height, src_pitch * height, 0, src_bytes.data(),
+                                              src_pitch);
+    const auto dst = img::make_img_descriptor(fcc("BGR4"), width, height, dst_pitch * height, 0, dst_bytes.data(),
+                                              dst_pitch);
+    ASSERT_TRUE(transform_pipe(*state, dst, src, transform_options{}));
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            EXPECT_EQ(0, std::memcmp(&dst_bytes[y * dst_pitch + 4 * x], &src_bytes[y * src_pitch + 3 * x], 3));
+            EXPECT_EQ(dst_bytes[y * dst_pitch + 4 * x + 3], 255);
+        }
+        for (int32_t b = 4 * width; b < dst_pitch; ++b)
+            EXPECT_EQ(dst_bytes[y * dst_pitch + b], 0xEE) << "row " << y << " byte " << b;
+    }
+}
+
+TEST(TransformPipe, TheCameraStateRunsOnTheCallingThread)
+{
+    auto state = camera_state();
+    EXPECT_EQ(state->pool.pool, nullptr);
+    EXPECT_EQ(state->pool.default_threads, 1);
+    EXPECT_EQ(state->backends, nullptr);
+    EXPECT_EQ(state->scratch.capacity(), 0);
+}
+
+TEST(TransformPipe, WhiteBalanceGainsAreClamped)
+{
+    transform_pipe_params params;
+    EXPECT_FALSE(make_whitebalance_params(params).enable);
+    params.wb_enable = true;
+    params.wb_gains[0] = -1.f;
+    params.wb_gains[1] = 5.f;
+    params.wb_gains[2] = 2.5f;
+    const auto wb = make_whitebalance_params(params);
+    EXPECT_TRUE(wb.enable);
+    EXPECT_EQ(wb.gains[0], 0.f);
+    EXPECT_EQ(wb.gains[1], 4.f);
+    EXPECT_EQ(wb.gains[2], 2.5f);
+    EXPECT_EQ(wb.gains[3], 1.f);
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+#include "RemoteDeviceFixture.h"
+#include "virtual_camera/DevicePixelFormats.h"
+
+#include <genicam_gen/pixel_format_entry.h>
+#include <img/fourcc.h>
+#include <img/img_descriptor.h>
+#include <img/pfnc_fourcc_table.h>
+#include <img/pixel_format_info.h>
+#include <img_pipe/transform_pipe.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace GenTL;
+
+namespace {
+
+constexpr int width = 640;
+constexpr int height = 48;
+constexpr size_t largest_pixel_bytes = 8;
+
+// Every channel varies along both axes, so a conversion that mixes up channels, rows or columns shows.
+cv::Mat varied_image()
+{
+    cv::Mat image(height, width, CV_8UC3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.at<cv::Vec3b>(y, x) = {static_cast<uint8_t>(x * 3 + y), static_cast<uint8_t>(x * 7 + y * 5),
+                                         static_cast<uint8_t>(255 - x - 2 * y)};
+    return image;
+}
+
+// Frames of a known image with the generator transform on (the default), in the format a test sets.
+class ConvertedFrames : public RemoteDevice {
+protected:
+    void SetUp() override
+    {
+        RemoteDevice::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Each test runs in a process of its own, possibly beside the others: a file of its own.
+        image_path =
+            std::filesystem::path(testing::TempDir()) / ("pipeline_frames_" + std::to_string(::getpid()) + ".png");
+        ASSERT_TRUE(cv::imwrite(image_path.string(), varied_image()));
+        auto& camera = features();
+        ASSERT_EQ(camera.set("GeneratorSourcePath", image_path.string()), std::nullopt);
+        ASSERT_EQ(camera.set("Width", std::to_string(width)), std::nullopt);
+        ASSERT_EQ(camera.set("Height", std::to_string(height)), std::nullopt);
+        ASSERT_EQ(camera.get("GeneratorTransformEnable"), "true");
+        queue_buffers(3, width * height * largest_pixel_bytes);
+    }
+
+    void TearDown() override
+    {
+        RemoteDevice::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove(image_path, ignored);
+    }
+
+    // The first frame of a run of its own in the given format; the run's other buffers go back to the input queue.
+    std::vector<uint8_t> grab(const std::string& pixel_format)
+    {
+        EXPECT_EQ(features().set("PixelFormat", pixel_format), std::nullopt);
+        EXPECT_EQ(features().execute("AcquisitionStart"), std::nullopt);
+        EVENT_NEW_BUFFER_DATA data{};
+        size_t size = sizeof data;
+        const bool delivered = gentl.EventGetData(new_buffer, &data, &size, 5000) == GC_ERR_SUCCESS;
+        EXPECT_EQ(features().execute("AcquisitionStop"), std::nullopt);
+        std::vector<uint8_t> bytes;
+        if (delivered) {
+            const auto* base = info<const uint8_t*>(data.BufferHandle, BUFFER_INFO_BASE);
+            const auto filled = info<size_t>(data.BufferHandle, BUFFER_INFO_SIZE_FILLED);
+            bytes.assign(base, base + filled);
+        } else {
+            ADD_FAILURE() << "no frame in " << pixel_format;
+        }
+        EXPECT_EQ(gentl.EventFlush(new_buffer), GC_ERR_SUCCESS);
+        EXPECT_EQ(gentl.DSFlushQueue(stream, ACQ_QUEUE_ALL_TO_INPUT), GC_ERR_SUCCESS);
+        return bytes;
+    }
+
+    template <typename T>
+    T info(BUFFER_HANDLE buffer, BUFFER_INFO_CMD command)
+    {
+        T value{};
+        INFO_DATATYPE type{};
+        size_t size = sizeof value;
+        EXPECT_EQ(gentl.DSGetBufferInfo(stream, buffer, command, &type, &value, &size), GC_ERR_SUCCESS);
+        return value;
+    }
+
+    // The camera's frame in the format must be the pipeline's conversion of its BGR8 frame.
+    void expect_converted(uint32_t pfnc)
+    {
+        const std::string name = genicam_gen::pfnc_name(pfnc);
+        const uint32_t fourcc = img::pfnc_to_fourcc(pfnc);
+        const img::img_type type{fourcc, width, height};
+        auto bgr = grab("BGR8");
+        const auto frame = grab(name);
+        ASSERT_EQ(bgr.size(), static_cast<size_t>(width * height * 3));
+        ASSERT_EQ(frame.size(), static_cast<size_t>(type.size)) << name;
+
+        std::vector<uint8_t> expected(frame.size(), 0);
+        auto state = img_pipe::create_transform_state({1, nullptr, false});
+        const img::img_type bgr_type{img::make_fourcc("BGR3"), width, height};
+        ASSERT_TRUE(img_pipe::transform_pipe(*state, img::allocate_image(type, expected.data()),
+                                             img::allocate_image(bgr_type, bgr.data()), {0, 0}))
+            << name;
+        EXPECT_TRUE(frame == expected) << name << " differs from the pipeline's conversion of the BGR8 frame";
+        EXPECT_TRUE(std::ranges::any_of(frame, [](uint8_t b) { return b != 0; })) << name << " is empty";
+    }
+
+    std::filesystem::path image_path;
+};
+
+TEST_F(ConvertedFrames, ColourAndMonoFramesAreConversionsOfTheBgr8Frame)
+{
+    for (const uint32_t pfnc : {0x02200017u /* BGRa8 */, 0x02400051u /* BGRa16 */, 0x01080001u /* Mono8 */})
+        expect_converted(pfnc);
+}
+
+TEST_F(ConvertedFrames, EveryOfferedFormatIsAConversionOfTheBgr8Frame)
+{
+    for (const uint32_t pfnc : VirtualCamera::device_pixel_formats) {
+        const auto fourcc = img::pfnc_to_fourcc(pfnc);
+        // Polarized formats are drawn directly, not converted.
+        if (img::img_descriptor_for_fourcc(fourcc).is_polarization || fourcc == img::make_fourcc("BGR3"))
+            continue;
+        SCOPED_TRACE(genicam_gen::pfnc_name(pfnc));
+        expect_converted(pfnc);
+    }
+}
+
+} // namespace
