@@ -72,7 +72,7 @@ const lenient_case lenient_cases[] = {
     {" \t1.5", 1.5},     {"+2.5", 2.5},       {"-0.5", -0.5},       {"1e3", 1000.0},  {"3.25kg", 3.25},
     {"0x10", 16.0},       {"-0x1p-1", -0.5},   {"x", 0.0},           {"", 0.0},        {"  ", 0.0},
     {"+", 0.0},           {"1e400", infinity}, {"-1e400", -infinity}, {"1e-400", 0.0}, {"0.0001e-320", 0.0},
-    {"999e306", infinity}, {"inf", infinity},
+    {"999e306", infinity}, {"inf", infinity},  {"--1", 0.0},        {"+-1", 0.0},
 };
 
 TEST(ReferenceTextParsers, LenientDouble) {

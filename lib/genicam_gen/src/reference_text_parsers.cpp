@@ -70,6 +70,7 @@ double lenient_double(std::string_view text) {
     text.remove_prefix(start);
     const bool negative = text.front() == '-';
     if (negative || text.front() == '+') text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-') return 0.0;  // from_chars would take a second sign
     const bool hexadecimal = has_hex_prefix(text);
     if (hexadecimal) text.remove_prefix(2);
     double value = 0.0;
