@@ -5,12 +5,14 @@
 #include "virtual_camera/RegisteredDevice.h"
 
 #include "gentl_producer/Buffer.h"
+#include "gentl_producer/Logging.h"
 
 #include <img/pfnc_fourcc_table.h>
 #include <img/pixel_format_info.h>
 
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <span>
 
 namespace VirtualCamera {
@@ -81,9 +83,21 @@ void deliver_plain_frame(const device_properties& properties, const img::img_des
 void deliver_transformed_frame(registered_device& device, const device_properties& properties,
                                const img::img_descriptor& image, Buffer& buffer, uint64_t frame_id)
 {
-    deliver_frame(buffer, frame_id, [&](const img::img_descriptor& dst, const frame_stamp& stamp) {
-        transform_image(device.runtime(), properties, image, dst, stamp);
-    });
+    try {
+        deliver_frame(buffer, frame_id, [&](const img::img_descriptor& dst, const frame_stamp& stamp) {
+            transform_image(device.runtime(), properties, image, dst, stamp);
+        });
+    } catch (const std::exception& e) {
+        // The transform's working images are allocated on the way: the buffer still goes out, marked incomplete.
+        buffer_fill fill = buffer.fill();
+        fill.frame_id = frame_id;
+        fill.timestamp = timestamp_now_ns();
+        fill.new_data = new_data_incomplete;
+        fill.filled_size = 0;
+        buffer.record_fill(fill);
+        if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::err))
+            logger->error("Image frame not produced: {}", e.what());
+    }
 }
 
 void finish_buffer(registered_device& device, Buffer& buffer)

@@ -21,7 +21,8 @@ uint64_t timestamp_now_ns() noexcept;
 // Plain path: image is already in the buffer's pixel format.
 void deliver_plain_frame(const device_properties& properties, const img::img_descriptor& image,
                          GenTL::Producer::Buffer& buffer, uint64_t frame_id);
-// Transform path: image is BGR24; effects, offsets and the conversion into the buffer's format.
+// Transform path: image is BGR24; effects, offsets and the conversion into the buffer's format. A frame that
+// cannot be produced (no memory for the working images) leaves the buffer empty and marked incomplete.
 void deliver_transformed_frame(registered_device& device, const device_properties& properties,
                                const img::img_descriptor& image, GenTL::Producer::Buffer& buffer, uint64_t frame_id);
 

@@ -4,21 +4,12 @@
 #include "virtual_camera/GeneratorSink.h"
 #include "virtual_camera/RegisteredDevice.h"
 
-#include "gentl_producer/Logging.h"
-
 #include <img/fourcc.h>
 #include <img/img_descriptor.h>
 
 #include <opencv2/imgcodecs.hpp>
 
-#include <exception>
-
 namespace VirtualCamera {
-namespace {
-
-constexpr uint8_t new_data_incomplete = 1;
-
-} // namespace
 
 cv::Mat decode_colour_image(const std::filesystem::path& path) noexcept
 {
@@ -33,17 +24,8 @@ cv::Mat decode_colour_image(const std::filesystem::path& path) noexcept
 void deliver_decoded_image(registered_device& device, GenTL::Producer::Buffer& buffer, cv::Mat& image,
                            uint64_t frame_id)
 {
-    try {
-        deliver_transformed_frame(device, device.properties(), img::wrap_cv_image(image, img::make_fourcc("BGR3")),
-                                  buffer, frame_id);
-    } catch (const std::exception& e) {
-        auto fill = buffer.fill();
-        fill.new_data = new_data_incomplete;
-        fill.filled_size = 0;
-        buffer.record_fill(fill);
-        if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::err))
-            logger->error("Image frame not produced: {}", e.what());
-    }
+    deliver_transformed_frame(device, device.properties(), img::wrap_cv_image(image, img::make_fourcc("BGR3")),
+                              buffer, frame_id);
 }
 
 GenTL::Error image_file_generator_source::configure(const GenTL::Producer::stream_image_format& /*format*/)

@@ -146,10 +146,10 @@ void Interface::build_register_map(Builder& builder)
 
 void Interface::remove_device_instance(std::string_view id)
 {
+    // Every record of the id: an open device may hold a stale one while a renewed one is listed.
+    mark_devices_removed(*registered_, id);
     if (auto open = std::dynamic_pointer_cast<Device>(find_open_device(id)))
         open->remove_open_device();
-    else
-        mark_devices_removed(*registered_, id);
 }
 
 GenTL::Error Interface::remove_selected_device_command()

@@ -3,6 +3,9 @@
 #include "virtual_camera/DataStream.h"
 #include "virtual_camera/features/RemoteFeatureContext.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace VirtualCamera {
 namespace {
 
@@ -12,6 +15,21 @@ GenTL::Producer::PortInfo remote_port_identity(const GenTL::Producer::DeviceInfo
 }
 
 } // namespace
+
+void device_user_id::read(char* buffer, std::size_t size) const
+{
+    std::memset(buffer, 0, size);
+    std::lock_guard lock(mutex_);
+    std::memcpy(buffer, name_.data(), std::min(size, name_.size()));
+}
+
+void device_user_id::write(const char* buffer, std::size_t size)
+{
+    const auto* end = std::find(buffer, buffer + std::min(size, max_length), '\0');
+    std::lock_guard lock(mutex_);
+    name_.fill('\0');
+    std::copy(buffer, end, name_.begin());
+}
 
 RemoteDevicePort::RemoteDevicePort(Device& device, DataStream* stream, const std::shared_ptr<registered_device>& state)
     : RemoteDevicePortImpl(state->info().id, remote_port_identity(state->info())),

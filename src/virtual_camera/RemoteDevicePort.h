@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,21 @@ namespace VirtualCamera {
 
 class DataStream;
 class Device;
+
+// DeviceUserID: at most 16 characters and a NUL, read and written whole, so that no reader sees half a name.
+class device_user_id {
+public:
+    static constexpr std::size_t max_length = 16;
+
+    // The name and zero bytes after it, `size` bytes in all.
+    void read(char* buffer, std::size_t size) const;
+    // Up to the first zero byte, and never over the terminator.
+    void write(const char* buffer, std::size_t size);
+
+private:
+    mutable std::mutex mutex_;
+    std::array<char, max_length + 1> name_{"Virtual Camera"};
+};
 
 // The remote device: the camera's own features, declared into the port's register map on first use. Feature
 // values that a user set does not keep live here; everything else is the device record's. Once the device is
@@ -25,11 +41,12 @@ public:
 
     GenTL::Error Write(uint64_t iAddress, const void* pBuffer, size_t* piSize) override;
 
-    // Feature values that live in the port and start afresh with every opened device.
-    uint32_t TLParamsLocked = 0;
-    std::array<char, 17> DeviceUserID{"Virtual Camera"}; // at most 16 characters and a NUL
-    uint32_t ChunkSelector = 14;  // Timestamp
-    uint32_t UserSetSelector = 0; // Default
+    // Feature values that live in the port and start afresh with every opened device; port accesses come from
+    // any consumer thread.
+    std::atomic<uint32_t> TLParamsLocked{0};
+    device_user_id DeviceUserID;
+    std::atomic<uint32_t> ChunkSelector{14};  // Timestamp
+    std::atomic<uint32_t> UserSetSelector{0}; // Default
     // Test state: port accesses come from any consumer thread.
     std::atomic<bool> test_reads_fail{true};
     std::atomic<bool> test_bool_a{false};

@@ -232,6 +232,41 @@ TEST_F(InterfaceManagement, LoadThatReplacesTheOpenDeviceReportsItLost)
     EXPECT_EQ(device_ids(), std::vector<std::string>{device_id});
 }
 
+// After a reset the open device keeps its old record while a renewed one is listed under the same id.
+TEST_F(InterfaceManagement, RemovingAResetDeviceThatIsStillOpenTakesItsIdOutOfTheList)
+{
+    EVENT_HANDLE errors = nullptr;
+    ASSERT_EQ(gentl.GCRegisterEvent(device, EVENT_ERROR, &errors), GC_ERR_SUCCESS);
+    ASSERT_EQ(features().execute("DeviceReset"), std::nullopt);
+    EXPECT_EQ(next_error_text(errors), "Device lost");
+    ASSERT_EQ(device_ids(), std::vector<std::string>{device_id});
+
+    ASSERT_EQ(interface_execute("DeviceInstanceRemove_Register"), GC_ERR_SUCCESS);
+    EXPECT_TRUE(device_ids().empty());
+    EXPECT_TRUE(device_ids().empty());
+    // Lost once, not again for the removal.
+    EXPECT_EQ(next_error_text(errors), "<no event>");
+}
+
+TEST_F(InterfaceManagement, LoadOverAResetNamesakeOpensTheFilesDevice)
+{
+    ASSERT_EQ(features().execute("DeviceReset"), std::nullopt);
+    ASSERT_EQ(device_ids(), std::vector<std::string>{device_id});
+    const fs::path path = write_file(
+        "namesake.json", R"({"Devices":[{"Device":{"Id":")" + device_id + R"(","ModelName":"From File"}}]})");
+    ASSERT_EQ(set_config_path(path), GC_ERR_SUCCESS);
+    ASSERT_EQ(interface_execute("VirtualInterfaceLoadConfigFile_Register"), GC_ERR_SUCCESS);
+    EXPECT_EQ(device_ids(), std::vector<std::string>{device_id});
+
+    ASSERT_EQ(gentl.DevClose(device), GC_ERR_SUCCESS);
+    ASSERT_EQ(gentl.IFOpenDevice(interface, device_id.c_str(), DEVICE_ACCESS_CONTROL, &device), GC_ERR_SUCCESS);
+    char model[64] = {};
+    size_t size = sizeof model;
+    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+    ASSERT_EQ(gentl.DevGetInfo(device, DEVICE_INFO_MODEL, &type, model, &size), GC_ERR_SUCCESS);
+    EXPECT_STREQ(model, "From File");
+}
+
 TEST_F(InterfaceManagement, DevicesGivenAsAnObjectFailTheLoadCommand)
 {
     EVENT_HANDLE events = nullptr;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdint>
 #include <limits>
 #include <sstream>
@@ -113,6 +114,19 @@ TEST(ReferenceNodeReader, ValueOrLinkPrefersTheValue) {
     EXPECT_DOUBLE_EQ(read_floats->Max.value, 1000.0);
     EXPECT_TRUE(read_floats->Inc.is_value());
     EXPECT_DOUBLE_EQ(read_floats->Inc.value, 0.0);
+}
+
+// The consumer's process may run under a locale with a decimal comma; documents always write a point.
+TEST(ReferenceNodeReader, FloatsIgnoreTheProcessLocale) {
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    const bool comma_locale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr ||
+                              std::setlocale(LC_NUMERIC, "de_DE") != nullptr;
+    if (!comma_locale) GTEST_SKIP() << "no de_DE locale installed";
+    const element_text number(R"(<Float Name="F"><Value>0.5</Value><Max> 1.25e2</Max></Float>)");
+    const auto read = read_float(number.element());
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    EXPECT_EQ(read->Value.value, 0.5);
+    EXPECT_EQ(read->Max.value, 125.0);
 }
 
 TEST(ReferenceNodeReader, RegisterPart) {

@@ -61,6 +61,24 @@ TEST(ReferenceTextParsers, Double) {
     EXPECT_TRUE(std::isnan(*parse_double("nan")));
 }
 
+struct lenient_case {
+    std::string_view text;
+    double expected;
+};
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+const lenient_case lenient_cases[] = {
+    {" \t1.5", 1.5},     {"+2.5", 2.5},       {"-0.5", -0.5},       {"1e3", 1000.0},  {"3.25kg", 3.25},
+    {"0x10", 16.0},       {"-0x1p-1", -0.5},   {"x", 0.0},           {"", 0.0},        {"  ", 0.0},
+    {"+", 0.0},           {"1e400", infinity}, {"-1e400", -infinity}, {"1e-400", 0.0}, {"0.0001e-320", 0.0},
+    {"999e306", infinity}, {"inf", infinity},  {"--1", 0.0},        {"+-1", 0.0},
+};
+
+TEST(ReferenceTextParsers, LenientDouble) {
+    for (const auto& c : lenient_cases) EXPECT_EQ(lenient_double(c.text), c.expected) << '"' << c.text << '"';
+}
+
 TEST(ReferenceTextParsers, EventId) {
     EXPECT_EQ(parse_event_id("1A2B"), 0x1A2Bu);
     EXPECT_EQ(parse_event_id("b444"), 0xB444u);

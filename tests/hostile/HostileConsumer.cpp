@@ -61,6 +61,18 @@ void HostileConsumer::run(int steps)
         step();
 }
 
+void HostileConsumer::close_systems()
+{
+    std::vector<void*> systems;
+    for (const Handle& h : live_)
+        if (h.kind == Kind::system)
+            systems.push_back(h.value);
+    for (void* system : systems) {
+        check("TLClose", gentl_.TLClose(system));
+        forget(system);
+    }
+}
+
 void HostileConsumer::step()
 {
     using Action = void (HostileConsumer::*)();

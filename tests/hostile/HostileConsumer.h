@@ -19,6 +19,8 @@ public:
     HostileConsumer(ProducerModule& gentl, uint32_t seed);
 
     void run(int steps);
+    // TLClose on every system still open: what stays alive after that was lost by the producer.
+    void close_systems();
     // How often each call succeeded: a run that never got past its first handles proves little.
     const std::map<std::string, int>& successes() const { return successes_; }
     std::string failure() const

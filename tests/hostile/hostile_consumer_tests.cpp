@@ -32,7 +32,7 @@ int steps()
     return count != nullptr ? std::atoi(count) : 300;
 }
 
-TEST(HostileConsumer, EveryCallAnswersAGenTLCodeAndTheLastCloseLeavesNothingBehind)
+TEST(HostileConsumer, EveryCallAnswersAGenTLCodeAndClosingEverySystemLeavesNothingBehind)
 {
     Testing::ProducerModule gentl;
     ASSERT_TRUE(gentl.missing().empty());
@@ -48,6 +48,10 @@ TEST(HostileConsumer, EveryCallAnswersAGenTLCodeAndTheLastCloseLeavesNothingBehi
             EXPECT_EQ(consumer.failure(), "");
             for (const auto& [call, count] : consumer.successes())
                 successes[call] += count;
+            // Counted while the library is still open: its last close empties both by definition.
+            consumer.close_systems();
+            EXPECT_EQ(gentl.HandleMapCount(), 0u);
+            EXPECT_EQ(gentl.ObjectTrackerCount(), 0u);
             // Shared initialisations count; close until the library says it is closed.
             for (int i = 0; i < 64 && gentl.GCCloseLib() == GC_ERR_SUCCESS; ++i) {
             }

@@ -179,6 +179,34 @@ TEST_F(SystemModule, CloseLeavesNoHandleAndNoObject)
     EXPECT_EQ(ObjectTrackerCount(), 0u);
 }
 
+// An open that looked its parent up just before another thread closed that parent's children: the
+// parent takes no new child, so nothing is left that no close can reach.
+TEST_F(SystemModule, OpenAfterTheParentClosedItsChildrenIsRefused)
+{
+    IF_HANDLE hIface = open_interface("if0");
+    DEV_HANDLE hDevice = open_device(hIface, "dev0");
+
+    device_behind(hDevice).CloseAllDataStreams();
+    DS_HANDLE hStream = nullptr;
+    EXPECT_EQ(DevOpenDataStream(hDevice, "dev0/stream0", &hStream), GC_ERR_ABORT);
+    expect_last_error(GC_ERR_ABORT, "The parent of 'dev0/stream0' was closed");
+
+    interface_behind(hIface).CloseAllDevices();
+    DEV_HANDLE other = nullptr;
+    EXPECT_EQ(IFOpenDevice(hIface, "dev1", DEVICE_ACCESS_CONTROL, &other), GC_ERR_ABORT);
+    expect_last_error(GC_ERR_ABORT, "The parent of 'dev1' was closed");
+
+    system_behind(hTL).CloseAllInterfaces();
+    IF_HANDLE second = nullptr;
+    EXPECT_EQ(TLOpenInterface(hTL, "if1", &second), GC_ERR_ABORT);
+    expect_last_error(GC_ERR_ABORT, "The system was closed");
+
+    EXPECT_EQ(TLClose(hTL), GC_ERR_SUCCESS);
+    EXPECT_EQ(HandleMapCount(), 0u);
+    EXPECT_EQ(world().devices_alive, 0);
+    EXPECT_EQ(ObjectTrackerCount(), 0u);
+}
+
 TEST_F(SystemModule, LastCloseLibLeavesNoObject)
 {
     DEV_HANDLE hDevice = open_device(open_interface("if0"), "dev0");

@@ -1,6 +1,9 @@
 #include "RemoteDeviceFixture.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -56,6 +59,52 @@ TEST_F(AcquisitionCommands, DeviceResetWhileAnotherThreadStartsLeavesNoAcquisiti
     while (next_frame_id(0) >= 0) {
     }
     EXPECT_EQ(next_frame_id(200), -1);
+}
+
+using PortHeldValues = RemoteDevice;
+
+// Values the port holds itself are written on one consumer thread while another reads them: every read gets a
+// whole value, never half a name.
+TEST_F(PortHeldValues, AreReadWholeWhileAnotherThreadWritesThem)
+{
+    using name_bytes = std::array<char, 16>;
+    const auto padded = [](std::string_view text) {
+        name_bytes bytes{};
+        std::copy(text.begin(), text.end(), bytes.begin());
+        return bytes;
+    };
+    const std::array<name_bytes, 2> names{padded("AAAAAAAAAAAAAAAA"), padded("bb")};
+    constexpr std::array<std::string_view, 3> selectors{"TLParamsLockedRegister", "UserSetSelector_Register",
+                                                       "ChunkSelectorRegister"};
+    size_t first_size = names[1].size();
+    ASSERT_EQ(gentl.GCWritePort(port, address_of("DeviceUserIDRegister"), names[1].data(), &first_size),
+              GC_ERR_SUCCESS);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (uint32_t i = 0; i < 2000; ++i) {
+            size_t size = names[i % 2].size();
+            EXPECT_EQ(gentl.GCWritePort(port, address_of("DeviceUserIDRegister"), names[i % 2].data(), &size),
+                      GC_ERR_SUCCESS);
+            EXPECT_EQ(write<uint32_t>(selectors[i % 3], i % 2), GC_ERR_SUCCESS);
+        }
+        done = true;
+    });
+    int torn = 0;
+    while (!done) {
+        name_bytes read_back{};
+        size_t size = read_back.size();
+        EXPECT_EQ(gentl.GCReadPort(port, address_of("DeviceUserIDRegister"), read_back.data(), &size),
+                  GC_ERR_SUCCESS);
+        if (read_back != names[0] && read_back != names[1])
+            ++torn;
+        uint32_t value = 0;
+        for (const std::string_view selector : selectors) {
+            EXPECT_EQ(read(selector, value), GC_ERR_SUCCESS);
+            EXPECT_LE(value, 14u);
+        }
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0);
 }
 
 } // namespace

@@ -58,12 +58,13 @@ void read_value_or_link(pugi::xml_node element, const char* name, value_or_link<
     if (const auto link = element.child(("p" + std::string(name)).c_str())) field.set_link(link.child_value());
 }
 
-// pugixml's lenient conversions: leading blanks, a sign, "0x", saturation; no number gives 0.
+// pugixml's lenient conversions: leading blanks, a sign, "0x", saturation; no number gives 0. Floating-point
+// texts are read without the C library, whose locale may want a decimal comma.
 std::int64_t lenient_integer(pugi::xml_node child) {
     return child.text().as_llong(0);
 }
 double lenient_floating(pugi::xml_node child) {
-    return child.text().as_double(0.0);
+    return lenient_double(child.text().get());
 }
 bool lenient_boolean(pugi::xml_node child) {
     return lenient_integer(child) != 0;

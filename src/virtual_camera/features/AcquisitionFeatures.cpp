@@ -42,7 +42,7 @@ void declare_acquisition_control(Builder& builder, const remote_feature_context&
     builder.add_command("AcquisitionStop", [&stream = context.stream] { return stop_acquisition(stream); });
     builder.add_enumeration_constant("AcquisitionMode", "Continuous");
     auto& locked = add_feature_on<gg::Integer>(builder, params_lock, [&]() -> auto& {
-        return builder.add_reg_ref("TLParamsLockedRegister", &context.port.TLParamsLocked);
+        return add_atomic_register(builder, "TLParamsLockedRegister", context.port.TLParamsLocked);
     });
     locked.Min = 0;
     locked.Max = 1;

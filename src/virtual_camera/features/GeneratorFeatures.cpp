@@ -4,9 +4,7 @@
 #include "virtual_camera/DataStream.h"
 #include "virtual_camera/RemoteDevicePort.h"
 
-#include <algorithm>
 #include <array>
-#include <cstring>
 #include <string_view>
 
 // The producer's own settings of the frame source, and the user's name for the device.
@@ -107,18 +105,13 @@ void declare_device_user_id(Builder& builder, const remote_feature_context& cont
     add_feature_on<gg::String>(builder, "DeviceUserID", [&]() -> auto& {
         auto& name = context.port.DeviceUserID;
         return builder.add_string_reg(
-            "DeviceUserIDRegister", name.size() - 1,
-            // A read past the array gets zero bytes.
+            "DeviceUserIDRegister", device_user_id::max_length,
             [&name](char* buffer, size_t size) {
-                std::memset(buffer, 0, size);
-                std::memcpy(buffer, name.data(), std::min(size, name.size()));
+                name.read(buffer, size);
                 return Error{};
             },
-            // Up to the first zero byte, and never over the terminator.
             [&name](const char* buffer, size_t size) {
-                name.fill('\0');
-                const auto* end = std::find(buffer, buffer + std::min(size, name.size() - 1), '\0');
-                std::copy(buffer, end, name.begin());
+                name.write(buffer, size);
                 return Error{};
             });
     });

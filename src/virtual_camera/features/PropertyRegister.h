@@ -3,6 +3,8 @@
 
 #include "util/GenApiInterfaceBuilder.h"
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,6 +54,22 @@ auto& add_property_register(Builder& builder, std::string name, registered_devic
                 after_write();
             return Error{};
         }));
+    reg.Cachable = gg::cache_mode::NoCache;
+    return reg;
+}
+
+// A register over a value that the port holds and any consumer thread reads and writes: RW and NoCache, as a
+// plain field register.
+inline auto& add_atomic_register(Builder& builder, std::string name, std::atomic<uint32_t>& value)
+{
+    auto& reg = builder.add_reg_rw(std::move(name), ScalarGetter<uint32_t>([&value](uint32_t& read) {
+                                       read = value.load();
+                                       return Error{};
+                                   }),
+                                   ScalarSetter<uint32_t>([&value](uint32_t written) {
+                                       value.store(written);
+                                       return Error{};
+                                   }));
     reg.Cachable = gg::cache_mode::NoCache;
     return reg;
 }

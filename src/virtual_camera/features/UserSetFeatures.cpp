@@ -26,7 +26,7 @@ void declare_user_set_command(Builder& builder, std::string feature, std::string
 void declare_user_sets(Builder& builder, const remote_feature_context& context)
 {
     auto& selector = add_feature_on<gg::Enumeration>(builder, "UserSetSelector", [&]() -> auto& {
-        return builder.add_reg_ref("UserSetSelector_Register", &context.port.UserSetSelector);
+        return add_atomic_register(builder, "UserSetSelector_Register", context.port.UserSetSelector);
     });
     GenTL::Producer::Util::keep_named_entries(selector, user_set_entries);
     declare_user_set_command(builder, "UserSetLoad", "UserSetLoad_Register",

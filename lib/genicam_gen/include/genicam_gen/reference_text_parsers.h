@@ -19,6 +19,11 @@ std::optional<std::uint64_t> parse_uint64(std::string_view text);
 // when more follows it.
 std::optional<double> parse_double(std::string_view text);
 
+// The lenient reading of a floating-point element, independent of the C library's locale: leading blanks, one
+// sign, then the longest decimal number (hexadecimal after "0x"); a magnitude beyond the range gives an
+// infinity or 0, no number gives 0.
+double lenient_double(std::string_view text);
+
 // Hexadecimal digits without a prefix, the form of EventID and ChunkID.
 std::optional<std::uint64_t> parse_event_id(std::string_view text);
 

@@ -171,7 +171,8 @@ void DeviceImpl::CloseAllDataStreams()
 
 void DeviceImpl::signal_device_lost()
 {
-    device_lost_ = true;
+    if (device_lost_.exchange(true))
+        return; // reported once
     if (const std::shared_ptr<ErrorEvent> event = error_event_.get())
         event->push_error(Error(GC_ERR_CUSTOM_ID, "Device lost"));
 }

@@ -39,7 +39,7 @@ public:
     Error OnDataStreamClosed(IDataStream& stream) override;
     void CloseAllDataStreams() override;
 
-    // Marks the device lost for good and reports it to a registered EVENT_ERROR event.
+    // Marks the device lost for good and reports it, the first time, to a registered EVENT_ERROR event.
     void signal_device_lost();
     bool is_device_lost() const noexcept { return device_lost_.load(); }
 

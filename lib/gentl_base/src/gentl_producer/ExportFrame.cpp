@@ -7,18 +7,6 @@ Error check_initialized()
     return is_initialized() ? Error() : Error(GC_ERR_NOT_INITIALIZED);
 }
 
-GC_ERROR log_return_failure(const Error& error, std::string_view qualified_name,
-                            const std::source_location& where) noexcept
-{
-    try {
-        if (const LoggerPtr logger = api_trace_exit_logger())
-            trace_call_failed(*logger, qualified_name, error, where);
-    } catch (...) {
-        // the failure itself is what the consumer must see
-    }
-    return set_last_error_and_return(error);
-}
-
 Expected<std::shared_ptr<ISystem>> lookup_system(TL_HANDLE hTL)
 {
     auto system = lookup_module<ISystem>(hTL, "hTL");

@@ -53,10 +53,6 @@ inline auto no_trace_arguments = [] { return std::string(); };
 // -1002 without message unless the library is initialised.
 Error check_initialized();
 
-// Writes the failure line for an export and stores the error; for failures found before the body.
-GC_ERROR log_return_failure(const Error& error, std::string_view qualified_name,
-                            const std::source_location& where = std::source_location::current()) noexcept;
-
 // Turns a handle into the module interface the export needs: -1006 "{name} == nullptr" for a
 // null handle, -1006 "Unknown {name}" when the handle map does not hold a live object of it.
 template <typename Module>

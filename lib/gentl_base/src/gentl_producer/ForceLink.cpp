@@ -12,6 +12,8 @@ void force_link_all()
     force_link_device();
     force_link_event();
     force_link_event_source();
+    force_link_data_stream();
+    force_link_port();
 }
 
 } // namespace GenTL::Producer

@@ -10,5 +10,7 @@ void force_link_interface();
 void force_link_device();
 void force_link_event();
 void force_link_event_source();
+void force_link_data_stream();
+void force_link_port();
 
 } // namespace GenTL::Producer

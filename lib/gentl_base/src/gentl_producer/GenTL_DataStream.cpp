@@ -1,6 +1,9 @@
 #include "gentl_producer/ExportFrame.h"
+#include "gentl_producer/ForceLink.h"
 
 #include <GenTL/GenTL.h>
+
+void GenTL::Producer::force_link_data_stream() {}
 
 // The data-stream and buffer exports. Every argument beyond the handles is the stream's to check.
 namespace GenTL {

@@ -1,5 +1,8 @@
 #include "gentl_producer/ExportFrame.h"
+#include "gentl_producer/ForceLink.h"
 #include "gentl_producer/PortImpl.h"
+
+void GenTL::Producer::force_link_port() {}
 
 namespace GenTL {
 

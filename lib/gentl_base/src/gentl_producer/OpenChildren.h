@@ -14,7 +14,9 @@ namespace GenTL::Producer {
 
 // The open children of a module (devices of an interface, streams of a device), keyed by ID.
 // A child being opened holds its ID with an empty pointer, so that the mutex is never held
-// while the child is made, registered, closed or dropped.
+// while the child is made, registered, closed or dropped. Once the parent closed its children it
+// takes no new ones: an open that found the parent before the close would leave a child nothing
+// can reach.
 template <typename Child>
 class OpenChildren {
 public:
@@ -26,8 +28,11 @@ public:
     template <typename Create, typename Abandon>
     Expected<void*> open(const std::string& id, Error in_use, Create&& create, Abandon&& abandon)
     {
-        if (!reserve(id))
-            return in_use;
+        switch (reserve(id)) {
+        case reservation::in_use: return in_use;
+        case reservation::parent_closed: return Error(GC_ERR_ABORT, "The parent of '{}' was closed", id);
+        case reservation::made: break;
+        }
         Expected<std::shared_ptr<Child>> created = create();
         if (!created || created.value() == nullptr) {
             cancel(id);
@@ -64,18 +69,23 @@ public:
         return taken;
     }
 
-    // Takes every child out, in ID order; children being opened are abandoned.
+    // Takes every child out, in ID order, for good; children being opened are abandoned.
     Map take_all()
     {
         std::lock_guard lock(mutex_);
+        closed_ = true;
         return std::exchange(children_, Map());
     }
 
 private:
-    bool reserve(const std::string& id)
+    enum class reservation { made, in_use, parent_closed };
+
+    reservation reserve(const std::string& id)
     {
         std::lock_guard lock(mutex_);
-        return children_.try_emplace(id).second;
+        if (closed_)
+            return reservation::parent_closed;
+        return children_.try_emplace(id).second ? reservation::made : reservation::in_use;
     }
 
     void cancel(std::string_view id)
@@ -97,6 +107,7 @@ private:
 
     mutable std::mutex mutex_;
     Map children_;
+    bool closed_ = false;
 };
 
 } // namespace GenTL::Producer

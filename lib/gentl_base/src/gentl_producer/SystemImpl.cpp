@@ -73,6 +73,9 @@ Error SystemImpl::OpenInterface(const char* sIfaceID, IF_HANDLE* phIface)
     if (phIface == nullptr)
         return Error(GC_ERR_INVALID_PARAMETER, "phInterface == nullptr");
     std::scoped_lock lock(interface_list_mutex_, open_interfaces_mutex_);
+    // An open that found this system before its close must not leave an interface nothing can reach.
+    if (interfaces_closed_)
+        return Error(GC_ERR_ABORT, "The system was closed");
     const InterfaceInfo* listed = find_listed(sIfaceID);
     if (listed == nullptr)
         return Error(GC_ERR_INVALID_ID, "Unknown sIfaceID");
@@ -115,6 +118,7 @@ void SystemImpl::CloseAllInterfaces()
     OpenInterfaces closing;
     {
         std::lock_guard lock(open_interfaces_mutex_);
+        interfaces_closed_ = true;
         closing.swap(open_interfaces_);
     }
     // The interfaces are closed and dropped with no lock held, so that closing them may reach

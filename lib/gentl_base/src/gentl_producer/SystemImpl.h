@@ -74,6 +74,7 @@ private:
     std::vector<InterfaceInfo> interfaces_;
     mutable std::mutex open_interfaces_mutex_;
     OpenInterfaces open_interfaces_;
+    bool interfaces_closed_ = false; // set for good by the close of all interfaces
     event_ptr<GenApiEvent> module_event_;
     const TransportLayerInfo& info_;
     std::atomic<uint32_t> selected_interface_{0}; // written by the selector register, read by the features
