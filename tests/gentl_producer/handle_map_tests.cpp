@@ -24,8 +24,10 @@ void* operator new(size_t size)
         return memory;
     throw std::bad_alloc();
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
+// Kept out of line: inlined next to the inlined operator new above, GCC 12 takes the free for a mismatched
+// release of memory from new (-Wmismatched-new-delete).
+[[gnu::noinline]] void operator delete(void* memory) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete(void* memory, size_t) noexcept { std::free(memory); }
 
 namespace GenTL::Producer {
 namespace {
