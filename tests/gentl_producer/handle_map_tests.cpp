@@ -109,7 +109,7 @@ TEST(HandleMap, DumpReportsAliveAndDeadEntries)
     testing::internal::CaptureStderr();
     EXPECT_EQ(map.dump_handle_map(), 2u);
     const std::string lines = testing::internal::GetCapturedStderr();
-    EXPECT_THAT(lines, ContainsRegex(R"(^\[VirtualCamera\] \[warning\] \[[^]]*\] 2 handles left alive:)"));
+    EXPECT_THAT(lines, ContainsRegex(R"(^\[VirtualCamera\] \[warning\] 2 handles left alive:)"));
     EXPECT_THAT(lines, HasSubstr(fmt::format("]   system @ {}\n", fmt::ptr(hsystem))));
     EXPECT_THAT(lines, HasSubstr("]   if0 (dead)\n"));
 }
