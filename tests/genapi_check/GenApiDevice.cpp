@@ -120,4 +120,9 @@ bool GenApiDevice::is_writable(const std::string& name)
     return take_error(error) == std::nullopt && !locked;
 }
 
+bool GenApiDevice::is_command(const std::string& name)
+{
+    return ARV_IS_GC_COMMAND(arv_device_get_feature(device_, name.c_str()));
+}
+
 } // namespace GenTL::Testing

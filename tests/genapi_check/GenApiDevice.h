@@ -31,6 +31,7 @@ public:
     std::optional<int64_t> get_integer(const std::string& name, std::string* error = nullptr);
     std::optional<double> get_float(const std::string& name, std::string* error = nullptr);
     bool is_writable(const std::string& name);
+    bool is_command(const std::string& name);
 
     const std::string& document() const { return document_; }
 
