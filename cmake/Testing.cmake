@@ -18,7 +18,9 @@ function(qrv_add_gtest name)
   if(NOT labels)
     set(labels unit)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${labels}" TIMEOUT 120)
+  # Names without the printed parameter (gtest prints a struct as its bytes, pointers included), so that a
+  # test has the same name in every build: Suite/Test/<index or name given by the instantiation>.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES LABELS "${labels}" TIMEOUT 120)
   foreach(label ${labels})
     set_property(GLOBAL APPEND PROPERTY QRV_TESTS_LABELLED_${label} ${name})
   endforeach()
