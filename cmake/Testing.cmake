@@ -27,11 +27,14 @@ function(qrv_add_gtest name)
 endfunction()
 
 # qrv_add_label_targets(<label>...): a target `tests_<label>` that builds only the tests of that label
-# (and the producer module they load), so a run of one label does not compile the whole suite.
+# (and the producer module they load), so a run of one label does not compile the whole suite; and
+# `tests_all` for the tests of all these labels, without benchmarks and tools.
 function(qrv_add_label_targets)
+  add_custom_target(tests_all)
   foreach(label ${ARGN})
     get_property(targets GLOBAL PROPERTY QRV_TESTS_LABELLED_${label})
     add_custom_target(tests_${label})
+    add_dependencies(tests_all tests_${label})
     if(targets)
       add_dependencies(tests_${label} ${targets} qrv_virtcam)
     endif()
