@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 using namespace GenTL;
@@ -17,9 +18,18 @@ namespace {
 // It is closed, checked for leftovers and opened afresh every `inputs_per_session` inputs, and as soon as a
 // port stops answering (a written reset closes the device). An input that fails only after others ran
 // before it is found again by running the corpus in the same order.
+// The device starts with small frames: a written AcquisitionStart prepares a whole frame, and at the default
+// 1920 x 1080 that filled most of the run.
 class PortSession {
 public:
     static constexpr int inputs_per_session = 500;
+
+    PortSession()
+    {
+        std::ofstream("port_writes_devices.json") << R"({"Devices": [{"Device": {"Id": "fuzzed"},
+            "Properties": {"Width": 64, "Height": 48}}]})";
+        setenv("QRV_ZEVIZIV_INIT_FILE", "port_writes_devices.json", 1);
+    }
 
     Testing::LinkedProducer gentl;
 
