@@ -18,18 +18,23 @@ function(qrv_add_gtest name)
   if(NOT labels)
     set(labels unit)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${labels}" TIMEOUT 120)
+  # Names without the printed parameter (gtest prints a struct as its bytes, pointers included), so that a
+  # test has the same name in every build: Suite/Test/<index or name given by the instantiation>.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES LABELS "${labels}" TIMEOUT 120)
   foreach(label ${labels})
     set_property(GLOBAL APPEND PROPERTY QRV_TESTS_LABELLED_${label} ${name})
   endforeach()
 endfunction()
 
 # qrv_add_label_targets(<label>...): a target `tests_<label>` that builds only the tests of that label
-# (and the producer module they load), so a run of one label does not compile the whole suite.
+# (and the producer module they load), so a run of one label does not compile the whole suite; and
+# `tests_all` for the tests of all these labels, without benchmarks and tools.
 function(qrv_add_label_targets)
+  add_custom_target(tests_all)
   foreach(label ${ARGN})
     get_property(targets GLOBAL PROPERTY QRV_TESTS_LABELLED_${label})
     add_custom_target(tests_${label})
+    add_dependencies(tests_all tests_${label})
     if(targets)
       add_dependencies(tests_${label} ${targets} qrv_virtcam)
     endif()

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the tools need; does nothing when all are there.
+# Installs the Debian packages the build, the tests and the tools need, and generates the locale the
+# number-formatting test uses; does nothing when all are there. The apt output goes to a log file that is
+# printed only when the install fails.
 set -euo pipefail
 
 packages=(
@@ -10,15 +12,44 @@ packages=(
   libxml2-utils libaravis-dev libusb-1.0-0-dev locales
   clang-14 libclang-rt-14-dev
 )
+# A locale with a decimal comma, so that number formatting is tested against it.
+test_locale=de_DE.UTF-8
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+# Installed for this machine's own architecture (or for all): on a multiarch machine the copy of another
+# architecture (an i386 library for 32-bit consumers) does not link into a native build.
+native=$(dpkg --print-architecture)
+installed() {
+  dpkg-query -W -f='${Status} ${Architecture}\n' "$1" 2>/dev/null |
+    grep -qE "^install ok installed ($native|all)\$"
+}
 
 missing=()
 for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  installed "$package" || missing+=("$package:$native")
 done
 if ((${#missing[@]} > 0)); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  log=$(mktemp "${TMPDIR:-/tmp}/qrv-setup.XXXXXX.log")
+  if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq \
+      --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "setup: the install failed (log above, also in $log)" >&2
+    exit 1
+  fi
+  rm -f "$log"
+fi
+
+# glibc names the generated locale de_DE.utf8.
+if ! locale -a 2>/dev/null | grep -qix "${test_locale%.*}.utf-\?8"; then
+  echo "Generating the locale $test_locale"
+  locale_gen=${QRV_LOCALE_GEN:-/etc/locale.gen}
+  if grep -q "^# *$test_locale UTF-8" "$locale_gen"; then
+    $sudo sed -i "s/^# *\($test_locale UTF-8\)/\1/" "$locale_gen"
+  elif ! grep -q "^$test_locale UTF-8" "$locale_gen"; then
+    echo "$test_locale UTF-8" | $sudo tee -a "$locale_gen" >/dev/null
+  fi
+  $sudo locale-gen >/dev/null
 fi

@@ -21,12 +21,8 @@ if [ -z "$sanitize" ]; then
 else
   build_dir="$root/build-$sanitize"
   options=(-DCMAKE_BUILD_TYPE=Debug -DQRV_SANITIZE="$sanitize" -DQRV_BUILD_BENCH=OFF)
-  if [ -n "$label" ]; then
-    # Only the tests of that label: executables of other labels are never run, so never built.
-    "$root/scripts/build.sh" "$build_dir" "${options[@]}" --target "tests_$label"
-  else
-    "$root/scripts/build.sh" "$build_dir" "${options[@]}"
-  fi
+  # Only the tests that run (those of the label, if one is given): no benchmarks, no tools.
+  "$root/scripts/build.sh" "$build_dir" "${options[@]}" --target "tests_${label:-all}"
 fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

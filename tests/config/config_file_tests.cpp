@@ -307,7 +307,7 @@ TEST_F(ConfigFile, BrokenFilesChangeNothingAndLogTheReason)
 TEST_F(ConfigFile, MissingFileFailsTheLoad)
 {
     auto iface = make_interface();
-    for (const std::string path : {std::string{}, (dir / "absent.json").string()}) {
+    for (const std::string& path : {std::string{}, (dir / "absent.json").string()}) {
         const GenTL::Error result = load_interface_config(*iface, path);
         EXPECT_EQ(result.message(), load_failed);
     }

@@ -10,7 +10,7 @@ using links = std::vector<link_elem>;
 TEST(NodeList, AppendKeepsOrderAndReferences) {
     auto list = make_node_list();
     auto& first = list->append(Integer("A"));
-    for (int i = 0; i < 100; ++i) list->append(Float("F" + std::to_string(i)));
+    for (int i = 0; i < 100; ++i) list->append(Float(std::string("F").append(std::to_string(i))));
     first.Unit = "px";
 
     EXPECT_EQ(list->size(), 101u);

@@ -299,6 +299,14 @@ TEST(ReferenceNodeReader, FormulaLists) {
     EXPECT_EQ(read_knife->Formula, "N+1");
 }
 
+// `<Kind Name="N"/>`, appended piece by piece: GCC 12 reports `"<" + std::string` as an overlapping copy.
+std::string empty_element(std::string_view kind) {
+    std::string xml = "<";
+    xml += kind;
+    xml += " Name=\"N\"/>";
+    return xml;
+}
+
 TEST(ReferenceNodeReader, ParseNodeMapsElementNamesToKinds) {
     const std::pair<std::string_view, std::size_t> kinds[] = {
         {"Port", 0}, {"IntReg", 1}, {"FloatReg", 2}, {"StringReg", 3}, {"MaskedIntReg", 4}, {"Register", 5},
@@ -307,14 +315,14 @@ TEST(ReferenceNodeReader, ParseNodeMapsElementNamesToKinds) {
     };
     for (const auto& [element_name, kind] : kinds) {
         EXPECT_EQ(node_kind_of_element(element_name), kind) << element_name;
-        const element_text element("<" + std::string(element_name) + " Name=\"N\"/>");
+        const element_text element(empty_element(element_name));
         const auto read = parse_node(element.element());
         ASSERT_TRUE(read.has_value()) << element_name;
         EXPECT_EQ(read->index(), kind) << element_name;
     }
     for (const auto* other : {"Group", "EnumEntry", "integer", "StructReg"}) {
         EXPECT_FALSE(node_kind_of_element(other).has_value()) << other;
-        const element_text element("<" + std::string(other) + " Name=\"N\"/>");
+        const element_text element(empty_element(other));
         EXPECT_FALSE(parse_node(element.element()).has_value()) << other;
     }
 }

@@ -24,8 +24,10 @@ void* operator new(size_t size)
         return memory;
     throw std::bad_alloc();
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
+// Kept out of line: inlined next to the inlined operator new above, GCC 12 takes the free for a mismatched
+// release of memory from new (-Wmismatched-new-delete).
+[[gnu::noinline]] void operator delete(void* memory) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete(void* memory, size_t) noexcept { std::free(memory); }
 
 namespace GenTL::Producer {
 namespace {
@@ -107,7 +109,7 @@ TEST(HandleMap, DumpReportsAliveAndDeadEntries)
     testing::internal::CaptureStderr();
     EXPECT_EQ(map.dump_handle_map(), 2u);
     const std::string lines = testing::internal::GetCapturedStderr();
-    EXPECT_THAT(lines, ContainsRegex(R"(^\[VirtualCamera\] \[warning\] \[[^]]*\] 2 handles left alive:)"));
+    EXPECT_THAT(lines, ContainsRegex(R"(^\[VirtualCamera\] \[warning\] 2 handles left alive:)"));
     EXPECT_THAT(lines, HasSubstr(fmt::format("]   system @ {}\n", fmt::ptr(hsystem))));
     EXPECT_THAT(lines, HasSubstr("]   if0 (dead)\n"));
 }

@@ -35,6 +35,17 @@ TEST(Logging, LinesCarryNameLevelAndRightAlignedSourceWithoutTimestamp)
     EXPECT_EQ(line[open + 24], ':');
 }
 
+TEST(Logging, LinesWithoutSourceLocationShowNoEmptyColumn)
+{
+    init_logging("VirtualCamera");
+    LoggerPtr logger = logger_for_level(spdlog::level::warn);
+    ASSERT_NE(logger, nullptr);
+    testing::internal::CaptureStderr();
+    logger->warn("Number of announced buffers ({}) < {}", 2, 5);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                MatchesRegex(R"(\[VirtualCamera\] \[warning\] Number of announced buffers \(2\) < 5\s*)"));
+}
+
 TEST(Logging, SecondInitKeepsTheFirstLoggerAndItsName)
 {
     init_logging("VirtualCamera");

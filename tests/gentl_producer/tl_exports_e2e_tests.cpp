@@ -215,8 +215,7 @@ TEST_F(TransportLayerExports, DiagnosticCountsAreZeroOutsideInitialisation)
     EXPECT_EQ(gentl.HandleMapCount(), 1u);
     EXPECT_EQ(gentl.ObjectTrackerCount(), 1u);
     const std::string report = testing::internal::GetCapturedStderr();
-    EXPECT_NE(report.find("[VirtualCamera] [warning] ["), std::string::npos) << report;
-    EXPECT_NE(report.find("] 1 handles left alive:\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("[VirtualCamera] [warning] 1 handles left alive:\n"), std::string::npos) << report;
     EXPECT_NE(report.find("1 objects left alive\n"), std::string::npos) << report;
     EXPECT_EQ(gentl.GCCloseLib(), GC_ERR_SUCCESS);
     testing::internal::CaptureStderr();

@@ -58,7 +58,8 @@ TEST_F(SelectorConcurrency, DeviceFeaturesReadWhileTheDeviceListChangesAndTheSel
     ASSERT_TRUE(iface.loaded());
     std::thread updater([&] {
         for (int i = 0; i < rounds / 10; ++i) {
-            gentl.DoAddDevice("Added", ("A" + std::to_string(i)).c_str(), "1.0", nullptr);
+            const std::string serial = std::string("A").append(std::to_string(i));
+            gentl.DoAddDevice("Added", serial.c_str(), "1.0", nullptr);
             EXPECT_EQ(iface.execute("DeviceUpdateList").code, GC_ERR_SUCCESS);
         }
     });

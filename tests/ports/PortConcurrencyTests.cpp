@@ -30,8 +30,9 @@ TEST_F(PortExportTest, ThreadsRacingTheFirstUrlQueryGetTheSameUrlFromOneBuild)
     for (int i = 0; i < thread_count; ++i) {
         EXPECT_EQ(urls[i], urls[0]);
         EXPECT_FALSE(urls[i].empty());
-        if (i % 2 == 1)
+        if (i % 2 == 1) {
             EXPECT_EQ(counts[i], 1u);
+        }
     }
 }
 

@@ -13,12 +13,21 @@ TEST(GrabOptions, ReadsThePathFeatureValuesAndFramesToSave)
     ASSERT_TRUE(parsed.options) << parsed.error;
     const auto& o = *parsed.options;
     EXPECT_EQ(o.producer_path, "producer.cti");
-    ASSERT_EQ(o.feature_values.size(), 2u);
-    EXPECT_EQ(o.feature_values[0], (std::pair<std::string, std::string>{"Width", "640"}));
-    EXPECT_EQ(o.feature_values[1], (std::pair<std::string, std::string>{"PixelFormat", "Mono8"}));
+    EXPECT_EQ(o.feature_actions,
+              (std::vector<qrv_grab::feature_action>{{"Width", "640"}, {"PixelFormat", "Mono8"}}));
     EXPECT_EQ(o.frames, 100u);
     EXPECT_EQ(o.saved_frames, (std::set<uint64_t>{0, 7, 99}));
     EXPECT_EQ(o.png_prefix, "out/f");
+}
+
+TEST(GrabOptions, CommandsRunInOrderWithTheValuesSet)
+{
+    const auto parsed = parse_options({"--set", "UserSetSelector=UserSet1", "--execute", "UserSetLoad", "--set",
+                                       "Width=64"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->feature_actions,
+              (std::vector<qrv_grab::feature_action>{
+                  {"UserSetSelector", "UserSet1"}, {"UserSetLoad", std::nullopt}, {"Width", "64"}}));
 }
 
 TEST(GrabOptions, LastFrameFollowsTheFrameCountWhereverItIsGiven)
@@ -48,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                     refused_case{"SetWithoutValue", {"--set", "Width"}}, refused_case{"SetWithoutName", {"--set", "=3"}},
                     refused_case{"NotANumber", {"--frames", "ten"}}, refused_case{"NoFrames", {"--frames", "0"}},
                     refused_case{"BadFrameList", {"--save", "first,middle"}},
+                    refused_case{"ExecuteWithoutName", {"--execute", ""}},
                     refused_case{"TwoProducers", {"a.cti", "b.cti"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -236,13 +236,15 @@ TEST_F(SensorFrames, OverlayDrawsTwoBoxesAtTheirPlaceOnly)
     constexpr int boxes_bottom = 60;
     for (int y = 0; y < height; ++y) {
         const bool in_boxes = y >= box_top && y < boxes_bottom;
-        for (int x = 0; x < width; ++x)
-            if (!in_boxes || x < 10)
+        for (int x = 0; x < width; ++x) {
+            if (!in_boxes || x < 10) {
                 ASSERT_TRUE(shown.at(x, y, blue) == neutral.at(x, y, blue) &&
                             shown.at(x, y, red) == neutral.at(x, y, red))
                     << "x " << x << " y " << y;
+            }
+        }
     }
-    for (const auto [x, y] : {std::pair{10, box_top}, std::pair{10, box_top + 9}, std::pair{10, box_top + 10},
+    for (const auto& [x, y] : {std::pair{10, box_top}, std::pair{10, box_top + 9}, std::pair{10, box_top + 10},
                               std::pair{10, boxes_bottom - 1}})
         for (int c = 0; c < channels; ++c)
             EXPECT_EQ(shown.at(x, y, c), 255) << "x " << x << " y " << y;

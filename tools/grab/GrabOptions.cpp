@@ -59,8 +59,13 @@ const std::map<std::string_view, option_action>& option_table()
              const auto equals = text.find('=');
              if (equals == std::string_view::npos || equals == 0)
                  return false;
-             options.feature_values.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+             options.feature_actions.push_back({std::string(text.substr(0, equals)), std::string(text.substr(equals + 1))});
              return true;
+         }},
+        {"--execute",
+         [](grab_options& options, std::string_view text) {
+             options.feature_actions.push_back({std::string(text), std::nullopt});
+             return !text.empty();
          }},
         {"--frames", number_into(&grab_options::frames)},
         {"--buffers", number_into(&grab_options::buffers)},
@@ -107,11 +112,13 @@ parse_result parse_options(const std::vector<std::string>& args)
 
 const char* usage_text()
 {
-    return "usage: qrv_grab [producer.cti] [--interface N] [--device N] [--set Feature=Value]...\n"
+    return "usage: qrv_grab [producer.cti] [--interface N] [--device N] [--set Feature=Value] [--execute Command]...\n"
            "                [--frames N] [--buffers N] [--save first,last,K...] [--png-prefix PATH]\n"
            "                [--timeout MS]\n"
            "Without a path the first .cti in GENICAM_GENTL64_PATH is loaded. Enumeration values are entry names\n"
-           "(--set PixelFormat=Mono8). Saved frames are written as PATH_<frame>.png.\n";
+           "(--set PixelFormat=Mono8); --set and --execute apply in the order given, before the acquisition.\n"
+           "Saved frames are written as PATH_<frame>.png; a format without a PNG form (packed, YUV) as its raw\n"
+           "bytes in PATH_<frame>_<PixelFormat>_<width>x<height>.raw.\n";
 }
 
 } // namespace qrv_grab

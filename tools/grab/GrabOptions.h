@@ -3,20 +3,27 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace qrv_grab {
+
+// --set Name=Value, or --execute Name (a command, with no value).
+struct feature_action {
+    std::string name;
+    std::optional<std::string> value;
+
+    friend bool operator==(const feature_action&, const feature_action&) = default;
+};
 
 struct grab_options {
     std::string producer_path;    // empty: the first producer found through GENICAM_GENTL64_PATH
     std::size_t interface_index = 0;
     std::size_t device_index = 0;
-    std::vector<std::pair<std::string, std::string>> feature_values; // --set Name=Value, in order
+    std::vector<feature_action> feature_actions; // in the order given
     uint64_t frames = 10;
     std::size_t buffers = 16;
     std::set<uint64_t> saved_frames; // 0-based frame numbers
-    std::string png_prefix = "frame";
+    std::string png_prefix = "frame"; // frames are written as <prefix>_<frame>.png, or .raw without a PNG form
     uint32_t timeout_ms = 5000;
 };
 

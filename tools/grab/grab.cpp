@@ -1,8 +1,8 @@
 // qrv_grab: loads a GenTL producer, lists its interfaces and devices, opens one device, sets features by name
 // through the remote device's GenApi document (evaluated by Aravis), acquires frames and writes chosen ones
-// as PNG files.
+// as PNG files (raw files for formats without a PNG form).
 #include "GrabOptions.h"
-#include "PngFrameWriter.h"
+#include "FrameFileWriter.h"
 #include "ProducerLocation.h"
 
 #include "GenApiDevice.h"
@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -152,16 +153,36 @@ std::unique_ptr<GenApiDevice> open_remote_features(gentl_session& s)
     return features;
 }
 
-void apply_feature_values(GenApiDevice& features, const qrv_grab::grab_options& options)
+// A failed feature access, with the producer's own reason when a port call refused it: Aravis reports only
+// the port function and its code.
+std::string feature_failure(const ProducerModule& gentl, const std::string& failure)
 {
-    for (const auto& [name, value] : options.feature_values) {
-        if (const auto failure = features.set(name, value))
-            throw grab_failure("setting " + name + "=" + value + ": " + *failure);
+    if (failure.find("GCWritePort") == std::string::npos && failure.find("GCReadPort") == std::string::npos)
+        return failure;
+    const auto last = gentl.last_error();
+    return last.text.empty() ? failure : failure + " (" + last.text + ")";
+}
+
+void apply_feature_actions(const ProducerModule& gentl, GenApiDevice& features, const qrv_grab::grab_options& options)
+{
+    for (const auto& [name, value] : options.feature_actions) {
+        if (!value) {
+            if (const auto failure = features.execute(name))
+                throw grab_failure("executing " + name + ": " + feature_failure(gentl, *failure));
+            std::printf("%s executed\n", name.c_str());
+            continue;
+        }
+        if (features.is_command(name))
+            throw grab_failure(name + " is a command: --execute " + name);
+        if (const auto failure = features.set(name, *value))
+            throw grab_failure("setting " + name + "=" + *value + ": " + feature_failure(gentl, *failure));
         std::printf("%s = %s\n", name.c_str(), features.get(name).value_or("?").c_str());
     }
 }
 
-void save_frame(gentl_session& s, BUFFER_HANDLE buffer, uint64_t frame, const qrv_grab::grab_options& options)
+// Writes the frame as PNG, or as its raw bytes when its format has no PNG form; false when it could not.
+bool save_frame(gentl_session& s, BUFFER_HANDLE buffer, uint64_t frame, const std::string& format_name,
+                const qrv_grab::grab_options& options)
 {
     auto& g = s.gentl;
     const auto query = [&](BUFFER_INFO_CMD cmd) {
@@ -175,21 +196,33 @@ void save_frame(gentl_session& s, BUFFER_HANDLE buffer, uint64_t frame, const qr
     view.height = info_value<size_t>(query(BUFFER_INFO_HEIGHT));
     view.x_padding = info_value<size_t>(query(BUFFER_INFO_XPADDING));
     view.pixel_format = info_value<uint64_t>(query(BUFFER_INFO_PIXELFORMAT));
-    const std::string path = options.png_prefix + "_" + std::to_string(frame) + ".png";
-    if (const auto failure = qrv_grab::write_png(path, view))
+    view.size = info_value<size_t>(query(BUFFER_INFO_SIZE_FILLED));
+    std::string path = options.png_prefix + "_" + std::to_string(frame);
+    std::optional<std::string> failure;
+    if (qrv_grab::has_png_form(view.pixel_format)) {
+        path += ".png";
+        failure = qrv_grab::write_png(path, view);
+    } else {
+        path += "_" + format_name + "_" + std::to_string(view.width) + "x" + std::to_string(view.height) + ".raw";
+        failure = qrv_grab::write_raw(path, view);
+    }
+    if (failure) {
         std::fprintf(stderr, "\nframe %llu not written: %s\n", static_cast<unsigned long long>(frame), failure->c_str());
-    else
-        std::printf("\nwrote %s\n", path.c_str());
+        return false;
+    }
+    std::printf("\nwrote %s\n", path.c_str());
+    return true;
 }
 
-void stop_acquisition(GenApiDevice& features)
+void stop_acquisition(gentl_session& s, GenApiDevice& features)
 {
     if (const auto failure = features.execute("AcquisitionStop"))
-        std::fprintf(stderr, "\nAcquisitionStop: %s\n", failure->c_str());
+        std::fprintf(stderr, "\nAcquisitionStop: %s\n", feature_failure(s.gentl, *failure).c_str());
 }
 
 struct grab_counts {
     uint64_t received = 0;
+    uint64_t not_saved = 0;
     double seconds = 0.0; // from the first frame's arrival to the last one's
 };
 
@@ -199,9 +232,9 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
     const auto payload = features.get_integer("PayloadSize");
     if (!payload || *payload <= 0)
         throw grab_failure("the device reports no payload size");
+    const std::string format_name = features.get("PixelFormat").value_or("unknown");
     std::printf("%s x %s %s, payload %lld bytes\n", features.get("Width").value_or("?").c_str(),
-                features.get("Height").value_or("?").c_str(), features.get("PixelFormat").value_or("?").c_str(),
-                static_cast<long long>(*payload));
+                features.get("Height").value_or("?").c_str(), format_name.c_str(), static_cast<long long>(*payload));
 
     std::string stream_id = id_text([&](char* text, size_t* size) { return g.DevGetDataStreamID(s.device, 0, text, size); });
     check(g, g.DevOpenDataStream(s.device, stream_id.c_str(), &s.stream), "DevOpenDataStream");
@@ -216,7 +249,7 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
     check(g, g.GCRegisterEvent(s.stream, EVENT_NEW_BUFFER, &s.new_buffer), "GCRegisterEvent");
     check(g, g.DSStartAcquisition(s.stream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), "DSStartAcquisition");
     if (const auto failure = features.execute("AcquisitionStart"))
-        throw grab_failure("AcquisitionStart: " + *failure);
+        throw grab_failure("AcquisitionStart: " + feature_failure(g, *failure));
 
     grab_counts counts;
     std::chrono::steady_clock::time_point first_arrival;
@@ -233,19 +266,19 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
         counts.seconds = std::chrono::duration<double>(arrival - first_arrival).count();
         // Stop before the last frame is written, so the device does not wait for buffers meanwhile.
         if (counts.received == options.frames)
-            stop_acquisition(features);
+            stop_acquisition(s, features);
         std::fprintf(stderr, "\rframe %llu/%llu", static_cast<unsigned long long>(frame + 1),
                      static_cast<unsigned long long>(options.frames));
         std::fflush(stderr);
-        if (options.saved_frames.contains(frame))
-            save_frame(s, data.BufferHandle, frame, options);
+        if (options.saved_frames.contains(frame) && !save_frame(s, data.BufferHandle, frame, format_name, options))
+            ++counts.not_saved;
         // Only buffers that a wanted frame will fill go back.
         if (frame + buffers < options.frames)
             check(g, g.DSQueueBuffer(s.stream, data.BufferHandle), "DSQueueBuffer");
     }
     std::fprintf(stderr, "\n");
     if (counts.received < options.frames)
-        stop_acquisition(features);
+        stop_acquisition(s, features);
     check(g, g.DSStopAcquisition(s.stream, ACQ_STOP_FLAGS_DEFAULT), "DSStopAcquisition");
     return counts;
 }
@@ -288,10 +321,10 @@ int run(const qrv_grab::grab_options& options)
     const std::string device_id = open_device(session, options.device_index);
     std::printf("opened %s\n", device_id.c_str());
     auto features = open_remote_features(session);
-    apply_feature_values(*features, options);
+    apply_feature_actions(gentl, *features, options);
     const grab_counts counts = acquire(session, *features, options);
     print_counts(session, counts);
-    return counts.received == options.frames ? 0 : 1;
+    return counts.received == options.frames && counts.not_saved == 0 ? 0 : 1;
 }
 
 } // namespace

@@ -18,17 +18,17 @@ class overlay_line
 {
 public:
     template <typename... Args>
+    // Written in the body: clang takes text_ in length_'s initializer for uninitialized, though it comes first.
     explicit overlay_line(fmt::format_string<Args...> format, Args&&... args)
-        : length_(fmt::format_to_n(text_.data(), text_.size(), format, std::forward<Args>(args)...).out -
-                  text_.data())
     {
+        length_ = fmt::format_to_n(text_.data(), text_.size(), format, std::forward<Args>(args)...).out - text_.data();
     }
 
     std::string_view text() const noexcept { return {text_.data(), static_cast<std::size_t>(length_)}; }
 
 private:
     std::array<char, max_line_length> text_{};
-    std::ptrdiff_t length_;
+    std::ptrdiff_t length_ = 0;
 };
 
 } // namespace

@@ -1,22 +1,82 @@
-// Random writes to every module's port, the remote device's included, on a freshly opened producer:
-// records of (port, address, length, bytes). The producer must answer a code, and closing it must
-// leave no handle or object behind.
+// Random writes to every module's port, the remote device's included: records of (port, address, length,
+// bytes). The producer must answer a code, and closing it must leave no handle or object behind.
 #include "FirstDevice.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 using namespace GenTL;
 
+namespace {
+
+// One producer stays open across inputs: the first access of each port builds that module's GenApi document
+// and register map, which took nearly all the time of an input when every input opened a fresh producer.
+// It is closed, checked for leftovers and opened afresh every `inputs_per_session` inputs, and as soon as a
+// port stops answering (a written reset closes the device). An input that fails only after others ran
+// before it is found again by running the corpus in the same order.
+// The device starts with small frames: a written AcquisitionStart prepares a whole frame, and at the default
+// 1920 x 1080 that filled most of the run.
+class PortSession {
+public:
+    static constexpr int inputs_per_session = 500;
+
+    PortSession()
+    {
+        std::ofstream("port_writes_devices.json") << R"({"Devices": [{"Device": {"Id": "fuzzed"},
+            "Properties": {"Width": 64, "Height": 48}}]})";
+        setenv("QRV_ZEVIZIV_INIT_FILE", "port_writes_devices.json", 1);
+    }
+
+    Testing::LinkedProducer gentl;
+
+    const std::array<PORT_HANDLE, 5>& ports()
+    {
+        if (!open_ || ++inputs_ > inputs_per_session || !all_ports_answer())
+            reopen();
+        return ports_;
+    }
+
+private:
+    bool all_ports_answer()
+    {
+        for (PORT_HANDLE port : ports_) {
+            INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+            std::array<char, 64> name{};
+            size_t size = name.size();
+            if (gentl.GCGetPortInfo(port, PORT_INFO_PORTNAME, &type, name.data(), &size) != GC_ERR_SUCCESS)
+                return false;
+        }
+        return true;
+    }
+
+    void reopen()
+    {
+        if (open_) {
+            gentl.GCCloseLib();
+            if (gentl.HandleMapCount() != 0 || gentl.ObjectTrackerCount() != 0)
+                std::abort();
+        }
+        const Testing::FirstDevice opened = Testing::open_first_device(gentl);
+        ports_ = {opened.system, opened.iface, opened.device, opened.stream, opened.remote};
+        open_ = true;
+        inputs_ = 1;
+    }
+
+    std::array<PORT_HANDLE, 5> ports_{};
+    bool open_ = false;
+    int inputs_ = 0;
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Testing::LinkedProducer gentl;
-    const Testing::FirstDevice opened = Testing::open_first_device(gentl);
-    const std::array<PORT_HANDLE, 5> ports{opened.system, opened.iface, opened.device, opened.stream,
-                                          opened.remote};
+    static PortSession session;
+    const std::array<PORT_HANDLE, 5>& ports = session.ports();
 
     // Record: port (1), address (8), length (1), then that many bytes.
     std::vector<uint8_t> bytes;
@@ -27,14 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         size_t count = std::min<size_t>(data[9], size - 10);
         bytes.assign(data + 10, data + 10 + count);
         size_t written = count;
-        const GC_ERROR code = gentl.GCWritePort(port, address, bytes.empty() ? nullptr : bytes.data(), &written);
+        const GC_ERROR code =
+            session.gentl.GCWritePort(port, address, bytes.empty() ? nullptr : bytes.data(), &written);
         if (code > 0 || (code < GC_ERR_AMBIGUOUS && code > GC_ERR_CUSTOM_ID) || written > count)
             std::abort();
         data += 10 + count;
         size -= 10 + count;
     }
-    gentl.GCCloseLib();
-    if (gentl.HandleMapCount() != 0 || gentl.ObjectTrackerCount() != 0)
-        std::abort();
     return 0;
 }

@@ -111,6 +111,12 @@ std::string null_pointer(std::string_view name)
     return fmt::format("{} = <null>", name);
 }
 
+// Not `"*" + rendered`: GCC 12 inlines that into a copy it wrongly reports as overlapping (-Wrestrict).
+std::string dereferenced(const std::string& rendered)
+{
+    return fmt::format("*{}", rendered);
+}
+
 std::string address(std::string_view name, const void* value)
 {
     return value == nullptr ? null_pointer(name) : fmt::format("{} = {:#x}", name, address_of(value));
@@ -134,12 +140,12 @@ std::string enumerated(std::string_view name, int32_t value, EnumNameFunction na
 
 std::string pointee_address(std::string_view name, void* const* pointer)
 {
-    return pointer == nullptr ? null_pointer(name) : "*" + address(name, *pointer);
+    return pointer == nullptr ? null_pointer(name) : dereferenced(address(name, *pointer));
 }
 
 std::string pointee_enumerated(std::string_view name, const int32_t* pointer, EnumNameFunction names)
 {
-    return pointer == nullptr ? null_pointer(name) : "*" + enumerated(name, *pointer, names);
+    return pointer == nullptr ? null_pointer(name) : dereferenced(enumerated(name, *pointer, names));
 }
 
 std::string join(std::initializer_list<std::string> arguments)

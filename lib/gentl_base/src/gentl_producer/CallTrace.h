@@ -42,12 +42,14 @@ std::string value(std::string_view name, T number)
 }
 
 std::string null_pointer(std::string_view name);
+// A rendered argument with "*" in front.
+std::string dereferenced(const std::string& rendered);
 
 // Out-parameters: the pointed-to value under the name, with "*" in front, or "<null>".
 template <std::integral T>
 std::string pointee(std::string_view name, const T* pointer)
 {
-    return pointer == nullptr ? null_pointer(name) : "*" + value(name, *pointer);
+    return pointer == nullptr ? null_pointer(name) : dereferenced(value(name, *pointer));
 }
 std::string pointee_address(std::string_view name, void* const* pointer);
 std::string pointee_enumerated(std::string_view name, const int32_t* pointer, EnumNameFunction names);

@@ -4,10 +4,14 @@
 
 #include <platform/debug_output.h>
 
+#include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <atomic>
+#include <ctime>
+#include <iterator>
+#include <memory>
 #include <mutex>
 
 namespace GenTL::Producer {
@@ -24,6 +28,21 @@ protected:
         platform::write_debug_output(std::string_view(formatted.data(), formatted.size()));
     }
     void flush_() override {}
+};
+
+// "[  file.cpp:line] " (the short file name right-aligned in 24 characters, the line left-aligned in 4), or
+// nothing for a line logged without its source location.
+class SourceLocationFlag final : public spdlog::custom_flag_formatter {
+public:
+    void format(const spdlog::details::log_msg& msg, const std::tm&, spdlog::memory_buf_t& dest) override
+    {
+        if (msg.source.empty())
+            return;
+        std::string_view file(msg.source.filename);
+        file.remove_prefix(file.rfind('/') + 1);
+        fmt::format_to(std::back_inserter(dest), "[{:>24}:{:<4}] ", file, msg.source.line);
+    }
+    std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<SourceLocationFlag>(); }
 };
 
 std::atomic<uint32_t> trace_mask{0};
@@ -51,7 +70,9 @@ LoggerPtr create_logger(const std::string& name)
 {
     auto logger = std::make_shared<spdlog::logger>(name, std::make_shared<DebugOutputSink>());
     spdlog::initialize_logger(logger);
-    logger->set_pattern(fmt::format("[{}] [%^%l%$] [%24s:%-4#] %v", name));
+    auto formatter = std::make_unique<spdlog::pattern_formatter>();
+    formatter->add_flag<SourceLocationFlag>('*').set_pattern(fmt::format("[{}] [%^%l%$] %*%v", name));
+    logger->set_formatter(std::move(formatter));
     return logger;
 }
 

@@ -1,4 +1,4 @@
-#include "PngFrameWriter.h"
+#include "FrameFileWriter.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <fstream>
 
 namespace qrv_grab {
 namespace {
@@ -38,13 +39,24 @@ constexpr std::array<png_layout, 19> png_layouts{{
     {0x82400101, CV_16UC4, false}, // PolarizedADIMono16
 }};
 
+const png_layout* png_layout_of(uint64_t pixel_format)
+{
+    const auto* layout = std::find_if(png_layouts.begin(), png_layouts.end(),
+                                      [pixel_format](const png_layout& l) { return l.pixel_format == pixel_format; });
+    return layout == png_layouts.end() ? nullptr : layout;
+}
+
 } // namespace
+
+bool has_png_form(uint64_t pixel_format)
+{
+    return png_layout_of(pixel_format) != nullptr;
+}
 
 std::optional<std::string> write_png(const std::string& path, const frame_view& frame)
 {
-    const auto* layout = std::find_if(png_layouts.begin(), png_layouts.end(),
-                                      [&frame](const png_layout& l) { return l.pixel_format == frame.pixel_format; });
-    if (layout == png_layouts.end())
+    const png_layout* layout = png_layout_of(frame.pixel_format);
+    if (layout == nullptr)
         return "the pixel format has no PNG form here";
     if (frame.width == 0 || frame.height == 0)
         return "the frame is empty";
@@ -64,6 +76,18 @@ std::optional<std::string> write_png(const std::string& path, const frame_view& 
     } catch (const std::exception& e) {
         return e.what();
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> write_raw(const std::string& path, const frame_view& frame)
+{
+    if (frame.data == nullptr || frame.size == 0)
+        return "the frame is empty";
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(frame.data), static_cast<std::streamsize>(frame.size));
+    file.close();
+    if (!file)
+        return "could not write " + path;
     return std::nullopt;
 }
 
