@@ -1,7 +1,6 @@
 #pragma once
 #include "gentl_producer/SystemImpl.h"
 #include "virtual_camera/EnumerationTarget.h"
-#include "virtual_camera/InterfaceConfigFile.h"
 #include "virtual_camera/RegisteredInterface.h"
 
 #include <memory>
@@ -13,6 +12,7 @@
 namespace VirtualCamera {
 
 class Interface;
+struct config_document;
 
 // The virtual transport layer. Its interfaces come from the configuration file named by
 // QRV_ZEVIZIV_INIT_FILE or else from the registry; the registry exports change them later.

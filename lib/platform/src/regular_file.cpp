@@ -21,6 +21,13 @@ std::error_code last_error() noexcept
     return {errno, std::system_category()};
 }
 
+// For a name that exists but is no regular file.
+std::error_code not_a_regular_file_error() noexcept
+{
+    static const file_error_category category;
+    return {1, category};
+}
+
 // Closes on every path out; a failed close of a written file is reported by `write_regular_file`.
 class descriptor {
 public:
@@ -63,12 +70,6 @@ descriptor open_regular(const std::string& path, int flags, std::error_code& err
 }
 
 } // namespace
-
-std::error_code not_a_regular_file_error() noexcept
-{
-    static const file_error_category category;
-    return {1, category};
-}
 
 std::string read_regular_file(const std::string& path, std::error_code& error)
 {

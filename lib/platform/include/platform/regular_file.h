@@ -15,7 +15,4 @@ std::string read_regular_file(const std::string& path, std::error_code& error);
 // Replaces the content of a regular file, creating it when missing.
 void write_regular_file(const std::string& path, std::string_view content, std::error_code& error);
 
-// The error for a name that exists but is no regular file.
-std::error_code not_a_regular_file_error() noexcept;
-
 } // namespace platform
