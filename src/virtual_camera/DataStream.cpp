@@ -8,6 +8,7 @@
 #include "virtual_camera/PayloadSize.h"
 #include "virtual_camera/RegisteredDevice.h"
 #include "virtual_camera/SourceSelection.h"
+#include "virtual_camera/features/ImageFormatCheck.h"
 
 #include "gentl_producer/Logging.h"
 
@@ -341,9 +342,13 @@ void DataStream::deliver_buffer(const std::shared_ptr<Buffer>& buffer)
     queue_buffer_from_filling_to_output(buffer);
 }
 
-size_t DataStream::payload_size()
+GenTL::Expected<size_t> DataStream::payload_size()
 {
-    return static_cast<size_t>(VirtualCamera::payload_size(state_->properties()));
+    // The same rule as the PayloadSize feature: a size that would wrap is an error, never a number.
+    GenTL::Expected<uint64_t> size = checked_payload_size(state_->properties());
+    if (!size)
+        return std::move(size).error();
+    return static_cast<size_t>(*size);
 }
 
 uint64_t DataStream::num_transmission_drop()

@@ -56,7 +56,7 @@ public:
     void deliver_buffer(const std::shared_ptr<GenTL::Producer::Buffer>& buffer) override;
     registered_device* device_state() override { return state_; }
 
-    size_t payload_size() override;
+    GenTL::Expected<size_t> payload_size() override;
 
 protected:
     uint64_t num_transmission_drop() override;

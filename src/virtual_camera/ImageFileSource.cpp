@@ -6,15 +6,27 @@
 
 #include <img/fourcc.h>
 #include <img/img_descriptor.h>
+#include <platform/regular_file.h>
 
 #include <opencv2/imgcodecs.hpp>
+
+#include <exception>
+#include <limits>
+#include <string>
+#include <system_error>
 
 namespace VirtualCamera {
 
 cv::Mat decode_colour_image(const std::filesystem::path& path) noexcept
 {
     try {
-        return cv::imread(path.string(), cv::IMREAD_COLOR);
+        // Read here rather than by the codec, which would open the name itself and wait on a FIFO for ever.
+        std::error_code error;
+        const std::string content = platform::read_regular_file(path.string(), error);
+        if (error || content.empty() || content.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+            return {};
+        const cv::Mat encoded(1, static_cast<int>(content.size()), CV_8UC1, const_cast<char*>(content.data()));
+        return cv::imdecode(encoded, cv::IMREAD_COLOR);
     } catch (...) {
         // A codec that throws on a damaged file: the file is simply not an image.
         return {};

@@ -30,7 +30,8 @@ private:
     cv::Mat image_;
 };
 
-// The file decoded as 8-bit BGR whatever it holds; empty when it cannot be read or decoded.
+// The file decoded as 8-bit BGR whatever it holds; empty when it is no regular file or cannot be read or
+// decoded. It is opened without waiting, so a FIFO or device never blocks the caller.
 cv::Mat decode_colour_image(const std::filesystem::path& path) noexcept;
 
 // Writes a decoded image into a buffer through the frame transform. A frame that fails is marked incomplete

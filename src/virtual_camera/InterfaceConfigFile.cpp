@@ -7,13 +7,14 @@
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <platform/regular_file.h>
 #include <spdlog/spdlog.h>
 
 #include <array>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace VirtualCamera {
@@ -100,10 +101,8 @@ json write_device_entry(const registered_device& device)
 
 // Nullopt when "Devices" is not an array; the JSON library's exceptions for everything else.
 std::optional<std::vector<std::shared_ptr<registered_device>>> read_devices(const registered_interface& iface,
-                                                                           std::string_view path)
+                                                                           const json& root)
 {
-    std::ifstream file{std::string(path), std::ios::binary};
-    const json root = json::parse(file);
     const json& entries = root.at("Devices");
     if (!entries.is_array())
         return std::nullopt;
@@ -114,30 +113,57 @@ std::optional<std::vector<std::shared_ptr<registered_device>>> read_devices(cons
     return devices;
 }
 
+void log_format_error(std::string_view reason)
+{
+    spdlog::error("Invalid data format ({})", reason);
+}
+
 void log_format_error(const std::exception& error)
 {
-    spdlog::error("Invalid data format ({})", error.what());
+    log_format_error(error.what());
 }
 
 GenTL::Error write_text_file(std::string_view path, const std::string& text)
 {
-    std::ofstream file{std::string(path), std::ios::binary | std::ios::trunc};
-    if (!file.is_open())
-        return GenTL::Error(GenTL::GC_ERR_IO, "Failed to open config file '{}' for writing.", path);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    if (file.fail())
-        return GenTL::Error(GenTL::GC_ERR_IO, "Failed to write config file '{}'.", path);
+    std::error_code error;
+    platform::write_regular_file(std::string(path), text, error);
+    if (error)
+        return GenTL::Error(GenTL::GC_ERR_IO, "Failed to write config file '{}': {}.", path, error.message());
     return {};
 }
 
 } // namespace
 
+GenTL::Expected<config_document> read_config_document(std::string_view path)
+{
+    std::error_code error;
+    const std::string text = platform::read_regular_file(std::string(path), error);
+    if (error) {
+        log_format_error(fmt::format("cannot read '{}': {}", path, error.message()));
+        return GenTL::Error(GenTL::GC_ERR_ERROR, load_failed);
+    }
+    try {
+        return config_document{json::parse(text)};
+    } catch (const json::exception& failure) {
+        log_format_error(failure);
+        return GenTL::Error(GenTL::GC_ERR_ERROR, load_failed);
+    }
+}
+
 GenTL::Error load_interface_config(registered_interface& iface, std::string_view path, const device_remover& remove)
+{
+    GenTL::Expected<config_document> document = read_config_document(path);
+    if (!document)
+        return std::move(document).error();
+    return apply_config_document(iface, *document, remove);
+}
+
+GenTL::Error apply_config_document(registered_interface& iface, const config_document& document,
+                                   const device_remover& remove)
 {
     std::optional<std::vector<std::shared_ptr<registered_device>>> devices;
     try {
-        devices = read_devices(iface, path);
+        devices = read_devices(iface, document.root);
     } catch (const json::exception& error) {
         log_format_error(error);
         return GenTL::Error(GenTL::GC_ERR_ERROR, load_failed);
@@ -153,9 +179,13 @@ GenTL::Error load_interface_config(registered_interface& iface, std::string_view
 
 GenTL::Error save_interface_config(registered_interface& iface, std::string_view path)
 {
-    std::lock_guard lock(iface.mutex);
+    std::vector<std::shared_ptr<registered_device>> devices;
+    {
+        std::lock_guard lock(iface.mutex);
+        devices = iface.devices;
+    }
     json root = {{"Devices", json::array()}};
-    for (const std::shared_ptr<registered_device>& device : iface.devices)
+    for (const std::shared_ptr<registered_device>& device : devices)
         root["Devices"].push_back(write_device_entry(*device));
     const bool to_stdout = path.starts_with(stdout_prefix);
     std::string text;

@@ -59,8 +59,9 @@ void push_generator_source_base::stop()
     }
     for (const auto& buffer : unfilled)
         sink().deliver_buffer(buffer);
-    for (const auto& buffer : filled)
-        sink().deliver_buffer(buffer);
+    // Oldest first, as the acquisition thread would have delivered them: the queue holds the newest at the front.
+    for (auto buffer = filled.rbegin(); buffer != filled.rend(); ++buffer)
+        sink().deliver_buffer(*buffer);
 }
 
 generator_source_base::buffer_ptr push_generator_source_base::wait_free_buffer(std::stop_token stop)
@@ -80,12 +81,9 @@ void push_generator_source_base::push_finished_buffer(const buffer_ptr& buffer)
 {
     if (auto* device = sink().device_state())
         finish_buffer(*device, *buffer);
-    std::unique_lock lock{finished_mutex_};
-    if (stopping_) {
-        lock.unlock();
-        sink().deliver_buffer(buffer);
-        return;
-    }
+    // Queued even while stopping: handed on at once, the last frame would overtake the older finished
+    // ones that stop() delivers after the worker has ended.
+    std::lock_guard lock{finished_mutex_};
     finished_.insert(finished_.begin(), buffer);
 }
 

@@ -9,43 +9,38 @@
 
 #include <fmt/format.h>
 
-#include <cstdlib>
 #include <optional>
 
 namespace VirtualCamera {
 
 namespace {
 
-constexpr const char* config_file_variable = "QRV_ZEVIZIV_INIT_FILE";
 // Interface numbers stay below 255: the last byte of a GigE Vision subnet.
 constexpr uint32_t interface_number_modulus = 255;
 
-std::optional<std::string> get_env_var(const char* name)
+void quieten_info_messages()
 {
-    if (const char* value = std::getenv(name))
-        return std::string(value);
-    return std::nullopt;
+    if (GenTL::Producer::LoggerPtr logger = GenTL::Producer::logger_for_level(spdlog::level::info))
+        logger->set_level(spdlog::level::warn);
 }
 
 } // namespace
 
 System::System() : SystemImpl(GenTL::Producer::producer_tl_info())
 {
-    if (GenTL::Producer::LoggerPtr logger = GenTL::Producer::logger_for_level(spdlog::level::info))
-        logger->set_level(spdlog::level::warn);
-    if (std::optional<std::string> path = get_env_var(config_file_variable))
-        load_config_file(*path);
-    else
-        load_registry();
+    quieten_info_messages();
+    load_registry();
+}
+
+System::System(const std::optional<config_document>& config_file) : SystemImpl(GenTL::Producer::producer_tl_info())
+{
+    quieten_info_messages();
+    const std::shared_ptr<registered_interface> iface = add_interface_and_notify({}, {}, "Custom", false);
+    if (config_file)
+        apply_config_document(*iface, *config_file); // the loader reports its own errors
 }
 
 System::~System() = default;
-
-void System::load_config_file(const std::string& path)
-{
-    const std::shared_ptr<registered_interface> iface = add_interface_and_notify({}, {}, "Custom", false);
-    load_interface_config(*iface, path); // the loader reports its own errors
-}
 
 void System::load_registry()
 {

@@ -5,19 +5,24 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace VirtualCamera {
 
 class Interface;
+struct config_document;
 
 // The virtual transport layer. Its interfaces come from the configuration file named by
 // QRV_ZEVIZIV_INIT_FILE or else from the registry; the registry exports change them later.
 class System final : public GenTL::Producer::SystemImpl, public enumeration_target {
 public:
-    // Runs under the core mutex (TLOpen).
+    // Both run under the core mutex (TLOpen). From the registry:
     System();
+    // From a configuration file: one Custom interface with the file's devices, none when the file could
+    // not be read (the reader logged why).
+    explicit System(const std::optional<config_document>& config_file);
     ~System() override;
 
     void add_interface(std::string id, std::string display_name, std::string tl_type, bool only_if_empty) override;
@@ -38,7 +43,6 @@ private:
     // finds interfaces.
     std::shared_ptr<registered_interface> add_interface_and_notify(std::string id, std::string display_name,
                                                                    const std::string& tl_type, bool only_if_empty);
-    void load_config_file(const std::string& path);
     void load_registry();
 
     mutable std::mutex mutex_; // guards the three fields below; taken before an interface's mutex

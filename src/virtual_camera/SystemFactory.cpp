@@ -2,17 +2,46 @@
 
 #include "gentl_producer/GenTL_Core.h"
 #include "gentl_producer/Logging.h"
+#include "virtual_camera/InterfaceConfigFile.h"
 #include "virtual_camera/System.h"
 
+#include <cstdlib>
+#include <optional>
+
 namespace VirtualCamera {
+
+namespace {
+
+constexpr const char* config_file_variable = "QRV_ZEVIZIV_INIT_FILE";
+
+// The configuration file a new system starts from; no document when it could not be read.
+struct config_file_setup final : GenTL::Producer::SystemSetup {
+    std::optional<config_document> document;
+};
+
+} // namespace
 
 const GenTL::Producer::TransportLayerInfo& SystemFactory::transport_layer_info()
 {
     return GenTL::Producer::producer_tl_info();
 }
 
-GenTL::Expected<std::shared_ptr<GenTL::Producer::ISystem>> SystemFactory::create_system()
+std::unique_ptr<GenTL::Producer::SystemSetup> SystemFactory::read_system_setup()
 {
+    const char* path = std::getenv(config_file_variable);
+    if (path == nullptr)
+        return nullptr;
+    auto setup = std::make_unique<config_file_setup>();
+    if (GenTL::Expected<config_document> read = read_config_document(path))
+        setup->document = std::move(read).value();
+    return setup;
+}
+
+GenTL::Expected<std::shared_ptr<GenTL::Producer::ISystem>>
+SystemFactory::create_system(std::unique_ptr<GenTL::Producer::SystemSetup> setup)
+{
+    if (const auto* config_file = dynamic_cast<const config_file_setup*>(setup.get()))
+        return std::shared_ptr<GenTL::Producer::ISystem>(std::make_shared<System>(config_file->document));
     return std::shared_ptr<GenTL::Producer::ISystem>(std::make_shared<System>());
 }
 

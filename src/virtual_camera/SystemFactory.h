@@ -7,7 +7,10 @@ namespace VirtualCamera {
 class SystemFactory final : public GenTL::Producer::ISystemFactory {
 public:
     const GenTL::Producer::TransportLayerInfo& transport_layer_info() override;
-    GenTL::Expected<std::shared_ptr<GenTL::Producer::ISystem>> create_system() override;
+    // The configuration file named by QRV_ZEVIZIV_INIT_FILE, read and parsed; null when the variable is unset.
+    std::unique_ptr<GenTL::Producer::SystemSetup> read_system_setup() override;
+    GenTL::Expected<std::shared_ptr<GenTL::Producer::ISystem>>
+    create_system(std::unique_ptr<GenTL::Producer::SystemSetup> setup) override;
     void reserved_hook() override;
 };
 

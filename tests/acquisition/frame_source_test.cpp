@@ -153,7 +153,10 @@ public:
     explicit counting_push_source(generator_sink_base& sink) : push_generator_source_base(sink) {}
     ~counting_push_source() override { stop_worker(); }
 
-    std::atomic<bool> hold{false}; // the worker waits before taking a buffer while set
+    std::atomic<bool> hold{false};           // the worker waits before taking a buffer while set
+    std::atomic<bool> finish_on_stop{false}; // the worker fills a taken buffer only once stop is requested
+    std::atomic<int> taken{0};
+    std::atomic<int> finished{0};            // buffers filled and handed on
 
 protected:
     GenTL::Error start_worker() override
@@ -167,10 +170,14 @@ protected:
                 auto buffer = wait_free_buffer(stop);
                 if (!buffer)
                     continue;
+                ++taken;
+                while (finish_on_stop && !stop.stop_requested())
+                    std::this_thread::yield();
                 auto fill = buffer->fill();
                 fill.frame_id = index++;
                 buffer->record_fill(fill);
                 push_finished_buffer(buffer);
+                ++finished;
             }
         });
         return {};
@@ -234,6 +241,41 @@ TEST(PushSource, StopHandsUnfilledBuffersBackWithoutNewData)
     ASSERT_EQ(delivered.size(), 2u);
     for (const auto& b : delivered)
         EXPECT_EQ(b->fill().new_data, 0);
+}
+
+TEST(PushSource, StopHandsFinishedBuffersOutOldestFirst)
+{
+    fake_sink sink;
+    counting_push_source source{sink};
+    ASSERT_TRUE(source.configure(format_of(4, 4, mono8)).ok());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(source.offer_buffer(sink.make_buffer(16)));
+    while (source.finished < 3)
+        std::this_thread::yield();
+    source.stop();
+    const auto delivered = sink.delivered();
+    ASSERT_EQ(delivered.size(), 3u);
+    for (uint64_t id = 0; id < delivered.size(); ++id)
+        EXPECT_EQ(delivered[id]->fill().frame_id, id);
+}
+
+TEST(PushSource, AFrameFinishedWhileStoppingFollowsTheOlderOnes)
+{
+    fake_sink sink;
+    counting_push_source source{sink};
+    ASSERT_TRUE(source.configure(format_of(4, 4, mono8)).ok());
+    ASSERT_TRUE(source.offer_buffer(sink.make_buffer(16)));
+    while (source.finished < 1)
+        std::this_thread::yield();
+    source.finish_on_stop = true;
+    ASSERT_TRUE(source.offer_buffer(sink.make_buffer(16)));
+    while (source.taken < 2)
+        std::this_thread::yield();
+    source.stop();
+    const auto delivered = sink.delivered();
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0]->fill().frame_id, 0u);
+    EXPECT_EQ(delivered[1]->fill().frame_id, 1u);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "virtual_camera/RegisteredInterface.h"
 #include "virtual_camera/UserSetCommands.h"
 
+#include "FifoFile.h"
 #include "RandomBytes.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using namespace std::chrono_literals;
 
 constexpr std::string_view load_failed = "Failed to load virtual interface config file.";
 
@@ -312,6 +315,51 @@ TEST_F(ConfigFile, MissingFileFailsTheLoad)
         EXPECT_EQ(result.message(), load_failed);
     }
     EXPECT_TRUE(iface->devices.empty());
+}
+
+// A name that is no regular file is refused at once with the log line, whatever reading it would do.
+TEST_F(ConfigFile, LoadFromAnythingButARegularFileFailsWithoutWaiting)
+{
+    const fifo_file fifo{dir / "fifo.json"};
+    ASSERT_TRUE(fifo.made());
+    fs::create_directory(dir / "folder.json");
+    for (const fs::path& path : {fifo.path(), dir / "folder.json", fs::path{"/dev/zero"}}) {
+        SCOPED_TRACE(path.string());
+        auto iface = make_interface();
+        log.str("");
+        GenTL::Error result;
+        EXPECT_TRUE(returns_within(
+            1s, [&] { result = load_interface_config(*iface, path.string()); }, [&] { fifo.unblock(); }));
+        EXPECT_EQ(result.message(), load_failed);
+        EXPECT_NE(log.str().find("Invalid data format ("), std::string::npos) << log.str();
+        EXPECT_TRUE(iface->devices.empty());
+    }
+}
+
+TEST_F(ConfigFile, StoreToAnythingButARegularFileFailsWithoutWaitingAndWritesNothing)
+{
+    const fifo_file unread{dir / "unread.json"};
+    const fifo_file read{dir / "read.json"};
+    ASSERT_TRUE(unread.made() && read.made());
+    const int reader = ::open(read.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    fs::create_directory(dir / "folder.json");
+    auto iface = make_interface();
+    add_registered_device(*iface, {}, false);
+    for (const fs::path& path : {unread.path(), read.path(), dir / "folder.json"}) {
+        SCOPED_TRACE(path.string());
+        GenTL::Error result;
+        EXPECT_TRUE(returns_within(
+            1s, [&] { result = save_interface_config(*iface, path.string()); },
+            [&] {
+                unread.unblock();
+                read.unblock();
+            }));
+        EXPECT_EQ(result.code(), GenTL::GC_ERR_IO);
+    }
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0);
+    ::close(reader);
 }
 
 TEST_F(ConfigFile, StoreThatCannotWriteNamesThePath)

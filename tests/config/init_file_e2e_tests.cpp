@@ -1,17 +1,21 @@
 // QRV_ZEVIZIV_INIT_FILE: each new system takes its devices from the named file.
+#include "FifoFile.h"
 #include "GenTLConsumer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 using namespace GenTL;
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 template <typename Query>
 std::string text_of(Query&& query)
@@ -92,6 +96,96 @@ TEST_F(InitFile, FileThatDoesNotParseStillGivesTheInterfaceAndLogsWhy)
     EXPECT_EQ(interface_type(interfaces[0]), "Custom");
     EXPECT_TRUE(device_ids(interfaces[0]).empty());
     EXPECT_NE(printed.find("Invalid data format ("), std::string::npos) << printed;
+}
+
+// Values of the right JSON type that make no image: the stream's payload size is an error, never 0 or a size
+// that wrapped, so a consumer announces no impossible buffer.
+TEST_F(InitFile, AFormatThatMakesNoImageHasNoPayloadSize)
+{
+    struct format_case {
+        const char* properties;
+        size_t payload; // 0: refused
+    };
+    const std::vector<format_case> cases{
+        {R"({"Width":-16})", 0},
+        {R"({"Width":0})", 0},
+        {R"({"Height":-1})", 0},
+        {R"({"PixelFormat":0})", 0},
+        {R"({"PixelFormat":305419896})", 0},
+        {R"({"Width":100000,"Height":100000,"PixelFormat":35127317})", 0},
+        {R"({"Width":640,"Height":480,"PixelFormat":35127317})", 640 * 480 * 3},
+    };
+    std::string devices;
+    for (size_t i = 0; i < cases.size(); ++i)
+        devices += (i ? "," : "") + std::string(R"({"Device":{"Id":"Format/)") + std::to_string(i) +
+                   R"("},"Properties":)" + cases[i].properties + "}";
+    const auto interfaces = open_with(R"({"Devices":[)" + devices + "]}");
+    ASSERT_EQ(interfaces.size(), 1u);
+    IF_HANDLE iface = nullptr;
+    ASSERT_EQ(gentl.TLOpenInterface(system, interfaces[0].c_str(), &iface), GC_ERR_SUCCESS);
+    ASSERT_EQ(gentl.IFUpdateDeviceList(iface, nullptr, 0), GC_ERR_SUCCESS);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].properties);
+        DEV_HANDLE device = nullptr;
+        ASSERT_EQ(gentl.IFOpenDevice(iface, ("Format/" + std::to_string(i)).c_str(), DEVICE_ACCESS_CONTROL, &device),
+                  GC_ERR_SUCCESS);
+        const std::string stream_id =
+            text_of([&](char* text, size_t* size) { return gentl.DevGetDataStreamID(device, 0, text, size); });
+        DS_HANDLE stream = nullptr;
+        ASSERT_EQ(gentl.DevOpenDataStream(device, stream_id.c_str(), &stream), GC_ERR_SUCCESS);
+        size_t payload = 0;
+        size_t size = sizeof payload;
+        INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+        const GC_ERROR answer = gentl.DSGetInfo(stream, STREAM_INFO_PAYLOAD_SIZE, &type, &payload, &size);
+        if (cases[i].payload == 0) {
+            EXPECT_NE(answer, GC_ERR_SUCCESS) << payload;
+        } else {
+            EXPECT_EQ(answer, GC_ERR_SUCCESS);
+            EXPECT_EQ(payload, cases[i].payload);
+        }
+        EXPECT_EQ(gentl.DevClose(device), GC_ERR_SUCCESS);
+    }
+}
+
+// TLOpen reads the file without holding the library: a name that is no regular file is refused at once and
+// leaves the empty interface and the log line, and other threads' calls return meanwhile.
+TEST_F(InitFile, ANameThatIsNoRegularFileGivesTheEmptyInterfaceWithoutHoldingTheLibrary)
+{
+    const fifo_file fifo{fs::path(path) += ".fifo"}; // nobody ever opens its other end
+    ASSERT_TRUE(fifo.made());
+    const fs::path folder = fs::path(path) += ".folder";
+    fs::create_directory(folder);
+    const auto unblock = [&] { fifo.unblock(); };
+    for (const fs::path& name : {fifo.path(), folder, fs::path{"/dev/zero"}}) {
+        SCOPED_TRACE(name.string());
+        ::setenv("QRV_ZEVIZIV_INIT_FILE", name.c_str(), 1);
+        ASSERT_EQ(gentl.GCInitLib(), GC_ERR_SUCCESS);
+        testing::internal::CaptureStdout();
+        GC_ERROR opened = GC_ERR_ERROR;
+        auto opening = std::async(std::launch::async, [&] { opened = gentl.TLOpen(&system); });
+        GC_ERROR info = GC_ERR_ERROR;
+        EXPECT_TRUE(returns_within(
+            1s,
+            [&] {
+                uint32_t minor = 0;
+                size_t size = sizeof minor;
+                INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+                info = gentl.GCGetInfo(TL_INFO_GENTL_VER_MINOR, &type, &minor, &size);
+            },
+            unblock));
+        EXPECT_TRUE(returns_within(1s, [&] { opening.wait(); }, unblock));
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(info, GC_ERR_SUCCESS);
+        ASSERT_EQ(opened, GC_ERR_SUCCESS);
+        EXPECT_NE(printed.find("Invalid data format ("), std::string::npos) << printed;
+        ASSERT_EQ(gentl.TLUpdateInterfaceList(system, nullptr, 0), GC_ERR_SUCCESS);
+        const std::string interface_id =
+            text_of([&](char* text, size_t* size) { return gentl.TLGetInterfaceID(system, 0, text, size); });
+        EXPECT_EQ(interface_type(interface_id), "Custom");
+        EXPECT_TRUE(device_ids(interface_id).empty());
+        EXPECT_EQ(gentl.GCCloseLib(), GC_ERR_SUCCESS);
+    }
+    fs::remove(folder);
 }
 
 } // namespace

@@ -2,16 +2,19 @@
 // producer: raw port accesses for the error codes, features by name through Aravis' GenApi.
 #include "RemoteDeviceFixture.h"
 
+#include "FifoFile.h"
 #include "RandomBytes.h"
 
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 using namespace GenTL;
 
@@ -300,6 +303,29 @@ TEST_F(InterfaceManagement, BrokenFilesKeepThePreviousDevicesAndLogTheError)
     }
     // The open device still works.
     EXPECT_EQ(features().set("Width", "640"), std::nullopt);
+}
+
+// A FIFO nobody opens as the file: both commands fail at once, and other threads reach the interface meanwhile.
+TEST_F(InterfaceManagement, AFifoAsTheFileFailsBothCommandsWithoutWaiting)
+{
+    const fifo_file fifo{dir / "pipe.json"};
+    ASSERT_TRUE(fifo.made());
+    ASSERT_EQ(set_config_path(fifo.path()), GC_ERR_SUCCESS);
+    const auto unblock = [&] { fifo.unblock(); };
+    const std::pair<const char*, GC_ERROR> commands[] = {{"VirtualInterfaceStoreConfigFile_Register", GC_ERR_IO},
+                                                         {"VirtualInterfaceLoadConfigFile_Register", GC_ERR_ERROR}};
+    for (const auto& [command, code] : commands) {
+        SCOPED_TRACE(command);
+        GC_ERROR result = GC_ERR_SUCCESS;
+        auto running = std::async(std::launch::async, [&, command = command] { result = interface_execute(command); });
+        GC_ERROR listed = GC_ERR_ERROR;
+        EXPECT_TRUE(returns_within(
+            std::chrono::seconds(1), [&] { listed = gentl.IFUpdateDeviceList(interface, nullptr, 0); }, unblock));
+        EXPECT_TRUE(returns_within(std::chrono::seconds(1), [&] { running.wait(); }, unblock));
+        EXPECT_EQ(listed, GC_ERR_SUCCESS);
+        EXPECT_EQ(result, code);
+    }
+    EXPECT_EQ(device_ids(), std::vector<std::string>{device_id});
 }
 
 TEST_F(InterfaceManagement, ResetDeviceStartsFromTheDefaultUserSet)

@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -79,6 +86,43 @@ TEST_F(TransportLayerConcurrency, QueriesWhileTheLibraryCloses)
                 {GC_ERR_SUCCESS, GC_ERR_INVALID_HANDLE, GC_ERR_NOT_INITIALIZED});
     EXPECT_EQ(gentl.HandleMapCount(), 0u);
     EXPECT_EQ(gentl.ObjectTrackerCount(), 0u);
+}
+
+// TLOpen reads its configuration file before it takes the library's lock: opens racing the last close of the
+// library either open a system that the close then closes, or find the library closed.
+TEST(TransportLayerOpenConcurrency, OpensReadingAConfigurationFileRaceTheCloseOfTheLibrary)
+{
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("qrv_tl_open_" + std::to_string(::getpid()) + ".json");
+    std::ofstream(file) << R"({"Devices":[{"Device":{"Id":"Race/A"}},{"Device":{"Id":"Race/B"}}]})";
+    ::setenv("QRV_ZEVIZIV_INIT_FILE", file.c_str(), 1);
+    ProducerModule gentl;
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_EQ(gentl.GCInitLibShared(), GC_ERR_SUCCESS);
+        std::atomic<bool> closed{false};
+        std::vector<std::thread> openers;
+        for (int t = 0; t < 4; ++t)
+            openers.emplace_back([&] {
+                while (!closed) {
+                    TL_HANDLE hTL = nullptr;
+                    const GC_ERROR opened = gentl.TLOpen(&hTL);
+                    EXPECT_TRUE(opened == GC_ERR_SUCCESS || opened == GC_ERR_NOT_INITIALIZED) << opened;
+                    if (opened != GC_ERR_SUCCESS)
+                        continue;
+                    const GC_ERROR shut = gentl.TLClose(hTL);
+                    EXPECT_TRUE(shut == GC_ERR_SUCCESS || shut == GC_ERR_INVALID_HANDLE ||
+                                shut == GC_ERR_NOT_INITIALIZED)
+                        << shut;
+                }
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(gentl.GCCloseLib(), GC_ERR_SUCCESS);
+        closed = true;
+        for (std::thread& opener : openers)
+            opener.join();
+    }
+    ::unsetenv("QRV_ZEVIZIV_INIT_FILE");
+    std::filesystem::remove(file);
 }
 
 } // namespace

@@ -1,23 +1,34 @@
 // Soak run (scripts/soak.sh, not part of the suite): four devices acquire at a high rate for the given
-// seconds while another thread changes features, user sets and frame sources. Prints the delivered,
-// lost and incomplete frames of each device and the resident memory before and after; fails when the
-// memory grew, a frame was lost or damaged that the consumer did not cause, or a change stalled.
+// seconds (after a warm-up of at most 90 s) while another thread changes features and frame sources (the pattern, an image file and a
+// directory of images that the run writes itself) and, with acquisition stopped between rounds, loads
+// user sets. Prints the delivered, lost and incomplete frames of each device and the resident memory
+// before and after; fails when the memory grew, a frame was lost or damaged that the consumer did not
+// cause, a change was refused that should have been accepted, or a change stalled.
 //
-// Frame IDs: a source numbers only the frames it fills, from 0 each time it is configured (the start and
-// every change of frame source). A frame dropped because no buffer was queued (an underrun, the
+// Frame IDs: a source numbers only the frames it fills, from 0 each time it is configured (every start
+// and every change of frame source). A frame dropped because no buffer was queued (an underrun, the
 // consumer's doing) takes no ID, so delivered IDs count up by one between restarts, and any gap is a
 // frame the producer lost.
 #include "GenApiDevice.h"
 #include "GenTLConsumer.h"
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +41,10 @@ namespace {
 constexpr int device_count = 4;
 constexpr int buffers_per_stream = 16;
 constexpr auto stall_limit = std::chrono::seconds(30);
+// The warm-up ends after this many rounds in a row that left the resident memory below its highest value so
+// far, or at the limit.
+constexpr int settled_rounds = 10;
+constexpr auto warm_up_limit = std::chrono::seconds(90);
 
 long resident_kib()
 {
@@ -68,6 +83,7 @@ struct Camera {
     uint64_t incomplete = 0;
     uint64_t wrong_size = 0;    // complete, yet filled with other than the payload size
     uint64_t unreadable = 0;    // the buffer's info could not be read
+    uint64_t returned_unfilled = 0; // delivered without new data: no frame
     std::string first_fault;
 
     void fault(const std::string& what)
@@ -122,29 +138,92 @@ uint64_t stream_counter(Testing::ProducerModule& gentl, DS_HANDLE stream, STREAM
     return value;
 }
 
-// What the changer does, one step after another on each device in turn.
+// What the changer does, one step after another on each device in turn: a feature set or executed, or the
+// stream's acquisition stopped or started (user sets load only while it is stopped).
+enum class step { feature, stop_stream, start_stream };
 struct Change {
-    const char* feature;
-    const char* value; // null: execute the command
+    std::string feature;
+    std::optional<std::string> value; // none: execute the command
+    bool refused = false;             // the producer is meant to refuse it
+    step kind = step::feature;
 };
-constexpr std::array<Change, 12> changes{{{"AcquisitionFrameRate", "500"},
-                                         {"UserSetSelector", "UserSet1"},
-                                         {"UserSetSave", nullptr},
-                                         {"GeneratorSourcePath", "/nonexistent/frames"},
-                                         {"Gain", "3"},
-                                         {"AcquisitionFrameRate", "1000"},
-                                         {"GeneratorSourcePath", ""},
-                                         {"UserSetSelector", "Default"},
-                                         {"UserSetLoad", nullptr},
-                                         {"UserSetSelector", "UserSet1"},
-                                         {"UserSetLoad", nullptr},
-                                         {"AcquisitionFrameRate", "1000"}}};
+
+// The frame sources the run streams, written by the run: an image file and a directory of three images,
+// smaller than the frame (the rest of each frame is padded), in two of the accepted formats.
+class FrameSources {
+public:
+    FrameSources()
+        : root_(std::filesystem::temp_directory_path() / ("qrv_soak_" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(root_ / "frames");
+        const cv::Scalar colours[] = {{40, 80, 160}, {200, 30, 90}, {10, 220, 60}};
+        for (int i = 0; i < 3; ++i)
+            cv::imwrite((root_ / "frames" / ("frame" + std::to_string(i) + (i % 2 ? ".bmp" : ".png"))).string(),
+                        cv::Mat(480, 640, CV_8UC3, colours[i]));
+        cv::imwrite(file().string(), cv::Mat(720, 1280, CV_8UC3, cv::Scalar(128, 128, 128)));
+    }
+    ~FrameSources()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    FrameSources(const FrameSources&) = delete;
+    FrameSources& operator=(const FrameSources&) = delete;
+
+    std::filesystem::path file() const { return root_ / "still.png"; }
+    std::filesystem::path directory() const { return root_ / "frames"; }
+
+private:
+    std::filesystem::path root_;
+};
+
+// The exposure would cap the rate at about 100 fps; this short one lets the requested rate through.
+constexpr const char* short_exposure_us = "100";
+
+// One round: source and rate changes while acquiring, then user sets loaded while stopped. User set 1 is
+// saved with the directory selected and the run's frame size, so loading it after the default set streams
+// the directory again into buffers of the same size.
+std::vector<Change> change_plan(const FrameSources& sources)
+{
+    return {{"AcquisitionFrameRate", "500"},
+            {"GeneratorSourcePath", sources.file().string()},
+            {"Gain", "3"},
+            {"AcquisitionFrameRate", "1000"},
+            {"GeneratorSourcePath", sources.directory().string()},
+            {"GeneratorSourcePath", "/nonexistent/frames", true},
+            {"UserSetSelector", "UserSet1"},
+            {"UserSetSave", std::nullopt},
+            {"GeneratorSourcePath", ""},
+            {"AcquisitionStop", std::nullopt},
+            {"DSStopAcquisition", std::nullopt, false, step::stop_stream},
+            {"UserSetSelector", "Default"},
+            {"UserSetLoad", std::nullopt},
+            {"UserSetSelector", "UserSet1"},
+            {"UserSetLoad", std::nullopt},
+            {"DSStartAcquisition", std::nullopt, false, step::start_stream},
+            {"AcquisitionStart", std::nullopt}};
+}
+
+// The frame size: small enough that the link's throughput limit lets the requested rate through.
+constexpr const char* frame_width = "640";
+constexpr const char* frame_height = "480";
+
+// Writes every byte of a buffer once, so that memory counts it from the start: the producer fills the most
+// recently queued buffer first, and the rest would only become resident when a consumer falls behind.
+void touch_buffer(Testing::ProducerModule& gentl, DS_HANDLE stream, BUFFER_HANDLE buffer, size_t size)
+{
+    void* base = nullptr;
+    if (buffer_info(gentl, stream, buffer, BUFFER_INFO_BASE, base) && base != nullptr)
+        std::memset(base, 0, size);
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 600;
+    const FrameSources sources;
+    const std::vector<Change> changes = change_plan(sources);
     Testing::ProducerModule gentl;
     TL_HANDLE system = nullptr;
     IF_HANDLE iface = nullptr;
@@ -172,6 +251,9 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "device %d: %s\n", i, error.c_str());
             return 2;
         }
+        camera.features->set("Width", frame_width);
+        camera.features->set("Height", frame_height);
+        camera.features->set("ExposureTime", short_exposure_us);
         camera.features->set("AcquisitionFrameRate", "1000");
         gentl.DevOpenDataStream(camera.device, id_at(gentl.DevGetDataStreamID, camera.device, 0).c_str(),
                                 &camera.stream);
@@ -179,11 +261,14 @@ int main(int argc, char** argv)
         for (int b = 0; b < buffers_per_stream; ++b) {
             BUFFER_HANDLE buffer = nullptr;
             gentl.DSAllocAndAnnounceBuffer(camera.stream, camera.payload, nullptr, &buffer);
+            touch_buffer(gentl, camera.stream, buffer, camera.payload);
             gentl.DSQueueBuffer(camera.stream, buffer);
         }
         gentl.GCRegisterEvent(camera.stream, EVENT_NEW_BUFFER, &camera.new_buffer);
         gentl.DSStartAcquisition(camera.stream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE);
         camera.features->execute("AcquisitionStart");
+        std::printf("device %d: resulting frame rate %.0f fps\n", i,
+                    camera.features->get_float("ResultingFrameRate").value_or(-1.0));
     }
 
     std::atomic<bool> stop{false};
@@ -198,20 +283,33 @@ int main(int argc, char** argv)
                 uint64_t frame_id = 0;
                 size_t filled = 0;
                 bool8_t incomplete = 0;
-                if (buffer_info(gentl, camera.stream, data.BufferHandle, BUFFER_INFO_FRAMEID, frame_id) &&
-                    buffer_info(gentl, camera.stream, data.BufferHandle, BUFFER_INFO_SIZE_FILLED, filled) &&
-                    buffer_info(gentl, camera.stream, data.BufferHandle, BUFFER_INFO_IS_INCOMPLETE, incomplete)) {
-                    camera.take(frame_id, filled, incomplete != 0);
-                } else {
+                bool8_t new_data = 0;
+                const auto info = [&](BUFFER_INFO_CMD command, auto& value) {
+                    return buffer_info(gentl, camera.stream, data.BufferHandle, command, value);
+                };
+                const bool readable = info(BUFFER_INFO_NEW_DATA, new_data) &&
+                                      (!new_data || (info(BUFFER_INFO_FRAMEID, frame_id) &&
+                                                     info(BUFFER_INFO_SIZE_FILLED, filled) &&
+                                                     info(BUFFER_INFO_IS_INCOMPLETE, incomplete)));
+                if (!readable) {
                     ++camera.unreadable;
                     camera.fault("a delivered buffer's info cannot be read");
+                } else if (!new_data) {
+                    ++camera.returned_unfilled; // a stopping source hands back the buffers it did not fill
+                } else {
+                    camera.take(frame_id, filled, incomplete != 0);
                 }
                 gentl.DSQueueBuffer(camera.stream, data.BufferHandle);
             }
         });
 
-    // The first round of changes fills whatever caches they use; memory counts from after it.
-    uint64_t change_failures = 0;
+    // Memory counts from the end of a warm-up: the first rounds fill whatever caches the changes use, and the
+    // allocator's pools grow until every kind of thread (each run starts a new acquisition thread, and a
+    // directory source a worker) has allocated what it needs. The warm-up ends once rounds no longer raise
+    // the resident memory.
+    uint64_t change_failures = 0;   // refusals that were meant to be accepted
+    uint64_t expected_refusals = 0; // the path that does not exist
+    uint64_t accepted = 0;
     std::map<std::string, std::string> refusals; // the last reason each feature gave
     // The slowest change: a round takes a few hundred milliseconds, one that stalls shows here.
     std::chrono::steady_clock::duration slowest{};
@@ -223,20 +321,37 @@ int main(int argc, char** argv)
         for (const Change& change : changes)
             for (Camera& camera : cameras) {
                 const auto start = std::chrono::steady_clock::now();
-                change_feature = change.feature;
+                change_feature = change.feature.c_str();
                 change_since = start.time_since_epoch().count();
-                const auto failure = change.value != nullptr ? camera.features->set(change.feature, change.value)
-                                                             : camera.features->execute(change.feature);
+                std::optional<std::string> failure;
+                if (change.kind == step::stop_stream) {
+                    if (const GC_ERROR code = gentl.DSStopAcquisition(camera.stream, ACQ_STOP_FLAGS_DEFAULT))
+                        failure = std::to_string(code);
+                } else if (change.kind == step::start_stream) {
+                    if (const GC_ERROR code =
+                            gentl.DSStartAcquisition(camera.stream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE))
+                        failure = std::to_string(code);
+                } else {
+                    failure = change.value ? camera.features->set(change.feature, *change.value)
+                                           : camera.features->execute(change.feature);
+                }
                 change_since = 0;
                 if (const auto took = std::chrono::steady_clock::now() - start; took > slowest) {
                     slowest = took;
                     slowest_change = change.feature;
-                    if (change.value != nullptr)
-                        slowest_change += std::string(" = ") + change.value;
+                    if (change.value)
+                        slowest_change += " = " + *change.value;
                 }
-                if (failure) {
+                if (failure && change.refused) {
+                    ++expected_refusals;
+                } else if (failure) {
                     ++change_failures;
                     refusals[change.feature] = *failure;
+                } else if (change.refused) {
+                    ++change_failures;
+                    refusals[change.feature] = "accepted, though meant to be refused";
+                } else {
+                    ++accepted;
                 }
                 std::this_thread::sleep_for(2ms);
             }
@@ -245,10 +360,19 @@ int main(int argc, char** argv)
     std::atomic<bool> stop_changes{false};
     std::atomic<bool> changes_ended{false};
     uint64_t rounds = 0;
+    uint64_t warm_up_rounds = 0;
     std::thread changer([&] {
-        change_round();
+        const auto warm_up_end = std::chrono::steady_clock::now() + warm_up_limit;
+        long highest = -1;
+        for (int steady = 0; steady < settled_rounds && std::chrono::steady_clock::now() < warm_up_end;) {
+            change_round();
+            ++warm_up_rounds;
+            const long now = resident_kib();
+            steady = now > highest ? 0 : steady + 1;
+            highest = std::max(highest, now);
+        }
         before = resident_kib();
-        for (rounds = 1; !stop_changes; ++rounds)
+        for (rounds = 0; !stop_changes; ++rounds)
             change_round();
         changes_ended = true;
     });
@@ -287,17 +411,19 @@ int main(int argc, char** argv)
         const uint64_t underruns = stream_counter(gentl, camera.stream, STREAM_INFO_NUM_UNDERRUN);
         faults += camera.faults();
         std::printf("device %d: delivered %llu, lost by underrun %llu, unexplained gaps %llu, out of order %llu, "
-                    "incomplete %llu, wrong size %llu, unreadable %llu, source restarts %llu\n",
+                    "incomplete %llu, wrong size %llu, unreadable %llu, source restarts %llu, returned unfilled %llu\n",
                     i, count(camera.delivered), count(underruns), count(camera.missing_ids),
                     count(camera.out_of_order), count(camera.incomplete), count(camera.wrong_size),
-                    count(camera.unreadable), count(camera.restarts));
+                    count(camera.unreadable), count(camera.restarts), count(camera.returned_unfilled));
         if (!camera.first_fault.empty())
             std::printf("  first fault: %s\n", camera.first_fault.c_str());
         camera.features.reset();
     }
     gentl.GCCloseLib();
-    std::printf("change rounds %llu, refused changes %llu\n", static_cast<unsigned long long>(rounds),
-                static_cast<unsigned long long>(change_failures));
+    std::printf("change rounds %llu after %llu of warm-up, accepted changes %llu, refused as meant %llu, "
+                "refused wrongly %llu\n",
+                count(rounds), count(warm_up_rounds), count(accepted), count(expected_refusals),
+                count(change_failures));
     for (const auto& [feature, reason] : refusals)
         std::printf("  %s refused: %s\n", feature.c_str(), reason.c_str());
     std::printf("slowest change: %s, %lld ms\n", slowest_change.c_str(),
@@ -311,5 +437,7 @@ int main(int argc, char** argv)
         std::printf("FAIL: memory grew by %ld KiB\n", after - before);
     if (faults != 0)
         std::printf("FAIL: %llu frames lost or damaged by the producer\n", count(faults));
-    return grew || faults != 0 ? 1 : 0;
+    if (change_failures != 0)
+        std::printf("FAIL: %llu changes answered otherwise than meant\n", count(change_failures));
+    return grew || faults != 0 || change_failures != 0 ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #include "image_source_support.h"
 
+#include "FifoFile.h"
 #include "fake_sink.h"
 
 #include "virtual_camera/DirectoryImageSource.h"
@@ -9,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -226,6 +228,32 @@ TEST_F(DirectorySource, StopInTheMiddleOfAPassOverManyFilesReturnsEveryBuffer)
     // Everything the worker had not handed out yet comes back through the sink, nothing twice.
     EXPECT_EQ(sink.delivered().size(), 2u);
     EXPECT_FALSE(source->offer_buffer(sink.make_buffer(format.image_size)));
+}
+
+// The worker walks a listing read at the start of its pass; files swapped for FIFOs behind it are opened
+// without waiting, so a stop still ends it at once.
+TEST_F(DirectorySource, FilesReplacedByFifosWhileItRunsNeverHoldUpAStop)
+{
+    std::vector<fs::path> names;
+    for (int i = 0; i < 50; ++i) {
+        names.push_back(dir / fmt::format("{:03}.png", i));
+        write_image(names.back(), solid_image(width, height, {static_cast<uint8_t>(i), 0, 0}));
+    }
+    start(dir.path());
+    ASSERT_EQ(frames(1).size(), 1u);
+    std::vector<std::unique_ptr<fifo_file>> fifos;
+    for (const fs::path& name : names) {
+        fs::remove(name);
+        fifos.push_back(std::make_unique<fifo_file>(name));
+        ASSERT_TRUE(fifos.back()->made());
+    }
+    for (int i = 0; i < 3; ++i)
+        offer();
+    std::this_thread::sleep_for(100ms); // the worker reaches the FIFOs
+    EXPECT_TRUE(returns_within(1s, [&] { source->stop(); }, [&] {
+        for (const auto& fifo : fifos)
+            fifo->unblock();
+    }));
 }
 
 TEST_F(DirectorySource, ConfiguredAgainAfterStopItStartsOverWithId0)

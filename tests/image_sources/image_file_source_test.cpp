@@ -1,11 +1,13 @@
 #include "image_source_support.h"
 
+#include "FifoFile.h"
 #include "fake_sink.h"
 
 #include "virtual_camera/ImageFileSource.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 using namespace VirtualCamera;
@@ -113,6 +115,24 @@ TEST_F(ImageFileSource, AFileThatIsNoImageIsRefused)
         ASSERT_FALSE(made.has_value()) << name;
         EXPECT_EQ(made.error().code(), GenTL::GC_ERR_NO_DATA) << name;
         EXPECT_EQ(made.error().message(), "File not found or OpenCV cannot open it") << name;
+    }
+}
+
+// The check that a name is a regular file and the read are one: a FIFO or a device given here directly, as after
+// a swap behind the caller's check, is refused at once.
+TEST_F(ImageFileSource, AFifoOrADeviceIsRefusedWithoutWaiting)
+{
+    const fifo_file fifo{dir / "pipe.png"};
+    ASSERT_TRUE(fifo.made());
+    for (const std::filesystem::path& path : {fifo.path(), std::filesystem::path{"/dev/zero"}}) {
+        std::optional<GenTL::Expected<std::unique_ptr<generator_source_base>>> made;
+        EXPECT_TRUE(returns_within(
+            std::chrono::seconds(1), [&] { made.emplace(create_image_file_generator(sink, path)); },
+            [&] { fifo.unblock(); }))
+            << path;
+        ASSERT_TRUE(made.has_value());
+        ASSERT_FALSE(made->has_value()) << path;
+        EXPECT_EQ(made->error().code(), GenTL::GC_ERR_NO_DATA) << path;
     }
 }
 

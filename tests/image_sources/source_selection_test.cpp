@@ -1,7 +1,10 @@
 #include "acquisition_fixture.h"
 #include "image_source_support.h"
 
+#include "FifoFile.h"
+
 #include <chrono>
+#include <memory>
 #include <thread>
 
 using namespace GenTL;
@@ -127,6 +130,31 @@ TEST_F(SourceSelection, SwitchingToADirectoryWhileAcquiringAndStoppingAmidTwoHun
     for (int i = 0; i < 3; ++i)
         next_frame();
     stream->stop_acquisition_thread();
+    EXPECT_FALSE(stream->is_acquisition_thread_running());
+}
+
+TEST_F(SourceSelection, FilesOfAStreamedDirectoryReplacedByFifosNeverHoldUpTheStop)
+{
+    std::vector<fs::path> names;
+    for (int i = 0; i < 100; ++i) {
+        names.push_back(dir / fmt::format("{:03}.png", i));
+        write_image(names.back(), solid_image(width, height, {static_cast<uint8_t>(i), 9, 9}));
+    }
+    ASSERT_TRUE(stream->set_image_source_path(dir.path().string()).ok());
+    start();
+    for (int i = 0; i < 2; ++i)
+        next_frame();
+    std::vector<std::unique_ptr<fifo_file>> fifos;
+    for (const fs::path& name : names) {
+        fs::remove(name);
+        fifos.push_back(std::make_unique<fifo_file>(name));
+        ASSERT_TRUE(fifos.back()->made());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the worker reaches the FIFOs
+    EXPECT_TRUE(returns_within(std::chrono::seconds(1), [&] { stream->stop_acquisition_thread(); }, [&] {
+        for (const auto& fifo : fifos)
+            fifo->unblock();
+    }));
     EXPECT_FALSE(stream->is_acquisition_thread_running());
 }
 

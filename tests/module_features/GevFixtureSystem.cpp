@@ -51,7 +51,7 @@ private:
 class GevSystemFactory final : public ISystemFactory {
 public:
     const TransportLayerInfo& transport_layer_info() override { return gev_tl_info(); }
-    Expected<std::shared_ptr<ISystem>> create_system() override
+    Expected<std::shared_ptr<ISystem>> create_system(std::unique_ptr<SystemSetup>) override
     {
         return std::shared_ptr<ISystem>(std::make_shared<GevSystem>());
     }

@@ -206,7 +206,7 @@ protected:
 class FixtureFactory final : public ISystemFactory {
 public:
     const TransportLayerInfo& transport_layer_info() override { return producer_tl_info(); }
-    Expected<std::shared_ptr<ISystem>> create_system() override
+    Expected<std::shared_ptr<ISystem>> create_system(std::unique_ptr<SystemSetup>) override
     {
         return std::shared_ptr<ISystem>(std::make_shared<FixtureSystem>());
     }

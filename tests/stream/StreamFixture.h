@@ -102,7 +102,7 @@ public:
     std::atomic<int> stop_calls{0};
 
 protected:
-    size_t payload_size() override { return 64; }
+    Expected<size_t> payload_size() override { return size_t{64}; }
     Error on_start_acquisition() override;
     void on_stop_acquisition(bool kill) override;
     void wait_for_filling_idle() override;

@@ -71,7 +71,7 @@ class FixtureFactory final : public ISystemFactory {
 public:
     FixtureFactory() { ++fixture_counters().factories_made; }
     const TransportLayerInfo& transport_layer_info() override { return producer_tl_info(); }
-    Expected<std::shared_ptr<ISystem>> create_system() override
+    Expected<std::shared_ptr<ISystem>> create_system(std::unique_ptr<SystemSetup>) override
     {
         if (fixture_options().create_error)
             return *fixture_options().create_error;

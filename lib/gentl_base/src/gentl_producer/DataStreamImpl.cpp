@@ -309,7 +309,12 @@ Error DataStreamImpl::GetInfo(STREAM_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, v
     case STREAM_INFO_NUM_QUEUED: return write_info_sizet(piType, pBuffer, piSize, input_count());
     case STREAM_INFO_NUM_AWAIT_DELIVERY: return write_info_sizet(piType, pBuffer, piSize, output_queue_->size());
     case STREAM_INFO_NUM_STARTED: return write_info_sizet(piType, pBuffer, piSize, started_count_);
-    case STREAM_INFO_PAYLOAD_SIZE: return write_info_sizet(piType, pBuffer, piSize, payload_size());
+    case STREAM_INFO_PAYLOAD_SIZE: {
+        Expected<size_t> size = payload_size();
+        if (!size)
+            return std::move(size).error();
+        return write_info_sizet(piType, pBuffer, piSize, *size);
+    }
     case STREAM_INFO_IS_GRABBING: return write_info_bool8(piType, pBuffer, piSize, num_to_acquire_ != 0);
     case STREAM_INFO_DEFINES_PAYLOADSIZE: return write_info_bool8(piType, pBuffer, piSize, false);
     case STREAM_INFO_TLTYPE: return write_info_string(piType, pBuffer, piSize, transport_layer_type());

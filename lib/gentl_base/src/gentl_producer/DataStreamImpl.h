@@ -71,7 +71,8 @@ public:
     void queue_buffer_from_filling_to_input(const std::shared_ptr<Buffer>& buffer);
 
 protected:
-    virtual size_t payload_size() = 0;
+    // An error when the stream's current format cannot make a frame.
+    virtual Expected<size_t> payload_size() = 0;
     virtual uint64_t num_transmission_drop() { return 0; }
     virtual uint64_t num_transform_queue_overrun() { return 0; }
     // Called under the stream's locks before the stream counts as started.

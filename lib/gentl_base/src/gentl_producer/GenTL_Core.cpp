@@ -58,6 +58,16 @@ Error start_library(bool exclusive)
     return {};
 }
 
+// Whether one more system may open now. Caller holds the core mutex.
+Error check_system_can_open()
+{
+    if (!is_initialized()) // a GCCloseLib came between the export's check and here
+        return Error(GC_ERR_NOT_INITIALIZED);
+    if (exclusive_mode.load() && !get_core_globals()->open_systems.empty())
+        return Error(GC_ERR_RESOURCE_IN_USE, "Module already opened");
+    return {};
+}
+
 // GCInitLib and GCInitLibShared store a failure without an exit trace and need no initialisation.
 constexpr ExportRules life_cycle_rules{.check_initialized = false, .trace_failure = false};
 
@@ -82,16 +92,24 @@ bool relaxed_announce_minimum() noexcept
 
 Error tl_open(TL_HANDLE* phTL)
 {
+    std::shared_ptr<core_globals> core; // keeps the factory alive while the setup is read without the mutex
+    ISystemFactory* factory = nullptr;
+    {
+        std::lock_guard lock(core_mutex());
+        if (Error refused = check_system_can_open(); refused.failed())
+            return refused;
+        core = get_core_globals();
+        factory = get_system_factory(*core);
+        if (factory == nullptr)
+            return missing_factory();
+    }
+    std::unique_ptr<SystemSetup> setup = factory->read_system_setup();
     std::lock_guard lock(core_mutex());
-    if (!is_initialized()) // a GCCloseLib came between the export's check and here
+    if (find_core_globals() != core) // the last GCCloseLib came while the setup was read
         return Error(GC_ERR_NOT_INITIALIZED);
-    const std::shared_ptr<core_globals> core = get_core_globals();
-    if (exclusive_mode.load() && !core->open_systems.empty())
-        return Error(GC_ERR_RESOURCE_IN_USE, "Module already opened");
-    ISystemFactory* factory = get_system_factory(*core);
-    if (factory == nullptr)
-        return missing_factory();
-    Expected<std::shared_ptr<ISystem>> created = factory->create_system();
+    if (Error refused = check_system_can_open(); refused.failed())
+        return refused;
+    Expected<std::shared_ptr<ISystem>> created = factory->create_system(std::move(setup));
     if (!created)
         return std::move(created).error();
     std::shared_ptr<ISystem> system = std::move(created).value();

@@ -149,14 +149,23 @@ public:
     virtual void close_by_parent() = 0;
 };
 
+// What a factory reads for a new system before the system is made; each factory derives its own.
+class SystemSetup {
+public:
+    virtual ~SystemSetup() = default;
+};
+
 // Makes the transport layer; the core owns one.
 class ISystemFactory {
 public:
     virtual ~ISystemFactory() = default;
     // Lives as long as the library.
     virtual const TransportLayerInfo& transport_layer_info() = 0;
-    // A new system, not yet opened.
-    virtual Expected<std::shared_ptr<ISystem>> create_system() = 0;
+    // Reads what the next system starts from, such as a file the user names. Runs without the core mutex,
+    // so a slow or blocking file holds up no other caller; null when there is nothing to read.
+    virtual std::unique_ptr<SystemSetup> read_system_setup() { return nullptr; }
+    // A new system, not yet opened, from the setup read just before. Runs under the core mutex.
+    virtual Expected<std::shared_ptr<ISystem>> create_system(std::unique_ptr<SystemSetup> setup) = 0;
     virtual void reserved_hook() = 0;
 };
 
