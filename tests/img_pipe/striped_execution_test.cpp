@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -267,6 +269,29 @@ TEST_F(StripedPool, StripedConversionsEqualSingleThreadConversions)
         }
     }
     pool_->release();
+}
+
+TEST_F(StripedPool, StatesSharingThePoolConvertAtTheSameTime)
+{
+    owned_image src("BGR3", 64, 600, 9);
+    owned_image whole("Y800", 64, 600);
+    auto single = create_transform_state({1, nullptr, false});
+    ASSERT_TRUE(transform_pipe(*single, whole.desc, src.desc, transform_options{}));
+    std::vector<std::thread> callers;
+    std::atomic<int> mismatches{0};
+    for (uint32_t threads : {2u, 3u, 4u, 8u})
+        callers.emplace_back([&, threads] {
+            auto state = create_transform_state({threads, pool_, false});
+            owned_image dst("Y800", 64, 600);
+            for (int i = 0; i < 20; ++i) {
+                std::fill(dst.bytes.begin(), dst.bytes.end(), uint8_t{0});
+                if (!transform_pipe(*state, dst.desc, src.desc, transform_options{}) || dst.bytes != whole.bytes)
+                    ++mismatches;
+            }
+        });
+    for (auto& caller : callers)
+        caller.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST(StripedExecution, OneActiveThreadConvertsWithoutThePool)
