@@ -1,5 +1,10 @@
 // Every conversion of the portable tables on a 1920 x 1080 frame on one thread, beside OpenCV's cvtColor and
-// libyuv where they convert the same pair, and a memcpy of the destination's bytes, all in one run.
+// libyuv where they convert the same pair, and a memcpy of the destination's bytes, all in one run; then the
+// pipeline's striped conversions on 1, 2, 4 and 8 threads of a work pool.
+#include <img_pipe/backend_dispatch.h>
+#include <img_pipe/image_functions.h>
+#include <img_pipe/transform_pipe.h>
+#include <img_pipe/work_pool.h>
 #include <pixel_convert/portable/portable_registry.h>
 
 #include <img/fourcc.h>
@@ -161,6 +166,91 @@ std::vector<reference_pair> reference_pairs()
     };
 }
 
+// Striped scaling: the same frame through the image functions of a state whose pool has 8 workers.
+using striped_call = void (*)(img_pipe::transform_state& state, const img::img_descriptor& dst,
+                              const img::img_descriptor& src);
+
+img_pipe::parallel_vexil::worker_thread_pool* striped_pool()
+{
+    static auto* pool = img_pipe::parallel_vexil::create_work_pool({"bench", 8, 0, 0, false});
+    return pool;
+}
+
+img_pipe::transform_state_ptr striped_state(uint32_t threads)
+{
+    auto state = img_pipe::create_transform_state({8, striped_pool(), false});
+    img_pipe::apply_transform_options(*state, {0, threads});
+    return state;
+}
+
+void bm_striped(benchmark::State& state, striped_call call, uint32_t dst, uint32_t src)
+{
+    frame out(dst);
+    frame in(src);
+    auto pipeline = striped_state(static_cast<uint32_t>(state.range(0)));
+    for (auto _ : state) {
+        call(*pipeline, out.image, in.image);
+        benchmark::ClobberMemory();
+    }
+    count_output_bytes(state, out);
+}
+
+void striped_conversion(img_pipe::transform_state& state, const img::img_descriptor& dst,
+                        const img::img_descriptor& src)
+{
+    img_pipe::functions::transform_image(state, dst, src);
+}
+
+void striped_edge_demosaic(img_pipe::transform_state& state, const img::img_descriptor& dst,
+                           const img::img_descriptor& src)
+{
+    img_pipe::functions::transform_by_edge_to_dst(state, dst, src, img_filter::transform::transform_params{});
+}
+
+struct striped_pair
+{
+    const char* name;
+    const char* dst;
+    const char* src;
+    striped_call call;
+};
+
+// Registered only where the portable backend has the kernel.
+void register_striped_benchmarks()
+{
+    const striped_pair pairs[] = {
+        {"EdgeDemosaic", "BGR3", "BA81", striped_edge_demosaic},
+        {"Conversion", "Y800", "BGR3", striped_conversion},
+        {"Conversion", "BA81", "BGR3", striped_conversion},
+        {"Conversion", "YUY2", "BGR3", striped_conversion},
+    };
+    const auto probe = striped_state(1);
+    for (const auto& pair : pairs) {
+        const uint32_t dst = img::make_fourcc(pair.dst[0], pair.dst[1], pair.dst[2], pair.dst[3]);
+        const uint32_t src = img::make_fourcc(pair.src[0], pair.src[1], pair.src[2], pair.src[3]);
+        const img::img_descriptor dst_image =
+            img::allocate_image(img::img_type(dst, width, height), nullptr);
+        const img::img_descriptor src_image =
+            img::allocate_image(img::img_type(src, width, height), nullptr);
+        const bool served =
+            pair.call == striped_edge_demosaic
+                ? img_pipe::call_backend_resolver(&pixel_convert::conversion_backend_table::find_by_edge, *probe,
+                                                  dst_image, src_image) != nullptr
+                : img_pipe::find_conversion(*probe, dst_image, src_image) != nullptr;
+        if (!served)
+            continue;
+        benchmark::RegisterBenchmark(("Striped/" + std::string(pair.name) + "/" + pair_name(dst, src)).c_str(),
+                                     bm_striped, pair.call, dst, src)
+            ->Arg(1)
+            ->Arg(2)
+            ->Arg(4)
+            ->Arg(8)
+            ->ArgName("threads")
+            ->UseRealTime()
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
 bool register_benchmarks()
 {
     cv::setNumThreads(1);
@@ -184,6 +274,7 @@ bool register_benchmarks()
     }
     for (uint32_t dst : destinations)
         benchmark::RegisterBenchmark(("Memcpy/" + name_of(dst)).c_str(), bm_memcpy, dst)->Unit(benchmark::kMicrosecond);
+    register_striped_benchmarks();
     return true;
 }
 

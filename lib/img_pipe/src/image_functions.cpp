@@ -7,6 +7,7 @@
 #include <img/fourcc_names.h>
 
 #include <string>
+#include <type_traits>
 
 namespace img_pipe::functions {
 namespace {
@@ -14,13 +15,18 @@ namespace {
 using pixel_convert::adjustment_params;
 using pixel_convert::conversion_backend_table;
 
-// Runs a two-image implementation over the whole images. Stripes need a work pool; a state without one, or with
-// one active thread, runs the call once.
+// Runs a two-image implementation over the images, in stripes when the state has a pool and more than one active
+// thread; otherwise once, without building a callable.
 template <typename Call>
-void run_two_image(const transform_state& /*state*/, const img::img_descriptor& dst, const img::img_descriptor& src,
+void run_two_image(const transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                    Call&& call)
 {
-    call(dst, src);
+    if (state.pool.pool == nullptr || state.pool.active_threads <= 1) {
+        call(dst, src);
+        return;
+    }
+    parallel_vexil::func_instance<std::decay_t<Call>> caller{call};
+    parallel_vexil::run_striped(state.pool, caller, dst, src);
 }
 
 // The trace name is built only for an installed profiler, so an uninstrumented call allocates nothing.

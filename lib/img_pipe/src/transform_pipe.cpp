@@ -94,7 +94,7 @@ void copy_without_transform(const img::img_descriptor& dst, const img::img_descr
 
 void apply_transform_options(transform_state& state, const transform_options& options)
 {
-    state.pool.active_threads = options.thread_count != 0 ? options.thread_count : state.pool.default_threads;
+    set_active_threads(state.pool, options.thread_count);
     const uint32_t features = options.cpu_features != 0 ? options.cpu_features : get_cpu_features();
     if (features == state.cpu_features && state.backends != nullptr)
         return;

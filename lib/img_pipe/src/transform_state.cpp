@@ -1,6 +1,7 @@
 #include "img_pipe/transform_state.h"
 
 #include "img_pipe/cpu_features.h"
+#include "img_pipe/work_pool.h"
 
 #include <img/layout_rules.h>
 
@@ -14,11 +15,14 @@ transform_state_ptr create_transform_state(const transform_state_config& config)
     // Detection runs once here, so no transform call pays for it.
     static_cast<void>(get_cpu_features());
     transform_state_ptr state{new transform_state};
-    state->pool.default_threads =
+    const int64_t default_threads =
         config.thread_count.value_or(static_cast<int64_t>(std::max(1u, std::thread::hardware_concurrency())));
-    state->pool.active_threads = 1;
-    // Without a work pool in the library yet, an unset pool means the calling thread too.
-    state->pool.pool = config.pool.value_or(nullptr);
+    parallel_vexil::worker_thread_pool* pool = nullptr;
+    if (!config.pool.has_value())
+        pool = parallel_vexil::get_global_work_pool();
+    else if ((pool = *config.pool) != nullptr)
+        pool->add_ref();
+    state->pool = work_pool_handle{pool, default_threads};
     return state;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "img_pipe/scratch_arena.h"
+#include "img_pipe/striped_execution.h"
 #include "img_pipe/transform_table.h"
 
 #include <img/img_type.h>
@@ -12,18 +13,6 @@
 #include <vector>
 
 namespace img_pipe {
-
-namespace parallel_vexil {
-class worker_thread_pool;
-}
-
-// The pool a state may split its conversions over, and the thread counts in force.
-struct work_pool_handle
-{
-    parallel_vexil::worker_thread_pool* pool = nullptr; // null: every kernel runs on the calling thread
-    int64_t default_threads = 1;
-    int64_t active_threads = 1;
-};
 
 using backend_list = std::vector<pixel_convert::conversion_backend_table>;
 
@@ -54,7 +43,8 @@ struct transform_state
 struct transform_state_config
 {
     std::optional<int64_t> thread_count;                     // unset: the processor count
-    std::optional<parallel_vexil::worker_thread_pool*> pool; // set to null: run on the calling thread
+    // Unset: the process-wide pool; set to null: run on the calling thread.
+    std::optional<parallel_vexil::worker_thread_pool*> pool;
     bool create_lut_context_now = false;
 };
 
