@@ -1,6 +1,7 @@
 #include "img_pipe/transform_state.h"
 
 #include "img_pipe/cpu_features.h"
+#include "img_pipe/lut_context.h"
 
 #include <img/layout_rules.h>
 
@@ -19,6 +20,8 @@ transform_state_ptr create_transform_state(const transform_state_config& config)
     state->pool.active_threads = 1;
     // Without a work pool in the library yet, an unset pool means the calling thread too.
     state->pool.pool = config.pool.value_or(nullptr);
+    if (config.create_lut_context_now)
+        get_or_create_lut_context(*state);
     return state;
 }
 
@@ -27,6 +30,7 @@ void delete_transform_state(transform_state* state) noexcept
     if (state == nullptr)
         return;
     state->backends.reset();
+    state->lut.reset();
     state->scratch.free();
     delete state;
 }
