@@ -30,10 +30,22 @@ PIXEL_CONVERT_INTEGER_CLONES void mono8_to_bgr24(uint8_t* __restrict dst, const 
         dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = src[x];
 }
 
+// Sixteen samples become 64 bytes by four byte shuffles, alpha set after.
 PIXEL_CONVERT_INTEGER_CLONES void mono8_to_bgra32(uint8_t* __restrict dst, const uint8_t* __restrict src,
                                                   int32_t width) noexcept
 {
-    for (int32_t x = 0; x < width; ++x)
+    constexpr u8x16 opaque = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const u8x16 v = load_u8x16(src + x);
+        for (uint8_t q = 0; q < 4; ++q) {
+            const uint8_t a = static_cast<uint8_t>(4 * q), b = static_cast<uint8_t>(a + 1),
+                          c = static_cast<uint8_t>(a + 2), d = static_cast<uint8_t>(a + 3);
+            const u8x16 spread = {a, a, a, a, b, b, b, b, c, c, c, c, d, d, d, d};
+            store_u8x16(dst + 4 * x + 16 * q, __builtin_shuffle(v, spread) | opaque);
+        }
+    }
+    for (; x < width; ++x)
         store_as<uint32_t>(dst + 4 * x, src[x] * 0x010101u | 0xFF000000u);
 }
 
