@@ -1,9 +1,11 @@
 #include <img_pipe/image_samplers.h>
 
 #include <img/fourcc.h>
+#include <pixel_convert/pwl_curve.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -155,6 +157,45 @@ TEST(ImageSamplers, RggbMeansOfMonoFrames)
     EXPECT_EQ(wb.gains[0], 1.f);
     sampled_image colour("BGR3", 64, 64, 192);
     EXPECT_FALSE(sample_rggb_means(colour.desc, *samples).enable);
+}
+
+// Float Bayer and PWL frames give float cells {red, mean of the greens, blue}; others the byte cells.
+TEST(ImageSamplers, AutoSamplingOfFloatAndPwlFrames)
+{
+    auto out = std::make_unique<image_samples>();
+    sampled_image floats("GBf0", 8, 6, 32); // green, blue / red, green
+    const float site_values[2][2] = {{0.75f, 1.f}, {0.25f, 0.5f}};
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            std::memcpy(&floats.bytes[y * 32 + 4 * x], &site_values[y % 2][x % 2], 4);
+    ASSERT_TRUE(impl::auto_sample_by_img(floats.desc, *out));
+    EXPECT_TRUE(out->is_float);
+    ASSERT_EQ(out->float_count, 6 * 4);
+    for (int32_t i = 0; i < out->float_count; ++i) {
+        EXPECT_EQ(out->float_samples[i].red, 0.25f);
+        EXPECT_EQ(out->float_samples[i].green, 0.625f);
+        EXPECT_EQ(out->float_samples[i].blue, 1.f);
+    }
+
+    sampled_image pwl("PWL2", 6, 6, 12); // red first; codes: red 4095, greens 240 and 624, blue 0xF000 | 624
+    const uint16_t codes[2][2] = {{4095, 240}, {624, 0xF000 | 624}};
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 6; ++x) {
+            pwl.bytes[y * 12 + 2 * x] = static_cast<uint8_t>(codes[y % 2][x % 2]);
+            pwl.bytes[y * 12 + 2 * x + 1] = static_cast<uint8_t>(codes[y % 2][x % 2] >> 8);
+        }
+    ASSERT_TRUE(impl::auto_sample_by_img(pwl.desc, *out));
+    ASSERT_GT(out->float_count, 0);
+    EXPECT_EQ(out->float_samples[0].red, pixel_convert::pwl_decompand_to_float(4095));
+    EXPECT_EQ(out->float_samples[0].green, 384.f * 5.9604645e-8f / 2.f);
+    EXPECT_EQ(out->float_samples[0].blue, 384.f * 5.9604645e-8f);
+
+    sampled_image bayer("RGGB", 8, 8, 8);
+    EXPECT_TRUE(impl::auto_sample_by_img(bayer.desc, *out));
+    EXPECT_FALSE(out->is_float);
+    EXPECT_EQ(out->cells.count, 36);
+    sampled_image tiny("RGf0", 3, 8, 12);
+    EXPECT_FALSE(impl::auto_sample_by_img(tiny.desc, *out));
 }
 
 } // namespace

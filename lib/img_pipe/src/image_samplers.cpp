@@ -1,12 +1,16 @@
 #include "img_pipe/image_samplers.h"
 
+#include "img_pipe/profile_scope.h"
+
 #include <img/fourcc.h>
 #include <pixel_convert/packing_class.h>
 #include <pixel_convert/portable/packed_samples.h>
+#include <pixel_convert/pwl_curve.h>
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 namespace auto_alg {
 namespace {
@@ -100,24 +104,94 @@ const uint8_t* row_at(const img::img_descriptor& image, int32_t y) noexcept
     return image.planes[0].data + static_cast<ptrdiff_t>(y) * image.planes[0].pitch;
 }
 
+// Calls take(values) for the 2x2 cell at each grid point, values[site] the value of the site of that phase
+// (0 blue, 1 green of blue rows, 2 green of red rows, 3 red); returns how many cells it visited.
+template <typename Value, typename Read, typename Take>
+int32_t visit_cells(const img::img_descriptor& image, uint32_t image_phase, grid_steps steps, Read&& read,
+                    Take&& take) noexcept
+{
+    steps = fit_grid(steps, image.width - 2, image.height - 2);
+    int32_t count = 0;
+    for (int32_t y = steps.y; y < image.height - 1; y += steps.y) {
+        const uint8_t* rows[2] = {row_at(image, y), row_at(image, y + 1)};
+        for (int32_t x = steps.x; x < image.width - 1; x += steps.x, ++count) {
+            const uint32_t phase = image_phase ^ (y & 1 ? 2u : 0u) ^ (x & 1 ? 1u : 0u);
+            Value values[4];
+            for (uint32_t dy = 0; dy < 2; ++dy)
+                for (uint32_t dx = 0; dx < 2; ++dx)
+                    values[phase ^ (dy << 1) ^ dx] = read(rows[dy], x + static_cast<int32_t>(dx));
+            take(values);
+        }
+    }
+    return count;
+}
+
 void sample_mosaic(const img::img_descriptor& image, const mosaic_layout& layout, grid_steps steps,
                    cell_samples& out) noexcept
 {
-    steps = fit_grid(steps, image.width - 2, image.height - 2);
-    for (int32_t y = steps.y; y < image.height - 1; y += steps.y) {
-        const uint8_t* rows[2] = {row_at(image, y), row_at(image, y + 1)};
-        for (int32_t x = steps.x; x < image.width - 1; x += steps.x) {
-            const uint32_t phase = layout.phase ^ (y & 1 ? 2u : 0u) ^ (x & 1 ? 1u : 0u);
-            uint32_t sample = 0;
-            for (uint32_t dy = 0; dy < 2; ++dy)
-                for (uint32_t dx = 0; dx < 2; ++dx) {
-                    const uint32_t site = phase ^ (dy << 1) ^ dx;
-                    const uint32_t value = layout.read(rows[dy], x + static_cast<int32_t>(dx), image.width);
-                    sample |= value << (8 * byte_of_site[site]);
-                }
-            out.samples[out.count++] = sample;
-        }
+    const auto read = [&](const uint8_t* row, int32_t x) { return layout.read(row, x, image.width); };
+    visit_cells<uint8_t>(image, layout.phase, steps, read, [&](const uint8_t* values) {
+        uint32_t sample = 0;
+        for (int site = 0; site < 4; ++site)
+            sample |= uint32_t{values[site]} << (8 * byte_of_site[site]);
+        out.samples[out.count++] = sample;
+    });
+}
+
+// The float value of pixel x of a row of a float Bayer or PWL image.
+using float_reader = float (*)(const uint8_t* row, int32_t x, int32_t width) noexcept;
+
+float read_float(const uint8_t* row, int32_t x, int32_t /*width*/) noexcept
+{
+    float v;
+    std::memcpy(&v, row + 4 * static_cast<ptrdiff_t>(x), sizeof v);
+    return v;
+}
+
+float read_pwl_packed12(const uint8_t* row, int32_t x, int32_t width) noexcept
+{
+    return pixel_convert::pwl_decompand_to_float(
+        pixel_convert::portable::decoded_value_at<pixel_convert::portable::decode_mipi12>(row, x, width));
+}
+
+uint16_t word_at(const uint8_t* row, int32_t x) noexcept
+{
+    return static_cast<uint16_t>(row[2 * x] | row[2 * x + 1] << 8);
+}
+
+float read_pwl_low12(const uint8_t* row, int32_t x, int32_t /*width*/) noexcept
+{
+    return pixel_convert::pwl_decompand_to_float(word_at(row, x) & 0xFFF);
+}
+
+float read_pwl_high12(const uint8_t* row, int32_t x, int32_t /*width*/) noexcept
+{
+    return pixel_convert::pwl_decompand_to_float(word_at(row, x) >> 4);
+}
+
+struct float_format
+{
+    uint32_t fourcc;
+    float_reader read;
+};
+
+constexpr std::array<float_format, 7> float_formats = {{
+    {img::make_fourcc("BGf0"), read_float},
+    {img::make_fourcc("BAf0"), read_float},
+    {img::make_fourcc("GBf0"), read_float},
+    {img::make_fourcc("RGf0"), read_float},
+    {img::make_fourcc("PWL1"), read_pwl_packed12},
+    {img::make_fourcc("PWL2"), read_pwl_low12},
+    {img::make_fourcc("PWL3"), read_pwl_high12},
+}};
+
+const float_format* float_format_of(uint32_t fourcc) noexcept
+{
+    for (const auto& format : float_formats) {
+        if (format.fourcc == fourcc)
+            return &format;
     }
+    return nullptr;
 }
 
 // One pixel per grid point: red, green, blue, green again.
@@ -191,5 +265,32 @@ img_filter::transform::whitebalance_params sample_rggb_means(const img::img_desc
         wb.gains[k] = top / m[k];
     return wb;
 }
+
+namespace impl {
+
+bool auto_sample_by_img(const img::img_descriptor& image, image_samples& out) noexcept
+{
+    img_pipe::profile_scope scope{"auto_alg::impl::auto_sample_by_img"};
+    out.is_float = false;
+    out.float_count = 0;
+    out.cells.count = 0;
+    const auto* format = float_format_of(image.fourcc);
+    if (format == nullptr) {
+        sample_bayer_cells(image, out.cells);
+        return out.cells.count > 0;
+    }
+    out.is_float = true;
+    const auto steps = sample_grid_steps(image);
+    if (!steps || image.planes[0].data == nullptr)
+        return false;
+    const auto read = [&](const uint8_t* row, int32_t x) { return format->read(row, x, image.width); };
+    const auto phase = static_cast<uint32_t>(pixel_convert::bayer_phase_of(image.fourcc));
+    visit_cells<float>(image, phase, *steps, read, [&](const float* values) {
+        out.float_samples[out.float_count++] = {values[3], (values[1] + values[2]) / 2.f, values[0]};
+    });
+    return out.float_count > 0;
+}
+
+} // namespace impl
 
 } // namespace auto_alg

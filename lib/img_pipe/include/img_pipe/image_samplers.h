@@ -49,4 +49,27 @@ channel_mean_values channel_means(const cell_samples& samples) noexcept;
 img_filter::transform::whitebalance_params sample_rggb_means(const img::img_descriptor& image,
                                                              cell_samples& samples) noexcept;
 
+struct float_cell
+{
+    float red = 0.f;
+    float green = 0.f; // the mean of the two greens
+    float blue = 0.f;
+};
+
+// The samples of one frame: float cells for float Bayer and PWL frames, byte cells for the others.
+struct image_samples
+{
+    bool is_float = false;
+    cell_samples cells;
+    int32_t float_count = 0;
+    float_cell float_samples[max_cell_samples] = {};
+};
+
+namespace impl {
+
+// Samples any frame the automatic algorithms read; false when no sample was taken.
+bool auto_sample_by_img(const img::img_descriptor& image, image_samples& out) noexcept;
+
+} // namespace impl
+
 } // namespace auto_alg
