@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 
 namespace pixel_convert_test {
 namespace {
@@ -36,6 +38,49 @@ INSTANTIATE_TEST_SUITE_P(Examples, HsvToBgr,
                                          hsv_case{85, 255, 255, 0, 255, 0},
                                          hsv_case{255, 255, 255, 0, 0, 255}, // the last hue wraps to sector 0
                                          hsv_case{170, 255, 255, 255, 0, 0}, hsv_case{0, 0, 0, 0, 0, 0}));
+
+// The algorithm step by step, for every hue and saturation at values 0, 5 ... 255.
+std::array<uint8_t, 3> reference_hsv_to_bgr(uint32_t h, uint32_t s, uint32_t v)
+{
+    const uint32_t H = h * 128 + (h >> 1), S = s * 128 + (s >> 1), V = v * 128 + (v >> 1);
+    const uint32_t sector = H / 5461, f6 = (H % 5461) * 6;
+    const uint32_t p = ((32767 - S) * V) >> 22;
+    const uint32_t q = ((32767 - ((f6 * S) >> 15)) * V) >> 22;
+    const uint32_t t = ((32767 - (((32767 - f6) * S) >> 15)) * V) >> 22;
+    uint32_t r = v, g = t, b = p;
+    if (sector == 1)
+        r = q, g = v, b = p;
+    else if (sector == 2)
+        r = p, g = v, b = t;
+    else if (sector == 3)
+        r = p, g = q, b = v;
+    else if (sector == 4)
+        r = t, g = p, b = v;
+    else if (sector == 5)
+        r = v, g = p, b = q;
+    return {static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r)};
+}
+
+TEST(HsvToBgr, MatchesTheStepByStepAlgorithm)
+{
+    test_image src("HSV3", 256, 256);
+    test_image dst("BGR4", 256, 256);
+    for (int v = 0; v < 256; v += 5) { // 0 to 255
+        for (int y = 0; y < 256; ++y)
+            for (int h = 0; h < 256; ++h) {
+                uint8_t* p = src.row(y) + 3 * h;
+                p[0] = static_cast<uint8_t>(h), p[1] = static_cast<uint8_t>(y), p[2] = static_cast<uint8_t>(v);
+            }
+        ASSERT_TRUE(convert_by_backend(dst, src));
+        for (int y = 0; y < 256; ++y)
+            for (int h = 0; h < 256; ++h) {
+                const auto expected = reference_hsv_to_bgr(h, y, v);
+                const uint8_t* p = dst.row(y) + 4 * h;
+                ASSERT_TRUE(p[0] == expected[0] && p[1] == expected[1] && p[2] == expected[2] && p[3] == 255)
+                    << "h " << h << " s " << y << " v " << v;
+            }
+    }
+}
 
 struct mono_case
 {

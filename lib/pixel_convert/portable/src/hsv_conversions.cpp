@@ -14,27 +14,26 @@ constexpr uint32_t widen_to_15_bits(uint32_t c) noexcept
     return c * 128 + (c >> 1);
 }
 
-// Writes blue, green, red, 255.
+// Which of v, t, p, q each sector takes for red, green and blue; the last two hues give sector 6, read as 0.
+enum hsv_term : uint8_t { term_v, term_t, term_p, term_q };
+constexpr uint8_t sector_terms[7][3] = {
+    {term_v, term_t, term_p}, {term_q, term_v, term_p}, {term_p, term_v, term_t}, {term_p, term_q, term_v},
+    {term_t, term_p, term_v}, {term_v, term_p, term_q}, {term_v, term_t, term_p},
+};
+
+// Writes blue, green, red, 255; the sector picks its terms by table, so no branch depends on the hue.
 inline void hsv_to_bgr(uint8_t* out, uint8_t h, uint8_t s, uint8_t v) noexcept
 {
     const uint32_t hue = widen_to_15_bits(h), sat = widen_to_15_bits(s), val = widen_to_15_bits(v);
     const uint32_t sector = hue / 5461;
     const uint32_t f6 = hue % 5461 * 6;
-    const auto p = static_cast<uint8_t>((32767 - sat) * val >> 22);
-    const auto q = static_cast<uint8_t>((32767 - (f6 * sat >> 15)) * val >> 22);
-    const auto t = static_cast<uint8_t>((32767 - ((32767 - f6) * sat >> 15)) * val >> 22);
-    uint8_t red = v, green = t, blue = p; // sector 0, and 6 for the last two hues
-    switch (sector) {
-    case 1: red = q, green = v, blue = p; break;
-    case 2: red = p, green = v, blue = t; break;
-    case 3: red = p, green = q, blue = v; break;
-    case 4: red = t, green = p, blue = v; break;
-    case 5: red = v, green = p, blue = q; break;
-    default: break;
-    }
-    out[0] = blue;
-    out[1] = green;
-    out[2] = red;
+    const uint8_t terms[4] = {v, static_cast<uint8_t>((32767 - ((32767 - f6) * sat >> 15)) * val >> 22),
+                              static_cast<uint8_t>((32767 - sat) * val >> 22),
+                              static_cast<uint8_t>((32767 - (f6 * sat >> 15)) * val >> 22)};
+    const uint8_t* pick = sector_terms[sector];
+    out[0] = terms[pick[2]];
+    out[1] = terms[pick[1]];
+    out[2] = terms[pick[0]];
     out[3] = 255;
 }
 
