@@ -248,6 +248,34 @@ void register_striped_benchmarks()
             ->ArgName("threads")
             ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
+// Unpacking and mono to colour: the unpack resolvers on one source of each packing, and OpenCV's expansion
+// of grey to colour beside the mono-to-colour rows of the tables.
+const char* const unpacked_sources[] = {"RG10", "RGAP", "RGAp", "RG12", "RGDP", "RGCP", "RGCp"};
+const char* const unpacked_targets[] = {"RG16", "RGGB"};
+
+std::vector<reference_pair> mono_to_colour_reference_pairs()
+{
+    return {
+        {"OpenCV", "BGR3", "Y800", opencv(cv::COLOR_GRAY2BGR, CV_8UC3, CV_8UC1)},
+        {"OpenCV", "BGR4", "Y800", opencv(cv::COLOR_GRAY2BGRA, CV_8UC4, CV_8UC1)},
+    };
+}
+
+void register_unpacking(std::set<uint32_t>& destinations)
+{
+    const auto backend = pixel_convert::portable::get_portable_backend_table();
+    for (const char* target : unpacked_targets) {
+        const uint32_t dst = img::make_fourcc(target[0], target[1], target[2], target[3]);
+        for (const char* source : unpacked_sources) {
+            const uint32_t src = img::make_fourcc(source[0], source[1], source[2], source[3]);
+            const auto fn = pixel_convert::find_backend_conversion(backend, img::img_type(dst, width, height),
+                                                                   img::img_type(src, width, height));
+            if (fn == nullptr)
+                continue;
+            benchmark::RegisterBenchmark(("Portable/" + pair_name(dst, src)).c_str(), bm_portable, fn, dst, src)
+                ->Unit(benchmark::kMicrosecond);
+            destinations.insert(dst);
+        }
     }
 }
 
@@ -265,7 +293,11 @@ bool register_benchmarks()
             destinations.insert(row.dst);
         }
     }
-    for (const auto& reference : reference_pairs()) {
+    register_unpacking(destinations);
+    auto references = reference_pairs();
+    for (auto& pair : mono_to_colour_reference_pairs())
+        references.push_back(std::move(pair));
+    for (const auto& reference : references) {
         const uint32_t dst = img::make_fourcc(reference.dst[0], reference.dst[1], reference.dst[2], reference.dst[3]);
         const uint32_t src = img::make_fourcc(reference.src[0], reference.src[1], reference.src[2], reference.src[3]);
         benchmark::RegisterBenchmark((std::string(reference.library) + "/" + pair_name(dst, src)).c_str(),

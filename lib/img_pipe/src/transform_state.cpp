@@ -2,6 +2,7 @@
 
 #include "img_pipe/cpu_features.h"
 #include "img_pipe/work_pool.h"
+#include "img_pipe/lut_context.h"
 
 #include <img/layout_rules.h>
 
@@ -23,6 +24,8 @@ transform_state_ptr create_transform_state(const transform_state_config& config)
     else if ((pool = *config.pool) != nullptr)
         pool->add_ref();
     state->pool = work_pool_handle{pool, default_threads};
+    if (config.create_lut_context_now)
+        get_or_create_lut_context(*state);
     return state;
 }
 
@@ -31,6 +34,7 @@ void delete_transform_state(transform_state* state) noexcept
     if (state == nullptr)
         return;
     state->backends.reset();
+    state->lut.reset();
     state->scratch.free();
     delete state;
 }

@@ -14,6 +14,14 @@
 
 namespace img_pipe {
 
+class lut_context;
+
+// Frees a lookup-table context where its type is complete.
+struct lut_context_deleter
+{
+    void operator()(lut_context* context) const noexcept;
+};
+
 using backend_list = std::vector<pixel_convert::conversion_backend_table>;
 
 // How often a state did the work that a steady stream of same-typed frames must not repeat.
@@ -35,6 +43,7 @@ struct transform_state
     scratch_arena scratch;
     std::unique_ptr<backend_list> backends; // in the order they are searched
     selection_counters counters;
+    std::unique_ptr<lut_context, lut_context_deleter> lut; // made on first use
 
     // A piece of scratch for an image of the given format and dimensions; null when it does not fit.
     uint8_t* take_image(uint32_t fourcc, int32_t width, int32_t height) noexcept;

@@ -1,23 +1,98 @@
-// Mono to colour expansion. The kernels are not built yet: the rows carry null functions.
+// Mono to colour expansion: every channel takes the sample, 8-bit colour from the high byte of 16-bit samples.
 #include "named_rows.h"
 
+#include <pixel_convert/portable/byte_vectors.h>
+#include <pixel_convert/portable/colour_pixels.h>
+#include <pixel_convert/portable/image_rows.h>
 #include <pixel_convert/portable/portable_tables.h>
+#include <pixel_convert/portable/x86_clones.h>
 
 namespace pixel_convert::portable {
+namespace {
 
 using namespace named;
 
+// Sixteen samples become 48 bytes by three byte shuffles.
+PIXEL_CONVERT_INTEGER_CLONES void mono8_to_bgr24(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                                 int32_t width) noexcept
+{
+    constexpr u8x16 first = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5};
+    constexpr u8x16 second = {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10};
+    constexpr u8x16 third = {10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15};
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const u8x16 v = load_u8x16(src + x);
+        store_u8x16(dst + 3 * x, __builtin_shuffle(v, first));
+        store_u8x16(dst + 3 * x + 16, __builtin_shuffle(v, second));
+        store_u8x16(dst + 3 * x + 32, __builtin_shuffle(v, third));
+    }
+    for (; x < width; ++x)
+        dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = src[x];
+}
+
+// Sixteen samples become 64 bytes by four byte shuffles, alpha set after.
+PIXEL_CONVERT_INTEGER_CLONES void mono8_to_bgra32(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                                  int32_t width) noexcept
+{
+    constexpr u8x16 opaque = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const u8x16 v = load_u8x16(src + x);
+        for (uint8_t q = 0; q < 4; ++q) {
+            const uint8_t a = static_cast<uint8_t>(4 * q), b = static_cast<uint8_t>(a + 1),
+                          c = static_cast<uint8_t>(a + 2), d = static_cast<uint8_t>(a + 3);
+            const u8x16 spread = {a, a, a, a, b, b, b, b, c, c, c, c, d, d, d, d};
+            store_u8x16(dst + 4 * x + 16 * q, __builtin_shuffle(v, spread) | opaque);
+        }
+    }
+    for (; x < width; ++x)
+        store_as<uint32_t>(dst + 4 * x, src[x] * 0x010101u | 0xFF000000u);
+}
+
+PIXEL_CONVERT_INTEGER_CLONES void mono8_to_rgb64(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                                 int32_t width) noexcept
+{
+    for (int32_t x = 0; x < width; ++x)
+        store_as<uint64_t>(dst + 8 * x, uint64_t{src[x]} * 0x0000'0100'0100'0100u | 0xFFFF'0000'0000'0000u);
+}
+
+PIXEL_CONVERT_INTEGER_CLONES void mono16_to_bgr24(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                                  int32_t width) noexcept
+{
+    for (int32_t x = 0; x < width; ++x)
+        dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = src[2 * x + 1];
+}
+
+PIXEL_CONVERT_INTEGER_CLONES void mono16_to_bgra32(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                                   int32_t width) noexcept
+{
+    for (int32_t x = 0; x < width; ++x)
+        store_as<uint32_t>(dst + 4 * x, src[2 * x + 1] * 0x010101u | 0xFF000000u);
+}
+
+PIXEL_CONVERT_INTEGER_CLONES void mono16_to_rgb64(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                                  int32_t width) noexcept
+{
+    for (int32_t x = 0; x < width; ++x)
+        store_as<uint64_t>(dst + 8 * x, uint64_t{load_u16(src + 2 * x)} * 0x0000'0001'0001'0001u |
+                                            0xFFFF'0000'0000'0000u);
+}
+
+} // namespace
+
 conversion_table portable_mono8_to_bgr_table()
 {
-    static constexpr conversion_entry rows[] = {table_row("BGR3", "Y800"), table_row("BGR4", "Y800"),
-                                                table_row("RGB6", "Y800")};
+    static constexpr conversion_entry rows[] = {table_row("BGR3", "Y800", any_size, convert_rows<mono8_to_bgr24>),
+                                                table_row("BGR4", "Y800", any_size, convert_rows<mono8_to_bgra32>),
+                                                table_row("RGB6", "Y800", any_size, convert_rows<mono8_to_rgb64>)};
     return rows;
 }
 
 conversion_table portable_mono16_to_bgr_table()
 {
-    static constexpr conversion_entry rows[] = {table_row("BGR3", "Y16 "), table_row("BGR4", "Y16 "),
-                                                table_row("RGB6", "Y16 ")};
+    static constexpr conversion_entry rows[] = {table_row("BGR3", "Y16 ", any_size, convert_rows<mono16_to_bgr24>),
+                                                table_row("BGR4", "Y16 ", any_size, convert_rows<mono16_to_bgra32>),
+                                                table_row("RGB6", "Y16 ", any_size, convert_rows<mono16_to_rgb64>)};
     return rows;
 }
 

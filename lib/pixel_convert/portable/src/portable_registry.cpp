@@ -4,7 +4,8 @@
 namespace pixel_convert::portable {
 
 // Unpacking to 16 and to 8 bit and the half-size polarization split; a null entry is a resolver not built yet.
-const std::array<dynamic_resolver, 3> portable_dynamic_resolvers = {nullptr, nullptr, nullptr};
+const std::array<dynamic_resolver, 3> portable_dynamic_resolvers = {unpack_to_16bit_resolver, unpack_to_8bit_resolver,
+                                                                   nullptr};
 
 // PWL to float Bayer with parameters and PWL to 8-bit Bayer through the white-balance tables.
 const std::array<param_resolver, 2> portable_param_resolvers = {nullptr, nullptr};

@@ -21,6 +21,11 @@ param_conversion_table portable_by_edge_table();
 param_conversion_fn portable_find_by_matrix(img::img_type dst, img::img_type src) noexcept;
 param_conversion_fn portable_find_by_edge(img::img_type dst, img::img_type src) noexcept;
 
+// Unpacking of the 10- and 12-bit layouts to 16-bit words and to bytes; null unless the sizes are equal, the
+// target is a 16-bit (8-bit) Bayer, mono or raw format and the source a 10- or 12-bit layout.
+conversion_fn unpack_to_16bit_resolver(const img::img_type& dst, const img::img_type& src);
+conversion_fn unpack_to_8bit_resolver(const img::img_type& dst, const img::img_type& src);
+
 // A copy of the backend's table; the first call fills its lists, safely when several threads call at once.
 conversion_backend_table get_portable_backend_table();
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "img_pipe/image_functions.h"
+#include "img_pipe/image_samplers.h"
+#include "img_pipe/transform_state.h"
+
+#include <pixel_convert/whitebalance_tables.h>
+
+#include <cstdint>
+
+namespace img_pipe {
+
+// What the tone mapping keeps between frames; the curve parameters start where no frame can be, so the first
+// frame builds the curve.
+struct tonemap_state
+{
+    bool initialized = false;
+    float curve_params[4] = {-1000.f, -1.f, -1.f, -1.f};
+    uint8_t table_area[262144] = {};
+};
+
+// The lookup tables and statistics one transform state keeps from frame to frame, each rebuilt only when its
+// inputs change.
+class lut_context
+{
+public:
+    tonemap_state tonemap;
+    auto_alg::cell_samples empia_samples;
+    float gamma = -1.f; // no real gamma, so the first request builds the tables
+    functions::gamma_table_pair gamma_tables = {};
+    pixel_convert::whitebalance_tables whitebalance;
+};
+
+// The state's context, made on first use.
+lut_context& get_or_create_lut_context(transform_state& state);
+
+// The gamma tables for `gamma`, rebuilt only when it differs from the last one asked for.
+const functions::gamma_table_pair* get_lut_context(transform_state& state, float gamma);
+
+// The PWL white-balance tables for the gain and white balance, rebuilt only when they change.
+const pixel_convert::whitebalance_tables* get_whitebalance_tables(transform_state& state, const float& gain_db,
+                                                                  const whitebalance_params& wb);
+
+// entry = powf(i / 255, g) x 255 and powf(i / 65536, g) x 65280, truncated and saturated; NaN gives 0.
+void build_gamma_lut(functions::gamma_table_pair& tables, float g) noexcept;
+
+// Gains clamped to [0, 4] when enabled, else 1; nothing is done when the settings equal the cached ones.
+void build_whitebalance_lut(pixel_convert::whitebalance_tables& tables, const float& gain_db,
+                            const whitebalance_params& wb) noexcept;
+
+} // namespace img_pipe

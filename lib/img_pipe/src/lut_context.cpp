@@ -1,0 +1,96 @@
+#include "img_pipe/lut_context.h"
+
+#include "img_pipe/profile_scope.h"
+
+#include <pixel_convert/pwl_curve.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace img_pipe {
+namespace {
+
+// Truncation of a float into [0, top]; NaN and negatives give 0, so no conversion is ever undefined.
+template <typename T>
+T saturate_truncate(float v, float top) noexcept
+{
+    if (!(v > 0.f))
+        return 0;
+    return static_cast<T>(std::min(v, top));
+}
+
+// A gain in [0, 4]; NaN gives 0, so the cached settings always compare equal to a repeated request.
+float clamp_gain(float gain) noexcept
+{
+    return gain > 0.f ? std::min(gain, img_filter::transform::max_whitebalance_gain) : 0.f;
+}
+
+bool same_settings(const pixel_convert::whitebalance_tables& tables, float gain_db,
+                   const whitebalance_params& wb) noexcept
+{
+    return tables.wb_gain_db == gain_db && tables.wb_cached.enable == wb.enable &&
+           std::equal(std::begin(wb.gains), std::end(wb.gains), std::begin(tables.wb_cached.gains));
+}
+
+} // namespace
+
+void lut_context_deleter::operator()(lut_context* context) const noexcept
+{
+    delete context;
+}
+
+lut_context& get_or_create_lut_context(transform_state& state)
+{
+    if (!state.lut)
+        state.lut.reset(new lut_context());
+    return *state.lut;
+}
+
+const functions::gamma_table_pair* get_lut_context(transform_state& state, float gamma)
+{
+    auto& context = get_or_create_lut_context(state);
+    if (gamma != context.gamma) {
+        profile_scope scope{"img_pipe::transform_state::get_lut_context"};
+        build_gamma_lut(context.gamma_tables, gamma);
+        context.gamma = gamma;
+    }
+    return &context.gamma_tables;
+}
+
+const pixel_convert::whitebalance_tables* get_whitebalance_tables(transform_state& state, const float& gain_db,
+                                                                  const whitebalance_params& wb)
+{
+    auto& tables = get_or_create_lut_context(state).whitebalance;
+    build_whitebalance_lut(tables, gain_db, wb);
+    return &tables;
+}
+
+void build_gamma_lut(functions::gamma_table_pair& tables, float g) noexcept
+{
+    for (int i = 0; i < 256; ++i)
+        tables.table8[i] = saturate_truncate<uint8_t>(powf(static_cast<float>(i) / 255.f, g) * 255.f, 255.f);
+    for (int i = 0; i < 65536; ++i)
+        tables.table16[i] = saturate_truncate<uint16_t>(powf(static_cast<float>(i) / 65536.f, g) * 65280.f, 65535.f);
+}
+
+void build_whitebalance_lut(pixel_convert::whitebalance_tables& tables, const float& gain_db,
+                            const whitebalance_params& wb) noexcept
+{
+    whitebalance_params wanted{.enable = wb.enable};
+    if (wb.enable) {
+        for (int k = 0; k < 4; ++k)
+            wanted.gains[k] = clamp_gain(wb.gains[k]);
+    }
+    if (same_settings(tables, gain_db, wanted))
+        return;
+    const float f = powf(10.f, gain_db / 20.f);
+    for (int i = 0; i < pixel_convert::pwl_code_count; ++i) {
+        const float linear = pixel_convert::pwl_decompand_to_float(i);
+        for (int k = 0; k < 4; ++k)
+            tables.wb_lut[k][i] = saturate_truncate<uint8_t>(wanted.gains[k] * linear * f * 255.f + 0.5f, 255.f);
+    }
+    tables.wb_cached = wanted;
+    tables.wb_gain_db = gain_db;
+}
+
+} // namespace img_pipe

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+// The piecewise-linear curve that expands 12-bit sensor codes to 24-bit linear light.
+namespace pixel_convert {
+
+// The 24-bit linear value of a 12-bit code.
+uint32_t pwl_decompand(int code) noexcept;
+
+// The linear value scaled to [0, 1): pwl_decompand(code) x 2^-24.
+float pwl_decompand_to_float(int code) noexcept;
+
+} // namespace pixel_convert
