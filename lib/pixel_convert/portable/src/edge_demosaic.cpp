@@ -1,21 +1,19 @@
 #include "pixel_convert/portable/demosaic_kernels.h"
 
 #include <pixel_convert/colour_coefficients.h>
+#include <pixel_convert/portable/byte_vectors.h>
+#include <pixel_convert/portable/x86_clones.h>
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 // Edge-directed demosaicing: green at a red or blue site is interpolated along the flatter direction.
 namespace pixel_convert::portable {
 
 namespace {
-
-struct rgb
-{
-    int r, g, b;
-};
 
 struct row_window
 {
@@ -24,74 +22,187 @@ struct row_window
     const uint8_t* d; // the row below
 };
 
-template <bool BlueRow>
-inline rgb colour_site(const row_window& w, int32_t x) noexcept
+// Up to 16 pixels of three planes, interleaved afterwards.
+struct colour_planes
 {
-    const int left = w.c[x - 1], right = w.c[x + 1], up = w.u[x], down = w.d[x];
-    const int h = std::abs(left - right);
-    const int v = std::abs(up - down);
-    const int green = h < v ? (left + right) >> 1 : v < h ? (up + down) >> 1 : (up + down + left + right) >> 2;
-    const int opposite = (w.u[x - 1] + w.u[x + 1] + w.d[x - 1] + w.d[x + 1]) >> 2;
-    const int own = w.c[x];
-    return BlueRow ? rgb{opposite, green, own} : rgb{own, green, opposite};
-}
+    uint8_t r[16], g[16], b[16];
+};
 
-template <bool BlueRow, bool Smooth>
-inline rgb green_site(const row_window& w, int32_t x) noexcept
+// The colour of `count` pixels from column x0. A colour site (blue or red) takes green along the flatter
+// direction and the opposite colour from its diagonals; a green site takes the row's colour from its left and
+// right neighbours and the other colour from above and below.
+template <bool BlueRow, bool ColourOnEven, bool Smooth, bool Matrix>
+inline void colour_of_pixels(const row_window& w, int32_t x0, int32_t count, const edge_matrix& m,
+                             colour_planes& out) noexcept
 {
-    int green = w.c[x];
-    if constexpr (Smooth) {
+    const auto& k = m.coeffs;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t x = x0 + i;
+        const int left = w.c[x - 1], right = w.c[x + 1], up = w.u[x], down = w.d[x], centre = w.c[x];
         const int ul = w.u[x - 1], ur = w.u[x + 1], dl = w.d[x - 1], dr = w.d[x + 1];
-        if (std::abs(ul - ur) <= 6 && std::abs(ul - dl) <= 6)
-            green = (4 * green + ul + ur + dl + dr) >> 3;
+        const int h = std::abs(left - right), v = std::abs(up - down);
+        const int across_row = left + right, across_rows = up + down;
+        const int green_interpolated = h < v   ? across_row >> 1
+                                       : v < h ? across_rows >> 1
+                                               : (across_row + across_rows) >> 2;
+        int green_sample = centre;
+        if constexpr (Smooth) {
+            if (std::abs(ul - ur) <= 6 && std::abs(ul - dl) <= 6)
+                green_sample = (4 * centre + ul + ur + dl + dr) >> 3;
+        }
+        const bool colour_site = ((x & 1) == 0) == ColourOnEven;
+        const int row_colour = colour_site ? centre : across_row >> 1;
+        const int other_colour = colour_site ? (ul + ur + dl + dr) >> 2 : across_rows >> 1;
+        int g = colour_site ? green_interpolated : green_sample;
+        int r = BlueRow ? other_colour : row_colour;
+        int b = BlueRow ? row_colour : other_colour;
+        if constexpr (Matrix) {
+            const int r0 = r, g0 = g, b0 = b;
+            r = std::clamp((k[0] * r0 + k[1] * g0 + k[2] * b0) / 64, 0, 255);
+            g = std::clamp((k[3] * r0 + k[4] * g0 + k[5] * b0) / 64, 0, 255);
+            b = std::clamp((k[6] * r0 + k[7] * g0 + k[8] * b0) / 64, 0, 255);
+        }
+        out.r[i] = static_cast<uint8_t>(r);
+        out.g[i] = static_cast<uint8_t>(g);
+        out.b[i] = static_cast<uint8_t>(b);
     }
-    const int along_row = (w.c[x - 1] + w.c[x + 1]) >> 1;
-    const int across = (w.u[x] + w.d[x]) >> 1;
-    return BlueRow ? rgb{across, green, along_row} : rgb{along_row, green, across};
 }
 
-template <bool Matrix, int Bytes>
-inline void store(uint8_t* out, rgb p, const edge_matrix& m) noexcept
+using i16x16 = int16_t __attribute__((vector_size(32)));
+using i32x16 = int32_t __attribute__((vector_size(64)));
+
+// Wide vectors travel by reference only: passing them by value would depend on the x86 level.
+inline void widen(const uint8_t* p, i16x16& out) noexcept
 {
+    out = __builtin_convertvector(load_u8x16(p), i16x16);
+}
+
+inline void matrix_channel(const std::array<int16_t, 9>& k, int row, const i32x16& r, const i32x16& g,
+                           const i32x16& b, i16x16& out) noexcept
+{
+    const i32x16 s = (k[row * 3] * r + k[row * 3 + 1] * g + k[row * 3 + 2] * b) / 64;
+    out = __builtin_convertvector(s < 0 ? i32x16{} : s > 255 ? i32x16{} + 255 : s, i16x16);
+}
+
+struct colour_vectors
+{
+    u8x16 r, g, b;
+};
+
+// The same formulas as colour_of_pixels on 16 pixels from column x in 16-bit lanes (sums stay below 2048);
+// both site kinds are computed in every lane and the lane's column parity picks one.
+template <bool BlueRow, bool ColourOnEven, bool Smooth, bool Matrix>
+inline colour_vectors colour_of_16(const row_window& w, int32_t x, const edge_matrix& m) noexcept
+{
+    i16x16 left, right, centre, up, down, ul, ur, dl, dr;
+    widen(w.c + x - 1, left), widen(w.c + x + 1, right), widen(w.c + x, centre);
+    widen(w.u + x, up), widen(w.d + x, down);
+    widen(w.u + x - 1, ul), widen(w.u + x + 1, ur), widen(w.d + x - 1, dl), widen(w.d + x + 1, dr);
+    const i16x16 h = left > right ? left - right : right - left;
+    const i16x16 v = up > down ? up - down : down - up;
+    const i16x16 across_row = left + right, across_rows = up + down;
+    const i16x16 green_interpolated =
+        h < v ? across_row >> 1 : v < h ? across_rows >> 1 : (across_row + across_rows) >> 2;
+    i16x16 green_sample = centre;
+    if constexpr (Smooth) {
+        const i16x16 across_top = ul > ur ? ul - ur : ur - ul;
+        const i16x16 down_left = ul > dl ? ul - dl : dl - ul;
+        const i16x16 flat = (across_top <= 6) & (down_left <= 6);
+        green_sample = flat ? (4 * centre + ul + ur + dl + dr) >> 3 : centre;
+    }
+    constexpr i16x16 lane_parity = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1};
+    const i16x16 even_column = (lane_parity ^ static_cast<int16_t>(x & 1)) == 0;
+    const i16x16 colour_site = ColourOnEven ? even_column : ~even_column;
+    const i16x16 row_colour = colour_site ? centre : across_row >> 1;
+    const i16x16 other_colour = colour_site ? (ul + ur + dl + dr) >> 2 : across_rows >> 1;
+    i16x16 g = colour_site ? green_interpolated : green_sample;
+    i16x16 r = BlueRow ? other_colour : row_colour;
+    i16x16 b = BlueRow ? row_colour : other_colour;
     if constexpr (Matrix) {
-        const auto& k = m.coeffs;
-        const auto channel = [&](int row) {
-            return std::clamp((k[row * 3] * p.r + k[row * 3 + 1] * p.g + k[row * 3 + 2] * p.b) / 64, 0, 255);
-        };
-        p = {channel(0), channel(1), channel(2)};
+        const i32x16 r0 = __builtin_convertvector(r, i32x16), g0 = __builtin_convertvector(g, i32x16),
+                     b0 = __builtin_convertvector(b, i32x16);
+        matrix_channel(m.coeffs, 0, r0, g0, b0, r);
+        matrix_channel(m.coeffs, 1, r0, g0, b0, g);
+        matrix_channel(m.coeffs, 2, r0, g0, b0, b);
     }
-    out[0] = static_cast<uint8_t>(p.b);
-    out[1] = static_cast<uint8_t>(p.g);
-    out[2] = static_cast<uint8_t>(p.r);
-    if constexpr (Bytes == 4)
-        out[3] = 255;
+    return {__builtin_convertvector(r, u8x16), __builtin_convertvector(g, u8x16), __builtin_convertvector(b, u8x16)};
 }
 
-template <bool BlueRow, bool ColourFirst, bool Smooth>
-inline rgb site(const row_window& w, int32_t x, bool even) noexcept
+// Byte masks that interleave 16 pixels of three planes into "BGR3" (Bytes 3) or "BGR4" (Bytes 4) in two
+// shuffles per output vector: blue and green first, then red merged in (and the alpha bytes ORed in).
+template <int Bytes>
+struct interleave_masks
 {
-    return even == ColourFirst ? colour_site<BlueRow>(w, x) : green_site<BlueRow, Smooth>(w, x);
+    uint8_t first[Bytes][16];  // from (blue, green); red and alpha bytes arbitrary
+    uint8_t second[Bytes][16]; // from (first result, red)
+    uint8_t alpha[16];         // 255 on the alpha bytes of "BGR4"
+};
+
+template <int Bytes>
+constexpr interleave_masks<Bytes> make_interleave_masks() noexcept
+{
+    interleave_masks<Bytes> m{};
+    for (int k = 0; k < Bytes; ++k) {
+        for (int j = 0; j < 16; ++j) {
+            const int byte = 16 * k + j, pixel = byte / Bytes, channel = byte % Bytes;
+            m.first[k][j] = static_cast<uint8_t>(channel == 0 ? pixel : channel == 1 ? 16 + pixel : 0);
+            m.second[k][j] = static_cast<uint8_t>(channel == 2 ? 16 + pixel : j);
+        }
+    }
+    for (int j = 0; j < 16; ++j)
+        m.alpha[j] = Bytes == 4 && j % 4 == 3 ? 255 : 0;
+    return m;
+}
+
+template <int Bytes>
+inline void interleave_16(uint8_t* out, const colour_vectors& p) noexcept
+{
+    static constexpr interleave_masks<Bytes> masks = make_interleave_masks<Bytes>();
+    for (int k = 0; k < Bytes; ++k) {
+        const u8x16 blue_green = __builtin_shuffle(p.b, p.g, load_u8x16(masks.first[k]));
+        const u8x16 merged = __builtin_shuffle(blue_green, p.r, load_u8x16(masks.second[k]));
+        store_u8x16(out + 16 * k, merged | load_u8x16(masks.alpha));
+    }
+}
+
+template <int Bytes>
+inline void interleave_pixels(uint8_t* out, const colour_planes& p, int32_t count) noexcept
+{
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t* px = out + Bytes * i;
+        px[0] = p.b[i], px[1] = p.g[i], px[2] = p.r[i];
+        if constexpr (Bytes == 4)
+            px[3] = 255;
+    }
 }
 
 using edge_row_fn = void (*)(uint8_t* out, const row_window& w, int32_t width, const edge_matrix& m);
 
-// Phase 0 blue-green, 1 green-blue, 2 green-red, 3 red-green. Columns 0 and 1 repeat the pixel at 1,
-// columns width-2 and width-1 the pixel at width-2.
+// Phase 0 blue-green, 1 green-blue, 2 green-red, 3 red-green. Columns 1 to width-2 are computed; column 0
+// repeats column 1 and column width-1 repeats column width-2.
 template <int Phase, bool Smooth, bool Matrix, int Bytes>
-void edge_row(uint8_t* out, const row_window& w, int32_t width, const edge_matrix& m) noexcept
+PIXEL_CONVERT_INTEGER_CLONES void edge_row(uint8_t* out, const row_window& w, int32_t width,
+                                           const edge_matrix& m) noexcept
 {
     constexpr bool blue_row = Phase < 2;
-    constexpr bool colour_first = Phase == 0 || Phase == 3;
-    for (int32_t x = 2; x + 1 <= width - 3; x += 2) {
-        store<Matrix, Bytes>(out + Bytes * x, site<blue_row, colour_first, Smooth>(w, x, true), m);
-        store<Matrix, Bytes>(out + Bytes * (x + 1), site<blue_row, colour_first, Smooth>(w, x + 1, false), m);
+    constexpr bool colour_on_even = Phase == 0 || Phase == 3;
+    // Columns 1 to width-2 in blocks of 16; the last block overlaps the one before rather than reading past
+    // the row.
+    const int32_t last = width - 2;
+    if (last >= 16) {
+        for (int32_t x = 1;; x += 16) {
+            x = std::min(x, last - 15);
+            interleave_16<Bytes>(out + Bytes * x, colour_of_16<blue_row, colour_on_even, Smooth, Matrix>(w, x, m));
+            if (x == last - 15)
+                break;
+        }
+    } else {
+        colour_planes planes;
+        colour_of_pixels<blue_row, colour_on_even, Smooth, Matrix>(w, 1, last, m, planes);
+        interleave_pixels<Bytes>(out + Bytes, planes, last);
     }
-    const rgb first = site<blue_row, colour_first, Smooth>(w, 1, false);
-    const rgb last = site<blue_row, colour_first, Smooth>(w, width - 2, true);
-    store<Matrix, Bytes>(out, first, m);
-    store<Matrix, Bytes>(out + Bytes, first, m);
-    store<Matrix, Bytes>(out + Bytes * (width - 2), last, m);
-    store<Matrix, Bytes>(out + Bytes * (width - 1), last, m);
+    std::memcpy(out, out + Bytes, Bytes);
+    std::memcpy(out + Bytes * (width - 1), out + Bytes * (width - 2), Bytes);
 }
 
 template <int Bytes, int Phase>
