@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -198,6 +200,79 @@ TEST(EdgeDemosaic, StripeReadsTheRealNeighbourRows)
     alone.flags = 0;
     edge_demosaic_to_bgr3(part.stripe(2, 4), alone, p);
     EXPECT_NE(0, std::memcmp(whole.row(0, 2), part.row(0, 2), 30));
+}
+
+// The edge demosaic written pixel by pixel from its rules, to hold the vector rows to on noisy images.
+std::vector<uint8_t> edge_reference(image_buffer& src, const transform_params& p, int bytes)
+{
+    const int32_t width = src.image.width, height = src.image.height;
+    const int phase0 = bayer_row_phase(src.image.fourcc, 0);
+    std::vector<uint8_t> out(static_cast<size_t>(width) * height * bytes);
+    const auto coeff = [&](int i) {
+        const float v = p.color_matrix[i];
+        return v <= -1.f ? -64 : v >= 3.98f ? 255 : static_cast<int>(v * 64.f);
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* u = src.row(0, y > 0 ? y - 1 : 1);
+        const uint8_t* c = src.row(0, y);
+        const uint8_t* d = src.row(0, y < height - 1 ? y + 1 : height - 2);
+        const int phase = (y & 1) != 0 ? phase0 ^ 2 : phase0;
+        const bool blue_row = phase < 2;
+        for (int32_t column = 0; column < width; ++column) {
+            const int32_t x = std::clamp(column, 1, width - 2);
+            const bool colour = ((x & 1) == 0) == (phase == 0 || phase == 3);
+            int r, g, b;
+            if (colour) {
+                const int h = std::abs(c[x - 1] - c[x + 1]), v = std::abs(u[x] - d[x]);
+                g = h < v ? (c[x - 1] + c[x + 1]) >> 1 : v < h ? (u[x] + d[x]) >> 1 : (u[x] + d[x] + c[x - 1] + c[x + 1]) >> 2;
+                const int opposite = (u[x - 1] + u[x + 1] + d[x - 1] + d[x + 1]) >> 2;
+                (blue_row ? b : r) = c[x];
+                (blue_row ? r : b) = opposite;
+            } else {
+                g = c[x];
+                if (p.empia_fix && std::abs(u[x - 1] - u[x + 1]) <= 6 && std::abs(u[x - 1] - d[x - 1]) <= 6)
+                    g = (4 * c[x] + u[x - 1] + u[x + 1] + d[x - 1] + d[x + 1]) >> 3;
+                (blue_row ? b : r) = (c[x - 1] + c[x + 1]) >> 1;
+                (blue_row ? r : b) = (u[x] + d[x]) >> 1;
+            }
+            if (p.use_color_matrix) {
+                const int r0 = r, g0 = g, b0 = b;
+                r = std::clamp((coeff(0) * r0 + coeff(1) * g0 + coeff(2) * b0) / 64, 0, 255);
+                g = std::clamp((coeff(3) * r0 + coeff(4) * g0 + coeff(5) * b0) / 64, 0, 255);
+                b = std::clamp((coeff(6) * r0 + coeff(7) * g0 + coeff(8) * b0) / 64, 0, 255);
+            }
+            uint8_t* px = out.data() + (static_cast<size_t>(y) * width + column) * bytes;
+            px[0] = static_cast<uint8_t>(b), px[1] = static_cast<uint8_t>(g), px[2] = static_cast<uint8_t>(r);
+            if (bytes == 4)
+                px[3] = 255;
+        }
+    }
+    return out;
+}
+
+TEST(EdgeDemosaic, NoisyImagesFollowThePixelRules)
+{
+    transform_params strong = default_colour_matrix();
+    strong.color_matrix[0] = 3.f, strong.color_matrix[4] = -1.5f, strong.empia_fix = true;
+    transform_params smooth;
+    smooth.empia_fix = true;
+    for (const char* src_name : {"BA81", "GBRG", "GRBG", "RGGB"}) {
+        for (const int32_t width : {4, 16, 18, 50}) {
+            for (const auto& p : {transform_params{}, default_colour_matrix(), strong, smooth}) {
+                image_buffer src(src_name, width, 6);
+                src.fill_noise();
+                // Half the rows nearly flat, so that smoothing and equal gradients happen.
+                for (int y = 3; y < 6; ++y)
+                    for (int x = 0; x < width; ++x)
+                        src.row(0, y)[x] = static_cast<uint8_t>(100 + src.row(0, y)[x] % 8);
+                for (const int bytes : {3, 4}) {
+                    image_buffer dst(bytes == 3 ? "BGR3" : "BGR4", width, 6);
+                    (bytes == 3 ? edge_demosaic_to_bgr3 : edge_demosaic_to_bgr4)(dst.image, src.image, p);
+                    EXPECT_EQ(dst.bytes, edge_reference(src, p, bytes)) << src_name << " " << width << " " << bytes;
+                }
+            }
+        }
+    }
 }
 
 TEST(MatrixDemosaic, UniformImageGivesUniformOutputIncludingBorders)
