@@ -89,7 +89,8 @@ TEST_P(WhiteBalanceSites, EachSiteTakesItsGainAndOddEdgesTakeTheEvenOnes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, WhiteBalanceSites,
-                         ::testing::Values(site_case{"BA81", {32, 16}, {96, 128}}, site_case{"RGGB", {128, 96}, {16, 32}},
+                         ::testing::Values(site_case{"BA81", {32, 16}, {96, 128}},
+                                           site_case{"RGGB", {128, 96}, {16, 32}},
                                            site_case{"GRBG", {96, 128}, {32, 16}},
                                            site_case{"GBRG", {16, 32}, {128, 96}}));
 

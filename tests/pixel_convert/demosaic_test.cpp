@@ -129,7 +129,8 @@ TEST_P(EdgeDemosaicGrey, UniformGreyStaysGrey)
 
 INSTANTIATE_TEST_SUITE_P(Phases, EdgeDemosaicGrey,
                          ::testing::Values(edge_grey_case{"BGR3", "RGGB", false}, edge_grey_case{"BGR3", "BA81", true},
-                                           edge_grey_case{"BGR4", "GBRG", false}, edge_grey_case{"BGR4", "GRBG", true}));
+                                           edge_grey_case{"BGR4", "GBRG", false},
+                                           edge_grey_case{"BGR4", "GRBG", true}));
 
 // Green at the red site (2, 2) of an "RGGB" image follows the flatter direction.
 TEST(EdgeDemosaic, GreenAtColourSitesFollowsTheFlatterDirection)
@@ -224,7 +225,8 @@ std::vector<uint8_t> edge_reference(image_buffer& src, const transform_params& p
             int r, g, b;
             if (colour) {
                 const int h = std::abs(c[x - 1] - c[x + 1]), v = std::abs(u[x] - d[x]);
-                g = h < v ? (c[x - 1] + c[x + 1]) >> 1 : v < h ? (u[x] + d[x]) >> 1 : (u[x] + d[x] + c[x - 1] + c[x + 1]) >> 2;
+                const int along_row = c[x - 1] + c[x + 1], along_column = u[x] + d[x];
+                g = h < v ? along_row >> 1 : v < h ? along_column >> 1 : (along_row + along_column) >> 2;
                 const int opposite = (u[x - 1] + u[x + 1] + d[x - 1] + d[x + 1]) >> 2;
                 (blue_row ? b : r) = c[x];
                 (blue_row ? r : b) = opposite;
@@ -257,7 +259,7 @@ TEST(EdgeDemosaic, NoisyImagesFollowThePixelRules)
     transform_params smooth;
     smooth.empia_fix = true;
     for (const char* src_name : {"BA81", "GBRG", "GRBG", "RGGB"}) {
-        for (const int32_t width : {4, 16, 18, 50}) {
+        for (const int32_t width : {4, 16, 18, 34, 50, 100}) {
             for (const auto& p : {transform_params{}, default_colour_matrix(), strong, smooth}) {
                 image_buffer src(src_name, width, 6);
                 src.fill_noise();

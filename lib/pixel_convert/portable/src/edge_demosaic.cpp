@@ -71,7 +71,8 @@ inline void colour_of_pixels(const row_window& w, int32_t x0, int32_t count, con
 using i16x16 = int16_t __attribute__((vector_size(32)));
 using i32x16 = int32_t __attribute__((vector_size(64)));
 
-// Wide vectors travel by reference only: passing them by value would depend on the x86 level.
+// Wide vectors travel by reference only, and their helpers are always inlined: a call would pass them in the
+// registers of the baseline x86 level.
 inline void widen(const uint8_t* p, i16x16& out) noexcept
 {
     out = __builtin_convertvector(load_u8x16(p), i16x16);
@@ -92,7 +93,7 @@ struct colour_vectors
 // The same formulas as colour_of_pixels on 16 pixels from column x in 16-bit lanes (sums stay below 2048);
 // both site kinds are computed in every lane and the lane's column parity picks one.
 template <bool BlueRow, bool ColourOnEven, bool Smooth, bool Matrix>
-inline colour_vectors colour_of_16(const row_window& w, int32_t x, const edge_matrix& m) noexcept
+[[gnu::always_inline]] inline colour_vectors colour_of_16(const row_window& w, int32_t x, const edge_matrix& m) noexcept
 {
     i16x16 left, right, centre, up, down, ul, ur, dl, dr;
     widen(w.c + x - 1, left), widen(w.c + x + 1, right), widen(w.c + x, centre);
@@ -128,6 +129,64 @@ inline colour_vectors colour_of_16(const row_window& w, int32_t x, const edge_ma
     return {__builtin_convertvector(r, u8x16), __builtin_convertvector(g, u8x16), __builtin_convertvector(b, u8x16)};
 }
 
+[[gnu::always_inline]] inline void load_32(const uint8_t* p, u8x32& v) noexcept
+{
+    std::memcpy(&v, p, sizeof v);
+}
+
+// Truncating means of 8-bit samples without leaving 8 bits: (a + b) >> 1, and (a + b + c + d) >> 2 from the
+// two pair means and the bits they dropped.
+[[gnu::always_inline]] inline void mean_of_two(const u8x32& a, const u8x32& b, u8x32& mean) noexcept
+{
+    mean = (a & b) + ((a ^ b) >> 1);
+}
+
+[[gnu::always_inline]] inline void mean_of_four(const u8x32& a, const u8x32& b, const u8x32& c, const u8x32& d,
+                                                const u8x32& ab, const u8x32& cd, u8x32& mean) noexcept
+{
+    u8x32 half;
+    mean_of_two(ab, cd, half);
+    mean = half + ((ab ^ cd) & (a ^ b) & (c ^ d) & 1);
+}
+
+[[gnu::always_inline]] inline void absolute_difference(const u8x32& a, const u8x32& b, u8x32& difference) noexcept
+{
+    difference = (a > b ? a : b) - (a < b ? a : b);
+}
+
+// The plain rows (no smoothing, no matrix) on 32 pixels from column x, entirely in 8-bit lanes.
+template <bool BlueRow, bool ColourOnEven>
+[[gnu::always_inline]] inline void plain_colour_of_32(const row_window& w, int32_t x, colour_vectors (&out)[2]) noexcept
+{
+    u8x32 left, right, centre, up, down, ul, ur, dl, dr;
+    load_32(w.c + x - 1, left), load_32(w.c + x + 1, right), load_32(w.c + x, centre);
+    load_32(w.u + x, up), load_32(w.d + x, down);
+    load_32(w.u + x - 1, ul), load_32(w.u + x + 1, ur), load_32(w.d + x - 1, dl), load_32(w.d + x + 1, dr);
+    u8x32 h, v, along_row, along_column, both, upper, lower, diagonal;
+    absolute_difference(left, right, h);
+    absolute_difference(up, down, v);
+    mean_of_two(left, right, along_row);
+    mean_of_two(up, down, along_column);
+    mean_of_four(left, right, up, down, along_row, along_column, both);
+    mean_of_two(ul, ur, upper);
+    mean_of_two(dl, dr, lower);
+    mean_of_four(ul, ur, dl, dr, upper, lower, diagonal);
+    const u8x32 green_interpolated = h < v ? along_row : v < h ? along_column : both;
+    constexpr u8x32 odd_lanes = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1,
+                                 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1};
+    const auto colour_site = (odd_lanes ^ static_cast<uint8_t>((x & 1) ^ (ColourOnEven ? 0 : 1))) == 0;
+    const u8x32 row_colour = colour_site ? centre : along_row;
+    const u8x32 other_colour = colour_site ? diagonal : along_column;
+    const u8x32 g = colour_site ? green_interpolated : centre;
+    const u8x32& r = BlueRow ? other_colour : row_colour;
+    const u8x32& b = BlueRow ? row_colour : other_colour;
+    for (int half = 0; half < 2; ++half) {
+        std::memcpy(&out[half].r, reinterpret_cast<const uint8_t*>(&r) + 16 * half, 16);
+        std::memcpy(&out[half].g, reinterpret_cast<const uint8_t*>(&g) + 16 * half, 16);
+        std::memcpy(&out[half].b, reinterpret_cast<const uint8_t*>(&b) + 16 * half, 16);
+    }
+}
+
 // Byte masks that interleave 16 pixels of three planes into "BGR3" (Bytes 3) or "BGR4" (Bytes 4) in two
 // shuffles per output vector: blue and green first, then red merged in (and the alpha bytes ORed in).
 template <int Bytes>
@@ -155,7 +214,7 @@ constexpr interleave_masks<Bytes> make_interleave_masks() noexcept
 }
 
 template <int Bytes>
-inline void interleave_16(uint8_t* out, const colour_vectors& p) noexcept
+[[gnu::always_inline]] inline void interleave_16(uint8_t* out, const colour_vectors& p) noexcept
 {
     static constexpr interleave_masks<Bytes> masks = make_interleave_masks<Bytes>();
     for (int k = 0; k < Bytes; ++k) {
@@ -186,10 +245,19 @@ PIXEL_CONVERT_INTEGER_CLONES void edge_row(uint8_t* out, const row_window& w, in
 {
     constexpr bool blue_row = Phase < 2;
     constexpr bool colour_on_even = Phase == 0 || Phase == 3;
-    // Columns 1 to width-2 in blocks of 16; the last block overlaps the one before rather than reading past
-    // the row.
+    // Columns 1 to width-2 in blocks; the last block overlaps the one before rather than reading past the row.
     const int32_t last = width - 2;
-    if (last >= 16) {
+    if (!Smooth && !Matrix && last >= 32) {
+        for (int32_t x = 1;; x += 32) {
+            x = std::min(x, last - 31);
+            colour_vectors halves[2];
+            plain_colour_of_32<blue_row, colour_on_even>(w, x, halves);
+            interleave_16<Bytes>(out + Bytes * x, halves[0]);
+            interleave_16<Bytes>(out + Bytes * (x + 16), halves[1]);
+            if (x == last - 31)
+                break;
+        }
+    } else if (last >= 16) {
         for (int32_t x = 1;; x += 16) {
             x = std::min(x, last - 15);
             interleave_16<Bytes>(out + Bytes * x, colour_of_16<blue_row, colour_on_even, Smooth, Matrix>(w, x, m));
