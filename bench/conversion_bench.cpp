@@ -6,6 +6,7 @@
 #include <img_pipe/transform_pipe.h>
 #include <img_pipe/work_pool.h>
 #include <pixel_convert/portable/portable_registry.h>
+#include <pixel_convert/transform_params.h>
 
 #include <img/fourcc.h>
 #include <img/img_descriptor.h>
@@ -16,6 +17,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -277,6 +279,103 @@ void register_unpacking(std::set<uint32_t>& destinations)
             destinations.insert(dst);
         }
     }
+// ---- Demosaicing: the by-edge and by-matrix tables beside OpenCV's bilinear and edge-aware demosaic ----
+// The mosaic is an "RGGB" sampling of a smooth scene; each benchmark also reports the mean absolute difference
+// of its colour output from the scene (and, for ours, from OpenCV's), over all but two pixels at each border.
+// OpenCV names a Bayer pattern by its second row and column: its "BayerBG" is "RGGB".
+
+struct smooth_scene
+{
+    cv::Mat bgr = cv::Mat(height, width, CV_8UC3);
+    cv::Mat rggb = cv::Mat(height, width, CV_8UC1);
+
+    smooth_scene()
+    {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const cv::Vec3b p(static_cast<uint8_t>(128 + 100 * std::sin(x / 97.0)),
+                                  static_cast<uint8_t>(128 + 100 * std::sin(y / 71.0 + x / 150.0)),
+                                  static_cast<uint8_t>(128 + 100 * std::cos((x + y) / 120.0)));
+                bgr.at<cv::Vec3b>(y, x) = p;
+                const int channel = (y & 1) == 0 ? ((x & 1) == 0 ? 2 : 1) : ((x & 1) == 0 ? 1 : 0);
+                rggb.at<uint8_t>(y, x) = p[channel];
+            }
+        }
+    }
+};
+
+const smooth_scene& scene()
+{
+    static const smooth_scene s;
+    return s;
+}
+
+double mean_abs_difference(const cv::Mat& a, const cv::Mat& b)
+{
+    const cv::Rect inner(2, 2, width - 4, height - 4);
+    cv::Mat difference;
+    cv::absdiff(cv::Mat(a, inner), cv::Mat(b, inner), difference);
+    const cv::Scalar per_channel = cv::mean(difference);
+    return (per_channel[0] + per_channel[1] + per_channel[2]) / 3.0;
+}
+
+cv::Mat opencv_demosaic(int code)
+{
+    cv::Mat out;
+    cv::cvtColor(scene().rggb, out, code);
+    return out;
+}
+
+void bm_portable_demosaic(benchmark::State& state, pixel_convert::param_conversion_fn fn, uint32_t dst)
+{
+    frame out(dst);
+    cv::Mat in = scene().rggb.clone();
+    const auto src = img::wrap_cv_image(in, img::make_fourcc("RGGB"));
+    const pixel_convert::transform_params params;
+    for (auto _ : state) {
+        fn(out.image, src, params);
+        benchmark::ClobberMemory();
+    }
+    add_memcpy_counter(state, out);
+    if (dst == img::make_fourcc("BGR3")) {
+        const cv::Mat result = mat_of(out, CV_8UC3);
+        state.counters["mad_scene"] = mean_abs_difference(result, scene().bgr);
+        state.counters["mad_cv_bilinear"] = mean_abs_difference(result, opencv_demosaic(cv::COLOR_BayerBG2BGR));
+        state.counters["mad_cv_ea"] = mean_abs_difference(result, opencv_demosaic(cv::COLOR_BayerBG2BGR_EA));
+    }
+}
+
+void bm_opencv_demosaic(benchmark::State& state, int code)
+{
+    frame out(img::make_fourcc("BGR3"));
+    cv::Mat dst = mat_of(out, CV_8UC3);
+    for (auto _ : state) {
+        cv::cvtColor(scene().rggb, dst, code);
+        benchmark::ClobberMemory();
+    }
+    add_memcpy_counter(state, out);
+    state.counters["mad_scene"] = mean_abs_difference(dst, scene().bgr);
+}
+
+void register_demosaic_benchmarks()
+{
+    const img::img_type src(img::make_fourcc("RGGB"), width, height);
+    const auto add = [&](const char* kind, pixel_convert::param_conversion_table table) {
+        for (const auto& row : table) {
+            if (row.src != src.fourcc || row.fn == nullptr)
+                continue;
+            benchmark::RegisterBenchmark((std::string("Portable/") + kind + "/" + pair_name(row.dst, row.src)).c_str(),
+                                         bm_portable_demosaic, row.fn, row.dst)
+                ->Unit(benchmark::kMicrosecond);
+        }
+    };
+    add("by_edge", pixel_convert::portable::portable_by_edge_table());
+    for (auto getter : pixel_convert::portable::portable_by_matrix_getters)
+        add("by_matrix", getter());
+    benchmark::RegisterBenchmark("OpenCV/bilinear/BGR3<-RGGB", bm_opencv_demosaic, cv::COLOR_BayerBG2BGR)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("OpenCV/edge_aware/BGR3<-RGGB", bm_opencv_demosaic, cv::COLOR_BayerBG2BGR_EA)
+        ->Unit(benchmark::kMicrosecond);
 }
 
 bool register_benchmarks()
@@ -307,6 +406,7 @@ bool register_benchmarks()
     for (uint32_t dst : destinations)
         benchmark::RegisterBenchmark(("Memcpy/" + name_of(dst)).c_str(), bm_memcpy, dst)->Unit(benchmark::kMicrosecond);
     register_striped_benchmarks();
+    register_demosaic_benchmarks();
     return true;
 }
 

@@ -1,6 +1,7 @@
-// The demosaic tables behind the by-edge and by-matrix slots. Their kernels are not built yet: the rows carry null
-// functions, which the table search skips.
+// The demosaic tables behind the by-edge and by-matrix slots.
 #include "named_rows.h"
+
+#include <pixel_convert/portable/demosaic_kernels.h>
 
 #include <pixel_convert/portable/portable_registry.h>
 
@@ -16,34 +17,50 @@ constexpr row_size matrix_size{8, 4, 2, 2};
 param_conversion_table matrix_bayer16_table()
 {
     static constexpr param_conversion_entry rows[] = {
-        param_table_row("YUGp", "BG16", matrix_size), param_table_row("YUGp", "GB16", matrix_size),
-        param_table_row("YUGp", "RG16", matrix_size), param_table_row("YUGp", "BA16", matrix_size),
-        param_table_row("BGR4", "BG16", matrix_size), param_table_row("BGR4", "GB16", matrix_size),
-        param_table_row("BGR4", "RG16", matrix_size), param_table_row("BGR4", "BA16", matrix_size),
-        param_table_row("RGB6", "BG16", matrix_size), param_table_row("RGB6", "GB16", matrix_size),
-        param_table_row("RGB6", "RG16", matrix_size), param_table_row("RGB6", "BA16", matrix_size),
-        param_table_row("Y16 ", "BG16", matrix_size), param_table_row("Y16 ", "GB16", matrix_size),
-        param_table_row("Y16 ", "RG16", matrix_size), param_table_row("Y16 ", "BA16", matrix_size)};
+        param_table_row("YUGp", "BG16", matrix_size, matrix_demosaic_u16),
+        param_table_row("YUGp", "GB16", matrix_size, matrix_demosaic_u16),
+        param_table_row("YUGp", "RG16", matrix_size, matrix_demosaic_u16),
+        param_table_row("YUGp", "BA16", matrix_size, matrix_demosaic_u16),
+        param_table_row("BGR4", "BG16", matrix_size, matrix_demosaic_u16),
+        param_table_row("BGR4", "GB16", matrix_size, matrix_demosaic_u16),
+        param_table_row("BGR4", "RG16", matrix_size, matrix_demosaic_u16),
+        param_table_row("BGR4", "BA16", matrix_size, matrix_demosaic_u16),
+        param_table_row("RGB6", "BG16", matrix_size, matrix_demosaic_u16),
+        param_table_row("RGB6", "GB16", matrix_size, matrix_demosaic_u16),
+        param_table_row("RGB6", "RG16", matrix_size, matrix_demosaic_u16),
+        param_table_row("RGB6", "BA16", matrix_size, matrix_demosaic_u16),
+        param_table_row("Y16 ", "BG16", matrix_size, matrix_demosaic_u16),
+        param_table_row("Y16 ", "GB16", matrix_size, matrix_demosaic_u16),
+        param_table_row("Y16 ", "RG16", matrix_size, matrix_demosaic_u16),
+        param_table_row("Y16 ", "BA16", matrix_size, matrix_demosaic_u16)};
     return rows;
 }
 
 param_conversion_table matrix_bayer8_table()
 {
     static constexpr param_conversion_entry rows[] = {
-        param_table_row("YU8p", "BA81", matrix_size), param_table_row("YU8p", "GBRG", matrix_size),
-        param_table_row("YU8p", "RGGB", matrix_size), param_table_row("YU8p", "GRBG", matrix_size),
-        param_table_row("BGR4", "BA81", matrix_size), param_table_row("BGR4", "GBRG", matrix_size),
-        param_table_row("BGR4", "RGGB", matrix_size), param_table_row("BGR4", "GRBG", matrix_size),
-        param_table_row("BGR3", "BA81", matrix_size), param_table_row("BGR3", "GBRG", matrix_size),
-        param_table_row("BGR3", "RGGB", matrix_size), param_table_row("BGR3", "GRBG", matrix_size)};
+        param_table_row("YU8p", "BA81", matrix_size, matrix_demosaic_u8),
+        param_table_row("YU8p", "GBRG", matrix_size, matrix_demosaic_u8),
+        param_table_row("YU8p", "RGGB", matrix_size, matrix_demosaic_u8),
+        param_table_row("YU8p", "GRBG", matrix_size, matrix_demosaic_u8),
+        param_table_row("BGR4", "BA81", matrix_size, matrix_demosaic_u8),
+        param_table_row("BGR4", "GBRG", matrix_size, matrix_demosaic_u8),
+        param_table_row("BGR4", "RGGB", matrix_size, matrix_demosaic_u8),
+        param_table_row("BGR4", "GRBG", matrix_size, matrix_demosaic_u8),
+        param_table_row("BGR3", "BA81", matrix_size, matrix_demosaic_u8),
+        param_table_row("BGR3", "GBRG", matrix_size, matrix_demosaic_u8),
+        param_table_row("BGR3", "RGGB", matrix_size, matrix_demosaic_u8),
+        param_table_row("BGR3", "GRBG", matrix_size, matrix_demosaic_u8)};
     return rows;
 }
 
 param_conversion_table matrix_bayer8_to_i420_table()
 {
     static constexpr param_conversion_entry rows[] = {
-        param_table_row("I420", "BA81", matrix_size), param_table_row("I420", "GBRG", matrix_size),
-        param_table_row("I420", "RGGB", matrix_size), param_table_row("I420", "GRBG", matrix_size)};
+        param_table_row("I420", "BA81", matrix_size, matrix_demosaic_u8_to_i420),
+        param_table_row("I420", "GBRG", matrix_size, matrix_demosaic_u8_to_i420),
+        param_table_row("I420", "RGGB", matrix_size, matrix_demosaic_u8_to_i420),
+        param_table_row("I420", "GRBG", matrix_size, matrix_demosaic_u8_to_i420)};
     return rows;
 }
 
@@ -62,10 +79,14 @@ const std::array<param_table_getter, 3> portable_by_matrix_getters = {matrix_bay
 param_conversion_table portable_by_edge_table()
 {
     static constexpr param_conversion_entry rows[] = {
-        param_table_row("BGR4", "BA81", edge_size), param_table_row("BGR4", "GBRG", edge_size),
-        param_table_row("BGR4", "RGGB", edge_size), param_table_row("BGR4", "GRBG", edge_size),
-        param_table_row("BGR3", "BA81", edge_size), param_table_row("BGR3", "GBRG", edge_size),
-        param_table_row("BGR3", "RGGB", edge_size), param_table_row("BGR3", "GRBG", edge_size)};
+        param_table_row("BGR4", "BA81", edge_size, edge_demosaic_to_bgr4),
+        param_table_row("BGR4", "GBRG", edge_size, edge_demosaic_to_bgr4),
+        param_table_row("BGR4", "RGGB", edge_size, edge_demosaic_to_bgr4),
+        param_table_row("BGR4", "GRBG", edge_size, edge_demosaic_to_bgr4),
+        param_table_row("BGR3", "BA81", edge_size, edge_demosaic_to_bgr3),
+        param_table_row("BGR3", "GBRG", edge_size, edge_demosaic_to_bgr3),
+        param_table_row("BGR3", "RGGB", edge_size, edge_demosaic_to_bgr3),
+        param_table_row("BGR3", "GRBG", edge_size, edge_demosaic_to_bgr3)};
     return rows;
 }
 

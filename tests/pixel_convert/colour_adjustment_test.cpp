@@ -1,0 +1,274 @@
+#include "conversion_test_support.h"
+
+#include <pixel_convert/colour_coefficients.h>
+#include <pixel_convert/portable/colour_adjustment.h>
+
+#include <img/img_descriptor.h>
+#include <img/img_type.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace pixel_convert;
+using namespace pixel_convert::portable;
+using pixel_convert_test::fourcc;
+using pixel_convert_test::test_image;
+
+// A planar image in its own tightly packed block.
+struct planar_image
+{
+    std::vector<uint8_t> bytes;
+    img::img_descriptor image;
+
+    planar_image(std::string_view name, int32_t width, int32_t height)
+    {
+        const img::img_type type(fourcc(name), width, height);
+        bytes.assign(static_cast<size_t>(type.size), 0);
+        image = img::allocate_image(type, bytes.data());
+    }
+    uint8_t& u8(int plane, int32_t x, int32_t y) { return image.planes[plane].data[y * image.planes[plane].pitch + x]; }
+    uint16_t u16(int plane, int32_t x, int32_t y) const
+    {
+        uint16_t v;
+        std::memcpy(&v, image.planes[plane].data + y * image.planes[plane].pitch + 2 * x, 2);
+        return v;
+    }
+    void set_u16(int plane, int32_t x, int32_t y, uint16_t v)
+    {
+        std::memcpy(image.planes[plane].data + y * image.planes[plane].pitch + 2 * x, &v, 2);
+    }
+};
+
+adjustment_params whitebalance(bool enable, float red, float green_red, float blue, float green_blue)
+{
+    adjustment_params p;
+    p.wb_enable = enable;
+    p.wb_gains[0] = red, p.wb_gains[1] = green_red, p.wb_gains[2] = blue, p.wb_gains[3] = green_blue;
+    return p;
+}
+
+TEST(WhiteBalance, GainFourSaturatesAtTheLargestByte)
+{
+    test_image image("RGGB", 2, 1);
+    image.row(0)[0] = 200;
+    image.row(0)[1] = 40;
+    whitebalance_bayer8(image.descriptor(), whitebalance(true, 4.f, 4.f, 4.f, 4.f));
+    EXPECT_EQ(image.row(0)[0], 255);
+    EXPECT_EQ(image.row(0)[1], 159); // (40 x 255) >> 6
+    EXPECT_TRUE(image.guard_intact());
+}
+
+// Gains red 2, green-on-red 1.5, blue 0.5, green-on-blue 0.25 on samples of 64 leave each site's gain byte.
+struct site_case
+{
+    const char* fourcc;
+    uint8_t even_row[2];
+    uint8_t odd_row[2];
+};
+
+class WhiteBalanceSites : public ::testing::TestWithParam<site_case> {};
+
+TEST_P(WhiteBalanceSites, EachSiteTakesItsGainAndOddEdgesTakeTheEvenOnes)
+{
+    const auto& c = GetParam();
+    test_image image(c.fourcc, 3, 3);
+    for (int y = 0; y < 3; ++y)
+        std::memset(image.row(y), 64, 3);
+    whitebalance_bayer8(image.descriptor(), whitebalance(true, 2.f, 1.5f, 0.5f, 0.25f));
+    const uint8_t expected[3][3] = {{c.even_row[0], c.even_row[1], c.even_row[0]},
+                                    {c.odd_row[0], c.odd_row[1], c.odd_row[0]},
+                                    {c.even_row[0], c.even_row[1], c.even_row[0]}};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(image.row(y)[x], expected[y][x]) << x << "," << y;
+    EXPECT_TRUE(image.guard_intact());
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, WhiteBalanceSites,
+                         ::testing::Values(site_case{"BA81", {32, 16}, {96, 128}},
+                                           site_case{"RGGB", {128, 96}, {16, 32}},
+                                           site_case{"GRBG", {96, 128}, {32, 16}},
+                                           site_case{"GBRG", {16, 32}, {128, 96}}));
+
+TEST(WhiteBalance, DisabledOrForeignFormatLeavesTheImage)
+{
+    test_image bayer8("BA81", 4, 2);
+    std::memset(bayer8.row(0), 100, 4);
+    whitebalance_bayer8(bayer8.descriptor(), whitebalance(false, 3.f, 3.f, 3.f, 3.f));
+    EXPECT_EQ(bayer8.row(0)[0], 100);
+
+    test_image bayer16("BG16", 4, 2);
+    bayer16.set_u16(0, 0, 0, 1000);
+    whitebalance_bayer16(bayer16.descriptor(), whitebalance(false, 3.f, 3.f, 3.f, 3.f));
+    EXPECT_EQ(bayer16.u16(0, 0), 1000);
+
+    test_image mono("Y800", 4, 2);
+    std::memset(mono.row(0), 100, 4);
+    whitebalance_bayer8(mono.descriptor(), whitebalance(true, 3.f, 3.f, 3.f, 3.f));
+    EXPECT_EQ(mono.row(0)[0], 100);
+}
+
+TEST(WhiteBalance, SixteenBitSamplesSaturateAtFullScale)
+{
+    test_image image("RG16", 2, 1);
+    image.set_u16(0, 0, 0, 60000);
+    image.set_u16(1, 0, 0, 1000);
+    whitebalance_bayer16(image.descriptor(), whitebalance(true, 2.f, 1.5f, 1.f, 1.f));
+    EXPECT_EQ(image.u16(0, 0), 65535);
+    EXPECT_EQ(image.u16(1, 0), 1500);
+}
+
+TEST(WhiteBalance, FloatGainsAreNotClampedAndSamplesHaveNoLowerLimit)
+{
+    std::vector<float> samples = {0.3f, -0.25f, 0.2f, 0.9f};
+    auto image = img::make_img_descriptor(fourcc("RGf0"), 2, 2, 16, 0, reinterpret_cast<uint8_t*>(samples.data()), 8);
+    whitebalance_bayer_float(image, whitebalance(true, 5.f, 2.f, 0.5f, 1.f));
+    EXPECT_FLOAT_EQ(samples[0], 1.f);  // 0.3 x 5 limited to 1
+    EXPECT_FLOAT_EQ(samples[1], -0.5f);
+    EXPECT_FLOAT_EQ(samples[2], 0.2f); // green on blue rows, gain 1
+    EXPECT_FLOAT_EQ(samples[3], 0.45f);
+}
+
+TEST(BrightnessContrast, CoefficientsPivotAroundTheMiddle)
+{
+    const struct
+    {
+        float brightness, contrast, gain, offset;
+    } cases[] = {{0.f, 1.f, 2.f, -0.5f}, {0.f, 5.f, 3.f, -1.f}, {0.25f, 0.f, 1.f, 0.25f},
+                 {0.f, -2.f, 0.f, 0.5f}, {-3.f, -1.f, 0.5f, -0.75f}};
+    for (const auto& c : cases) {
+        const auto bc = brightness_contrast_coeffs(c.brightness, c.contrast);
+        EXPECT_FLOAT_EQ(bc.gain, c.gain) << c.brightness << " " << c.contrast;
+        EXPECT_FLOAT_EQ(bc.offset, c.offset) << c.brightness << " " << c.contrast;
+    }
+}
+
+TEST(BrightnessContrast, EightBitLumaOnly)
+{
+    planar_image yuv("YU8p", 2, 1);
+    yuv.u8(0, 0, 0) = 100, yuv.u8(0, 1, 0) = 250, yuv.u8(1, 0, 0) = 100;
+    adjustment_params p;
+    p.contrast = 1.f;
+    brightness_contrast_8(yuv.image, p);
+    EXPECT_EQ(yuv.u8(0, 0, 0), 72); // -128 + 200
+    EXPECT_EQ(yuv.u8(0, 1, 0), 255);
+    EXPECT_EQ(yuv.u8(1, 0, 0), 100);
+
+    test_image mono("Y800", 3, 1);
+    mono.row(0)[0] = 0, mono.row(0)[1] = 77, mono.row(0)[2] = 255;
+    p.contrast = -2.f;
+    brightness_contrast_8(mono.descriptor(), p);
+    for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(mono.row(0)[x], 128);
+}
+
+TEST(BrightnessContrast, SixteenBitOffsetScalesByTwoToTheSixteen)
+{
+    test_image mono("Y16 ", 2, 1);
+    mono.set_u16(0, 0, 0, 1000);
+    mono.set_u16(1, 0, 0, 40000);
+    adjustment_params p;
+    p.brightness = 0.5f;
+    brightness_contrast_16(mono.descriptor(), p);
+    EXPECT_EQ(mono.u16(0, 0), 33768);
+    EXPECT_EQ(mono.u16(1, 0), 65535);
+}
+
+TEST(SaturationHue, HalfTurnSwapsTheChromaPlanes)
+{
+    planar_image yuv("YU8p", 2, 2);
+    yuv.u8(0, 0, 0) = 50, yuv.u8(1, 0, 0) = 30, yuv.u8(2, 0, 0) = 200;
+    yuv.u8(1, 1, 1) = 255, yuv.u8(2, 1, 1) = 0;
+    adjustment_params p;
+    p.hue = 0.5f;
+    saturation_hue_8(yuv.image, p);
+    EXPECT_EQ(yuv.u8(0, 0, 0), 50);
+    EXPECT_EQ(yuv.u8(1, 0, 0), 200);
+    EXPECT_EQ(yuv.u8(2, 0, 0), 30);
+    EXPECT_EQ(yuv.u8(1, 1, 1), 0);
+    EXPECT_EQ(yuv.u8(2, 1, 1), 255);
+}
+
+TEST(SaturationHue, SaturationScalesChromaAroundTheCentre)
+{
+    planar_image yuv8("YU8p", 1, 1);
+    yuv8.u8(1, 0, 0) = 160, yuv8.u8(2, 0, 0) = 96;
+    adjustment_params p;
+    p.saturation = 0.f;
+    saturation_hue_8(yuv8.image, p);
+    EXPECT_EQ(yuv8.u8(1, 0, 0), 128);
+    EXPECT_EQ(yuv8.u8(2, 0, 0), 128);
+
+    planar_image yuv16("YUGp", 1, 1);
+    yuv16.set_u16(1, 0, 0, 40000);
+    yuv16.set_u16(2, 0, 0, 30000);
+    p.saturation = 2.f;
+    saturation_hue_16(yuv16.image, p);
+    EXPECT_EQ(yuv16.u16(1, 0, 0), 47232); // -32768 + 80000
+    EXPECT_EQ(yuv16.u16(2, 0, 0), 27232);
+}
+
+TEST(EdgeMatrixCoeffs, SixFractionBitsWithLimits)
+{
+    transform_params p;
+    const float in[9] = {1.40625f, -0.203125f, -1.f, -7.f, 3.98f, 10.f, 0.999f, -0.99f, 0.f};
+    const int16_t expected[9] = {90, -13, -64, -64, 255, 255, 63, -63, 0};
+    std::memcpy(p.color_matrix, in, sizeof in);
+    p.use_color_matrix = true;
+    const auto m = edge_matrix_coeffs(p);
+    EXPECT_TRUE(m.use_color_matrix);
+    EXPECT_FALSE(m.smooth_green);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(m.coeffs[i], expected[i]) << i;
+}
+
+TEST(BayerMatrixCoeffs, NeutralLumaChromaForm)
+{
+    for (const char* name : {"YU8p", "I420", "Y16 "}) {
+        const float max_value = std::string_view(name) == "Y16 " ? 65535.f : 255.f;
+        const auto block = bayer_matrix_coeffs(transform_params{}, fourcc(name), max_value);
+        for (int k = 0; k < site_kind_count; ++k) {
+            const float* record = block.data() + k * site_record_floats;
+            EXPECT_FLOAT_EQ(record[18], 0.f) << name;
+            EXPECT_FLOAT_EQ(record[19], 0.5f * max_value) << name;
+            EXPECT_FLOAT_EQ(record[20], 0.5f * max_value) << name;
+        }
+        EXPECT_NEAR(block[3 * site_record_floats], 0.678f, 1e-6f) << name; // luma weight of S0 at a red site
+    }
+}
+
+TEST(BayerMatrixCoeffs, NeutralColourFormIsNearlyTheIdentity)
+{
+    const auto block = bayer_matrix_coeffs(transform_params{}, fourcc("BGR3"), 255.f);
+    // At a red site S0 weighs red by 16/16 through the red row of the nearly-identity matrix.
+    const float* red_site = block.data() + 3 * site_record_floats;
+    EXPECT_NEAR(red_site[0], 1.0008f, 1e-3f);
+    for (int k = 0; k < site_kind_count; ++k) {
+        const float* record = block.data() + k * site_record_floats;
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_NEAR(record[18 + j], 0.f, 1e-3f);
+            float sum = 0; // a flat image keeps its level: S0..S5 count 1, 2, 2, 2, 4, 2 samples
+            const int counts[6] = {1, 2, 2, 2, 4, 2};
+            for (int i = 0; i < 6; ++i)
+                sum += record[6 * j + i] * counts[i];
+            EXPECT_NEAR(sum, 1.f, 0.01f) << k << " " << j;
+        }
+    }
+}
+
+TEST(BayerMatrixCoeffs, WhiteBalanceUsesTheGreenOnBlueGain)
+{
+    transform_params p;
+    p.wb_gains[1] = 3.f; // green on red rows: not used
+    p.wb_gains[3] = 2.f;
+    const auto neutral = bayer_matrix_coeffs(transform_params{}, fourcc("YU8p"), 255.f);
+    const auto block = bayer_matrix_coeffs(p, fourcc("YU8p"), 255.f);
+    // At a blue site, S1 is green only: its luma weight doubles.
+    EXPECT_FLOAT_EQ(block[1], 2.f * neutral[1]);
+}
+
+} // namespace

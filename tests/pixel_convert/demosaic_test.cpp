@@ -1,0 +1,401 @@
+#include "conversion_test_support.h"
+
+#include <pixel_convert/portable/demosaic_kernels.h>
+#include <pixel_convert/portable/portable_registry.h>
+
+#include <img/img_descriptor.h>
+#include <img/img_type.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace pixel_convert;
+using namespace pixel_convert::portable;
+using pixel_convert_test::fourcc;
+using pixel_convert_test::test_image;
+
+// An image of any layout in its own block, its samples a fixed pseudo-random pattern or a constant.
+struct image_buffer
+{
+    std::vector<uint8_t> bytes;
+    img::img_descriptor image;
+
+    image_buffer(std::string_view name, int32_t width, int32_t height)
+    {
+        const img::img_type type(fourcc(name), width, height);
+        bytes.assign(static_cast<size_t>(type.size), 0);
+        image = img::allocate_image(type, bytes.data());
+    }
+    void fill_noise()
+    {
+        uint32_t state = 12345;
+        for (auto& b : bytes) {
+            state = state * 1664525u + 1013904223u;
+            b = static_cast<uint8_t>(state >> 24);
+        }
+    }
+    void fill_u16(uint16_t v)
+    {
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            std::memcpy(&bytes[i], &v, 2);
+    }
+    uint8_t* row(int plane, int32_t y) { return image.planes[plane].data + y * image.planes[plane].pitch; }
+    uint16_t u16(int plane, int32_t x, int32_t y)
+    {
+        uint16_t v;
+        std::memcpy(&v, row(plane, y) + 2 * x, 2);
+        return v;
+    }
+    // Rows [first, first + count) as a stripe that has real rows above and below it.
+    img::img_descriptor stripe(int32_t first, int32_t count) const
+    {
+        img::img_descriptor s = image;
+        s.height = count;
+        s.flags = rows_above_flag | rows_below_flag;
+        const auto info = img::img_descriptor_for_fourcc(image.fourcc);
+        for (int p = 0; p < std::max(1, info.plane_count); ++p)
+            s.planes[p].data += first / info.planes[p].vertical_divisor * s.planes[p].pitch;
+        return s;
+    }
+};
+
+transform_params default_colour_matrix()
+{
+    transform_params p;
+    p.use_color_matrix = true;
+    for (int i = 0; i < 9; ++i)
+        p.color_matrix[i] = i % 4 == 0 ? 1.40625f : -0.203125f;
+    return p;
+}
+
+TEST(DemosaicTables, SizesTheRowsAccept)
+{
+    const auto edge = [](int32_t w, int32_t h) {
+        return portable_find_by_edge(img::img_type(fourcc("BGR3"), w, h), img::img_type(fourcc("RGGB"), w, h));
+    };
+    EXPECT_NE(edge(4, 2), nullptr);
+    EXPECT_EQ(edge(4, 3), nullptr);
+    EXPECT_EQ(edge(5, 2), nullptr);
+    EXPECT_EQ(edge(2, 2), nullptr);
+    const auto matrix = [](const char* dst, int32_t w, int32_t h) {
+        return portable_find_by_matrix(img::img_type(fourcc(dst), w, h), img::img_type(fourcc("GRBG"), w, h));
+    };
+    for (const char* dst : {"YU8p", "BGR4", "BGR3", "I420"}) {
+        EXPECT_NE(matrix(dst, 8, 4), nullptr) << dst;
+        EXPECT_NE(matrix(dst, 10, 4), nullptr) << dst;
+        EXPECT_NE(matrix(dst, 8, 6), nullptr) << dst;
+        EXPECT_EQ(matrix(dst, 9, 4), nullptr) << dst;
+        EXPECT_EQ(matrix(dst, 8, 5), nullptr) << dst;
+        EXPECT_EQ(matrix(dst, 6, 4), nullptr) << dst;
+    }
+    for (const char* dst : {"YUGp", "BGR4", "RGB6", "Y16 "})
+        EXPECT_NE(portable_find_by_matrix(img::img_type(fourcc(dst), 8, 4), img::img_type(fourcc("BA16"), 8, 4)),
+                  nullptr)
+            << dst;
+}
+
+struct edge_grey_case
+{
+    const char* dst;
+    const char* src;
+    bool matrix;
+};
+
+class EdgeDemosaicGrey : public ::testing::TestWithParam<edge_grey_case> {};
+
+TEST_P(EdgeDemosaicGrey, UniformGreyStaysGrey)
+{
+    const auto& c = GetParam();
+    test_image src(c.src, 6, 4);
+    for (int y = 0; y < 4; ++y)
+        std::memset(src.row(y), 100, 6);
+    test_image dst(c.dst, 6, 4, 5);
+    const auto fn = portable_find_by_edge(dst.type(), src.type());
+    ASSERT_NE(fn, nullptr);
+    fn(dst.descriptor(), src.descriptor(), c.matrix ? default_colour_matrix() : transform_params{});
+    const int bytes = std::string_view(c.dst) == "BGR4" ? 4 : 3;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6 * bytes; ++x)
+            EXPECT_EQ(dst.row(y)[x], x % 4 == 3 && bytes == 4 ? 255 : 100) << x << "," << y;
+    EXPECT_TRUE(dst.guard_intact());
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, EdgeDemosaicGrey,
+                         ::testing::Values(edge_grey_case{"BGR3", "RGGB", false}, edge_grey_case{"BGR3", "BA81", true},
+                                           edge_grey_case{"BGR4", "GBRG", false},
+                                           edge_grey_case{"BGR4", "GRBG", true}));
+
+// Green at the red site (2, 2) of an "RGGB" image follows the flatter direction.
+TEST(EdgeDemosaic, GreenAtColourSitesFollowsTheFlatterDirection)
+{
+    const struct
+    {
+        uint8_t left, right, up, down, green;
+    } cases[] = {{100, 102, 10, 50, 101}, {10, 90, 40, 44, 42}, {10, 30, 20, 40, 25}};
+    for (const auto& c : cases) {
+        test_image src("RGGB", 6, 4);
+        for (int y = 0; y < 4; ++y)
+            std::memset(src.row(y), 100, 6);
+        src.row(2)[1] = c.left, src.row(2)[3] = c.right, src.row(1)[2] = c.up, src.row(3)[2] = c.down;
+        test_image dst("BGR3", 6, 4);
+        edge_demosaic_to_bgr3(dst.descriptor(), src.descriptor(), transform_params{});
+        EXPECT_EQ(dst.row(2)[3 * 2 + 1], c.green) << int(c.left) << " " << int(c.right);
+        EXPECT_EQ(dst.row(2)[3 * 2 + 2], 100); // its own red
+    }
+}
+
+TEST(EdgeDemosaic, SmoothingNeedsFlatDiagonals)
+{
+    // The green site (2, 1) of an "RGGB" image: sample 50, its upper neighbours differ by 6 or 7.
+    for (const int difference : {6, 7}) {
+        for (const bool smooth : {false, true}) {
+            test_image src("RGGB", 6, 4);
+            for (int y = 0; y < 4; ++y)
+                std::memset(src.row(y), 100, 6);
+            src.row(1)[2] = 50;
+            src.row(0)[3] = static_cast<uint8_t>(100 + difference);
+            test_image dst("BGR3", 6, 4);
+            transform_params p;
+            p.empia_fix = smooth;
+            edge_demosaic_to_bgr3(dst.descriptor(), src.descriptor(), p);
+            const int expected = smooth && difference == 6 ? (200 + 100 + 106 + 100 + 100) >> 3 : 50;
+            EXPECT_EQ(dst.row(1)[3 * 2 + 1], expected) << difference << " " << smooth;
+        }
+    }
+}
+
+TEST(EdgeDemosaic, BorderColumnsRepeatTheirInnerNeighbour)
+{
+    for (const int32_t width : {4, 8}) {
+        image_buffer src("GBRG", width, 2);
+        src.fill_noise();
+        test_image dst("BGR4", width, 2);
+        edge_demosaic_to_bgr4(dst.descriptor(), src.image, transform_params{});
+        for (int y = 0; y < 2; ++y) {
+            EXPECT_EQ(0, std::memcmp(dst.row(y), dst.row(y) + 4, 4));
+            EXPECT_EQ(0, std::memcmp(dst.row(y) + 4 * (width - 1), dst.row(y) + 4 * (width - 2), 4));
+        }
+    }
+}
+
+// A stripe that says it has rows above and below converts exactly like the same rows of the whole image.
+TEST(EdgeDemosaic, StripeReadsTheRealNeighbourRows)
+{
+    image_buffer src("BA81", 10, 8);
+    src.fill_noise();
+    image_buffer whole("BGR3", 10, 8), part("BGR3", 10, 8);
+    const auto p = default_colour_matrix();
+    edge_demosaic_to_bgr3(whole.image, src.image, p);
+    edge_demosaic_to_bgr3(part.stripe(2, 4), src.stripe(2, 4), p);
+    for (int y = 2; y < 6; ++y)
+        EXPECT_EQ(0, std::memcmp(whole.row(0, y), part.row(0, y), 30)) << y;
+    // Without the flags row 0 mirrors row 1 instead of reading the row above.
+    auto alone = src.stripe(2, 4);
+    alone.flags = 0;
+    edge_demosaic_to_bgr3(part.stripe(2, 4), alone, p);
+    EXPECT_NE(0, std::memcmp(whole.row(0, 2), part.row(0, 2), 30));
+}
+
+// The edge demosaic written pixel by pixel from its rules, to hold the vector rows to on noisy images.
+std::vector<uint8_t> edge_reference(image_buffer& src, const transform_params& p, int bytes)
+{
+    const int32_t width = src.image.width, height = src.image.height;
+    const int phase0 = bayer_row_phase(src.image.fourcc, 0);
+    std::vector<uint8_t> out(static_cast<size_t>(width) * height * bytes);
+    const auto coeff = [&](int i) {
+        const float v = p.color_matrix[i];
+        return v <= -1.f ? -64 : v >= 3.98f ? 255 : static_cast<int>(v * 64.f);
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* u = src.row(0, y > 0 ? y - 1 : 1);
+        const uint8_t* c = src.row(0, y);
+        const uint8_t* d = src.row(0, y < height - 1 ? y + 1 : height - 2);
+        const int phase = (y & 1) != 0 ? phase0 ^ 2 : phase0;
+        const bool blue_row = phase < 2;
+        for (int32_t column = 0; column < width; ++column) {
+            const int32_t x = std::clamp(column, 1, width - 2);
+            const bool colour = ((x & 1) == 0) == (phase == 0 || phase == 3);
+            int r, g, b;
+            if (colour) {
+                const int h = std::abs(c[x - 1] - c[x + 1]), v = std::abs(u[x] - d[x]);
+                const int along_row = c[x - 1] + c[x + 1], along_column = u[x] + d[x];
+                g = h < v ? along_row >> 1 : v < h ? along_column >> 1 : (along_row + along_column) >> 2;
+                const int opposite = (u[x - 1] + u[x + 1] + d[x - 1] + d[x + 1]) >> 2;
+                (blue_row ? b : r) = c[x];
+                (blue_row ? r : b) = opposite;
+            } else {
+                g = c[x];
+                if (p.empia_fix && std::abs(u[x - 1] - u[x + 1]) <= 6 && std::abs(u[x - 1] - d[x - 1]) <= 6)
+                    g = (4 * c[x] + u[x - 1] + u[x + 1] + d[x - 1] + d[x + 1]) >> 3;
+                (blue_row ? b : r) = (c[x - 1] + c[x + 1]) >> 1;
+                (blue_row ? r : b) = (u[x] + d[x]) >> 1;
+            }
+            if (p.use_color_matrix) {
+                const int r0 = r, g0 = g, b0 = b;
+                r = std::clamp((coeff(0) * r0 + coeff(1) * g0 + coeff(2) * b0) / 64, 0, 255);
+                g = std::clamp((coeff(3) * r0 + coeff(4) * g0 + coeff(5) * b0) / 64, 0, 255);
+                b = std::clamp((coeff(6) * r0 + coeff(7) * g0 + coeff(8) * b0) / 64, 0, 255);
+            }
+            uint8_t* px = out.data() + (static_cast<size_t>(y) * width + column) * bytes;
+            px[0] = static_cast<uint8_t>(b), px[1] = static_cast<uint8_t>(g), px[2] = static_cast<uint8_t>(r);
+            if (bytes == 4)
+                px[3] = 255;
+        }
+    }
+    return out;
+}
+
+TEST(EdgeDemosaic, NoisyImagesFollowThePixelRules)
+{
+    transform_params strong = default_colour_matrix();
+    strong.color_matrix[0] = 3.f, strong.color_matrix[4] = -1.5f, strong.empia_fix = true;
+    transform_params smooth;
+    smooth.empia_fix = true;
+    for (const char* src_name : {"BA81", "GBRG", "GRBG", "RGGB"}) {
+        for (const int32_t width : {4, 16, 18, 34, 50, 100}) {
+            for (const auto& p : {transform_params{}, default_colour_matrix(), strong, smooth}) {
+                image_buffer src(src_name, width, 6);
+                src.fill_noise();
+                // Half the rows nearly flat, so that smoothing and equal gradients happen.
+                for (int y = 3; y < 6; ++y)
+                    for (int x = 0; x < width; ++x)
+                        src.row(0, y)[x] = static_cast<uint8_t>(100 + src.row(0, y)[x] % 8);
+                for (const int bytes : {3, 4}) {
+                    image_buffer dst(bytes == 3 ? "BGR3" : "BGR4", width, 6);
+                    (bytes == 3 ? edge_demosaic_to_bgr3 : edge_demosaic_to_bgr4)(dst.image, src.image, p);
+                    EXPECT_EQ(dst.bytes, edge_reference(src, p, bytes)) << src_name << " " << width << " " << bytes;
+                }
+            }
+        }
+    }
+}
+
+TEST(MatrixDemosaic, UniformImageGivesUniformOutputIncludingBorders)
+{
+    image_buffer src("RGGB", 10, 6);
+    std::memset(src.bytes.data(), 120, src.bytes.size());
+    image_buffer yuv("YU8p", 10, 6), bgr("BGR3", 10, 6);
+    matrix_demosaic_u8(yuv.image, src.image, transform_params{});
+    matrix_demosaic_u8(bgr.image, src.image, transform_params{});
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            EXPECT_NEAR(yuv.row(0, y)[x], 120, 1);
+            EXPECT_NEAR(yuv.row(1, y)[x], 127, 1);
+            EXPECT_NEAR(yuv.row(2, y)[x], 127, 1);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(bgr.row(0, y)[3 * x + k], 120, 1);
+        }
+    }
+}
+
+TEST(MatrixDemosaic, ChannelsClampToTheSampleRange)
+{
+    image_buffer bright("BA81", 8, 4), dark("BA81", 8, 4);
+    std::memset(bright.bytes.data(), 250, bright.bytes.size());
+    image_buffer out("BGR4", 8, 4);
+    transform_params p;
+    p.wb_gains[0] = p.wb_gains[2] = p.wb_gains[3] = 2.f;
+    matrix_demosaic_u8(out.image, bright.image, p);
+    EXPECT_EQ(out.row(0, 2)[4 * 3], 255);
+    EXPECT_EQ(out.row(0, 2)[4 * 3 + 3], 255);
+    p = transform_params{};
+    p.brightness = -0.5f;
+    matrix_demosaic_u8(out.image, dark.image, p);
+    EXPECT_EQ(out.row(0, 2)[4 * 3 + 1], 0);
+
+    // 16-bit samples of 300 give colour bytes of 300 >> 8.
+    image_buffer deep("RG16", 8, 4);
+    deep.fill_u16(300);
+    matrix_demosaic_u16(out.image, deep.image, transform_params{});
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(0, std::memcmp(out.row(0, 1) + 4 * x, "\x01\x01\x01\xff", 4)) << x;
+}
+
+TEST(MatrixDemosaic, SixteenBitDestinations)
+{
+    image_buffer src("GB16", 8, 4);
+    src.fill_u16(1000);
+    image_buffer yuv("YUGp", 8, 4), mono("Y16 ", 8, 4), wide("RGB6", 8, 4);
+    matrix_demosaic_u16(yuv.image, src.image, transform_params{});
+    matrix_demosaic_u16(mono.image, src.image, transform_params{});
+    matrix_demosaic_u16(wide.image, src.image, transform_params{});
+    for (int x = 0; x < 8; ++x) {
+        EXPECT_NEAR(yuv.u16(0, x, 3), 1000, 1);
+        EXPECT_NEAR(yuv.u16(1, x, 3), 32767, 1);
+        EXPECT_EQ(mono.u16(0, x, 3), yuv.u16(0, x, 3));
+        EXPECT_EQ(wide.u16(0, 4 * x + 3, 3), 65535);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(wide.u16(0, 4 * x + k, 3), 1000, 2);
+    }
+}
+
+TEST(MatrixDemosaic, BorderColumnsEqualColumnsTwoAndWidthMinusThree)
+{
+    for (const char* dst : {"BGR3", "BGR4", "YU8p", "I420"}) {
+        image_buffer src("GRBG", 12, 6);
+        src.fill_noise();
+        image_buffer out(dst, 12, 6);
+        portable_find_by_matrix(img::img_type_of(out.image), img::img_type_of(src.image))(out.image, src.image,
+                                                                                          transform_params{});
+        const auto info = img::img_descriptor_for_fourcc(out.image.fourcc);
+        for (int p = 0; p < std::max(1, info.plane_count); ++p) {
+            const int bytes = info.plane_count > 1 ? 1 : info.bits_per_pixel / 8;
+            const int width = 12 / info.planes[p].horizontal_divisor;
+            for (int y = 0; y < 6 / info.planes[p].vertical_divisor; ++y) {
+                const uint8_t* row = out.row(p, y);
+                for (int x : {0, 1})
+                    EXPECT_EQ(0, std::memcmp(row + bytes * x, row + bytes * 2, bytes)) << dst << p << y;
+                for (int x : {width - 2, width - 1})
+                    EXPECT_EQ(0, std::memcmp(row + bytes * x, row + bytes * (width - 3), bytes)) << dst << p << y;
+            }
+        }
+    }
+}
+
+// The chroma of each 2 x 2 block is the rounded mean of the four per-pixel chroma values, also past the
+// widths whose accumulators fit on the stack.
+TEST(MatrixDemosaic, I420ChromaIsTheRoundedBlockMean)
+{
+    for (const int32_t width : {16, 8200}) {
+        image_buffer src("BA81", width, 4);
+        src.fill_noise();
+        image_buffer yuv("YU8p", width, 4), i420("I420", width, 4);
+        transform_params p;
+        p.saturation = 1.5f;
+        matrix_demosaic_u8(yuv.image, src.image, p);
+        matrix_demosaic_u8_to_i420(i420.image, src.image, p);
+        for (int y = 0; y < 4; ++y)
+            EXPECT_EQ(0, std::memcmp(yuv.row(0, y), i420.row(0, y), width)) << width;
+        for (int plane : {1, 2}) {
+            for (int cy = 0; cy < 2; ++cy) {
+                for (int i = 2; i < width / 2 - 2; ++i) {
+                    const int sum = yuv.row(plane, 2 * cy)[2 * i] + yuv.row(plane, 2 * cy)[2 * i + 1] +
+                                    yuv.row(plane, 2 * cy + 1)[2 * i] + yuv.row(plane, 2 * cy + 1)[2 * i + 1];
+                    ASSERT_EQ(i420.row(plane, cy)[i], (sum + 2) >> 2) << width << " " << plane << " " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(MatrixDemosaic, StripeReadsTheRealNeighbourRows)
+{
+    for (const char* dst : {"BGR3", "I420"}) {
+        image_buffer src("RGGB", 12, 12);
+        src.fill_noise();
+        image_buffer whole(dst, 12, 12), part(dst, 12, 12);
+        const auto fn = portable_find_by_matrix(img::img_type_of(whole.image), img::img_type_of(src.image));
+        fn(whole.image, src.image, transform_params{});
+        fn(part.stripe(4, 4), src.stripe(4, 4), transform_params{});
+        EXPECT_EQ(0, std::memcmp(whole.row(0, 4), part.row(0, 4), whole.image.planes[0].pitch * 4)) << dst;
+    }
+}
+
+} // namespace
