@@ -1,5 +1,6 @@
 #include "virtual_camera/vignette/apply_ffc.h"
 
+#include "virtual_camera/vignette/ffc_rows.h"
 #include "virtual_camera/vignette/pixel_value_conversion.h"
 
 #include <img/fourcc.h>
@@ -11,17 +12,20 @@
 namespace img_filter::filter::ffc {
 namespace {
 
+using correction_row = void (*)(const uint8_t*, uint8_t*, const float*, int32_t) noexcept;
+
 struct corrected_layout
 {
     uint32_t fourcc;
     int bytes_per_pixel;
     int corrected_channels;
+    correction_row row; // the whole-row kernel without dark plane, where one exists
 };
 
 constexpr std::array<corrected_layout, 3> corrected_layouts = {{
-    {img::make_fourcc("Y800"), 1, 1},
-    {img::make_fourcc("BGR3"), 3, 3},
-    {img::make_fourcc("BGR4"), 4, 3},
+    {img::make_fourcc("Y800"), 1, 1, correct_row_mono},
+    {img::make_fourcc("BGR3"), 3, 3, correct_row_bgr},
+    {img::make_fourcc("BGR4"), 4, 3, nullptr},
 }};
 
 const corrected_layout* find_layout(uint32_t fourcc) noexcept
@@ -33,6 +37,21 @@ const corrected_layout* find_layout(uint32_t fourcc) noexcept
 bool covers(const img::img_descriptor& plane, const img::img_descriptor& image) noexcept
 {
     return plane.planes[0].data != nullptr && plane.width >= image.width && plane.height >= image.height;
+}
+
+void correct_row_generic(const corrected_layout& layout, uint8_t* pixel, const float* gain, int32_t width) noexcept
+{
+    for (int32_t x = 0; x < width; ++x, pixel += layout.bytes_per_pixel)
+        for (int c = 0; c < layout.corrected_channels; ++c)
+            pixel[c] = round_to_u8(static_cast<float>(pixel[c]) * gain[x]);
+}
+
+void correct_row_with_dark(const corrected_layout& layout, uint8_t* pixel, const float* gain, const float* dark,
+                           int32_t width) noexcept
+{
+    for (int32_t x = 0; x < width; ++x, pixel += layout.bytes_per_pixel)
+        for (int c = 0; c < layout.corrected_channels; ++c)
+            pixel[c] = round_to_u8((static_cast<float>(pixel[c]) - dark[x]) * gain[x]);
 }
 
 } // namespace
@@ -49,15 +68,14 @@ void apply_ffc(const ffc_context* context, const img::img_descriptor& image) noe
 
     for (int32_t y = 0; y < image.height; ++y)
     {
-        auto* pixel = image.planes[0].data + static_cast<std::ptrdiff_t>(y) * image.planes[0].pitch;
+        auto* pixels = image.planes[0].data + static_cast<std::ptrdiff_t>(y) * image.planes[0].pitch;
         const float* gain = float_row(context->gain(), y);
-        const float* dark = with_dark ? float_row(context->dark(), y) : nullptr;
-        for (int32_t x = 0; x < image.width; ++x, pixel += layout->bytes_per_pixel)
-        {
-            const float offset = dark != nullptr ? dark[x] : 0.0f;
-            for (int c = 0; c < layout->corrected_channels; ++c)
-                pixel[c] = round_to_u8((static_cast<float>(pixel[c]) - offset) * gain[x]);
-        }
+        if (with_dark)
+            correct_row_with_dark(*layout, pixels, gain, float_row(context->dark(), y), image.width);
+        else if (layout->row != nullptr)
+            layout->row(pixels, pixels, gain, image.width);
+        else
+            correct_row_generic(*layout, pixels, gain, image.width);
     }
 }
 
