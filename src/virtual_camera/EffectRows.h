@@ -14,7 +14,7 @@ using channel_lut = std::array<uint8_t, 256>;
 void lut_row(const uint8_t* in, uint8_t* out, std::size_t count, const channel_lut& lut) noexcept;
 
 // Pixel i of out takes pixel width - 1 - i of in.
-void mirror_row(const uint8_t* in, uint8_t* out, int32_t width) noexcept;
+void mirror_row(const uint8_t* __restrict in, uint8_t* __restrict out, int32_t width) noexcept;
 
 // One row of the subsampled (and possibly mirrored) image: pixel i of out shows pixel `first + i` of a row that
 // keeps every `step`-th source pixel for the first `kept` pixels and is black after them; `mirrored` reads that

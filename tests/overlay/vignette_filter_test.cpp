@@ -240,12 +240,20 @@ std::vector<float> probe_gains()
     return gains;
 }
 
+float_plane plane_of(const std::vector<float>& row)
+{
+    auto plane = make_float_plane(static_cast<int32_t>(row.size()), 1);
+    std::copy(row.begin(), row.end(), float_row(plane.image, 0));
+    return plane;
+}
+
 TEST(CorrectionRows, MatchTheConversionRuleForEveryByteValue)
 {
     const auto gains = probe_gains();
     for (const float gain : gains)
     {
-        // 257 pixels: every value, and a width that leaves a tail after the groups of four.
+        // 257 pixels: every value, and a width that leaves a tail after the groups of four and after the parts
+        // an in-place correction copies aside.
         constexpr int32_t width = 257;
         std::vector<float> gain_row(width, gain);
         std::vector<uint8_t> mono(width);
@@ -265,8 +273,11 @@ TEST(CorrectionRows, MatchTheConversionRuleForEveryByteValue)
         for (std::size_t i = 0; i < bgr.size(); ++i)
             ASSERT_EQ(bgr_out[i], reference_correction(bgr[i], gain)) << "gain " << gain << " value " << int(bgr[i]);
 
-        // In place gives the same.
-        correct_row_bgr(bgr.data(), bgr.data(), gain_row.data(), width);
+        // In place, through the filter, gives the same.
+        const ffc_context context(plane_of(gain_row), float_plane{});
+        const auto image = img::make_img_descriptor(img::make_fourcc("BGR3"), width, 1, 3 * width, 0, bgr.data(),
+                                                    3 * width);
+        apply_ffc(&context, image);
         ASSERT_EQ(bgr, bgr_out) << gain;
     }
 }

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 namespace img_filter::filter::ffc {
 namespace {
 
-using correction_row = void (*)(const uint8_t*, uint8_t*, const float*, int32_t) noexcept;
+using correction_row = void (*)(const uint8_t* __restrict, uint8_t* __restrict, const float* __restrict,
+                                int32_t) noexcept;
 
 struct corrected_layout
 {
@@ -37,6 +39,20 @@ const corrected_layout* find_layout(uint32_t fourcc) noexcept
 bool covers(const img::img_descriptor& plane, const img::img_descriptor& image) noexcept
 {
     return plane.planes[0].data != nullptr && plane.width >= image.width && plane.height >= image.height;
+}
+
+// The row kernels read one row and write another: in place, each part of a row is first copied aside.
+void correct_row_in_place(const corrected_layout& layout, uint8_t* pixels, const float* gain, int32_t width) noexcept
+{
+    constexpr int32_t part = 256;
+    std::array<uint8_t, part * 4> aside;
+    for (int32_t x = 0; x < width; x += part)
+    {
+        const int32_t count = std::min(part, width - x);
+        uint8_t* at = pixels + static_cast<std::ptrdiff_t>(x) * layout.bytes_per_pixel;
+        std::memcpy(aside.data(), at, static_cast<std::size_t>(count) * layout.bytes_per_pixel);
+        layout.row(aside.data(), at, gain + x, count);
+    }
 }
 
 void correct_row_generic(const corrected_layout& layout, uint8_t* pixel, const float* gain, int32_t width) noexcept
@@ -73,7 +89,7 @@ void apply_ffc(const ffc_context* context, const img::img_descriptor& image) noe
         if (with_dark)
             correct_row_with_dark(*layout, pixels, gain, float_row(context->dark(), y), image.width);
         else if (layout->row != nullptr)
-            layout->row(pixels, pixels, gain, image.width);
+            correct_row_in_place(*layout, pixels, gain, image.width);
         else
             correct_row_generic(*layout, pixels, gain, image.width);
     }

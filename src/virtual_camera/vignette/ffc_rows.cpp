@@ -5,19 +5,19 @@
 
 namespace img_filter::filter::ffc {
 
-QRV_ROW_CLONES void correct_row_mono(const uint8_t* in, uint8_t* out, const float* gain, int32_t width) noexcept
+QRV_ROW_CLONES void correct_row_mono(const uint8_t* __restrict in, uint8_t* __restrict out,
+                                     const float* __restrict gain, int32_t width) noexcept
 {
-#pragma GCC ivdep
     for (int32_t x = 0; x < width; ++x)
         out[x] = round_to_u8(static_cast<float>(in[x]) * gain[x]);
 }
 
-QRV_ROW_CLONES void correct_row_bgr(const uint8_t* in, uint8_t* out, const float* gain, int32_t width) noexcept
+QRV_ROW_CLONES void correct_row_bgr(const uint8_t* __restrict in, uint8_t* __restrict out,
+                                    const float* __restrict gain, int32_t width) noexcept
 {
     // Groups of four pixels: twelve channels whose gains follow a fixed pattern the compiler turns into shuffles.
     constexpr int group = 4;
     int32_t x = 0;
-#pragma GCC ivdep
     for (; x + group <= width; x += group) {
         const float* g = gain + x;
         const uint8_t* from = in + static_cast<std::ptrdiff_t>(x) * 3;
