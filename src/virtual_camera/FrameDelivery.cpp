@@ -2,6 +2,7 @@
 
 #include "virtual_camera/ChunkTrailer.h"
 #include "virtual_camera/FrameTransform.h"
+#include "virtual_camera/ImageOffsets.h"
 #include "virtual_camera/RegisteredDevice.h"
 
 #include "gentl_producer/Buffer.h"
@@ -80,6 +81,14 @@ void deliver_plain_frame(const device_properties& properties, const img::img_des
 {
     deliver_frame(buffer, frame_id,
                   [&](const img::img_descriptor& dst, const frame_stamp&) { copy_plain_image(properties, image, dst); });
+}
+
+void deliver_drawn_frame(Buffer& buffer, uint64_t frame_id, const std::function<void(const img::img_descriptor&)>& draw)
+{
+    deliver_frame(buffer, frame_id, [&](const img::img_descriptor& dst, const frame_stamp&) {
+        clear_uncovered(dst, dst); // the line padding
+        draw(dst);
+    });
 }
 
 void deliver_transformed_frame(registered_device& device, const device_properties& properties,

@@ -4,6 +4,7 @@
 #include <img/img_descriptor.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace GenTL::Producer {
 class Buffer;
@@ -21,6 +22,10 @@ uint64_t timestamp_now_ns() noexcept;
 // Plain path: image is already in the buffer's pixel format.
 void deliver_plain_frame(const device_properties& properties, const img::img_descriptor& image,
                          GenTL::Producer::Buffer& buffer, uint64_t frame_id);
+// Plain path for a source that draws each frame itself: `draw` writes the frame straight into the buffer's image
+// (the bytes after each line are zeroed here), so that no copy of the source's image is made.
+void deliver_drawn_frame(GenTL::Producer::Buffer& buffer, uint64_t frame_id,
+                         const std::function<void(const img::img_descriptor&)>& draw);
 // Transform path: image is BGR24; effects, offsets and the conversion into the buffer's format.
 void deliver_transformed_frame(registered_device& device, const device_properties& properties,
                                const img::img_descriptor& image, GenTL::Producer::Buffer& buffer, uint64_t frame_id);
