@@ -31,7 +31,7 @@ void swap_pixels(uint8_t* a, uint8_t* b) noexcept
         std::swap(a[c], b[c]);
 }
 
-void mirror_row(uint8_t* p, int32_t width) noexcept
+void mirror_row_in_place(uint8_t* p, int32_t width) noexcept
 {
     for (int32_t x = 0; x < width / 2; ++x)
         swap_pixels(p + x * bytes_per_pixel, p + (width - 1 - x) * bytes_per_pixel);
@@ -59,11 +59,6 @@ subsampling subsampling_of(const device_properties& p) noexcept
     return {factor(p.BinningHorizontal), factor(p.BinningVertical)};
 }
 
-bool covers(const img::img_descriptor& plane, const img::img_descriptor& image) noexcept
-{
-    return plane.planes[0].data != nullptr && plane.width >= image.width && plane.height >= image.height;
-}
-
 } // namespace
 
 uint8_t saturate(double value) noexcept
@@ -81,7 +76,7 @@ void flip_image(const img::img_descriptor& image, bool reverse_x, bool reverse_y
     const int32_t h = image.height;
     if (!reverse_y) {
         for (int32_t y = 0; y < h; ++y)
-            mirror_row(row(image, y), w);
+            mirror_row_in_place(row(image, y), w);
         return;
     }
     const auto row_bytes = static_cast<std::size_t>(w) * bytes_per_pixel;
@@ -96,7 +91,7 @@ void flip_image(const img::img_descriptor& image, bool reverse_x, bool reverse_y
         }
     }
     if (reverse_x && h % 2 == 1)
-        mirror_row(row(image, h / 2), w);
+        mirror_row_in_place(row(image, h / 2), w);
 }
 
 void add_black_level(const img::img_descriptor& image, int32_t black_level) noexcept
@@ -197,9 +192,9 @@ void render_effects(const effect_plan& plan, const img::img_descriptor& src, con
     const int32_t kept_width = src.width / plan.step_x;
     const int32_t kept_height = src.height / plan.step_y;
     // A context with a dark plane is never built for the vignetting; like a too small one it is not applied.
-    const auto* vignette =
-        plan.vignette != nullptr && !plan.vignette->has_dark() && covers(plan.vignette->gain(), src) ? plan.vignette
-                                                                                                      : nullptr;
+    const bool correctable = plan.vignette != nullptr && !plan.vignette->has_dark() &&
+                             img_filter::filter::ffc::covers(plan.vignette->gain(), src);
+    const auto* vignette = correctable ? plan.vignette : nullptr;
     if (vignette != nullptr && scratch.size() < row_bytes)
         scratch.resize(row_bytes);
     const gather_row gathered{origin_x, width, src.width, kept_width, plan.step_x, plan.reverse_x};
@@ -224,8 +219,8 @@ void render_effects(const effect_plan& plan, const img::img_descriptor& src, con
                 gather_pixels(source, fetched, gathered);
         }
         if (vignette != nullptr) {
-            img_filter::filter::ffc::correct_row_bgr(current, out, img_filter::filter::ffc::float_row(vignette->gain(), y) + origin_x,
-                                                     width);
+            const float* gain = img_filter::filter::ffc::float_row(vignette->gain(), y) + origin_x;
+            img_filter::filter::ffc::correct_row_bgr(current, out, gain, width);
             current = out;
         }
         if (plan.tone != nullptr) {

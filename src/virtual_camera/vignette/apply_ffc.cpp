@@ -36,11 +36,6 @@ const corrected_layout* find_layout(uint32_t fourcc) noexcept
     return it == corrected_layouts.end() ? nullptr : &*it;
 }
 
-bool covers(const img::img_descriptor& plane, const img::img_descriptor& image) noexcept
-{
-    return plane.planes[0].data != nullptr && plane.width >= image.width && plane.height >= image.height;
-}
-
 // The row kernels read one row and write another: in place, each part of a row is first copied aside.
 void correct_row_in_place(const corrected_layout& layout, uint8_t* pixels, const float* gain, int32_t width) noexcept
 {
