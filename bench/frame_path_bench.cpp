@@ -42,7 +42,16 @@ struct size_case {
 
 constexpr std::array sizes{size_case{640, 480}, size_case{1920, 1080}};
 
-enum class frame_path { plain, transform_neutral, transform_effects };
+// transform_effects: gain, gamma, vignetting and overlay together; the effect_* paths each one alone.
+enum class frame_path {
+    plain,
+    transform_neutral,
+    transform_effects,
+    effect_gain,
+    effect_gamma,
+    effect_vignetting,
+    effect_overlay
+};
 
 // One consumer buffer of the stream format, sized to the payload.
 struct stream_buffer {
@@ -106,25 +115,28 @@ void BM_FramePath(benchmark::State& state, frame_path path, format_case format, 
     else
         VirtualCamera::draw_rgb_test_pattern(source.image, 1);
 
-    if (path == frame_path::transform_effects) {
+    const bool all = path == frame_path::transform_effects;
+    if (all || path == frame_path::effect_gain)
         properties.Gain = 6.0;
+    if (all || path == frame_path::effect_gamma)
         properties.Gamma = 0.8;
+    if (all || path == frame_path::effect_vignetting)
         properties.VignetteEnable = true;
+    if (all || path == frame_path::effect_overlay)
         properties.GeneratorShowDeviceOverlay = true;
-    }
 
     uint64_t frame_id = 0;
+    const auto deliver = [&] {
+        if (plain)
+            VirtualCamera::deliver_plain_frame(properties, source.image, *destination.buffer, frame_id);
+        else
+            VirtualCamera::deliver_transformed_frame(device, properties, source.image, *destination.buffer, frame_id);
+    };
+    // A running stream has built its vignetting map and tables before: the first frame is not timed.
+    deliver();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        switch (path) {
-        case frame_path::plain:
-            VirtualCamera::deliver_plain_frame(properties, source.image, *destination.buffer, frame_id);
-            break;
-        case frame_path::transform_neutral:
-        case frame_path::transform_effects:
-            VirtualCamera::deliver_transformed_frame(device, properties, source.image, *destination.buffer, frame_id);
-            break;
-        }
+        deliver();
         benchmark::DoNotOptimize(destination.memory.data());
         benchmark::ClobberMemory();
         ++frame_id;
@@ -152,16 +164,31 @@ constexpr std::array<std::pair<frame_path, const char*>, 3> paths{{
     {frame_path::transform_effects, "transform_effects"},
 }};
 
+// Each effect alone, on the format and size where the effects cost most.
+constexpr std::array<std::pair<frame_path, const char*>, 4> single_effects{{
+    {frame_path::effect_gain, "effect_gain"},
+    {frame_path::effect_gamma, "effect_gamma"},
+    {frame_path::effect_vignetting, "effect_vignetting"},
+    {frame_path::effect_overlay, "effect_overlay"},
+}};
+
 const bool registered = [] {
     for (const auto& size : sizes) {
         for (const auto& format : formats) {
             const auto suffix = std::string(format.name) + "/" + std::to_string(size.width) + "x" +
                                 std::to_string(size.height);
+            const bool effects_one_by_one = format.pfnc == 0x02180015 && size.width == 1920; // BGR8
             for (const auto& [path, path_name] : paths)
                 benchmark::RegisterBenchmark(("BM_FramePath/" + std::string(path_name) + "/" + suffix).c_str(),
                                              BM_FramePath, path, format, size)
                     ->UseRealTime()
                     ->Unit(benchmark::kMicrosecond);
+            for (const auto& [path, path_name] : single_effects)
+                if (effects_one_by_one)
+                    benchmark::RegisterBenchmark(("BM_FramePath/" + std::string(path_name) + "/" + suffix).c_str(),
+                                                 BM_FramePath, path, format, size)
+                        ->UseRealTime()
+                        ->Unit(benchmark::kMicrosecond);
             const auto payload = static_cast<std::size_t>(img::bits_per_pixel(img::pfnc_to_fourcc(format.pfnc))) *
                                  static_cast<std::size_t>(size.width) / 8 * static_cast<std::size_t>(size.height);
             benchmark::RegisterBenchmark(("BM_Memcpy/" + suffix).c_str(), BM_Memcpy, payload)

@@ -2,6 +2,7 @@
 
 #include "virtual_camera/ChunkTrailer.h"
 #include "virtual_camera/FrameTransform.h"
+#include "virtual_camera/ImageOffsets.h"
 #include "virtual_camera/RegisteredDevice.h"
 
 #include "gentl_producer/Buffer.h"
@@ -10,6 +11,7 @@
 #include <img/pfnc_fourcc_table.h>
 #include <img/pixel_format_info.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <exception>
@@ -48,15 +50,18 @@ buffer_image buffer_image_descriptor(Buffer& buffer, const GenTL::Producer::stre
             complete};
 }
 
-// Clears the buffer and writes the frame through `write`, then records what was written.
+// Writes the frame through `write`, which zeroes every byte of the image it gives no pixel, zeroes the bytes after
+// the image (room for the trailer, a short last row), then records what was written.
 template <typename WriteImage>
 void deliver_frame(Buffer& buffer, uint64_t frame_id, WriteImage&& write)
 {
     buffer_fill fill = buffer.fill();
     fill.frame_id = frame_id;
     fill.timestamp = timestamp_now_ns();
-    std::memset(buffer.memory(), 0, buffer.size());
     const auto dst = buffer_image_descriptor(buffer, fill.image_format);
+    const auto image_end = std::clamp<int64_t>(int64_t{dst.image.height} * dst.image.planes[0].pitch, 0,
+                                               static_cast<int64_t>(buffer.size()));
+    std::memset(static_cast<uint8_t*>(buffer.memory()) + image_end, 0, buffer.size() - static_cast<size_t>(image_end));
     write(dst.image, frame_stamp{fill.frame_id, fill.timestamp, dst.complete});
     fill.filled_size = static_cast<size_t>(dst.image.data_size);
     if (!dst.complete)
@@ -78,6 +83,14 @@ void deliver_plain_frame(const device_properties& properties, const img::img_des
 {
     deliver_frame(buffer, frame_id,
                   [&](const img::img_descriptor& dst, const frame_stamp&) { copy_plain_image(properties, image, dst); });
+}
+
+void deliver_drawn_frame(Buffer& buffer, uint64_t frame_id, const std::function<void(const img::img_descriptor&)>& draw)
+{
+    deliver_frame(buffer, frame_id, [&](const img::img_descriptor& dst, const frame_stamp&) {
+        clear_uncovered(dst, dst); // the line padding
+        draw(dst);
+    });
 }
 
 void deliver_transformed_frame(registered_device& device, const device_properties& properties,

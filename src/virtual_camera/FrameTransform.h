@@ -1,5 +1,6 @@
 #pragma once
 #include "virtual_camera/DeviceProperties.h"
+#include "virtual_camera/SensorEffects.h"
 #include "virtual_camera/StreamRuntimeState.h"
 #include "virtual_camera/vignette/vignette_gain_map.h"
 
@@ -7,6 +8,7 @@
 #include <img_pipe/transform_pipe.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace VirtualCamera {
@@ -22,6 +24,10 @@ struct context
     // The flat-field context of the vignetting, with the parameters it was built from; none until first needed.
     img_filter::filter::ffc::vignette_parameters vignette_parameters;
     img_filter::filter::ffc::ffc_context_ptr vignette;
+    // The tone table of black level, gamma and gain, with the parameters it was built from; none until needed.
+    effects::tone_parameters tone;
+    std::optional<effects::channel_lut> tone_lut;
+    std::vector<uint8_t> scratch_row; // a row between the fetch and the correction
 };
 
 std::shared_ptr<context> make_context();
@@ -31,11 +37,12 @@ std::shared_ptr<context> make_context();
 // The transform path has something to do besides converting the format.
 bool transform_needed(const device_properties& properties) noexcept;
 
-// Shifts by the offsets and converts src into dst's format; a pair without conversion leaves dst untouched.
+// Shifts by the offsets and converts src into dst's format. Every byte of dst that gets no pixel is zeroed: the
+// borders the offsets uncover, the line padding, and all of it for a pair without conversion.
 void convert_to_stream_format(img_pipe::transform_state& state, img::img_descriptor src, img::img_descriptor dst,
                               int32_t offset_x, int32_t offset_y);
 
-// Plain path: src is already in dst's format; shifted by the offsets and copied. dst is expected zeroed.
+// Plain path: src is already in dst's format; shifted by the offsets and copied. The rest of dst is zeroed.
 void copy_plain_image(const device_properties& properties, img::img_descriptor src, img::img_descriptor dst) noexcept;
 
 // What the frame-information overlay prints.
@@ -47,7 +54,8 @@ struct frame_stamp
 };
 
 // Transform path for a BGR24 src: effects when asked for, offsets, conversion into dst's format, under the device's
-// transform mutex, then the frame-information overlay when the properties ask for it. dst is expected zeroed.
+// transform mutex, then the frame-information overlay when the properties ask for it. Every byte of dst that gets
+// no pixel is zeroed.
 void transform_image(stream_runtime_state& runtime, const device_properties& properties,
                      const img::img_descriptor& src, const img::img_descriptor& dst, const frame_stamp& stamp = {});
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace VirtualCamera {
 namespace {
@@ -47,6 +48,36 @@ void apply_image_offsets(img::img_descriptor& src, img::img_descriptor& dst, int
     shift_image_region(dst, positive_part(offset_x), positive_part(offset_y));
     src.width = dst.width = std::min(src.width, dst.width);
     src.height = dst.height = std::min(src.height, dst.height);
+}
+
+void clear_uncovered(const img::img_descriptor& whole, const img::img_descriptor& covered) noexcept
+{
+    uint8_t* const base = whole.planes[0].data;
+    const int64_t pitch = whole.planes[0].pitch;
+    if (base == nullptr || pitch <= 0 || whole.height <= 0)
+        return;
+    const int64_t total = int64_t{whole.height} * pitch;
+    const auto clear = [base](int64_t from, int64_t to) {
+        if (to > from)
+            std::memset(base + from, 0, static_cast<std::size_t>(to - from));
+    };
+    const int64_t start = covered.planes[0].data - base;
+    const int64_t line = int64_t{covered.width} * img::bits_per_pixel(covered.fourcc) / 8;
+    if (covered.planes[0].data == nullptr || covered.height <= 0 || line <= 0 || start < 0 || start >= total) {
+        clear(0, total);
+        return;
+    }
+    const int64_t first_row = start / pitch;
+    const int64_t column = start % pitch;
+    const int64_t rows = std::min<int64_t>(covered.height, whole.height - first_row);
+    const int64_t end_column = std::min(column + line, pitch);
+    clear(0, first_row * pitch + column);
+    for (int64_t r = 0; r < rows; ++r) {
+        const int64_t row_start = (first_row + r) * pitch;
+        // The rest of this row and the part of the next covered row left of the region, in one run.
+        clear(row_start + end_column, row_start + (r + 1 < rows ? pitch + column : pitch));
+    }
+    clear((first_row + rows) * pitch, total);
 }
 
 } // namespace VirtualCamera

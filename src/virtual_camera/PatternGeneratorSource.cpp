@@ -92,6 +92,8 @@ GenTL::Error pattern_generator_source::configure(const GenTL::Producer::stream_i
     // Cleared, so that a run without GenerateNewData never shows stale memory.
     pattern_storage_.assign(static_cast<std::size_t>(std::max(type.size, 0)), 0);
     pattern_ = img::allocate_image(type, pattern_storage_.data());
+    last_drawn_id_ = -1;
+    pattern_outdated_ = false;
     return {};
 }
 
@@ -107,12 +109,30 @@ generator_source_base::buffer_ptr pattern_generator_source::next_frame()
         if (properties.GenerateNewData)
             draw_rgb_test_pattern(pattern_, id);
         deliver_transformed_frame(device, properties, pattern_, *buffer, static_cast<uint64_t>(id));
+    } else if (draws_into_buffer(properties)) {
+        deliver_drawn_frame(*buffer, static_cast<uint64_t>(id), [id](const img::img_descriptor& dst) {
+            img::fill_test_pattern_pfnc(dst, static_cast<uint64_t>(id));
+        });
+        last_drawn_id_ = id;
+        pattern_outdated_ = true;
     } else {
-        if (properties.GenerateNewData)
+        if (properties.GenerateNewData) {
             img::fill_test_pattern_pfnc(pattern_, static_cast<uint64_t>(id));
+            last_drawn_id_ = id;
+        } else if (pattern_outdated_) {
+            img::fill_test_pattern_pfnc(pattern_, static_cast<uint64_t>(last_drawn_id_));
+        }
+        pattern_outdated_ = false;
         deliver_plain_frame(properties, pattern_, *buffer, static_cast<uint64_t>(id));
     }
     return buffer;
+}
+
+bool pattern_generator_source::draws_into_buffer(const device_properties& properties) const noexcept
+{
+    // Only where the copy would be exact: the pattern image in the buffers' format, nothing shifted.
+    return properties.GenerateNewData && properties.OffsetX == 0 && properties.OffsetY == 0 &&
+           pattern_.planes[0].data != nullptr && pattern_.fourcc == img::pfnc_to_fourcc(format().pixel_format);
 }
 
 void pattern_generator_source::stop()

@@ -1,4 +1,5 @@
 #pragma once
+#include "virtual_camera/DeviceProperties.h"
 #include "virtual_camera/PullGeneratorSource.h"
 
 #include <img/img_descriptor.h>
@@ -21,9 +22,15 @@ public:
     void stop() override;
 
 private:
+    // Frames in the stream format go straight into the buffer while each frame is new and not shifted; the
+    // pattern image then lags behind and is brought up to date only when a frame must repeat it.
+    bool draws_into_buffer(const device_properties& properties) const noexcept;
+
     int64_t frame_counter_ = 0;
     std::vector<uint8_t> pattern_storage_;
     img::img_descriptor pattern_;
+    int64_t last_drawn_id_ = -1;     // the frame the pattern image should show; -1: none drawn yet
+    bool pattern_outdated_ = false; // last_drawn_id_ went into a buffer only
 };
 
 std::unique_ptr<generator_source_base> create_pattern_generator(generator_sink_base& sink);

@@ -99,6 +99,44 @@ TEST_F(PatternSource, WithoutNewDataFromTheStartDeliversBlackFrames)
     }
 }
 
+// Frames drawn straight into buffers still leave the pattern to repeat: switching GenerateNewData off repeats the
+// last frame drawn, and with an offset the picture moves as it does when copied.
+TEST_F(PatternSource, RepeatsTheLastFrameDrawnIntoABufferAfterNewDataStops)
+{
+    constexpr int32_t w = 66; // a line of 66 bytes gets 2 bytes of padding
+    constexpr int32_t h = 5;
+    configure(w, h, mono8, false);
+    const auto format = format_of(w, h, mono8);
+    const auto size = static_cast<std::size_t>(format.image_size);
+    const auto pitch = size / h;
+    const auto expected_frame = [&](uint64_t id) {
+        std::vector<uint8_t> bytes(size, 0);
+        img::fill_test_pattern(bytes.data(), w, h, static_cast<int32_t>(pitch), mono8, id);
+        return bytes;
+    };
+    const auto next = [&] {
+        auto buffer = sink.make_buffer(size);
+        std::memset(buffer->memory(), 0x5A, size); // old contents must not show
+        sink.queue(buffer);
+        return bytes_of(source.next_frame(), size);
+    };
+    EXPECT_EQ(next(), expected_frame(0));
+    EXPECT_EQ(next(), expected_frame(1));
+    sink.device().with_properties([](device_properties& p) { p.GenerateNewData = false; });
+    EXPECT_EQ(next(), expected_frame(1));
+    EXPECT_EQ(next(), expected_frame(1));
+    sink.device().with_properties([](device_properties& p) { p.GenerateNewData = true; });
+    EXPECT_EQ(next(), expected_frame(4));
+    sink.device().with_properties([](device_properties& p) { p.OffsetX = 1; });
+    const auto shifted = next();
+    const auto unshifted = expected_frame(5);
+    for (int32_t y = 0; y < h; ++y) {
+        EXPECT_EQ(shifted[y * pitch], 0);
+        for (int32_t x = 1; x < w; ++x)
+            ASSERT_EQ(shifted[y * pitch + x], unshifted[y * pitch + x - 1]) << x << "," << y;
+    }
+}
+
 TEST_F(PatternSource, CountsALostFrameWithoutABufferAndSpendsNoId)
 {
     configure(16, 4, mono8, false);

@@ -99,4 +99,69 @@ TEST(TransformImage, AFormatWithoutConversionLeavesTheBufferAlone)
     EXPECT_EQ(polarized, std::vector<uint8_t>(16 * 8, 0));
 }
 
+struct clearing_case
+{
+    const char* name;
+    const char* fourcc;
+    int32_t bytes_per_pixel;
+    int32_t padding; // bytes after each line
+    int32_t offset_x, offset_y;
+    bool effects;
+    bool plain; // the plain path: the source is in the buffer's format
+};
+
+class BufferClearing : public testing::TestWithParam<clearing_case> {};
+
+// A buffer is written once: whatever it held before, every byte ends as it would in a buffer cleared first.
+TEST_P(BufferClearing, OldContentsNeverShow)
+{
+    const auto& c = GetParam();
+    device_properties p;
+    p.OffsetX = c.offset_x;
+    p.OffsetY = c.offset_y;
+    p.Gain = c.effects ? 3.0 : 0.0;
+    p.ReverseY = c.effects;
+    constexpr int32_t w = 12;
+    constexpr int32_t h = 6;
+    const auto fourcc = img::make_fourcc(c.fourcc[0], c.fourcc[1], c.fourcc[2], c.fourcc[3]);
+    const int32_t pitch = w * c.bytes_per_pixel + c.padding;
+    auto src = bgr_image::numbered(w, h);
+    std::vector<uint8_t> plain_src(static_cast<std::size_t>(pitch * h));
+    for (std::size_t i = 0; i < plain_src.size(); ++i)
+        plain_src[i] = static_cast<uint8_t>(i * 13 + 1);
+    const auto plain_view = img::make_img_descriptor(fourcc, w, h, pitch * h, 0, plain_src.data(), pitch);
+
+    const auto frame = [&](uint8_t old_contents) {
+        std::vector<uint8_t> memory(static_cast<std::size_t>(pitch * h), old_contents);
+        const auto dst = img::make_img_descriptor(fourcc, w, h, pitch * h, 0, memory.data(), pitch);
+        stream_runtime_state runtime;
+        if (c.plain)
+            copy_plain_image(p, plain_view, dst);
+        else
+            transform_image(runtime, p, src.view(), dst);
+        return memory;
+    };
+    const auto cleared_first = frame(0);
+    EXPECT_EQ(frame(0xEE), cleared_first);
+    EXPECT_EQ(frame(0x11), cleared_first);
+    // The padding is zero.
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t b = w * c.bytes_per_pixel; b < pitch; ++b)
+            ASSERT_EQ(cleared_first[static_cast<std::size_t>(y * pitch + b)], 0) << y << "," << b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BufferClearing,
+    testing::Values(clearing_case{"Bgr", "BGR3", 3, 0, 0, 0, false, false},
+                    clearing_case{"BgrPadded", "BGR3", 3, 3, 0, 0, false, false},
+                    clearing_case{"BgrShifted", "BGR3", 3, 1, 4, -2, false, false},
+                    clearing_case{"BgrEffectsShifted", "BGR3", 3, 2, -3, 2, true, false},
+                    clearing_case{"BgrEffectsBeyond", "BGR3", 3, 0, 40, 0, true, false},
+                    clearing_case{"MonoConverted", "Y800", 1, 2, 2, 1, false, false},
+                    clearing_case{"MonoEffectsConverted", "Y800", 1, 0, -1, -1, true, false},
+                    clearing_case{"PlainMono", "Y800", 1, 3, 5, 3, false, true},
+                    clearing_case{"PlainMonoBeyond", "Y800", 1, 1, 0, -9, false, true},
+                    clearing_case{"PlainWordsShifted", "Y16 ", 2, 2, -3, 1, false, true}),
+    [](const auto& info) { return std::string{info.param.name}; });
+
 } // namespace

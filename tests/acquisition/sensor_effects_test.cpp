@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace VirtualCamera;
 using pixel = std::array<uint8_t, 3>;
@@ -116,5 +118,130 @@ TEST(TransformNeeded, OnlyWithTheTransformEnabledAndAnEffectActive)
     p.GeneratorTransformEnable = false;
     EXPECT_FALSE(transform_needed(p));
 }
+
+} // namespace
+
+namespace {
+
+// The tone steps one sample at a time, as the effects define them.
+uint8_t reference_tone(uint8_t value, const effects::tone_parameters& tone)
+{
+    const auto saturate = [](double x) -> uint8_t { return x > 0.0 ? static_cast<uint8_t>(std::min(x, 255.0)) : 0; };
+    uint8_t v = value;
+    if (tone.black_level != 0)
+        v = saturate(static_cast<double>(v) + tone.black_level);
+    if (tone.gamma != 1.0)
+        v = saturate(255.0 * std::pow(v / 255.0, tone.gamma));
+    if (tone.gain_db != 0.0)
+        v = saturate(v * std::pow(10.0, tone.gain_db / 20.0));
+    return v;
+}
+
+TEST(ToneTable, EveryEntryIsTheStepsAppliedInTurn)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    const effects::tone_parameters cases[] = {
+        {0, 1.0, 0.0},   {0, 1.0, 6.0},     {0, 2.0, 0.0},    {0, 0.8, 0.0},    {-20, 1.0, 0.0},  {300, 1.0, 0.0},
+        {0, 0.8, 6.0},   {15, 0.45, 3.5},   {-40, 2.2, -6.0}, {7, 1.0, 48.0},   {0, 1.0, -100.0}, {0, nan, 0.0},
+        {0, 1.0, nan},   {-255, 3.0, 12.0}, {255, 0.1, 0.0},  {3, 1.7, 0.001}};
+    for (const auto& tone : cases) {
+        const auto table = effects::make_tone_lut(tone);
+        for (int v = 0; v < 256; ++v)
+            ASSERT_EQ(table[static_cast<std::size_t>(v)], reference_tone(static_cast<uint8_t>(v), tone))
+                << "black " << tone.black_level << " gamma " << tone.gamma << " gain " << tone.gain_db << " value " << v;
+        // Neutral exactly when no step applies.
+        const bool any_step = tone.black_level != 0 || tone.gamma != 1.0 || tone.gain_db != 0.0;
+        EXPECT_EQ(tone.neutral(), !any_step);
+    }
+}
+
+TEST(LutRow, LooksUpEveryByteAtAnyLength)
+{
+    effects::channel_lut table{};
+    for (int i = 0; i < 256; ++i)
+        table[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i * 37 + 11);
+    for (const std::size_t length : {0u, 1u, 63u, 64u, 65u, 255u, 256u, 1000u}) {
+        std::vector<uint8_t> in(length);
+        for (std::size_t i = 0; i < length; ++i)
+            in[i] = static_cast<uint8_t>(i * 7 + length);
+        std::vector<uint8_t> out(length);
+        effects::lut_row(in.data(), out.data(), length, table);
+        for (std::size_t i = 0; i < length; ++i)
+            ASSERT_EQ(out[i], table[in[i]]) << length << " at " << i;
+        effects::lut_row(in.data(), in.data(), length, table); // in place
+        EXPECT_EQ(in, out);
+    }
+}
+
+// A BGR24 image with every byte different from its neighbours.
+bgr_image busy_image(int32_t w, int32_t h)
+{
+    bgr_image image{w, h};
+    for (std::size_t i = 0; i < image.bytes.size(); ++i)
+        image.bytes[i] = static_cast<uint8_t>(i * 131 + i / 7);
+    return image;
+}
+
+struct render_case
+{
+    const char* name;
+    int32_t decimation_h, decimation_v, binning_h;
+    bool reverse_x, reverse_y, vignette;
+    int32_t black_level;
+    double gamma, gain;
+    int32_t origin_x, origin_y; // the window rendered
+};
+
+class RenderEffects : public testing::TestWithParam<render_case> {};
+
+// The row pipeline gives what the whole-image steps give, one after the other, for any window of the image.
+TEST_P(RenderEffects, MatchesTheStepsAppliedOneAfterTheOther)
+{
+    const auto& c = GetParam();
+    constexpr int32_t w = 23;
+    constexpr int32_t h = 11;
+    device_properties p;
+    p.DecimationHorizontal = c.decimation_h;
+    p.DecimationVertical = c.decimation_v;
+    p.BinningHorizontal = c.binning_h;
+    p.ReverseX = c.reverse_x;
+    p.ReverseY = c.reverse_y;
+    p.VignetteEnable = c.vignette;
+    p.BlackLevel = c.black_level;
+    p.Gamma = c.gamma;
+    p.Gain = c.gain;
+    const auto vignette = img_filter::filter::ffc::make_vignette_ffc_context({0.7f, 1.2f, 0.1f, 0.8f}, w, h);
+
+    auto src = busy_image(w, h);
+    bgr_image expected{w, h};
+    effects::resample_binning_decimation(p, src.view(), expected.view());
+    effects::apply_effects(p, expected.view(), vignette.get());
+
+    const auto tone = effects::tone_parameters::of(p);
+    const auto table = effects::make_tone_lut(tone);
+    const auto plan = effects::make_effect_plan(p, vignette.get(), tone.neutral() ? nullptr : &table);
+    bgr_image window{w - c.origin_x, h - c.origin_y, 0xEE};
+    std::vector<uint8_t> scratch;
+    effects::render_effects(plan, src.view(), window.view(), c.origin_x, c.origin_y, scratch);
+    for (int32_t y = 0; y < window.height; ++y)
+        for (int32_t x = 0; x < window.width; ++x)
+            ASSERT_EQ(window.at(x, y), expected.at(x + c.origin_x, y + c.origin_y)) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenderEffects,
+    testing::Values(render_case{"Nothing", 1, 1, 1, false, false, false, 0, 1.0, 0.0, 0, 0},
+                    render_case{"ToneOnly", 1, 1, 1, false, false, false, -10, 0.7, 4.0, 0, 0},
+                    render_case{"VignetteOnly", 1, 1, 1, false, false, true, 0, 1.0, 0.0, 0, 0},
+                    render_case{"VignetteAndTone", 1, 1, 1, false, false, true, 5, 1.3, 2.0, 0, 0},
+                    render_case{"ReverseX", 1, 1, 1, true, false, true, 0, 1.0, 0.0, 0, 0},
+                    render_case{"ReverseY", 1, 1, 1, false, true, false, 0, 1.0, 3.0, 0, 0},
+                    render_case{"Rotation", 1, 1, 1, true, true, true, 0, 2.0, 0.0, 0, 0},
+                    render_case{"Decimation", 2, 3, 1, false, false, true, 20, 1.0, 0.0, 0, 0},
+                    render_case{"BinningMirrored", 1, 1, 4, true, true, false, 0, 1.0, 1.0, 0, 0},
+                    render_case{"DecimationMirroredWindow", 3, 2, 1, true, false, true, 0, 0.9, 0.0, 5, 3},
+                    render_case{"Window", 1, 1, 1, false, false, true, -5, 1.0, 1.0, 7, 4},
+                    render_case{"MirroredWindow", 1, 1, 1, true, true, true, 0, 1.0, 0.0, 9, 2}),
+    [](const auto& info) { return std::string{info.param.name}; });
 
 } // namespace

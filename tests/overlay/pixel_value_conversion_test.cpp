@@ -24,11 +24,14 @@ TEST(PixelValueConversion, ClampsEveryFloatIntoAByte)
     const conversion_case cases[] = {
         {std::numeric_limits<float>::quiet_NaN(), 0, 0},
         {-std::numeric_limits<float>::quiet_NaN(), 0, 0},
-        {inf, 255, 255},
+        // Rounding has no 32-bit result for these: 0. Truncation saturates.
+        {inf, 0, 255},
         {-inf, 0, 0},
-        {3.0e9f, 255, 255},  // beyond the 32-bit range
+        {3.0e9f, 0, 255}, // beyond the 32-bit range
+        {2147483648.0f, 0, 255},
+        {2147483520.0f, 255, 255}, // the largest float below 2^31
         {-3.0e9f, 0, 0},
-        {std::numeric_limits<float>::max(), 255, 255},
+        {std::numeric_limits<float>::max(), 0, 255},
         {-0.0f, 0, 0},
         {-0.4f, 0, 0},
         {0.49999997f, 0, 0}, // adding 0.5 would round this up

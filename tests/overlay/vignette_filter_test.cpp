@@ -1,5 +1,6 @@
 #include "virtual_camera/vignette/apply_ffc.h"
 #include "virtual_camera/vignette/ffc_context.h"
+#include "virtual_camera/vignette/ffc_rows.h"
 #include "virtual_camera/vignette/vignette_gain_map.h"
 
 #include <img/fourcc.h>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -172,18 +174,32 @@ TEST(ApplyFfc, SubtractsTheDarkLevelFirst)
     EXPECT_EQ(frame.bytes, (std::vector<uint8_t>{0, 100}));
 }
 
-TEST(ApplyFfc, InfiniteAndHugeGainsSaturate)
+TEST(ApplyFfc, InfiniteAndOutOfRangeProductsGiveZeroLargeOnesSaturate)
 {
-    auto gain = make_float_plane(3, 1);
+    auto gain = make_float_plane(5, 1);
     auto* g = reinterpret_cast<float*>(gain.image.planes[0].data);
     g[0] = std::numeric_limits<float>::infinity(); // 0 x inf is not a number
     g[1] = std::numeric_limits<float>::infinity();
-    g[2] = 1.0e20f;
+    g[2] = 1.0e20f;  // beyond the 32-bit range
+    g[3] = 1.0e6f;   // large, but an integer: saturates
+    g[4] = 2.0e9f;   // 2 x 2e9 is beyond the range, 1 x 2e9 is not
     const ffc_context context(std::move(gain), float_plane{});
 
-    test_image frame("Y800", 3, 1, {0, 1, 1});
+    test_image frame("Y800", 5, 1, {0, 1, 1, 1, 2});
     apply_ffc(&context, frame.image);
-    EXPECT_EQ(frame.bytes, (std::vector<uint8_t>{0, 255, 255}));
+    EXPECT_EQ(frame.bytes, (std::vector<uint8_t>{0, 0, 0, 255, 0}));
+}
+
+TEST(ApplyFfc, FullAmountBlackensTheCorners)
+{
+    // Amount 1 and the corners beyond the outer offset: infinite gain, so the corners turn black.
+    const auto context = make_vignette_ffc_context({1.0f, 1.0f, 0.0f, 0.5f}, 3, 3);
+    test_image frame("BGR3", 3, 3, std::vector<uint8_t>(27, 100));
+    apply_ffc(context, frame.image);
+    for (const auto& [x, y] : {std::pair{0, 0}, {2, 0}, {0, 2}, {2, 2}})
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(frame.bytes[static_cast<std::size_t>((y * 3 + x) * 3 + c)], 0) << x << "," << y;
+    EXPECT_EQ(frame.bytes[(1 * 3 + 1) * 3], 100);
 }
 
 TEST(ApplyFfc, LeavesTheImageWhenThePlaneIsTooSmallOrMissing)
@@ -196,6 +212,91 @@ TEST(ApplyFfc, LeavesTheImageWhenThePlaneIsTooSmallOrMissing)
     test_image frame("Y800", 3, 3, std::vector<uint8_t>(9, 100));
     apply_ffc(nullptr, frame.image);
     EXPECT_EQ(frame.bytes, std::vector<uint8_t>(9, 100));
+}
+
+} // namespace
+
+namespace {
+
+// The conversion of one corrected channel value, as the filter defines it: the nearest 32-bit integer with halves
+// away from zero, 0 when there is none, then clamped.
+uint8_t reference_correction(uint8_t value, float gain)
+{
+    const float product = static_cast<float>(value) * gain;
+    if (!std::isfinite(product) || product >= 2147483648.0f || product < -2147483648.0f)
+        return 0;
+    return static_cast<uint8_t>(std::clamp(std::lround(product), 0L, 255L));
+}
+
+// Gains around the rounding edges, the saturation and the range limits, and a spread of ordinary ones.
+std::vector<float> probe_gains()
+{
+    std::vector<float> gains = {0.0f,     1.0f,     1.5f,     0.5f,      2.0f,      255.0f,    255.5f,
+                                1.0e6f,   8.4e6f,   8.5e6f,   2.0e9f,    3.0e9f,    1.0e20f,
+                                std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                                std::nextafter(1.5f, 0.0f), std::nextafter(0.5f, 0.0f), std::nextafter(1.0f, 2.0f)};
+    for (int i = 0; i < 400; ++i)
+        gains.push_back(1.0f + static_cast<float>(i) * 0.0137f); // the vignetting range from 1 upwards
+    return gains;
+}
+
+float_plane plane_of(const std::vector<float>& row)
+{
+    auto plane = make_float_plane(static_cast<int32_t>(row.size()), 1);
+    std::copy(row.begin(), row.end(), float_row(plane.image, 0));
+    return plane;
+}
+
+TEST(CorrectionRows, MatchTheConversionRuleForEveryByteValue)
+{
+    const auto gains = probe_gains();
+    for (const float gain : gains)
+    {
+        // 257 pixels: every value, and a width that leaves a tail after the groups of four and after the parts
+        // an in-place correction copies aside.
+        constexpr int32_t width = 257;
+        std::vector<float> gain_row(width, gain);
+        std::vector<uint8_t> mono(width);
+        std::vector<uint8_t> bgr(3 * width);
+        for (int32_t x = 0; x < width; ++x)
+        {
+            mono[static_cast<std::size_t>(x)] = static_cast<uint8_t>(x);
+            for (int c = 0; c < 3; ++c)
+                bgr[static_cast<std::size_t>(3 * x + c)] = static_cast<uint8_t>(x + 85 * c);
+        }
+        std::vector<uint8_t> mono_out(mono.size());
+        std::vector<uint8_t> bgr_out(bgr.size());
+        correct_row_mono(mono.data(), mono_out.data(), gain_row.data(), width);
+        correct_row_bgr(bgr.data(), bgr_out.data(), gain_row.data(), width);
+        for (std::size_t i = 0; i < mono.size(); ++i)
+            ASSERT_EQ(mono_out[i], reference_correction(mono[i], gain)) << "gain " << gain << " value " << int(mono[i]);
+        for (std::size_t i = 0; i < bgr.size(); ++i)
+            ASSERT_EQ(bgr_out[i], reference_correction(bgr[i], gain)) << "gain " << gain << " value " << int(bgr[i]);
+
+        // In place, through the filter, gives the same.
+        const ffc_context context(plane_of(gain_row), float_plane{});
+        const auto image = img::make_img_descriptor(img::make_fourcc("BGR3"), width, 1, 3 * width, 0, bgr.data(),
+                                                    3 * width);
+        apply_ffc(&context, image);
+        ASSERT_EQ(bgr, bgr_out) << gain;
+    }
+}
+
+TEST(CorrectionRows, UseEachPixelsOwnGain)
+{
+    // A vignetting plane of an odd width: every pixel of every row against the rule.
+    const auto context = make_vignette_ffc_context({0.9f, 1.3f, 0.1f, 0.8f}, 37, 9);
+    test_image frame("BGR3", 37, 9, counting_bytes(37 * 9 * 3));
+    const auto original = frame.bytes;
+    apply_ffc(context, frame.image);
+    for (int32_t y = 0; y < 9; ++y)
+        for (int32_t x = 0; x < 37; ++x)
+            for (int c = 0; c < 3; ++c)
+            {
+                const auto at = static_cast<std::size_t>((y * 37 + x) * 3 + c);
+                ASSERT_EQ(frame.bytes[at], reference_correction(original[at], gain_at(*context, x, y)))
+                    << x << "," << y << "," << c;
+            }
 }
 
 } // namespace

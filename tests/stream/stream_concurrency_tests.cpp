@@ -4,10 +4,12 @@
 
 #include "gentl_producer/ExportFrame.h"
 
+#include <atomic>
 #include <latch>
 #include <random>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace StreamTest {
 namespace {
@@ -118,6 +120,31 @@ TEST_F(StreamConcurrency, EveryBufferIsInOnePlaceAtATime)
     while (const auto data = next_buffer(event))
         EXPECT_TRUE(delivered.insert(data->BufferHandle).second);
     EXPECT_EQ(delivered.size(), waiting);
+}
+
+// Each delivered buffer wakes one waiting consumer and no wake-up is lost: consumers that wait without limit, one
+// buffer delivered at a time, every consumer gets its buffer.
+TEST_F(StreamConcurrency, EveryDeliveryReachesAWaitingConsumer)
+{
+    constexpr int rounds = 50;
+    for (int round = 0; round < rounds; ++round) {
+        ASSERT_EQ(DSFlushQueue(hStream, ACQ_QUEUE_ALL_TO_INPUT), GC_ERR_SUCCESS);
+        std::atomic<int> received{0};
+        std::vector<std::thread> consumers;
+        for (int c = 0; c < consumer_count; ++c)
+            consumers.emplace_back([&] {
+                if (next_buffer(event, 10'000))
+                    ++received;
+            });
+        for (int c = 0; c < consumer_count; ++c) {
+            if (round % 2 == 0)
+                std::this_thread::yield(); // sometimes before the consumers wait, sometimes after
+            ASSERT_TRUE(stream->fill_one());
+        }
+        for (auto& consumer : consumers)
+            consumer.join();
+        ASSERT_EQ(received.load(), consumer_count) << "round " << round;
+    }
 }
 
 TEST_F(StreamConcurrency, ClosingWhileTheFillerRunsLeavesNothingDangling)

@@ -1,5 +1,6 @@
 #include "virtual_camera/vignette/apply_ffc.h"
 
+#include "virtual_camera/vignette/ffc_rows.h"
 #include "virtual_camera/vignette/pixel_value_conversion.h"
 
 #include <img/fourcc.h>
@@ -7,21 +8,26 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 namespace img_filter::filter::ffc {
 namespace {
+
+using correction_row = void (*)(const uint8_t* __restrict, uint8_t* __restrict, const float* __restrict,
+                                int32_t) noexcept;
 
 struct corrected_layout
 {
     uint32_t fourcc;
     int bytes_per_pixel;
     int corrected_channels;
+    correction_row row; // the whole-row kernel without dark plane, where one exists
 };
 
 constexpr std::array<corrected_layout, 3> corrected_layouts = {{
-    {img::make_fourcc("Y800"), 1, 1},
-    {img::make_fourcc("BGR3"), 3, 3},
-    {img::make_fourcc("BGR4"), 4, 3},
+    {img::make_fourcc("Y800"), 1, 1, correct_row_mono},
+    {img::make_fourcc("BGR3"), 3, 3, correct_row_bgr},
+    {img::make_fourcc("BGR4"), 4, 3, nullptr},
 }};
 
 const corrected_layout* find_layout(uint32_t fourcc) noexcept
@@ -30,9 +36,33 @@ const corrected_layout* find_layout(uint32_t fourcc) noexcept
     return it == corrected_layouts.end() ? nullptr : &*it;
 }
 
-bool covers(const img::img_descriptor& plane, const img::img_descriptor& image) noexcept
+// The row kernels read one row and write another: in place, each part of a row is first copied aside.
+void correct_row_in_place(const corrected_layout& layout, uint8_t* pixels, const float* gain, int32_t width) noexcept
 {
-    return plane.planes[0].data != nullptr && plane.width >= image.width && plane.height >= image.height;
+    constexpr int32_t part = 256;
+    std::array<uint8_t, part * 4> aside;
+    for (int32_t x = 0; x < width; x += part)
+    {
+        const int32_t count = std::min(part, width - x);
+        uint8_t* at = pixels + static_cast<std::ptrdiff_t>(x) * layout.bytes_per_pixel;
+        std::memcpy(aside.data(), at, static_cast<std::size_t>(count) * layout.bytes_per_pixel);
+        layout.row(aside.data(), at, gain + x, count);
+    }
+}
+
+void correct_row_generic(const corrected_layout& layout, uint8_t* pixel, const float* gain, int32_t width) noexcept
+{
+    for (int32_t x = 0; x < width; ++x, pixel += layout.bytes_per_pixel)
+        for (int c = 0; c < layout.corrected_channels; ++c)
+            pixel[c] = round_to_u8(static_cast<float>(pixel[c]) * gain[x]);
+}
+
+void correct_row_with_dark(const corrected_layout& layout, uint8_t* pixel, const float* gain, const float* dark,
+                           int32_t width) noexcept
+{
+    for (int32_t x = 0; x < width; ++x, pixel += layout.bytes_per_pixel)
+        for (int c = 0; c < layout.corrected_channels; ++c)
+            pixel[c] = round_to_u8((static_cast<float>(pixel[c]) - dark[x]) * gain[x]);
 }
 
 } // namespace
@@ -49,15 +79,14 @@ void apply_ffc(const ffc_context* context, const img::img_descriptor& image) noe
 
     for (int32_t y = 0; y < image.height; ++y)
     {
-        auto* pixel = image.planes[0].data + static_cast<std::ptrdiff_t>(y) * image.planes[0].pitch;
+        auto* pixels = image.planes[0].data + static_cast<std::ptrdiff_t>(y) * image.planes[0].pitch;
         const float* gain = float_row(context->gain(), y);
-        const float* dark = with_dark ? float_row(context->dark(), y) : nullptr;
-        for (int32_t x = 0; x < image.width; ++x, pixel += layout->bytes_per_pixel)
-        {
-            const float offset = dark != nullptr ? dark[x] : 0.0f;
-            for (int c = 0; c < layout->corrected_channels; ++c)
-                pixel[c] = round_to_u8((static_cast<float>(pixel[c]) - offset) * gain[x]);
-        }
+        if (with_dark)
+            correct_row_with_dark(*layout, pixels, gain, float_row(context->dark(), y), image.width);
+        else if (layout->row != nullptr)
+            correct_row_in_place(*layout, pixels, gain, image.width);
+        else
+            correct_row_generic(*layout, pixels, gain, image.width);
     }
 }
 

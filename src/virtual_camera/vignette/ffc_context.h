@@ -36,6 +36,12 @@ inline float* float_row(const img::img_descriptor& plane, int32_t y) noexcept
     return reinterpret_cast<float*>(plane.planes[0].data + static_cast<std::ptrdiff_t>(y) * plane.planes[0].pitch);
 }
 
+// A plane can correct the image: reading past a smaller plane would read foreign memory.
+inline bool covers(const img::img_descriptor& plane, const img::img_descriptor& image) noexcept
+{
+    return plane.planes[0].data != nullptr && plane.width >= image.width && plane.height >= image.height;
+}
+
 // Per-pixel gain and optional dark level of the flat-field correction; never changed after it is built.
 class ffc_context
 {

@@ -52,13 +52,14 @@ Error EventImplBase2::GetData(void* pBuffer, size_t* piSize, uint64_t iTimeout)
             return closed_by_parent();
         if (ready(lock))
             return take_next(lock, pBuffer, piSize);
-        if (!deadline) {
-            cond_.wait(lock);
-            continue;
-        }
-        if (Clock::now() >= *deadline)
+        if (deadline && Clock::now() >= *deadline)
             return Error(GC_ERR_TIMEOUT, "Timeout elapsed while waiting for event");
-        cond_.wait_until(lock, *deadline);
+        ++waiters_;
+        if (deadline)
+            cond_.wait_until(lock, *deadline);
+        else
+            cond_.wait(lock);
+        --waiters_;
     }
 }
 
@@ -138,7 +139,22 @@ void EventImplBase2::close_by_parent()
 void EventImplBase2::notify(Lock&, uint64_t fired)
 {
     num_fired_ += fired;
-    cond_.notify_all();
+    if (waiters_ == 0)
+        return;
+    if (fired > 0)
+        cond_.notify_one();
+    else
+        cond_.notify_all();
+}
+
+void EventImplBase2::notify_one_released(Lock& lock)
+{
+    ++num_fired_;
+    // A waiter registers under the mutex before it waits, so one counted here is already waiting.
+    const bool waited_for = waiters_ > 0;
+    lock.unlock();
+    if (waited_for)
+        cond_.notify_one();
 }
 
 } // namespace GenTL::Producer

@@ -41,8 +41,12 @@ protected:
     virtual Error data_info(const void* pInBuffer, size_t iInSize, EVENT_DATA_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
                             void* pOutBuffer, size_t* piOutSize) = 0;
 
-    // With the mutex held: counts `fired` records and wakes every waiter to re-test.
+    // With the mutex held: counts `fired` records and wakes waiters, if any wait: one per new record, all of them
+    // for a kill or a close (fired 0).
     void notify(Lock& lock, uint64_t fired);
+    // One new record, as the caller's last step: the mutex is released before the wake-up, so that the woken
+    // waiter finds it free. The caller keeps the event alive across the call.
+    void notify_one_released(Lock& lock);
 
 private:
     bool ready(Lock& lock) { return kill_count_ > 0 || queued_count(lock) > 0; }
@@ -55,6 +59,7 @@ private:
     std::mutex* const mutex_;
     std::condition_variable cond_;
     uint64_t num_fired_ = 0;
+    uint32_t waiters_ = 0; // threads inside a wait on cond_
     int32_t kill_count_ = 0;
     bool closed_ = false;
 };

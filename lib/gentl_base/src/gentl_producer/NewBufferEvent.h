@@ -17,8 +17,8 @@ public:
 
     explicit NewBufferEvent(std::shared_ptr<OutputQueue> queue);
 
-    // The queue's mutex is held: counts the new buffer and wakes the waiters.
-    void buffer_pushed(Lock& lock) { notify(lock, 1); }
+    // The queue's mutex is held: counts the new buffer, releases the mutex and wakes one waiter, if one waits.
+    void buffer_pushed(Lock& lock) { notify_one_released(lock); }
 
 protected:
     size_t queued_count(Lock& lock) override;

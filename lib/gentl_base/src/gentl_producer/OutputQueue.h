@@ -20,7 +20,7 @@ public:
     // Also the mutex the new-buffer event waits with.
     std::mutex& mutex() noexcept { return mutex_; }
 
-    // Appends a filled buffer; a registered event counts it and wakes its waiters.
+    // Appends a filled buffer; a registered event counts it and wakes one waiter. The caller keeps the event alive.
     void push(Buffer& buffer, NewBufferEvent* event);
     // Takes the oldest buffer out; the caller holds the mutex and the queue is not empty. The
     // record is read before the buffer is released to the consumer, who may revoke it at once.

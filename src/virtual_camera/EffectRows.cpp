@@ -1,0 +1,84 @@
+#include "virtual_camera/EffectRows.h"
+
+#include "virtual_camera/RowClones.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace VirtualCamera::effects {
+namespace {
+
+constexpr int bytes_per_pixel = 3;
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QRV_BYTE_PERMUTES 1
+
+// A 256-entry byte table is four 64-byte vectors; processors with byte permutes over two vectors look up 64 bytes
+// in two permutes and a blend. Generic vector code, lowered by the compiler; the scalar loop below gives the
+// same bytes.
+using byte_vector = uint8_t __attribute__((vector_size(64)));
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t lut_row_permutes(const uint8_t* in, uint8_t* out,
+                                                                                      std::size_t count,
+                                                                                      const channel_lut& lut) noexcept
+{
+    byte_vector table[4];
+    std::memcpy(table, lut.data(), sizeof table);
+    std::size_t i = 0;
+    for (; i + sizeof(byte_vector) <= count; i += sizeof(byte_vector)) {
+        byte_vector index;
+        std::memcpy(&index, in + i, sizeof index);
+        const byte_vector low = __builtin_shuffle(table[0], table[1], index);
+        const byte_vector high = __builtin_shuffle(table[2], table[3], index);
+        const byte_vector looked_up = index >= 128 ? high : low;
+        std::memcpy(out + i, &looked_up, sizeof looked_up);
+    }
+    return i;
+}
+
+bool has_byte_permutes() noexcept
+{
+    static const bool available = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    return available;
+}
+#endif
+
+} // namespace
+
+void lut_row(const uint8_t* in, uint8_t* out, std::size_t count, const channel_lut& lut) noexcept
+{
+    std::size_t i = 0;
+#ifdef QRV_BYTE_PERMUTES
+    if (has_byte_permutes())
+        i = lut_row_permutes(in, out, count, lut);
+#endif
+    for (; i < count; ++i)
+        out[i] = lut[in[i]];
+}
+
+QRV_ROW_CLONES void mirror_row(const uint8_t* __restrict in, uint8_t* __restrict out, int32_t width) noexcept
+{
+    for (int32_t x = 0; x < width; ++x) {
+        const uint8_t* from = in + static_cast<std::ptrdiff_t>(width - 1 - x) * bytes_per_pixel;
+        uint8_t* to = out + static_cast<std::ptrdiff_t>(x) * bytes_per_pixel;
+        to[0] = from[0];
+        to[1] = from[1];
+        to[2] = from[2];
+    }
+}
+
+void gather_pixels(const uint8_t* in, uint8_t* out, const gather_row& row) noexcept
+{
+    for (int32_t i = 0; i < row.width; ++i) {
+        const int32_t position = row.first + i;
+        const int32_t x = row.mirrored ? row.full_width - 1 - position : position;
+        uint8_t* to = out + static_cast<std::ptrdiff_t>(i) * bytes_per_pixel;
+        if (x < row.kept) {
+            std::memcpy(to, in + static_cast<std::ptrdiff_t>(x) * row.step * bytes_per_pixel, bytes_per_pixel);
+        } else {
+            std::memset(to, 0, bytes_per_pixel);
+        }
+    }
+}
+
+} // namespace VirtualCamera::effects
