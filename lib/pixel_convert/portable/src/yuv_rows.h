@@ -3,6 +3,7 @@
 #include "pixel_convert/portable/image_rows.h"
 #include "pixel_convert/portable/x86_clones.h"
 #include "pixel_convert/portable/yuv_layouts.h"
+#include "yuv_vectors.h"
 
 #include <img/img_descriptor.h>
 
@@ -34,7 +35,12 @@ struct packed_source
     void read(samples& s, int32_t x, int32_t count) const noexcept
     {
         const uint8_t* group = row + x / Layout::group * Layout::bytes;
-        for (int32_t g = 0; g < count / Layout::group; ++g, group += Layout::bytes) {
+        int32_t first = 0;
+        if constexpr (Layout::group == 2) {
+            for (; first + 16 <= count; first += 16, group += 32)
+                split_pairs16<Layout>(group, s.y + first, s.u + first, s.v + first);
+        }
+        for (int32_t g = first / Layout::group; g < count / Layout::group; ++g, group += Layout::bytes) {
             for (int i = 0; i < Layout::group; ++i) {
                 s.y[g * Layout::group + i] = group[Layout::y_at[i]];
                 s.u[g * Layout::group + i] = group[Layout::u_at];
@@ -79,7 +85,12 @@ struct i420_source
     void read(samples& s, int32_t x, int32_t count) const noexcept
     {
         std::memcpy(s.y, y + x, static_cast<size_t>(count));
-        for (int32_t i = 0; i < count; ++i) {
+        int32_t i = 0;
+        for (; i + 16 <= count; i += 16) {
+            repeat_chroma16(u + (x + i) / 2, s.u + i);
+            repeat_chroma16(v + (x + i) / 2, s.v + i);
+        }
+        for (; i < count; ++i) {
             s.u[i] = u[(x + i) / 2];
             s.v[i] = v[(x + i) / 2];
         }
@@ -138,7 +149,7 @@ struct packed_target
 // Every row, in runs of `block` pixels; the table rows guarantee widths that are whole groups of the source
 // and the target.
 template <typename Target, typename Source>
-void convert_image(img::img_descriptor dst, img::img_descriptor src) noexcept
+PIXEL_CONVERT_INTEGER_CLONES void convert_image(img::img_descriptor dst, img::img_descriptor src) noexcept
 {
     samples s;
     for (int32_t y = 0; y < dst.height; ++y) {

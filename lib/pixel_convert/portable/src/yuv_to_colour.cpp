@@ -17,9 +17,15 @@ namespace {
 using yuv::samples;
 
 template <int DstBytes>
-PIXEL_CONVERT_INTEGER_CLONES void write_bgr8_run(uint8_t* __restrict dst, const samples& s, int32_t count) noexcept
+inline void write_bgr8_run(uint8_t* __restrict dst, const samples& s, int32_t count) noexcept
 {
-    for (int32_t i = 0; i < count; ++i) {
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        u8x16 b, g, r;
+        yuv::yuv16_to_bgr(s.y + i, s.u + i, s.v + i, b, g, r);
+        yuv::store_bgr16<DstBytes>(dst + DstBytes * i, b, g, r);
+    }
+    for (; i < count; ++i) {
         const rgb8 c = yuv8_to_rgb_int(s.y[i], s.u[i], s.v[i]);
         uint8_t* pixel = dst + DstBytes * i;
         pixel[blue] = c.blue;

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "pixel_convert/portable/byte_vectors.h"
+#include "pixel_convert/portable/yuv_layouts.h"
+
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+// Sixteen pixels at a time: the byte shuffles that split the YUV layouts into per-pixel samples and interleave
+// colour pixels, and the integer rule on 16-bit lanes. Vectors pass by reference: these helpers run inside
+// functions built for several x86 levels.
+namespace pixel_convert::portable::yuv {
+
+using i16x16 = int16_t __attribute__((vector_size(32)));
+
+template <typename Index, std::size_t... I>
+constexpr u8x16 byte_mask_of(Index index, std::index_sequence<I...>) noexcept
+{
+    return u8x16{static_cast<uint8_t>(index(static_cast<int>(I)))...};
+}
+
+// The shuffle mask whose byte i is index(i).
+template <typename Index>
+constexpr u8x16 byte_mask(Index index) noexcept
+{
+    return byte_mask_of(index, std::make_index_sequence<16>{});
+}
+
+// Sixteen pixels of a layout of pairs (32 bytes) into per-pixel samples, each pair's chroma held twice.
+template <typename Layout>
+inline void split_pairs16(const uint8_t* src, uint8_t* y, uint8_t* u, uint8_t* v) noexcept
+{
+    static_assert(Layout::group == 2 && Layout::bytes == 4);
+    constexpr u8x16 y_bytes = byte_mask([](int i) { return i / 2 * 4 + Layout::y_at[i % 2]; });
+    constexpr u8x16 u_bytes = byte_mask([](int i) { return i / 2 * 4 + Layout::u_at; });
+    constexpr u8x16 v_bytes = byte_mask([](int i) { return i / 2 * 4 + Layout::v_at; });
+    const u8x16 first = load_u8x16(src);
+    const u8x16 second = load_u8x16(src + 16);
+    store_u8x16(y, __builtin_shuffle(first, second, y_bytes));
+    store_u8x16(u, __builtin_shuffle(first, second, u_bytes));
+    store_u8x16(v, __builtin_shuffle(first, second, v_bytes));
+}
+
+// Eight chroma samples, each repeated for the two columns it covers.
+inline void repeat_chroma16(const uint8_t* src, uint8_t* out) noexcept
+{
+    constexpr u8x16 repeated = byte_mask([](int i) { return i / 2; });
+    u8x16 samples{};
+    std::memcpy(&samples, src, 8);
+    store_u8x16(out, __builtin_shuffle(samples, repeated));
+}
+
+inline u8x16 clamp_to_u8(i16x16 numerator) noexcept
+{
+    const i16x16 shifted = numerator >> 6;
+    const i16x16 low = shifted < 0 ? 0 : shifted;
+    return __builtin_convertvector(low > 255 ? 255 : low, u8x16);
+}
+
+// The integer rule on sixteen pixels. The terms are grouped so that no 16-bit lane overflows: the largest
+// partial sum is 30448.
+inline void yuv16_to_bgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, u8x16& b, u8x16& g,
+                         u8x16& r) noexcept
+{
+    const i16x16 luma = __builtin_convertvector(load_u8x16(y), i16x16) * 64;
+    const i16x16 cb = __builtin_convertvector(load_u8x16(u), i16x16);
+    const i16x16 cr = __builtin_convertvector(load_u8x16(v), i16x16);
+    r = clamp_to_u8((luma - 11233) + cr * 88);
+    g = clamp_to_u8((luma + 8479) - (cb * 21 + cr * 45));
+    b = clamp_to_u8((luma - 14177) + cb * 111);
+}
+
+// Sixteen pixels of 3 or 4 bytes from their channels; the fourth byte is 255.
+template <int Bytes>
+inline void store_bgr16(uint8_t* dst, const u8x16& b, const u8x16& g, const u8x16& r) noexcept
+{
+    // Output vector k, byte j is channel n % Bytes of pixel n / Bytes, with n = 16 k + j.
+    const auto store = [&]<int K>(std::integral_constant<int, K>) {
+        constexpr u8x16 blue_green = byte_mask([](int j) {
+            const int n = 16 * K + j;
+            return n % Bytes == 0 ? n / Bytes : n % Bytes == 1 ? 16 + n / Bytes : 0;
+        });
+        constexpr u8x16 with_red = byte_mask([](int j) {
+            const int n = 16 * K + j;
+            return n % Bytes == 2 ? 16 + n / Bytes : j;
+        });
+        constexpr u8x16 alpha = byte_mask([](int j) { return Bytes == 4 && j % 4 == 3 ? 255 : 0; });
+        store_u8x16(dst + 16 * K, __builtin_shuffle(__builtin_shuffle(b, g, blue_green), r, with_red) | alpha);
+    };
+    store(std::integral_constant<int, 0>{});
+    store(std::integral_constant<int, 1>{});
+    store(std::integral_constant<int, 2>{});
+    if constexpr (Bytes == 4)
+        store(std::integral_constant<int, 3>{});
+}
+
+} // namespace pixel_convert::portable::yuv
