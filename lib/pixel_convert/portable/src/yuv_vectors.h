@@ -71,28 +71,33 @@ inline void yuv16_to_bgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, u
     b = clamp_to_u8((luma - 14177) + cb * 111);
 }
 
-// Sixteen pixels of 3 or 4 bytes from their channels; the fourth byte is 255.
+// Sixteen pixels of 3 or 4 bytes from their channels, the fourth byte 255: interleaved into four vectors of
+// four 4-byte pixels, which 3-byte pixels compact to 12 bytes each. The 3-byte stores overlap, each rewriting
+// the previous one's 4 spare bytes, and the last stores only its 12, so nothing past the 48 bytes is written.
 template <int Bytes>
 inline void store_bgr16(uint8_t* dst, const u8x16& b, const u8x16& g, const u8x16& r) noexcept
 {
-    // Output vector k, byte j is channel n % Bytes of pixel n / Bytes, with n = 16 k + j.
-    const auto store = [&]<int K>(std::integral_constant<int, K>) {
-        constexpr u8x16 blue_green = byte_mask([](int j) {
-            const int n = 16 * K + j;
-            return n % Bytes == 0 ? n / Bytes : n % Bytes == 1 ? 16 + n / Bytes : 0;
-        });
-        constexpr u8x16 with_red = byte_mask([](int j) {
-            const int n = 16 * K + j;
-            return n % Bytes == 2 ? 16 + n / Bytes : j;
-        });
-        constexpr u8x16 alpha = byte_mask([](int j) { return Bytes == 4 && j % 4 == 3 ? 255 : 0; });
-        store_u8x16(dst + 16 * K, __builtin_shuffle(__builtin_shuffle(b, g, blue_green), r, with_red) | alpha);
-    };
-    store(std::integral_constant<int, 0>{});
-    store(std::integral_constant<int, 1>{});
-    store(std::integral_constant<int, 2>{});
-    if constexpr (Bytes == 4)
-        store(std::integral_constant<int, 3>{});
+    constexpr u8x16 low_bytes = byte_mask([](int i) { return i / 2 + (i % 2) * 16; });
+    constexpr u8x16 high_bytes = byte_mask([](int i) { return 8 + i / 2 + (i % 2) * 16; });
+    constexpr u8x16 low_pairs = byte_mask([](int i) { return (i / 4) * 2 + (i % 4 / 2) * 16 + i % 2; });
+    constexpr u8x16 high_pairs = byte_mask([](int i) { return 8 + (i / 4) * 2 + (i % 4 / 2) * 16 + i % 2; });
+    const u8x16 alpha = byte_mask([](int) { return 255; });
+    const u8x16 blue_green[] = {__builtin_shuffle(b, g, low_bytes), __builtin_shuffle(b, g, high_bytes)};
+    const u8x16 red_alpha[] = {__builtin_shuffle(r, alpha, low_bytes), __builtin_shuffle(r, alpha, high_bytes)};
+    const u8x16 pixels[] = {__builtin_shuffle(blue_green[0], red_alpha[0], low_pairs),
+                            __builtin_shuffle(blue_green[0], red_alpha[0], high_pairs),
+                            __builtin_shuffle(blue_green[1], red_alpha[1], low_pairs),
+                            __builtin_shuffle(blue_green[1], red_alpha[1], high_pairs)};
+    if constexpr (Bytes == 4) {
+        for (int k = 0; k < 4; ++k)
+            store_u8x16(dst + 16 * k, pixels[k]);
+    } else {
+        constexpr u8x16 compact = byte_mask([](int i) { return i < 12 ? i / 3 * 4 + i % 3 : 0; });
+        for (int k = 0; k < 3; ++k)
+            store_u8x16(dst + 12 * k, __builtin_shuffle(pixels[k], compact));
+        const u8x16 last = __builtin_shuffle(pixels[3], compact);
+        std::memcpy(dst + 36, &last, 12);
+    }
 }
 
 } // namespace pixel_convert::portable::yuv
