@@ -23,6 +23,16 @@ inline uint8_t* plane_row(const img::img_descriptor& image, int plane, int32_t y
     return image.planes[plane].data + static_cast<ptrdiff_t>(y) * image.planes[plane].pitch;
 }
 
+// A run of bytes, sixteen at a time: runs are short, and a call to memcpy per run costs more than the copy.
+inline void copy_run(uint8_t* dst, const uint8_t* src, int32_t count) noexcept
+{
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        store_u8x16(dst + i, load_u8x16(src + i));
+    if (i < count)
+        std::memcpy(dst + i, src + i, static_cast<size_t>(count - i));
+}
+
 // Sources. at(image, y) gives the reader of row y; read(s, x, count) fills s with the pixels x to x + count.
 
 template <typename Layout>
@@ -64,9 +74,9 @@ struct planar444_source
 
     void read(samples& s, int32_t x, int32_t count) const noexcept
     {
-        std::memcpy(s.y, y + x, static_cast<size_t>(count));
-        std::memcpy(s.u, u + x, static_cast<size_t>(count));
-        std::memcpy(s.v, v + x, static_cast<size_t>(count));
+        copy_run(s.y, y + x, count);
+        copy_run(s.u, u + x, count);
+        copy_run(s.v, v + x, count);
     }
 };
 
@@ -84,7 +94,7 @@ struct i420_source
 
     void read(samples& s, int32_t x, int32_t count) const noexcept
     {
-        std::memcpy(s.y, y + x, static_cast<size_t>(count));
+        copy_run(s.y, y + x, count);
         int32_t i = 0;
         for (; i + 16 <= count; i += 16) {
             repeat_chroma16(u + (x + i) / 2, s.u + i);
@@ -107,7 +117,7 @@ struct mono8_target
 
     void write(const samples& s, int32_t x, int32_t count) const noexcept
     {
-        std::memcpy(row + x, s.y, static_cast<size_t>(count));
+        copy_run(row + x, s.y, count);
     }
 };
 
@@ -124,9 +134,9 @@ struct planar444_target
 
     void write(const samples& s, int32_t x, int32_t count) const noexcept
     {
-        std::memcpy(y + x, s.y, static_cast<size_t>(count));
-        std::memcpy(u + x, s.u, static_cast<size_t>(count));
-        std::memcpy(v + x, s.v, static_cast<size_t>(count));
+        copy_run(y + x, s.y, count);
+        copy_run(u + x, s.u, count);
+        copy_run(v + x, s.v, count);
     }
 };
 
@@ -167,7 +177,7 @@ PIXEL_CONVERT_INTEGER_CLONES void convert_image(img::img_descriptor dst, img::im
 // samples of its 2 x 2 block. Sources with one chroma sample per pair of columns hold it twice, so this is the
 // mean of the upper and the lower sample.
 template <typename Source>
-void convert_to_i420(img::img_descriptor dst, img::img_descriptor src) noexcept
+PIXEL_CONVERT_INTEGER_CLONES void convert_to_i420(img::img_descriptor dst, img::img_descriptor src) noexcept
 {
     samples upper;
     samples lower;
@@ -179,8 +189,8 @@ void convert_to_i420(img::img_descriptor dst, img::img_descriptor src) noexcept
             const int32_t count = std::min(block, dst.width - x);
             top.read(upper, x, count);
             bottom.read(lower, x, count);
-            std::memcpy(plane_row(dst, 0, y) + x, upper.y, static_cast<size_t>(count));
-            std::memcpy(plane_row(dst, 0, y + 1) + x, lower.y, static_cast<size_t>(count));
+            copy_run(plane_row(dst, 0, y) + x, upper.y, count);
+            copy_run(plane_row(dst, 0, y + 1) + x, lower.y, count);
             for (int32_t c = 0; c < count / 2; ++c) {
                 chroma[0][x / 2 + c] = static_cast<uint8_t>(
                     (upper.u[2 * c] + upper.u[2 * c + 1] + lower.u[2 * c] + lower.u[2 * c + 1]) >> 2);

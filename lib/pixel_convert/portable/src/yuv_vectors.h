@@ -45,10 +45,10 @@ inline void split_pairs16(const uint8_t* src, uint8_t* y, uint8_t* u, uint8_t* v
 // Eight chroma samples, each repeated for the two columns it covers.
 inline void repeat_chroma16(const uint8_t* src, uint8_t* out) noexcept
 {
+    using u64x2 = uint64_t __attribute__((vector_size(16)));
     constexpr u8x16 repeated = byte_mask([](int i) { return i / 2; });
-    u8x16 samples{};
-    std::memcpy(&samples, src, 8);
-    store_u8x16(out, __builtin_shuffle(samples, repeated));
+    const u64x2 samples = {load_as<uint64_t>(src), 0}; // one 8-byte load: never reads past the row
+    store_u8x16(out, __builtin_shuffle(reinterpret_cast<u8x16>(samples), repeated));
 }
 
 inline u8x16 clamp_to_u8(i16x16 numerator) noexcept
