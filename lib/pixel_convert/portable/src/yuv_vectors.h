@@ -51,24 +51,25 @@ inline void repeat_chroma16(const uint8_t* src, uint8_t* out) noexcept
     store_u8x16(out, __builtin_shuffle(reinterpret_cast<u8x16>(samples), repeated));
 }
 
-inline u8x16 clamp_to_u8(i16x16 numerator) noexcept
+inline u8x16 clamp_to_u8(const i16x16& numerator) noexcept
 {
     const i16x16 shifted = numerator >> 6;
     const i16x16 low = shifted < 0 ? 0 : shifted;
     return __builtin_convertvector(low > 255 ? 255 : low, u8x16);
 }
 
-// The integer rule on sixteen pixels. The terms are grouped so that no 16-bit lane overflows: the largest
-// partial sum is 30448.
+// The integer rule on sixteen pixels. Every numerator lies in [-14177, 30448], so it fits a 16-bit lane; the
+// sums are formed in unsigned lanes, whose wrapping the compiler may reorder freely, and read back as signed.
 inline void yuv16_to_bgr(const uint8_t* y, const uint8_t* u, const uint8_t* v, u8x16& b, u8x16& g,
                          u8x16& r) noexcept
 {
-    const i16x16 luma = __builtin_convertvector(load_u8x16(y), i16x16) * 64;
-    const i16x16 cb = __builtin_convertvector(load_u8x16(u), i16x16);
-    const i16x16 cr = __builtin_convertvector(load_u8x16(v), i16x16);
-    r = clamp_to_u8((luma - 11233) + cr * 88);
-    g = clamp_to_u8((luma + 8479) - (cb * 21 + cr * 45));
-    b = clamp_to_u8((luma - 14177) + cb * 111);
+    using u16x16 = uint16_t __attribute__((vector_size(32)));
+    const u16x16 luma = __builtin_convertvector(load_u8x16(y), u16x16) * 64;
+    const u16x16 cb = __builtin_convertvector(load_u8x16(u), u16x16);
+    const u16x16 cr = __builtin_convertvector(load_u8x16(v), u16x16);
+    r = clamp_to_u8(reinterpret_cast<i16x16>(luma + cr * 88 - 11233));
+    g = clamp_to_u8(reinterpret_cast<i16x16>(luma + 8479 - (cb * 21 + cr * 45)));
+    b = clamp_to_u8(reinterpret_cast<i16x16>(luma + cb * 111 - 14177));
 }
 
 // Sixteen pixels of 3 or 4 bytes from their channels, the fourth byte 255: interleaved into four vectors of
