@@ -1,10 +1,13 @@
 // Every conversion of the portable tables on a 1920 x 1080 frame on one thread, beside OpenCV's cvtColor and
 // libyuv where they convert the same pair, and a memcpy of the destination's bytes, all in one run; then the
 // pipeline's striped conversions on 1, 2, 4 and 8 threads of a work pool.
+#include "support/MemcpyLimit.h"
+
 #include <img_pipe/backend_dispatch.h>
 #include <img_pipe/image_functions.h>
 #include <img_pipe/transform_pipe.h>
 #include <img_pipe/work_pool.h>
+#include <img_pipe/transform_state.h>
 #include <pixel_convert/portable/portable_registry.h>
 #include <pixel_convert/transform_params.h>
 
@@ -376,6 +379,46 @@ void register_demosaic_benchmarks()
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("OpenCV/edge_aware/BGR3<-RGGB", bm_opencv_demosaic, cv::COLOR_BayerBG2BGR_EA)
         ->Unit(benchmark::kMicrosecond);
+// Conversions from YUV. libyuv has no packed 4:2:2 to 24-bit colour, so its rows for those write "BGR4".
+std::vector<reference_pair> yuv_source_reference_pairs()
+{
+    return {
+        {"OpenCV", "BGR3", "YUY2", opencv(cv::COLOR_YUV2BGR_YUY2, CV_8UC3, CV_8UC2)},
+        {"OpenCV", "BGR3", "UYVY", opencv(cv::COLOR_YUV2BGR_UYVY, CV_8UC3, CV_8UC2)},
+        {"OpenCV", "BGR3", "I420",
+         [](frame& out, frame& in) {
+             cv::Mat dst = mat_of(out, CV_8UC3);
+             cv::cvtColor(cv::Mat(height * 3 / 2, width, CV_8UC1, in.data()), dst, cv::COLOR_YUV2BGR_I420);
+         }},
+        {"libyuv", "BGR4", "YUY2",
+         [](frame& out, frame& in) {
+             libyuv::YUY2ToARGB(in.data(), in.pitch(), out.data(), out.pitch(), width, height);
+         }},
+        {"libyuv", "BGR4", "UYVY",
+         [](frame& out, frame& in) {
+             libyuv::UYVYToARGB(in.data(), in.pitch(), out.data(), out.pitch(), width, height);
+         }},
+        {"libyuv", "BGR3", "I420",
+         [](frame& out, frame& in) {
+             const auto& planes = in.image.planes;
+             libyuv::I420ToRGB24(planes[0].data, planes[0].pitch, planes[1].data, planes[1].pitch, planes[2].data,
+                                 planes[2].pitch, out.data(), out.pitch(), width, height);
+         }},
+    };
+}
+
+// "UYVY" has no transform of its own: its conversion is reached through the pipeline's image function.
+void bm_transform_image(benchmark::State& state, uint32_t dst, uint32_t src)
+{
+    frame out(dst);
+    frame in(src);
+    auto transform = img_pipe::create_transform_state({.thread_count = 1, .pool = nullptr});
+    img_pipe::apply_transform_options(*transform, {}); // the backends the pipeline's first call would choose
+    for (auto _ : state) {
+        img_pipe::functions::transform_image(*transform, out.image, in.image);
+        benchmark::ClobberMemory();
+    }
+    add_memcpy_counter(state, out);
 }
 
 bool register_benchmarks()
@@ -396,6 +439,8 @@ bool register_benchmarks()
     auto references = reference_pairs();
     for (auto& pair : mono_to_colour_reference_pairs())
         references.push_back(std::move(pair));
+    for (auto& reference : yuv_source_reference_pairs())
+        references.push_back(std::move(reference));
     for (const auto& reference : references) {
         const uint32_t dst = img::make_fourcc(reference.dst[0], reference.dst[1], reference.dst[2], reference.dst[3]);
         const uint32_t src = img::make_fourcc(reference.src[0], reference.src[1], reference.src[2], reference.src[3]);
@@ -403,6 +448,9 @@ bool register_benchmarks()
                                      bm_reference, reference.convert, dst, src)
             ->Unit(benchmark::kMicrosecond);
     }
+    benchmark::RegisterBenchmark("Pipeline/BGR3<-UYVY", bm_transform_image, img::make_fourcc("BGR3"),
+                                 img::make_fourcc("UYVY"))
+        ->Unit(benchmark::kMicrosecond);
     for (uint32_t dst : destinations)
         benchmark::RegisterBenchmark(("Memcpy/" + name_of(dst)).c_str(), bm_memcpy, dst)->Unit(benchmark::kMicrosecond);
     register_striped_benchmarks();
