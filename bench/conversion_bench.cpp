@@ -1,8 +1,6 @@
 // Every conversion of the portable tables on a 1920 x 1080 frame on one thread, beside OpenCV's cvtColor and
 // libyuv where they convert the same pair, and a memcpy of the destination's bytes, all in one run; then the
 // pipeline's striped conversions on 1, 2, 4 and 8 threads of a work pool.
-#include "support/MemcpyLimit.h"
-
 #include <img_pipe/backend_dispatch.h>
 #include <img_pipe/image_functions.h>
 #include <img_pipe/transform_pipe.h>
@@ -253,6 +251,9 @@ void register_striped_benchmarks()
             ->ArgName("threads")
             ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
+    }
+}
+
 // Unpacking and mono to colour: the unpack resolvers on one source of each packing, and OpenCV's expansion
 // of grey to colour beside the mono-to-colour rows of the tables.
 const char* const unpacked_sources[] = {"RG10", "RGAP", "RGAp", "RG12", "RGDP", "RGCP", "RGCp"};
@@ -282,6 +283,8 @@ void register_unpacking(std::set<uint32_t>& destinations)
             destinations.insert(dst);
         }
     }
+}
+
 // ---- Demosaicing: the by-edge and by-matrix tables beside OpenCV's bilinear and edge-aware demosaic ----
 // The mosaic is an "RGGB" sampling of a smooth scene; each benchmark also reports the mean absolute difference
 // of its colour output from the scene (and, for ours, from OpenCV's), over all but two pixels at each border.
@@ -339,7 +342,7 @@ void bm_portable_demosaic(benchmark::State& state, pixel_convert::param_conversi
         fn(out.image, src, params);
         benchmark::ClobberMemory();
     }
-    add_memcpy_counter(state, out);
+    count_output_bytes(state, out);
     if (dst == img::make_fourcc("BGR3")) {
         const cv::Mat result = mat_of(out, CV_8UC3);
         state.counters["mad_scene"] = mean_abs_difference(result, scene().bgr);
@@ -356,7 +359,7 @@ void bm_opencv_demosaic(benchmark::State& state, int code)
         cv::cvtColor(scene().rggb, dst, code);
         benchmark::ClobberMemory();
     }
-    add_memcpy_counter(state, out);
+    count_output_bytes(state, out);
     state.counters["mad_scene"] = mean_abs_difference(dst, scene().bgr);
 }
 
@@ -379,6 +382,8 @@ void register_demosaic_benchmarks()
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("OpenCV/edge_aware/BGR3<-RGGB", bm_opencv_demosaic, cv::COLOR_BayerBG2BGR_EA)
         ->Unit(benchmark::kMicrosecond);
+}
+
 // Conversions from YUV. libyuv has no packed 4:2:2 to 24-bit colour, so its rows for those write "BGR4".
 std::vector<reference_pair> yuv_source_reference_pairs()
 {
@@ -418,7 +423,7 @@ void bm_transform_image(benchmark::State& state, uint32_t dst, uint32_t src)
         img_pipe::functions::transform_image(*transform, out.image, in.image);
         benchmark::ClobberMemory();
     }
-    add_memcpy_counter(state, out);
+    count_output_bytes(state, out);
 }
 
 bool register_benchmarks()
