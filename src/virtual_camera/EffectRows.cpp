@@ -1,6 +1,6 @@
 #include "virtual_camera/EffectRows.h"
 
-#include "virtual_camera/RowClones.h"
+#include <img/row_clones.h>
 
 #include <algorithm>
 #include <cstring>
@@ -56,7 +56,7 @@ void lut_row(const uint8_t* in, uint8_t* out, std::size_t count, const channel_l
         out[i] = lut[in[i]];
 }
 
-QRV_ROW_CLONES void mirror_row(const uint8_t* __restrict in, uint8_t* __restrict out, int32_t width) noexcept
+IMG_ROW_CLONES void mirror_row(const uint8_t* __restrict in, uint8_t* __restrict out, int32_t width) noexcept
 {
     for (int32_t x = 0; x < width; ++x) {
         const uint8_t* from = in + static_cast<std::ptrdiff_t>(width - 1 - x) * bytes_per_pixel;

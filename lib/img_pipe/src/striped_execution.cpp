@@ -3,6 +3,8 @@
 #include "img_pipe/sync_primitives.h"
 #include "img_pipe/work_pool.h"
 
+#include <pixel_convert/stripe_flags.h>
+
 #include <img/fourcc.h>
 #include <img/pixel_format_info.h>
 
@@ -52,8 +54,8 @@ namespace parallel_vexil {
 namespace {
 
 constexpr uint64_t min_stripe_rows = 64;
-constexpr uint32_t rows_above_flag = 1;
-constexpr uint32_t rows_below_flag = 2;
+using pixel_convert::rows_above_flag;
+using pixel_convert::rows_below_flag;
 
 bool has_quarter_chroma(uint32_t fourcc) noexcept
 {

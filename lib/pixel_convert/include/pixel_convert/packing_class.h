@@ -28,4 +28,11 @@ packing_info packing_class_of(uint32_t fourcc) noexcept;
 // The phase of pixel (0, 0): 0 blue-green, 1 green-blue, 2 green-red, 3 red-green; 1 for every non-Bayer format.
 int32_t bayer_phase_of(uint32_t fourcc) noexcept;
 
+// The phase of row y's first pixel: odd rows have the partner phase.
+inline int32_t bayer_row_phase(uint32_t fourcc, int32_t y) noexcept
+{
+    const int32_t phase = bayer_phase_of(fourcc);
+    return (y & 1) != 0 ? phase ^ 2 : phase;
+}
+
 } // namespace pixel_convert

@@ -5,7 +5,7 @@
 #include "pixel_convert/portable/portable_tables.h"
 #include "pixel_convert/portable/sample_encodings.h"
 #include "pixel_convert/portable/table_rows.h"
-#include "pixel_convert/portable/x86_clones.h"
+#include <img/row_clones.h>
 
 #include <cstring>
 #include <string_view>
@@ -62,7 +62,7 @@ constexpr bayer_format bayer_formats[] = {
 // The 8-bit mosaic from 8-bit pixels, four pixels per 16-byte shuffle; returns how many pixels it wrote (a
 // multiple of 4). A load reads 16 bytes, so with 3-byte pixels it stops while two pixels remain.
 template <int BytesPerPixel, int First, int Second>
-PIXEL_CONVERT_INTEGER_CLONES int32_t bayer8_groups_of_four(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+IMG_ROW_CLONES int32_t bayer8_groups_of_four(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
 {
     constexpr int p = BytesPerPixel;
     constexpr u8x16 sites = {0 * p + First, 1 * p + Second, 2 * p + First, 3 * p + Second, 0, 0, 0, 0,
@@ -78,8 +78,7 @@ PIXEL_CONVERT_INTEGER_CLONES int32_t bayer8_groups_of_four(uint8_t* dst, const u
 
 // The 16-bit samples (channel << 8) of a block of 8-bit colour pixels, eight pixels per step.
 template <int SrcBytes, int First, int Second>
-PIXEL_CONVERT_INTEGER_CLONES void bayer_samples_block(uint16_t* __restrict samples,
-                                                      const uint8_t* __restrict src) noexcept
+IMG_ROW_CLONES void bayer_samples_block(uint16_t* __restrict samples, const uint8_t* __restrict src) noexcept
 {
     constexpr uint8_t z = 32; // a byte of the zero vector
     constexpr u8x32 shifted_up = {z, 0, z, 4, z, 8, z, 12, z, 16, z, 20, z, 24, z, 28,

@@ -4,7 +4,7 @@
 #include "pixel_convert/portable/image_rows.h"
 #include "pixel_convert/portable/luma.h"
 #include "pixel_convert/portable/portable_tables.h"
-#include "pixel_convert/portable/x86_clones.h"
+#include <img/row_clones.h>
 
 #include <img/fourcc.h>
 
@@ -33,7 +33,7 @@ inline void copy_bgr8_row(uint8_t* dst, const uint8_t* src, int32_t width) noexc
 
 // Four pixels per 16-byte shuffle. A load at pixel x reads 16 bytes, 5 1/3 pixels, so the vector loop
 // stops while two pixels remain and the scalar copy finishes the row.
-PIXEL_CONVERT_INTEGER_CLONES void bgr24_to_bgra32_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+IMG_ROW_CLONES void bgr24_to_bgra32_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
 {
     constexpr u8x16 spread = {0, 1, 2, 15, 3, 4, 5, 15, 6, 7, 8, 15, 9, 10, 11, 15};
     constexpr u8x16 opaque = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
@@ -43,14 +43,14 @@ PIXEL_CONVERT_INTEGER_CLONES void bgr24_to_bgra32_row(uint8_t* dst, const uint8_
     copy_bgr8_row<3, 4>(dst + 4 * x, src + 3 * x, width - x);
 }
 
-PIXEL_CONVERT_INTEGER_CLONES void bgra32_to_bgr24_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+IMG_ROW_CLONES void bgra32_to_bgr24_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
 {
     copy_bgr8_row<4, 3>(dst, src, width);
 }
 
 // The high byte of each 16-bit sample (the odd byte, samples being little-endian); alpha too for "BGR4".
 template <int DstBytes>
-PIXEL_CONVERT_INTEGER_CLONES void rgb64_to_bgr8_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+IMG_ROW_CLONES void rgb64_to_bgr8_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
 {
     for (int32_t x = 0; x < width; ++x) {
         for (int c = 0; c < DstBytes; ++c)
@@ -60,7 +60,7 @@ PIXEL_CONVERT_INTEGER_CLONES void rgb64_to_bgr8_row(uint8_t* dst, const uint8_t*
 
 // Channels to the high byte, low byte 0; alpha 65535 whatever the source's alpha.
 template <int SrcBytes>
-PIXEL_CONVERT_INTEGER_CLONES void bgr8_to_rgb64_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+IMG_ROW_CLONES void bgr8_to_rgb64_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
 {
     for (int32_t x = 0; x < width; ++x) {
         uint8_t* d = dst + 8 * x;
@@ -101,7 +101,7 @@ inline bool near_boundary(uint32_t sum) noexcept
 // One block of the integer luma, eight pixels per step in 32-bit lanes. Returns whether any pixel lies near
 // a rounding boundary.
 template <int SrcBytes>
-PIXEL_CONVERT_INTEGER_CLONES bool integer_luma8_block(uint8_t* __restrict dst, const uint8_t* __restrict src) noexcept
+IMG_ROW_CLONES bool integer_luma8_block(uint8_t* __restrict dst, const uint8_t* __restrict src) noexcept
 {
     constexpr u8x32 low_bytes = {0, 4, 8, 12, 16, 20, 24, 28, 0, 4, 8, 12, 16, 20, 24, 28,
                                  0, 4, 8, 12, 16, 20, 24, 28, 0, 4, 8, 12, 16, 20, 24, 28};

@@ -1,5 +1,5 @@
 // The demosaic tables behind the by-edge and by-matrix slots.
-#include "named_rows.h"
+#include "pixel_convert/portable/table_rows.h"
 
 #include <pixel_convert/portable/demosaic_kernels.h>
 
@@ -7,7 +7,6 @@
 
 namespace pixel_convert::portable {
 
-using namespace named;
 
 namespace {
 

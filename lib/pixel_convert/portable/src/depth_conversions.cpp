@@ -1,25 +1,22 @@
 // Bit-depth changes within one layout: 8-bit samples enter 16 bits as v << 8 and leave as the high byte.
-#include "named_rows.h"
+#include "pixel_convert/portable/table_rows.h"
 
 #include <pixel_convert/portable/colour_pixels.h>
 #include <pixel_convert/portable/image_rows.h>
 #include <pixel_convert/portable/portable_tables.h>
-#include <pixel_convert/portable/x86_clones.h>
+#include <img/row_clones.h>
 
 namespace pixel_convert::portable {
 namespace {
 
-using namespace named;
 
-PIXEL_CONVERT_INTEGER_CLONES void widen_8_to_16(uint8_t* __restrict dst, const uint8_t* __restrict src,
-                                                int32_t width) noexcept
+IMG_ROW_CLONES void widen_8_to_16(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
 {
     for (int32_t x = 0; x < width; ++x)
         store_u16(dst + 2 * x, static_cast<uint16_t>(src[x] << 8));
 }
 
-PIXEL_CONVERT_INTEGER_CLONES void narrow_16_to_8(uint8_t* __restrict dst, const uint8_t* __restrict src,
-                                                 int32_t width) noexcept
+IMG_ROW_CLONES void narrow_16_to_8(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
 {
     for (int32_t x = 0; x < width; ++x)
         dst[x] = src[2 * x + 1];

@@ -2,7 +2,7 @@
 
 #include <pixel_convert/colour_coefficients.h>
 #include <pixel_convert/portable/byte_vectors.h>
-#include <pixel_convert/portable/x86_clones.h>
+#include <img/row_clones.h>
 
 #include <algorithm>
 #include <array>
@@ -240,8 +240,7 @@ using edge_row_fn = void (*)(uint8_t* out, const row_window& w, int32_t width, c
 // Phase 0 blue-green, 1 green-blue, 2 green-red, 3 red-green. Columns 1 to width-2 are computed; column 0
 // repeats column 1 and column width-1 repeats column width-2.
 template <int Phase, bool Smooth, bool Matrix, int Bytes>
-PIXEL_CONVERT_INTEGER_CLONES void edge_row(uint8_t* out, const row_window& w, int32_t width,
-                                           const edge_matrix& m) noexcept
+IMG_ROW_CLONES void edge_row(uint8_t* out, const row_window& w, int32_t width, const edge_matrix& m) noexcept
 {
     constexpr bool blue_row = Phase < 2;
     constexpr bool colour_on_even = Phase == 0 || Phase == 3;

@@ -1,5 +1,5 @@
 // HSV to colour, in 15-bit integer fixed point.
-#include "named_rows.h"
+#include "pixel_convert/portable/table_rows.h"
 
 #include <pixel_convert/portable/image_rows.h>
 #include <pixel_convert/portable/portable_tables.h>
@@ -7,7 +7,6 @@
 namespace pixel_convert::portable {
 namespace {
 
-using namespace named;
 
 constexpr uint32_t widen_to_15_bits(uint32_t c) noexcept
 {

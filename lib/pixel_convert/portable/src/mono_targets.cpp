@@ -5,7 +5,7 @@
 #include "pixel_convert/portable/portable_tables.h"
 #include "pixel_convert/portable/sample_encodings.h"
 #include "pixel_convert/portable/table_rows.h"
-#include "pixel_convert/portable/x86_clones.h"
+#include <img/row_clones.h>
 
 #include <cstring>
 #include <string_view>
@@ -36,8 +36,7 @@ struct luma_of_bgr
 
 // The integer luma of a block of colour pixels, eight pixels per step.
 template <int SrcBytes>
-PIXEL_CONVERT_INTEGER_CLONES void integer_luma16_block(uint16_t* __restrict lumas,
-                                                       const uint8_t* __restrict src) noexcept
+IMG_ROW_CLONES void integer_luma16_block(uint16_t* __restrict lumas, const uint8_t* __restrict src) noexcept
 {
     constexpr u8x32 low_halves = {0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 21, 24, 25, 28, 29,
                                   0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 21, 24, 25, 28, 29};

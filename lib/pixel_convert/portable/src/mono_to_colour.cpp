@@ -1,20 +1,18 @@
 // Mono to colour expansion: every channel takes the sample, 8-bit colour from the high byte of 16-bit samples.
-#include "named_rows.h"
+#include "pixel_convert/portable/table_rows.h"
 
 #include <pixel_convert/portable/byte_vectors.h>
 #include <pixel_convert/portable/colour_pixels.h>
 #include <pixel_convert/portable/image_rows.h>
 #include <pixel_convert/portable/portable_tables.h>
-#include <pixel_convert/portable/x86_clones.h>
+#include <img/row_clones.h>
 
 namespace pixel_convert::portable {
 namespace {
 
-using namespace named;
 
 // Sixteen samples become 48 bytes by three byte shuffles.
-PIXEL_CONVERT_INTEGER_CLONES void mono8_to_bgr24(uint8_t* __restrict dst, const uint8_t* __restrict src,
-                                                 int32_t width) noexcept
+IMG_ROW_CLONES void mono8_to_bgr24(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
 {
     constexpr u8x16 first = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5};
     constexpr u8x16 second = {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10};
@@ -31,8 +29,7 @@ PIXEL_CONVERT_INTEGER_CLONES void mono8_to_bgr24(uint8_t* __restrict dst, const 
 }
 
 // Sixteen samples become 64 bytes by four byte shuffles, alpha set after.
-PIXEL_CONVERT_INTEGER_CLONES void mono8_to_bgra32(uint8_t* __restrict dst, const uint8_t* __restrict src,
-                                                  int32_t width) noexcept
+IMG_ROW_CLONES void mono8_to_bgra32(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
 {
     constexpr u8x16 opaque = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
     int32_t x = 0;
@@ -49,29 +46,25 @@ PIXEL_CONVERT_INTEGER_CLONES void mono8_to_bgra32(uint8_t* __restrict dst, const
         store_as<uint32_t>(dst + 4 * x, src[x] * 0x010101u | 0xFF000000u);
 }
 
-PIXEL_CONVERT_INTEGER_CLONES void mono8_to_rgb64(uint8_t* __restrict dst, const uint8_t* __restrict src,
-                                                 int32_t width) noexcept
+IMG_ROW_CLONES void mono8_to_rgb64(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
 {
     for (int32_t x = 0; x < width; ++x)
         store_as<uint64_t>(dst + 8 * x, uint64_t{src[x]} * 0x0000'0100'0100'0100u | 0xFFFF'0000'0000'0000u);
 }
 
-PIXEL_CONVERT_INTEGER_CLONES void mono16_to_bgr24(uint8_t* __restrict dst, const uint8_t* __restrict src,
-                                                  int32_t width) noexcept
+IMG_ROW_CLONES void mono16_to_bgr24(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
 {
     for (int32_t x = 0; x < width; ++x)
         dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = src[2 * x + 1];
 }
 
-PIXEL_CONVERT_INTEGER_CLONES void mono16_to_bgra32(uint8_t* __restrict dst, const uint8_t* __restrict src,
-                                                   int32_t width) noexcept
+IMG_ROW_CLONES void mono16_to_bgra32(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
 {
     for (int32_t x = 0; x < width; ++x)
         store_as<uint32_t>(dst + 4 * x, src[2 * x + 1] * 0x010101u | 0xFF000000u);
 }
 
-PIXEL_CONVERT_INTEGER_CLONES void mono16_to_rgb64(uint8_t* __restrict dst, const uint8_t* __restrict src,
-                                                  int32_t width) noexcept
+IMG_ROW_CLONES void mono16_to_rgb64(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
 {
     for (int32_t x = 0; x < width; ++x)
         store_as<uint64_t>(dst + 8 * x, uint64_t{load_u16(src + 2 * x)} * 0x0000'0001'0001'0001u |

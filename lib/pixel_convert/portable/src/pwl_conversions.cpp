@@ -1,11 +1,10 @@
 // PWL decompanding to float Bayer. The kernels are not built yet: the rows carry null functions.
-#include "named_rows.h"
+#include "pixel_convert/portable/table_rows.h"
 
 #include <pixel_convert/portable/portable_tables.h>
 
 namespace pixel_convert::portable {
 
-using namespace named;
 
 conversion_table portable_pwl_to_float_table()
 {

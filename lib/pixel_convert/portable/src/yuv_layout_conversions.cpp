@@ -1,4 +1,4 @@
-#include "named_rows.h"
+#include "pixel_convert/portable/table_rows.h"
 #include "yuv_rows.h"
 
 #include <pixel_convert/portable/plane_view.h>
@@ -12,7 +12,6 @@
 // repetition.
 namespace pixel_convert::portable {
 
-using namespace named;
 
 namespace {
 

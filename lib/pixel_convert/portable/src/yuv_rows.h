@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pixel_convert/portable/image_rows.h"
-#include "pixel_convert/portable/x86_clones.h"
+#include <img/row_clones.h>
 #include "pixel_convert/portable/yuv_layouts.h"
 #include "yuv_vectors.h"
 
@@ -159,7 +159,7 @@ struct packed_target
 // Every row, in runs of `block` pixels; the table rows guarantee widths that are whole groups of the source
 // and the target.
 template <typename Target, typename Source>
-PIXEL_CONVERT_INTEGER_CLONES void convert_image(img::img_descriptor dst, img::img_descriptor src) noexcept
+IMG_ROW_CLONES void convert_image(img::img_descriptor dst, img::img_descriptor src) noexcept
 {
     samples s;
     for (int32_t y = 0; y < dst.height; ++y) {
@@ -177,7 +177,7 @@ PIXEL_CONVERT_INTEGER_CLONES void convert_image(img::img_descriptor dst, img::im
 // samples of its 2 x 2 block. Sources with one chroma sample per pair of columns hold it twice, so this is the
 // mean of the upper and the lower sample.
 template <typename Source>
-PIXEL_CONVERT_INTEGER_CLONES void convert_to_i420(img::img_descriptor dst, img::img_descriptor src) noexcept
+IMG_ROW_CLONES void convert_to_i420(img::img_descriptor dst, img::img_descriptor src) noexcept
 {
     samples upper;
     samples lower;

@@ -3,7 +3,7 @@
 #include "pixel_convert/portable/luma.h"
 #include "pixel_convert/portable/pixel_groups.h"
 #include "pixel_convert/portable/portable_tables.h"
-#include "pixel_convert/portable/x86_clones.h"
+#include <img/row_clones.h>
 #include "pixel_convert/portable/yuv_layouts.h"
 
 #include <img/fourcc.h>
@@ -16,7 +16,7 @@ namespace {
 constexpr int32_t yuv_block = 64;
 
 template <int SrcBytes, typename Layout>
-PIXEL_CONVERT_INTEGER_CLONES void bgr8_to_yuv_block(uint8_t* __restrict dst, const uint8_t* __restrict src) noexcept
+IMG_ROW_CLONES void bgr8_to_yuv_block(uint8_t* __restrict dst, const uint8_t* __restrict src) noexcept
 {
     yuv_samples<yuv_block> samples;
     samples.template compute<SrcBytes>(src, yuv_block);

@@ -1,4 +1,4 @@
-#include "named_rows.h"
+#include "pixel_convert/portable/table_rows.h"
 #include "yuv_rows.h"
 
 #include <pixel_convert/portable/plane_view.h>
@@ -10,7 +10,6 @@
 // "YUGp" by the float rule.
 namespace pixel_convert::portable {
 
-using namespace named;
 
 namespace {
 

@@ -9,12 +9,41 @@
 #include <string_view>
 #include <type_traits>
 
-// Building conversion tables at compile time from lists of format names.
+// Building conversion tables at compile time, from format names or lists of them.
 namespace pixel_convert::portable {
+
+// The sizes a row accepts.
+struct row_size
+{
+    int32_t min_width = 1;
+    int32_t min_height = 1;
+    int32_t width_multiple = 1;
+    int32_t height_multiple = 1;
+};
+
+inline constexpr row_size any_size{};
 
 constexpr uint32_t fourcc_of(std::string_view name) noexcept
 {
     return img::make_fourcc(name[0], name[1], name[2], name[3]);
+}
+
+template <typename Entry>
+constexpr Entry sized_row(uint32_t dst, uint32_t src, row_size size, decltype(Entry::fn) fn) noexcept
+{
+    return {dst, src, size.min_width, size.min_height, size.width_multiple, size.height_multiple, fn};
+}
+
+constexpr conversion_entry table_row(const char (&dst)[5], const char (&src)[5], row_size size = any_size,
+                                     conversion_fn fn = nullptr) noexcept
+{
+    return sized_row<conversion_entry>(img::make_fourcc(dst), img::make_fourcc(src), size, fn);
+}
+
+constexpr param_conversion_entry param_table_row(const char (&dst)[5], const char (&src)[5], row_size size,
+                                                 param_conversion_fn fn = nullptr) noexcept
+{
+    return sized_row<param_conversion_entry>(img::make_fourcc(dst), img::make_fourcc(src), size, fn);
 }
 
 // One row per destination name from each source in turn: make_row(std::type_identity<Src>{}, name).
@@ -40,7 +69,7 @@ template <typename Encoding>
 constexpr conversion_entry row_of_layout(uint32_t dst, uint32_t src, conversion_fn fn, widths accepted)
 {
     const int32_t multiple = accepted == widths::whole_groups ? Encoding::group : 1;
-    return {.dst = dst, .src = src, .min_width = multiple, .width_multiple = multiple, .fn = fn};
+    return sized_row<conversion_entry>(dst, src, {.min_width = multiple, .width_multiple = multiple}, fn);
 }
 
 } // namespace pixel_convert::portable
