@@ -1,5 +1,7 @@
 // Every conversion of the portable tables on a 1920 x 1080 frame on one thread, beside OpenCV's cvtColor and
-// libyuv where they convert the same pair, and a memcpy of the destination's bytes, all in one run.
+// libyuv where they convert the same pair, and a memcpy of the destination's bytes, all in one run. The NEON
+// rows follow; off aarch64 they run on emulated intrinsics, so their times say nothing about NEON hardware.
+#include <pixel_convert/neon/neon_registry.h>
 #include <pixel_convert/portable/portable_registry.h>
 
 #include <img/fourcc.h>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,7 +62,7 @@ void count_output_bytes(benchmark::State& state, const frame& out)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(out.bytes.size()));
 }
 
-void bm_portable(benchmark::State& state, pixel_convert::conversion_fn fn, uint32_t dst, uint32_t src)
+void bm_table_row(benchmark::State& state, pixel_convert::conversion_fn fn, uint32_t dst, uint32_t src)
 {
     frame out(dst);
     frame in(src);
@@ -161,20 +164,28 @@ std::vector<reference_pair> reference_pairs()
     };
 }
 
-bool register_benchmarks()
+void register_table_rows(const std::string& backend, std::span<const pixel_convert::table_getter> getters,
+                         std::set<uint32_t>& destinations)
 {
-    cv::setNumThreads(1);
-    std::set<uint32_t> destinations;
-    for (auto getter : pixel_convert::portable::portable_table_getters) {
+    for (auto getter : getters) {
+        if (getter == nullptr)
+            continue; // a table still to come
         for (const auto& row : getter()) {
             if (!pixel_convert::conversion_entry_matches(row, row.dst, img::img_type(row.src, width, height)))
                 continue; // a kernel still to come, or a row that does not take this size
-            benchmark::RegisterBenchmark(("Portable/" + pair_name(row.dst, row.src)).c_str(), bm_portable, row.fn,
+            benchmark::RegisterBenchmark((backend + "/" + pair_name(row.dst, row.src)).c_str(), bm_table_row, row.fn,
                                          row.dst, row.src)
                 ->Unit(benchmark::kMicrosecond);
             destinations.insert(row.dst);
         }
     }
+}
+
+bool register_benchmarks()
+{
+    cv::setNumThreads(1);
+    std::set<uint32_t> destinations;
+    register_table_rows("Portable", pixel_convert::portable::portable_table_getters, destinations);
     for (const auto& reference : reference_pairs()) {
         const uint32_t dst = img::make_fourcc(reference.dst[0], reference.dst[1], reference.dst[2], reference.dst[3]);
         const uint32_t src = img::make_fourcc(reference.src[0], reference.src[1], reference.src[2], reference.src[3]);
@@ -182,6 +193,7 @@ bool register_benchmarks()
                                      bm_reference, reference.convert, dst, src)
             ->Unit(benchmark::kMicrosecond);
     }
+    register_table_rows("Neon", pixel_convert::neon::neon_table_getters, destinations);
     for (uint32_t dst : destinations)
         benchmark::RegisterBenchmark(("Memcpy/" + name_of(dst)).c_str(), bm_memcpy, dst)->Unit(benchmark::kMicrosecond);
     return true;
