@@ -119,10 +119,11 @@ TEST(NeonRgb64, Bayer16PatternsWithOddHeightAndOverlappedLastBlock)
     struct
     {
         std::string_view fourcc;
-        int even_row[2];
-        int odd_row[2];
-    } const patterns[] = {
-        {"BG16", {0, 1}, {1, 2}}, {"GB16", {1, 0}, {2, 1}}, {"BA16", {1, 2}, {0, 1}}, {"RG16", {2, 1}, {1, 0}}};
+        int channels[2][2]; // by row parity, then column parity
+    } const patterns[] = {{"BG16", {{0, 1}, {1, 2}}},
+                          {"GB16", {{1, 0}, {2, 1}}},
+                          {"BA16", {{1, 2}, {0, 1}}},
+                          {"RG16", {{2, 1}, {1, 0}}}};
     constexpr int32_t width = 6, height = 3;
     test_image src("RGB6", width, height);
     for (int32_t y = 0; y < height; ++y)
@@ -134,7 +135,7 @@ TEST(NeonRgb64, Bayer16PatternsWithOddHeightAndOverlappedLastBlock)
         ASSERT_TRUE(neon_convert(dst, src)) << p.fourcc;
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x) {
-                const int channel = (y % 2 == 0 ? p.even_row : p.odd_row)[x % 2];
+                const int channel = p.channels[y % 2][x % 2];
                 EXPECT_EQ(dst.u16(x, y), 1000 * channel + 10 * y + x) << p.fourcc << " " << x << "," << y;
             }
         EXPECT_TRUE(dst.guard_intact()) << p.fourcc;
