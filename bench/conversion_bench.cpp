@@ -1,11 +1,13 @@
 // Every conversion of the portable tables on a 1920 x 1080 frame on one thread, beside OpenCV's cvtColor and
 // libyuv where they convert the same pair, and a memcpy of the destination's bytes, all in one run; then the
-// pipeline's striped conversions on 1, 2, 4 and 8 threads of a work pool.
+// pipeline's striped conversions on 1, 2, 4 and 8 threads of a work pool. The NEON rows follow the portable ones;
+// off aarch64 they run on emulated intrinsics, so their times say nothing about NEON hardware.
 #include <img_pipe/backend_dispatch.h>
 #include <img_pipe/image_functions.h>
 #include <img_pipe/transform_pipe.h>
 #include <img_pipe/work_pool.h>
 #include <img_pipe/transform_state.h>
+#include <pixel_convert/neon/neon_registry.h>
 #include <pixel_convert/portable/portable_registry.h>
 #include <pixel_convert/transform_params.h>
 
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -426,20 +429,28 @@ void bm_transform_image(benchmark::State& state, uint32_t dst, uint32_t src)
     count_output_bytes(state, out);
 }
 
-bool register_benchmarks()
+void register_table_rows(const std::string& backend, std::span<const pixel_convert::table_getter> getters,
+                         std::set<uint32_t>& destinations)
 {
-    cv::setNumThreads(1);
-    std::set<uint32_t> destinations;
-    for (auto getter : pixel_convert::portable::portable_table_getters) {
+    for (auto getter : getters) {
+        if (getter == nullptr)
+            continue; // a table still to come
         for (const auto& row : getter()) {
             if (!pixel_convert::conversion_entry_matches(row, row.dst, img::img_type(row.src, width, height)))
                 continue; // a kernel still to come, or a row that does not take this size
-            benchmark::RegisterBenchmark(("Portable/" + pair_name(row.dst, row.src)).c_str(), bm_portable, row.fn,
+            benchmark::RegisterBenchmark((backend + "/" + pair_name(row.dst, row.src)).c_str(), bm_portable, row.fn,
                                          row.dst, row.src)
                 ->Unit(benchmark::kMicrosecond);
             destinations.insert(row.dst);
         }
     }
+}
+
+bool register_benchmarks()
+{
+    cv::setNumThreads(1);
+    std::set<uint32_t> destinations;
+    register_table_rows("Portable", pixel_convert::portable::portable_table_getters, destinations);
     register_unpacking(destinations);
     auto references = reference_pairs();
     for (auto& pair : mono_to_colour_reference_pairs())
@@ -456,6 +467,7 @@ bool register_benchmarks()
     benchmark::RegisterBenchmark("Pipeline/BGR3<-UYVY", bm_transform_image, img::make_fourcc("BGR3"),
                                  img::make_fourcc("UYVY"))
         ->Unit(benchmark::kMicrosecond);
+    register_table_rows("Neon", pixel_convert::neon::neon_table_getters, destinations);
     for (uint32_t dst : destinations)
         benchmark::RegisterBenchmark(("Memcpy/" + name_of(dst)).c_str(), bm_memcpy, dst)->Unit(benchmark::kMicrosecond);
     register_striped_benchmarks();

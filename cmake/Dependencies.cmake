@@ -1,10 +1,12 @@
 # OpenCV ships no CMake package on Debian without the full -dev meta package: find the two modules we use.
-find_path(OPENCV_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4 REQUIRED)
-find_library(OPENCV_CORE_LIB opencv_core REQUIRED)
-find_library(OPENCV_IMGCODECS_LIB opencv_imgcodecs REQUIRED)
-add_library(qrv_opencv INTERFACE)
-target_include_directories(qrv_opencv SYSTEM INTERFACE ${OPENCV_INCLUDE_DIR})
-target_link_libraries(qrv_opencv INTERFACE ${OPENCV_IMGCODECS_LIB} ${OPENCV_CORE_LIB})
+if(NOT QRV_IMAGE_LIBRARIES_ONLY)
+  find_path(OPENCV_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4 REQUIRED)
+  find_library(OPENCV_CORE_LIB opencv_core REQUIRED)
+  find_library(OPENCV_IMGCODECS_LIB opencv_imgcodecs REQUIRED)
+  add_library(qrv_opencv INTERFACE)
+  target_include_directories(qrv_opencv SYSTEM INTERFACE ${OPENCV_INCLUDE_DIR})
+  target_link_libraries(qrv_opencv INTERFACE ${OPENCV_IMGCODECS_LIB} ${OPENCV_CORE_LIB})
+endif()
 
 # Header-only spdlog and fmt, compiled with hidden visibility, so the producer's logger registry is its own.
 add_library(qrv_logging INTERFACE)

@@ -6,11 +6,12 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  libspdlog-dev libfmt-dev libpugixml-dev nlohmann-json3-dev
+  libspdlog-dev libfmt-dev libpugixml-dev nlohmann-json3-dev libsimde-dev
   libopencv-core-dev libopencv-imgcodecs-dev libopencv-imgproc-dev libyuv-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-utils libaravis-dev libusb-1.0-0-dev locales
   clang-14 libclang-rt-14-dev
+  g++-aarch64-linux-gnu qemu-user googletest
 )
 # A locale with a decimal comma, so that number formatting is tested against it.
 test_locale=de_DE.UTF-8

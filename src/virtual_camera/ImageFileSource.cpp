@@ -33,10 +33,15 @@ cv::Mat decode_colour_image(const std::filesystem::path& path) noexcept
     }
 }
 
+img::img_descriptor wrap_cv_image(cv::Mat& image, uint32_t fourcc) noexcept
+{
+    return img::allocate_image(img::img_type{fourcc, image.cols, image.rows}, image.data);
+}
+
 void deliver_decoded_image(registered_device& device, GenTL::Producer::Buffer& buffer, cv::Mat& image,
                            uint64_t frame_id)
 {
-    deliver_transformed_frame(device, device.properties(), img::wrap_cv_image(image, img::make_fourcc("BGR3")),
+    deliver_transformed_frame(device, device.properties(), wrap_cv_image(image, img::make_fourcc("BGR3")),
                               buffer, frame_id);
 }
 

@@ -3,6 +3,8 @@
 
 #include "gentl_producer/Error.h"
 
+#include <img/img_descriptor.h>
+
 #include <opencv2/core/mat.hpp>
 
 #include <cstdint>
@@ -33,6 +35,9 @@ private:
 // The file decoded as 8-bit BGR whatever it holds; empty when it is no regular file or cannot be read or
 // decoded. It is opened without waiting, so a FIFO or device never blocks the caller.
 cv::Mat decode_colour_image(const std::filesystem::path& path) noexcept;
+
+// A view of a decoded image whose rows are packed at the FourCC's line bytes.
+img::img_descriptor wrap_cv_image(cv::Mat& image, uint32_t fourcc) noexcept;
 
 // Writes a decoded image into a buffer through the frame transform. A frame that fails is marked incomplete
 // rather than thrown, so the buffer still reaches the consumer.

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <opencv2/core/mat.hpp>
 
 #include <string>
 #include <vector>
@@ -209,17 +208,6 @@ TEST(ImgTypeOf, IgnoresTheStoredDataSize)
     uint8_t pixel = 0;
     const auto image = img::make_img_descriptor(make_fourcc("BGR3"), 641, 481, 5, 0, &pixel, 1'923);
     EXPECT_EQ(img::img_type_of(image).size, 924'963);
-}
-
-TEST(WrapCvImage, ViewsTheDecodedPixels)
-{
-    cv::Mat decoded(3, 5, CV_8UC3);
-    const auto image = img::wrap_cv_image(decoded, make_fourcc("BGR3"));
-    EXPECT_EQ(image.width, 5);
-    EXPECT_EQ(image.height, 3);
-    EXPECT_EQ(image.planes[0].data, decoded.data);
-    EXPECT_EQ(image.planes[0].pitch, 15);
-    EXPECT_EQ(image.data_size, 45);
 }
 
 } // namespace

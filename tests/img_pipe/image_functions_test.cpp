@@ -103,8 +103,9 @@ TEST(ImageFunctions, SlotsWithoutImplementationLeaveTheImage)
 TEST(ImageFunctions, BackendsAreCollectedByTheirMask)
 {
     EXPECT_EQ(collect_backend_tables(cpu_portable).size(), 1u);
-    EXPECT_EQ(collect_backend_tables(15).size(), 1u);
-    EXPECT_TRUE(collect_backend_tables(cpu_armv8_neon_a64).empty());
+    EXPECT_EQ(collect_backend_tables(15).size(), 2u);
+    EXPECT_EQ(collect_backend_tables(cpu_armv8_neon_a64).size(), 1u);
+    EXPECT_TRUE(collect_backend_tables(cpu_armv7_neon).empty());
 }
 
 } // namespace

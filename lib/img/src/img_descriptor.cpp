@@ -2,8 +2,6 @@
 
 #include "img/layout_rules.h"
 
-#include <opencv2/core/mat.hpp>
-
 namespace img {
 
 img_type::img_type(uint32_t fourcc, int32_t width, int32_t height) noexcept
@@ -46,11 +44,6 @@ img_descriptor allocate_image(const img_type& type, uint8_t* block) noexcept
         offset += type.height * pitch / plane.vertical_divisor;
     }
     return image;
-}
-
-img_descriptor wrap_cv_image(cv::Mat& image, uint32_t fourcc) noexcept
-{
-    return allocate_image(img_type{fourcc, image.cols, image.rows}, image.data);
 }
 
 } // namespace img

@@ -1,5 +1,6 @@
 #include "img_pipe/backend_dispatch.h"
 
+#include <pixel_convert/neon/neon_registry.h>
 #include <pixel_convert/portable/portable_registry.h>
 
 #include <array>
@@ -10,7 +11,8 @@ namespace {
 using backend_getter = pixel_convert::conversion_backend_table (*)();
 
 // Backends in search order: the most specialised first, the portable one, which serves everything, last.
-constexpr std::array<backend_getter, 1> backend_getters = {pixel_convert::portable::get_portable_backend_table};
+constexpr std::array<backend_getter, 2> backend_getters = {pixel_convert::neon::get_neon_backend_table,
+                                                          pixel_convert::portable::get_portable_backend_table};
 
 // The first function a backend's search gives for the pair, backends in list order.
 template <typename Search>

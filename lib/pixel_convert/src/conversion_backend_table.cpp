@@ -23,6 +23,8 @@ conversion_fn find_backend_conversion(const conversion_backend_table& backend, c
                                       const img::img_type& src) noexcept
 {
     for (const auto getter : backend.table_getters) {
+        if (getter == nullptr)
+            continue;
         const auto table = getter();
         if (const auto* row = find_conversion_entry(table.data(), table.size(), dst, src))
             return row->fn;

@@ -6,10 +6,6 @@
 #include <array>
 #include <cstdint>
 
-namespace cv {
-class Mat;
-}
-
 namespace img {
 
 struct img_plane
@@ -39,8 +35,5 @@ img_type img_type_of(const img_descriptor& image) noexcept;
 
 // Lays a descriptor of the given type over a caller-owned block of at least type.size bytes.
 img_descriptor allocate_image(const img_type& type, uint8_t* block) noexcept;
-
-// A view of a decoded image whose rows are packed at the FourCC's line bytes.
-img_descriptor wrap_cv_image(cv::Mat& image, uint32_t fourcc) noexcept;
 
 } // namespace img

@@ -1,0 +1,52 @@
+#include "pixel_convert/neon/neon_registry.h"
+#include "pixel_convert/neon/neon_tables.h"
+
+namespace pixel_convert::neon {
+
+// Unpacking of 10/12-bit formats to 16 and to 8 bit; a null entry is a resolver not built yet.
+const std::array<dynamic_resolver, 2> neon_dynamic_resolvers = {nullptr, nullptr};
+
+// 16-bit and 10/12-bit to 8 bit with white-balance gains.
+const std::array<param_resolver, 2> neon_param_resolvers = {nullptr, nullptr};
+
+// In search order; a null entry is a table whose kernels are not built yet.
+const std::array<table_getter, 21> neon_table_getters = {
+    nullptr, // "BGR3", "BGR4", "RGB6" <- "Y800"
+    nullptr, // "BGR3", "BGR4", "RGB6" <- "Y16 "
+    nullptr, // 8-bit Bayer <- "YU8p"
+    nullptr, // "I420" <- "YU8p"
+    nullptr, // "BGR4", "BGR3" <- "YU8p"
+    nullptr, // "YU8p" <-> "YUY2"
+    nullptr, // "I420" <- "YUY2"
+    nullptr, // "Y800" <- "YUY2", "UYVY"
+    nullptr, // "BGR4", "BGR3" <- "UYVY", "YUY2"
+    nullptr, // "BGR4", "BGR3" <- "I420"
+    nullptr, // "YU8p" <-> "Y411", "Y412"
+    nullptr, // "I420" <- "Y412", "Y411"
+    nullptr, // "Y800" <- "Y411", "Y412"
+    nullptr, // "BGR4", "BGR3" <- "Y411", "Y412"
+    nullptr, // "RGB6", "BGR4", "BGR3" <- "YUGp"
+    nullptr, // 8-bit <- 16-bit Bayer, mono and raw
+    nullptr, // 16-bit <- 8-bit Bayer, mono and raw
+    neon_table_rgb64_to_bgr,
+    neon_table_to_mono8,
+    neon_table_rgb64_to_mono16,
+    neon_table_rgb64_to_bayer16,
+};
+
+conversion_backend_table get_neon_backend_table()
+{
+    // Built once; concurrent first callers wait for it. Slots whose kernels are not built yet stay null, so
+    // the portable backend serves them.
+    static const conversion_backend_table table = [] {
+        conversion_backend_table t;
+        t.cpu_mask = neon_cpu_mask;
+        t.dynamic_resolvers = neon_dynamic_resolvers;
+        t.param_resolvers = neon_param_resolvers;
+        t.table_getters = neon_table_getters;
+        return t;
+    }();
+    return table;
+}
+
+} // namespace pixel_convert::neon
