@@ -53,7 +53,7 @@ namespace {
 
 using namespace VirtualCamera;
 
-constexpr uint32_t bgr8 = 0x02180015;
+constexpr uint32_t mono8 = 0x01080001;
 constexpr uint8_t new_data_complete = 2;
 constexpr uint8_t new_data_incomplete = 1;
 
@@ -67,14 +67,15 @@ TEST(PatternSourceAllocation, AFailedTransformDeliversItsBufferIncomplete)
     pattern_generator_source source{sink};
     sink.device().with_properties([](device_properties& p) {
         p.GeneratorTransformEnable = true;
-        p.Gain = 6.0; // the effects need the working image
+        p.Gain = 6.0;
     });
-    const auto layout = pfnc_image_size(width, height, bgr8, stream_line_alignment);
+    // A Mono8 stream is converted from a BGR8 working image, which the effects write first.
+    const auto layout = pfnc_image_size(width, height, mono8, stream_line_alignment);
     GenTL::Producer::stream_image_format format;
     format.width = width;
     format.height = height;
     format.x_padding = static_cast<uint32_t>(layout.x_padding);
-    format.pixel_format = bgr8;
+    format.pixel_format = mono8;
     format.image_size = static_cast<uint64_t>(layout.image_size);
     source.set_format(format);
     ASSERT_TRUE(source.configure(format).ok());

@@ -11,8 +11,9 @@ GenTL::Producer::DeviceInfo identity(const std::string& id)
 {
     GenTL::Producer::DeviceInfo info;
     info.id = id;
-    info.model = "M";
-    info.serial_number = "S";
+    // Appended rather than assigned: GCC 12 warns falsely (-Wrestrict) on assigning a literal here.
+    info.model.append("M");
+    info.serial_number.append("S");
     return info;
 }
 
@@ -122,10 +123,11 @@ TEST(DeviceRecord, SnapshotsNeverSeeHalfWrittenSets)
     });
     for (int i = 0; i < 20000; ++i) {
         const device_properties seen = device.properties();
-        if (seen.Width == 1)
+        if (seen.Width == 1) {
             ASSERT_EQ(seen, a);
-        else if (seen.Width == 2)
+        } else if (seen.Width == 2) {
             ASSERT_EQ(seen, b);
+        }
     }
 }
 
