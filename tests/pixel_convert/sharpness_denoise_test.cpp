@@ -1,13 +1,13 @@
 #include "conversion_test_support.h"
 
-#include <pixel_convert/portable/sharpness_denoise.h>
+#include <pixel_convert/sharpness_denoise.h>
 
 #include <gtest/gtest.h>
 
 namespace pixel_convert_test {
 namespace {
 
-using namespace pixel_convert::portable;
+using namespace pixel_convert;
 
 struct curve_case
 {

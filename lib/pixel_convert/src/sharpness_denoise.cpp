@@ -1,4 +1,4 @@
-#include "pixel_convert/portable/sharpness_denoise.h"
+#include "pixel_convert/sharpness_denoise.h"
 
 #include "pixel_convert/portable/plane_view.h"
 
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace pixel_convert::portable {
+namespace pixel_convert {
 namespace {
 
 constexpr uint32_t rows_above_flag = 1;
@@ -297,4 +297,4 @@ void copy_chroma_planes(img::img_descriptor dst, img::img_descriptor src) noexce
     }
 }
 
-} // namespace pixel_convert::portable
+} // namespace pixel_convert

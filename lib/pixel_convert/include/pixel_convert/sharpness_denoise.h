@@ -8,7 +8,7 @@
 
 // The edge-aware 5 x 5 luma filter (denoise in flat areas, unsharp mask at edges), the chroma box mean and the
 // border rows both share, for stripes as well as whole images.
-namespace pixel_convert::portable {
+namespace pixel_convert {
 
 // Denoise gain and offset, sharpen gain and subtrahend.
 struct sharpness_curve
@@ -48,4 +48,4 @@ void copy_bottom_border_rows_16(img::img_descriptor dst, img::img_descriptor src
 bool copy_small_or_planar(img::img_descriptor dst, img::img_descriptor src) noexcept;
 void copy_chroma_planes(img::img_descriptor dst, img::img_descriptor src) noexcept;
 
-} // namespace pixel_convert::portable
+} // namespace pixel_convert
