@@ -7,8 +7,12 @@
 #include <img_pipe/transform_pipe.h>
 #include <img_pipe/work_pool.h>
 #include <img_pipe/transform_state.h>
+#include <pixel_convert/adjustment_scratch.h>
 #include <pixel_convert/neon/neon_registry.h>
+#include <pixel_convert/pixelfix.h>
 #include <pixel_convert/portable/portable_registry.h>
+#include <pixel_convert/sharpness_denoise.h>
+#include <pixel_convert/tonemap.h>
 #include <pixel_convert/transform_params.h>
 
 #include <img/fourcc.h>
@@ -446,6 +450,72 @@ void register_table_rows(const std::string& backend, std::span<const pixel_conve
     }
 }
 
+// Adjustment kernels on one frame: sharpness with denoise, the pixel fix, and tone mapping with fixed factors.
+void bm_sharpness_denoise(benchmark::State& state, uint32_t fourcc)
+{
+    frame out(fourcc);
+    frame in(fourcc);
+    pixel_convert::adjustment_params p;
+    p.sharpness = 5;
+    p.denoise = 12;
+    for (auto _ : state) {
+        (fourcc == img::make_fourcc("Y800") ? pixel_convert::sharpness_denoise_8 : pixel_convert::sharpness_denoise_16)(
+            out.image, in.image, p);
+        benchmark::ClobberMemory();
+    }
+    count_output_bytes(state, out);
+}
+
+void bm_pixelfix(benchmark::State& state, uint32_t fourcc)
+{
+    frame image(fourcc);
+    std::vector<uint64_t> scratch(static_cast<size_t>(pixel_convert::pixelfix_scratch_size(img::img_type_of(image.image))) / 8 + 1);
+    pixel_convert::adjustment_params p;
+    p.scratch = {reinterpret_cast<uint8_t*>(scratch.data()), scratch.size() * 8};
+    for (auto _ : state) {
+        pixel_convert::apply_k418_pixelfix(image.image, p);
+        benchmark::ClobberMemory();
+    }
+    add_memcpy_counter(state, image);
+}
+
+using tonemap_kernel = void (*)(img::img_descriptor, const pixel_convert::tonemapping_factors&,
+                                pixel_convert::tonemap_curve&, uint8_t*, size_t) noexcept;
+
+void bm_tonemap(benchmark::State& state, tonemap_kernel kernel, uint32_t fourcc)
+{
+    frame image(fourcc);
+    auto curve = std::make_unique<pixel_convert::tonemap_curve>();
+    const pixel_convert::tonemapping_factors factors{0.f, 0.5f, 0.4f, 0.8f, 1.2f, -0.05f};
+    std::vector<uint64_t> scratch(static_cast<size_t>(pixel_convert::tonemap_line_buffer_size(image.image)) / 8 + 1);
+    for (auto _ : state) {
+        kernel(image.image, factors, *curve, reinterpret_cast<uint8_t*>(scratch.data()), scratch.size() * 8);
+        benchmark::ClobberMemory();
+    }
+    add_memcpy_counter(state, image);
+}
+
+void register_adjustments()
+{
+    for (const char* name : {"Y800", "Y16 "}) {
+        const uint32_t fourcc = img::make_fourcc(name[0], name[1], name[2], name[3]);
+        benchmark::RegisterBenchmark(("Adjust/sharpness_denoise/" + name_of(fourcc)).c_str(), bm_sharpness_denoise,
+                                     fourcc)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Adjust/pixelfix/" + name_of(fourcc)).c_str(), bm_pixelfix, fourcc)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    const std::pair<const char*, tonemap_kernel> tonemaps[] = {{"Y800", pixel_convert::tonemap_mono8},
+                                                               {"Y16 ", pixel_convert::tonemap_mono16},
+                                                               {"RGGB", pixel_convert::tonemap_bayer8},
+                                                               {"RG16", pixel_convert::tonemap_bayer16}};
+    for (const auto& [name, kernel] : tonemaps) {
+        const uint32_t fourcc = img::make_fourcc(name[0], name[1], name[2], name[3]);
+        benchmark::RegisterBenchmark(("Adjust/tonemap/" + name_of(fourcc)).c_str(), bm_tonemap, kernel, fourcc)
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
 bool register_benchmarks()
 {
     cv::setNumThreads(1);
@@ -468,6 +538,7 @@ bool register_benchmarks()
                                  img::make_fourcc("UYVY"))
         ->Unit(benchmark::kMicrosecond);
     register_table_rows("Neon", pixel_convert::neon::neon_table_getters, destinations);
+    register_adjustments();
     for (uint32_t dst : destinations)
         benchmark::RegisterBenchmark(("Memcpy/" + name_of(dst)).c_str(), bm_memcpy, dst)->Unit(benchmark::kMicrosecond);
     register_striped_benchmarks();

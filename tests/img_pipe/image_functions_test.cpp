@@ -96,8 +96,20 @@ TEST(ImageFunctions, SlotsWithoutImplementationLeaveTheImage)
     functions::apply_brightness_contrast_params(*state, image.desc, 0.5f, 0.5f);
     functions::apply_saturation_hue_params(*state, image.desc, 2.f, 1.f);
     functions::apply_whitebalance(*state, image.desc, {true, {2.f, 2.f, 2.f, 2.f}});
-    functions::apply_2x2_smooth_y8(*state, image.desc);
     EXPECT_EQ(image.bytes, before);
+}
+
+TEST(ImageFunctions, SmoothingRunsThePortableSlot)
+{
+    auto state = state_with_backends(0);
+    owned_image image("Y800", 2, 2);
+    image.bytes[0] = 10;
+    image.bytes[1] = 20;
+    image.bytes[2] = 30;
+    image.bytes[3] = 41;
+    functions::apply_2x2_smooth_y8(*state, image.desc);
+    EXPECT_EQ(image.bytes[0], 25);
+    EXPECT_EQ(image.bytes[3], 41);
 }
 
 TEST(ImageFunctions, BackendsAreCollectedByTheirMask)

@@ -30,8 +30,8 @@ TEST(LutContext, StartsWithValuesNoRequestMatches)
     const auto& context = *state->lut;
     EXPECT_EQ(context.gamma, -1.f);
     EXPECT_FALSE(context.tonemap.initialized);
-    EXPECT_EQ(context.tonemap.curve_params[0], -1000.f);
-    EXPECT_EQ(context.tonemap.curve_params[3], -1.f);
+    EXPECT_EQ(context.tonemap.curve.exposure, -1000.f);
+    EXPECT_EQ(context.tonemap.curve.exponent, -1.f);
     EXPECT_TRUE(context.whitebalance.wb_cached.enable);
     EXPECT_EQ(context.whitebalance.wb_cached.gains[0], -1.f);
     EXPECT_EQ(context.whitebalance.wb_cached.gains[1], 1.f);

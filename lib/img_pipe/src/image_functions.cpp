@@ -1,6 +1,7 @@
 #include "img_pipe/image_functions.h"
 
 #include "img_pipe/backend_dispatch.h"
+#include "img_pipe/lut_context.h"
 #include "img_pipe/profile_scope.h"
 
 #include <img/fourcc.h>
@@ -160,7 +161,7 @@ void apply_tonemapping(transform_state& state, const img::img_descriptor& image,
     profile_scope scope{"img_pipe::functions::apply_tonemapping"};
     auto p = with_scratch(scratch, scratch_size);
     p.tonemap_factors = &factors;
-    // The lookup-table context that tone mapping keeps between frames is not part of the state yet.
+    p.lut = &get_or_create_lut_context(state);
     apply_adjustment(&conversion_backend_table::find_tonemapping, state, image, p);
 }
 

@@ -2,6 +2,7 @@
 
 #include "img_pipe/profile_scope.h"
 
+#include <pixel_convert/float_saturate.h>
 #include <pixel_convert/pwl_curve.h>
 
 #include <algorithm>
@@ -10,14 +11,7 @@
 namespace img_pipe {
 namespace {
 
-// Truncation of a float into [0, top]; NaN and negatives give 0, so no conversion is ever undefined.
-template <typename T>
-T saturate_truncate(float v, float top) noexcept
-{
-    if (!(v > 0.f))
-        return 0;
-    return static_cast<T>(std::min(v, top));
-}
+using pixel_convert::saturate_truncate;
 
 // A gain in [0, 4]; NaN gives 0, so the cached settings always compare equal to a repeated request.
 float clamp_gain(float gain) noexcept
@@ -91,6 +85,11 @@ void build_whitebalance_lut(pixel_convert::whitebalance_tables& tables, const fl
     }
     tables.wb_cached = wanted;
     tables.wb_gain_db = gain_db;
+}
+
+void reset_tonemap_state(lut_context& context) noexcept
+{
+    context.tonemap.initialized = false;
 }
 
 } // namespace img_pipe

@@ -19,4 +19,9 @@ int64_t tonemap_row_scratch_size(const img::img_type& image) noexcept
     return 2 * (int64_t{img::bits_per_pixel(image.fourcc)} * image.width / 8);
 }
 
+int64_t tonemap_line_buffer_size(const img::img_descriptor& image) noexcept
+{
+    return tonemap_row_scratch_size(img::img_type_of(image));
+}
+
 } // namespace pixel_convert

@@ -4,20 +4,17 @@
 #include "img_pipe/image_samplers.h"
 #include "img_pipe/transform_state.h"
 
+#include <pixel_convert/tonemap.h>
 #include <pixel_convert/whitebalance_tables.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace img_pipe {
 
-// What the tone mapping keeps between frames; the curve parameters start where no frame can be, so the first
-// frame builds the curve.
-struct tonemap_state
-{
-    bool initialized = false;
-    float curve_params[4] = {-1000.f, -1.f, -1.f, -1.f};
-    uint8_t table_area[262144] = {};
-};
+// What the tone mapping keeps between frames: the smoothers and the curve with its derived table.
+using tonemap_state = pixel_convert::tonemap_state;
 
 // The lookup tables and statistics one transform state keeps from frame to frame, each rebuilt only when its
 // inputs change.
@@ -30,6 +27,12 @@ public:
     functions::gamma_table_pair gamma_tables = {};
     pixel_convert::whitebalance_tables whitebalance;
 };
+
+// The tone-mapping kernels reach their state through the context's address.
+static_assert(std::is_standard_layout_v<lut_context> && offsetof(lut_context, tonemap) == 0);
+
+// The next automatic tone mapping starts its smoothing afresh.
+void reset_tonemap_state(lut_context& context) noexcept;
 
 // The state's context, made on first use.
 lut_context& get_or_create_lut_context(transform_state& state);

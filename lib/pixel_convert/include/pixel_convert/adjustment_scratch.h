@@ -1,5 +1,6 @@
 #pragma once
 
+#include <img/img_descriptor.h>
 #include <img/img_type.h>
 
 #include <cstdint>
@@ -11,5 +12,6 @@ int64_t pixelfix_scratch_size(const img::img_type& image) noexcept;
 
 // Bytes of the two line buffers of tone mapping; mono images are mapped through a table and need none.
 int64_t tonemap_row_scratch_size(const img::img_type& image) noexcept;
+int64_t tonemap_line_buffer_size(const img::img_descriptor& image) noexcept;
 
 } // namespace pixel_convert

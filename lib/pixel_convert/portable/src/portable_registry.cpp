@@ -1,3 +1,5 @@
+#include <pixel_convert/pixelfix.h>
+#include <pixel_convert/portable/adjustment_slots.h>
 #include <pixel_convert/portable/portable_registry.h>
 #include <pixel_convert/portable/portable_tables.h>
 
@@ -57,6 +59,11 @@ conversion_backend_table get_portable_backend_table()
         t.cpu_mask = portable_cpu_mask;
         t.find_by_matrix = portable_find_by_matrix;
         t.find_by_edge = portable_find_by_edge;
+        t.find_sharpness_denoise = portable_find_sharpness_denoise;
+        t.find_tonemapping = portable_find_tonemapping;
+        t.apply_k418_pixelfix = apply_k418_pixelfix;
+        t.apply_2x2_smooth_y8 = apply_2x2_smooth_y8;
+        t.find_pwl_fccfloat_to_fcc8 = portable_find_pwl_fccfloat_to_fcc8;
         t.dynamic_resolvers = portable_dynamic_resolvers;
         t.param_resolvers = portable_param_resolvers;
         t.table_getters = portable_table_getters;
