@@ -476,7 +476,7 @@ void bm_pixelfix(benchmark::State& state, uint32_t fourcc)
         pixel_convert::apply_k418_pixelfix(image.image, p);
         benchmark::ClobberMemory();
     }
-    add_memcpy_counter(state, image);
+    count_output_bytes(state, image);
 }
 
 using tonemap_kernel = void (*)(img::img_descriptor, const pixel_convert::tonemapping_factors&,
@@ -492,7 +492,7 @@ void bm_tonemap(benchmark::State& state, tonemap_kernel kernel, uint32_t fourcc)
         kernel(image.image, factors, *curve, reinterpret_cast<uint8_t*>(scratch.data()), scratch.size() * 8);
         benchmark::ClobberMemory();
     }
-    add_memcpy_counter(state, image);
+    count_output_bytes(state, image);
 }
 
 void register_adjustments()
