@@ -343,7 +343,7 @@ void bm_portable_demosaic(benchmark::State& state, pixel_convert::param_conversi
 {
     frame out(dst);
     cv::Mat in = scene().rggb.clone();
-    const auto src = img::wrap_cv_image(in, img::make_fourcc("RGGB"));
+    const auto src = img::allocate_image(img::img_type{img::make_fourcc("RGGB"), in.cols, in.rows}, in.data);
     const pixel_convert::transform_params params;
     for (auto _ : state) {
         fn(out.image, src, params);

@@ -240,6 +240,9 @@ TEST(WorkPoolDeathTest, AFailedThreadStartJoinsTheStartedWorkersAndReportsTheErr
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "sanitizer runtimes reserve more address space than the limit leaves";
 #endif
+#if defined(QRV_TESTS_UNDER_EMULATOR)
+    GTEST_SKIP() << "the death test executes the test binary again, which only the emulator can run";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(start_pool_beyond_the_address_space(), ::testing::ExitedWithCode(0), "");
 }
