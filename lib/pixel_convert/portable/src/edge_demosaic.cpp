@@ -1,4 +1,5 @@
 #include "pixel_convert/portable/demosaic_kernels.h"
+#include <img/vector_shuffle.h>
 
 #include <pixel_convert/colour_coefficients.h>
 #include <pixel_convert/portable/byte_vectors.h>
@@ -218,8 +219,8 @@ template <int Bytes>
 {
     static constexpr interleave_masks<Bytes> masks = make_interleave_masks<Bytes>();
     for (int k = 0; k < Bytes; ++k) {
-        const u8x16 blue_green = __builtin_shuffle(p.b, p.g, load_u8x16(masks.first[k]));
-        const u8x16 merged = __builtin_shuffle(blue_green, p.r, load_u8x16(masks.second[k]));
+        const u8x16 blue_green = img::vector_shuffle(p.b, p.g, load_u8x16(masks.first[k]));
+        const u8x16 merged = img::vector_shuffle(blue_green, p.r, load_u8x16(masks.second[k]));
         store_u8x16(out + 16 * k, merged | load_u8x16(masks.alpha));
     }
 }
