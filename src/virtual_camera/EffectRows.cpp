@@ -29,8 +29,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t lut_row_permu
     for (; i + sizeof(byte_vector) <= count; i += sizeof(byte_vector)) {
         byte_vector index;
         std::memcpy(&index, in + i, sizeof index);
-        const byte_vector low = img::vector_shuffle(table[0], table[1], index);
-        const byte_vector high = img::vector_shuffle(table[2], table[3], index);
+        const byte_vector low = IMG_VECTOR_SHUFFLE(table[0], table[1], index);
+        const byte_vector high = IMG_VECTOR_SHUFFLE(table[2], table[3], index);
         const byte_vector looked_up = index >= 128 ? high : low;
         std::memcpy(out + i, &looked_up, sizeof looked_up);
     }

@@ -71,7 +71,7 @@ IMG_ROW_CLONES int32_t bayer8_groups_of_four(uint8_t* dst, const uint8_t* src, i
     constexpr int32_t read_ahead = p == 3 ? 2 : 0;
     int32_t x = 0;
     for (; x + 4 + read_ahead <= width; x += 4) {
-        const u8x16 samples = img::vector_shuffle(load_u8x16(src + p * x), sites);
+        const u8x16 samples = IMG_VECTOR_SHUFFLE(load_u8x16(src + p * x), sites);
         std::memcpy(dst + x, &samples, 4);
     }
     return x;
@@ -88,8 +88,8 @@ IMG_ROW_CLONES void bayer_samples_block(uint16_t* __restrict samples, const uint
     for (int32_t i = 0; i < encoded_block; i += 8) {
         u32x8 channels[3];
         split_bgr8_lanes<SrcBytes>(src + SrcBytes * i, channels[blue], channels[green], channels[red]);
-        const u32x8 sites = img::vector_shuffle(channels[First], channels[Second], u32x8{0, 9, 2, 11, 4, 13, 6, 15});
-        const u8x32 words = img::vector_shuffle(reinterpret_cast<u8x32>(sites), zero, shifted_up);
+        const u32x8 sites = IMG_VECTOR_SHUFFLE(channels[First], channels[Second], u32x8{0, 9, 2, 11, 4, 13, 6, 15});
+        const u8x32 words = IMG_VECTOR_SHUFFLE(reinterpret_cast<u8x32>(sites), zero, shifted_up);
         std::memcpy(samples + i, &words, 16);
     }
 }

@@ -40,7 +40,7 @@ IMG_ROW_CLONES void bgr24_to_bgra32_row(uint8_t* dst, const uint8_t* src, int32_
     constexpr u8x16 opaque = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
     int32_t x = 0;
     for (; x + 6 <= width; x += 4)
-        store_u8x16(dst + 4 * x, img::vector_shuffle(load_u8x16(src + 3 * x), spread) | opaque);
+        store_u8x16(dst + 4 * x, IMG_VECTOR_SHUFFLE(load_u8x16(src + 3 * x), spread) | opaque);
     copy_bgr8_row<3, 4>(dst + 4 * x, src + 3 * x, width - x);
 }
 
@@ -112,7 +112,7 @@ IMG_ROW_CLONES bool integer_luma8_block(uint8_t* __restrict dst, const uint8_t* 
         split_bgr8_lanes<SrcBytes>(src + SrcBytes * i, blues, greens, reds);
         const u32x8 sum = reds * luma_weight_red_fixed + greens * luma_weight_green_fixed +
                           blues * luma_weight_blue_fixed + luma_one / 2;
-        const u8x32 luma = img::vector_shuffle(reinterpret_cast<u8x32>(sum >> luma_shift), low_bytes);
+        const u8x32 luma = IMG_VECTOR_SHUFFLE(reinterpret_cast<u8x32>(sum >> luma_shift), low_bytes);
         std::memcpy(dst + i, &luma, 8);
         // The masked value is below 2^22, so a signed compare (one instruction) serves.
         near |= reinterpret_cast<u32x8>(reinterpret_cast<i32x8>((sum + luma_margin) & (luma_one - 1)) <

@@ -219,8 +219,8 @@ template <int Bytes>
 {
     static constexpr interleave_masks<Bytes> masks = make_interleave_masks<Bytes>();
     for (int k = 0; k < Bytes; ++k) {
-        const u8x16 blue_green = img::vector_shuffle(p.b, p.g, load_u8x16(masks.first[k]));
-        const u8x16 merged = img::vector_shuffle(blue_green, p.r, load_u8x16(masks.second[k]));
+        const u8x16 blue_green = IMG_VECTOR_SHUFFLE(p.b, p.g, load_u8x16(masks.first[k]));
+        const u8x16 merged = IMG_VECTOR_SHUFFLE(blue_green, p.r, load_u8x16(masks.second[k]));
         store_u8x16(out + 16 * k, merged | load_u8x16(masks.alpha));
     }
 }

@@ -45,7 +45,7 @@ IMG_ROW_CLONES void integer_luma16_block(uint16_t* __restrict lumas, const uint8
         u32x8 blues, greens, reds;
         split_bgr8_lanes<SrcBytes>(src + SrcBytes * i, blues, greens, reds);
         const u32x8 luma = reds * integer_luma_red + greens * integer_luma_green + blues * integer_luma_blue;
-        const u8x32 narrowed = img::vector_shuffle(reinterpret_cast<u8x32>(luma), low_halves);
+        const u8x32 narrowed = IMG_VECTOR_SHUFFLE(reinterpret_cast<u8x32>(luma), low_halves);
         std::memcpy(lumas + i, &narrowed, 16);
     }
 }

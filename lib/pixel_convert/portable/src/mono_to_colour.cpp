@@ -21,9 +21,9 @@ IMG_ROW_CLONES void mono8_to_bgr24(uint8_t* __restrict dst, const uint8_t* __res
     int32_t x = 0;
     for (; x + 16 <= width; x += 16) {
         const u8x16 v = load_u8x16(src + x);
-        store_u8x16(dst + 3 * x, img::vector_shuffle(v, first));
-        store_u8x16(dst + 3 * x + 16, img::vector_shuffle(v, second));
-        store_u8x16(dst + 3 * x + 32, img::vector_shuffle(v, third));
+        store_u8x16(dst + 3 * x, IMG_VECTOR_SHUFFLE(v, first));
+        store_u8x16(dst + 3 * x + 16, IMG_VECTOR_SHUFFLE(v, second));
+        store_u8x16(dst + 3 * x + 32, IMG_VECTOR_SHUFFLE(v, third));
     }
     for (; x < width; ++x)
         dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = src[x];
@@ -40,7 +40,7 @@ IMG_ROW_CLONES void mono8_to_bgra32(uint8_t* __restrict dst, const uint8_t* __re
             const uint8_t a = static_cast<uint8_t>(4 * q), b = static_cast<uint8_t>(a + 1),
                           c = static_cast<uint8_t>(a + 2), d = static_cast<uint8_t>(a + 3);
             const u8x16 spread = {a, a, a, a, b, b, b, b, c, c, c, c, d, d, d, d};
-            store_u8x16(dst + 4 * x + 16 * q, img::vector_shuffle(v, spread) | opaque);
+            store_u8x16(dst + 4 * x + 16 * q, IMG_VECTOR_SHUFFLE(v, spread) | opaque);
         }
     }
     for (; x < width; ++x)

@@ -38,9 +38,9 @@ inline void split_pairs16(const uint8_t* src, uint8_t* y, uint8_t* u, uint8_t* v
     constexpr u8x16 v_bytes = byte_mask([](int i) { return i / 2 * 4 + Layout::v_at; });
     const u8x16 first = load_u8x16(src);
     const u8x16 second = load_u8x16(src + 16);
-    store_u8x16(y, img::vector_shuffle(first, second, y_bytes));
-    store_u8x16(u, img::vector_shuffle(first, second, u_bytes));
-    store_u8x16(v, img::vector_shuffle(first, second, v_bytes));
+    store_u8x16(y, IMG_VECTOR_SHUFFLE(first, second, y_bytes));
+    store_u8x16(u, IMG_VECTOR_SHUFFLE(first, second, u_bytes));
+    store_u8x16(v, IMG_VECTOR_SHUFFLE(first, second, v_bytes));
 }
 
 // Eight chroma samples, each repeated for the two columns it covers.
@@ -49,7 +49,7 @@ inline void repeat_chroma16(const uint8_t* src, uint8_t* out) noexcept
     using u64x2 = uint64_t __attribute__((vector_size(16)));
     constexpr u8x16 repeated = byte_mask([](int i) { return i / 2; });
     const u64x2 samples = {load_as<uint64_t>(src), 0}; // one 8-byte load: never reads past the row
-    store_u8x16(out, img::vector_shuffle(reinterpret_cast<u8x16>(samples), repeated));
+    store_u8x16(out, IMG_VECTOR_SHUFFLE(reinterpret_cast<u8x16>(samples), repeated));
 }
 
 inline u8x16 clamp_to_u8(const i16x16& numerator) noexcept
@@ -84,20 +84,20 @@ inline void store_bgr16(uint8_t* dst, const u8x16& b, const u8x16& g, const u8x1
     constexpr u8x16 low_pairs = byte_mask([](int i) { return (i / 4) * 2 + (i % 4 / 2) * 16 + i % 2; });
     constexpr u8x16 high_pairs = byte_mask([](int i) { return 8 + (i / 4) * 2 + (i % 4 / 2) * 16 + i % 2; });
     const u8x16 alpha = byte_mask([](int) { return 255; });
-    const u8x16 blue_green[] = {img::vector_shuffle(b, g, low_bytes), img::vector_shuffle(b, g, high_bytes)};
-    const u8x16 red_alpha[] = {img::vector_shuffle(r, alpha, low_bytes), img::vector_shuffle(r, alpha, high_bytes)};
-    const u8x16 pixels[] = {img::vector_shuffle(blue_green[0], red_alpha[0], low_pairs),
-                            img::vector_shuffle(blue_green[0], red_alpha[0], high_pairs),
-                            img::vector_shuffle(blue_green[1], red_alpha[1], low_pairs),
-                            img::vector_shuffle(blue_green[1], red_alpha[1], high_pairs)};
+    const u8x16 blue_green[] = {IMG_VECTOR_SHUFFLE(b, g, low_bytes), IMG_VECTOR_SHUFFLE(b, g, high_bytes)};
+    const u8x16 red_alpha[] = {IMG_VECTOR_SHUFFLE(r, alpha, low_bytes), IMG_VECTOR_SHUFFLE(r, alpha, high_bytes)};
+    const u8x16 pixels[] = {IMG_VECTOR_SHUFFLE(blue_green[0], red_alpha[0], low_pairs),
+                            IMG_VECTOR_SHUFFLE(blue_green[0], red_alpha[0], high_pairs),
+                            IMG_VECTOR_SHUFFLE(blue_green[1], red_alpha[1], low_pairs),
+                            IMG_VECTOR_SHUFFLE(blue_green[1], red_alpha[1], high_pairs)};
     if constexpr (Bytes == 4) {
         for (int k = 0; k < 4; ++k)
             store_u8x16(dst + 16 * k, pixels[k]);
     } else {
         constexpr u8x16 compact = byte_mask([](int i) { return i < 12 ? i / 3 * 4 + i % 3 : 0; });
         for (int k = 0; k < 3; ++k)
-            store_u8x16(dst + 12 * k, img::vector_shuffle(pixels[k], compact));
-        const u8x16 last = img::vector_shuffle(pixels[3], compact);
+            store_u8x16(dst + 12 * k, IMG_VECTOR_SHUFFLE(pixels[k], compact));
+        const u8x16 last = IMG_VECTOR_SHUFFLE(pixels[3], compact);
         std::memcpy(dst + 36, &last, 12);
     }
 }

@@ -32,9 +32,9 @@ inline void split_bgr8_lanes(const uint8_t* pixels, u32x8& blues, u32x8& greens,
     const u8x16 second = load_u8x16(pixels + half);
     const u8x32 both = __builtin_shufflevector(first, second, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
                                                16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-    blues = reinterpret_cast<u32x8>(img::vector_shuffle(both, zero, blue_bytes));
-    greens = reinterpret_cast<u32x8>(img::vector_shuffle(both, zero, green_bytes));
-    reds = reinterpret_cast<u32x8>(img::vector_shuffle(both, zero, red_bytes));
+    blues = reinterpret_cast<u32x8>(IMG_VECTOR_SHUFFLE(both, zero, blue_bytes));
+    greens = reinterpret_cast<u32x8>(IMG_VECTOR_SHUFFLE(both, zero, green_bytes));
+    reds = reinterpret_cast<u32x8>(IMG_VECTOR_SHUFFLE(both, zero, red_bytes));
 }
 
 } // namespace pixel_convert::portable
