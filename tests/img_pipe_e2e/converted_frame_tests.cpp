@@ -86,16 +86,6 @@ protected:
         return bytes;
     }
 
-    template <typename T>
-    T info(BUFFER_HANDLE buffer, BUFFER_INFO_CMD command)
-    {
-        T value{};
-        INFO_DATATYPE type{};
-        size_t size = sizeof value;
-        EXPECT_EQ(gentl.DSGetBufferInfo(stream, buffer, command, &type, &value, &size), GC_ERR_SUCCESS);
-        return value;
-    }
-
     // The camera's frame in the format must be the pipeline's conversion of its BGR8 frame.
     void expect_converted(uint32_t pfnc)
     {

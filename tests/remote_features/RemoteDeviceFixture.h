@@ -42,6 +42,16 @@ protected:
     // The frame id of the next delivered buffer, which is queued again; -1 when none comes in time.
     int64_t next_frame_id(uint32_t timeout_ms);
     uint64_t stream_count(GenTL::STREAM_INFO_CMD command);
+    // One value of a delivered buffer's info.
+    template <typename T>
+    T info(GenTL::BUFFER_HANDLE buffer, GenTL::BUFFER_INFO_CMD command)
+    {
+        T value{};
+        GenTL::INFO_DATATYPE type{};
+        size_t size = sizeof value;
+        EXPECT_EQ(gentl.DSGetBufferInfo(stream, buffer, command, &type, &value, &size), GenTL::GC_ERR_SUCCESS);
+        return value;
+    }
     std::vector<std::string> device_ids();
 
     GenTL::Testing::ProducerModule gentl;

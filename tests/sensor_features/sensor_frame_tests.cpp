@@ -111,16 +111,6 @@ protected:
         return result;
     }
 
-    template <typename T>
-    T info(BUFFER_HANDLE buffer, BUFFER_INFO_CMD command)
-    {
-        T value{};
-        INFO_DATATYPE type{};
-        size_t size = sizeof value;
-        EXPECT_EQ(gentl.DSGetBufferInfo(stream, buffer, command, &type, &value, &size), GC_ERR_SUCCESS);
-        return value;
-    }
-
     std::filesystem::path image_path;
 };
 
