@@ -5,6 +5,8 @@
 
 #include "virtual_camera/ImageFileSource.h"
 
+#include <img/fourcc.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -137,3 +139,18 @@ TEST_F(ImageFileSource, AFifoOrADeviceIsRefusedWithoutWaiting)
 }
 
 } // namespace
+
+TEST(WrapCvImage, ViewsTheDecodedPixelsInPlaceWithPackedRows)
+{
+    cv::Mat image(3, 5, CV_8UC3);
+    for (int i = 0; i < static_cast<int>(image.total() * 3); ++i)
+        image.data[i] = static_cast<uint8_t>(i);
+    const auto view = wrap_cv_image(image, img::make_fourcc("BGR3"));
+    EXPECT_EQ(view.fourcc, img::make_fourcc("BGR3"));
+    EXPECT_EQ(view.width, 5);
+    EXPECT_EQ(view.height, 3);
+    EXPECT_EQ(view.planes[0].data, image.data); // no copy: the frame is converted straight from the decoder's pixels
+    EXPECT_EQ(view.planes[0].pitch, 15);
+    EXPECT_EQ(view.data_size, 45);
+    EXPECT_EQ(view.planes[0].data[2 * 15 + 4 * 3 + 2], image.at<cv::Vec3b>(2, 4)[2]);
+}
