@@ -9,7 +9,7 @@ const std::array<dynamic_resolver, 2> neon_dynamic_resolvers = {neon_unpack_to_1
                                                                 neon_unpack_to_8bit_resolver};
 
 // 16-bit and 10/12-bit to 8 bit with white-balance gains.
-const std::array<param_resolver, 2> neon_param_resolvers = {nullptr, nullptr};
+const std::array<param_resolver, 2> neon_param_resolvers = {neon_wb_from_16bit_resolver, neon_wb_unpack_resolver};
 
 // In search order; a null entry is a table whose kernels are not built yet.
 const std::array<table_getter, 21> neon_table_getters = {
