@@ -199,6 +199,29 @@ TEST(NeonRawWhitebalance, ResolversDeclineWhatTheyCannotBalance)
             EXPECT_EQ(neon_wb_unpack_resolver(type_of(dst, 16, 2), type_of(src, 16, 2)), nullptr) << src << dst;
 }
 
+// The LSB-first packings are unpacked, then balanced in place by a backend's white balance of the 8-bit Bayer
+// destination of the same pattern; with white balance off they stay as unpacked.
+TEST(NeonRawWhitebalance, LsbFirstPackingsUnpackThenBalance)
+{
+    std::mt19937 random(7);
+    const std::pair<std::string_view, std::string_view> pairs[] = {
+        {"BA81", "BGAp"}, {"GRBG", "GRAp"}, {"RGGB", "RGCp"}, {"GBRG", "GBCp"}};
+    for (const auto& [dst, src] : pairs)
+        for (const int32_t width : {16, 17, 31, 32, 33, 64, 80})
+            expect_balanced_like_reference(dst, src, width, 2, mixed_gains, random);
+
+    test_image src("RGCp", 20, 2);
+    for (int32_t y = 0; y < 2; ++y)
+        std::generate_n(src.row(y), src.line_bytes(), [&] { return static_cast<uint8_t>(random()); });
+    test_image plain("RGGB", 20, 2);
+    test_image off("RGGB", 20, 2, 3);
+    ASSERT_TRUE(convert_by_backend(plain, src));
+    ASSERT_TRUE(balance(off, src, with_gains(2.f, 2.f, 2.f, 2.f, false)));
+    for (int32_t y = 0; y < 2; ++y)
+        EXPECT_EQ(line_of(off, y), line_of(plain, y));
+    EXPECT_TRUE(off.guard_intact());
+}
+
 // Widths that end in a partial group convert the last pixels from the bytes inside the line.
 TEST(NeonRawWhitebalance, PartialLastGroups)
 {
