@@ -5,6 +5,8 @@
 #include <pixel_convert/packing_class.h>
 #include <pixel_convert/transform_params.h>
 
+#include <img/pixel_format_info.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -220,6 +222,28 @@ TEST(NeonRawWhitebalance, LsbFirstPackingsUnpackThenBalance)
     for (int32_t y = 0; y < 2; ++y)
         EXPECT_EQ(line_of(off, y), line_of(plain, y));
     EXPECT_TRUE(off.guard_intact());
+}
+
+// Rows in buffers of exactly their line bytes, so that the address sanitizer sees any access past the line.
+TEST(NeonRawWhitebalance, NoAccessPastTheLineOfAnExactBuffer)
+{
+    const std::pair<std::string_view, std::string_view> pairs[] = {
+        {"RGGB", "RG16"}, {"RGGB", "RG10"}, {"RGGB", "RGAP"}, {"RGGB", "RGAp"},
+        {"RGGB", "RG12"}, {"RGGB", "RGDP"}, {"RGGB", "RGCP"}, {"RGGB", "RGCp"}};
+    for (const auto& [dst_name, src_name] : pairs)
+        for (int32_t width = 32; width <= 44; ++width) {
+            std::vector<uint8_t> src(static_cast<size_t>(img::line_bytes(fourcc(src_name), width)) * 2, 0x5A);
+            std::vector<uint8_t> dst(static_cast<size_t>(width) * 2);
+            const auto image = [width](std::string_view name, std::vector<uint8_t>& bytes) {
+                return img::make_img_descriptor(fourcc(name), width, 2, static_cast<int32_t>(bytes.size()), 0,
+                                                bytes.data(), static_cast<int32_t>(bytes.size() / 2));
+            };
+            const auto fn =
+                find_backend_param_conversion(get_neon_backend_table(), img::img_type(fourcc(dst_name), width, 2),
+                                              img::img_type(fourcc(src_name), width, 2));
+            ASSERT_NE(fn, nullptr) << src_name << " " << width;
+            fn(image(dst_name, dst), image(src_name, src), mixed_gains);
+        }
 }
 
 // Widths that end in a partial group convert the last pixels from the bytes inside the line.

@@ -7,6 +7,8 @@
 #include <pixel_convert/packing_class.h>
 #include <pixel_convert/transform_params.h>
 
+#include <img/pixel_format_info.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,6 +85,33 @@ TEST(NeonDepthAndMonoToColour, EveryTableRowSameAsPortable)
             EXPECT_EQ(row.min_width, 1);
             expect_same_as_portable(dst, src);
         }
+}
+
+// One row in a buffer of exactly its line bytes, so that the address sanitizer sees any access past the line.
+struct exact_row
+{
+    std::vector<uint8_t> bytes;
+    img::img_descriptor image;
+
+    exact_row(std::string_view name, int32_t width)
+        : bytes(static_cast<size_t>(img::line_bytes(fourcc(name), width)), 0x5A),
+          image(img::make_img_descriptor(fourcc(name), width, 1, static_cast<int32_t>(bytes.size()), 0, bytes.data(),
+                                         static_cast<int32_t>(bytes.size())))
+    {}
+};
+
+TEST(NeonUnpack, NoAccessPastTheLineOfAnExactBuffer)
+{
+    for (std::string_view source : packed_sources)
+        for (std::string_view target : {"Y16 ", "Y800"})
+            for (int32_t width = 1; width <= 40; ++width) {
+                exact_row src(source, width);
+                exact_row dst(target, width);
+                const auto fn = find_backend_conversion(get_neon_backend_table(), img::img_type_of(dst.image),
+                                                        img::img_type_of(src.image));
+                ASSERT_NE(fn, nullptr);
+                fn(dst.image, src.image);
+            }
 }
 
 struct unpack_example
