@@ -221,6 +221,22 @@ TEST(BayerTransforms, AutomaticToneMappingOnTheMosaicFillsTheResult)
     EXPECT_TRUE(result->auto_factors);
 }
 
+// The mono kernels run the same chain: smoothing outranks the empia fix, and on 16-bit mono neither runs.
+TEST(BayerTransforms, TheMonoChainSmoothsBeforeAnyEmpiaFix)
+{
+    auto smooth = portable_params();
+    smooth.smooth_2x2 = true;
+    auto empia = portable_params();
+    empia.empia_fix = true;
+    auto both = smooth;
+    both.empia_fix = true;
+
+    EXPECT_NE(piped("Y800", "Y800", 16, 8, smooth), piped("Y800", "Y800", 16, 8, portable_params()));
+    EXPECT_EQ(piped("Y800", "Y800", 16, 8, both), piped("Y800", "Y800", 16, 8, smooth));
+    EXPECT_NE(piped("Y800", "Y800", 16, 8, both), piped("Y800", "Y800", 16, 8, empia));
+    EXPECT_EQ(piped("Y16 ", "Y16 ", 16, 8, both), piped("Y16 ", "Y16 ", 16, 8, portable_params()));
+}
+
 TEST(BayerTransforms, AChainStopsWhereAStepFindsNoImplementation)
 {
     // The matrix demosaic needs 8 x 4, so the planar route of gamma has nothing to convert.
