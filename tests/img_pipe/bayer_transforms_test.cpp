@@ -261,6 +261,29 @@ TEST(BayerTransforms, AChainStopsWhereAStepFindsNoImplementation)
     EXPECT_TRUE(leaves_destination("RAW2", "BG12", 3, 3, filter));
 }
 
+TEST(BayerTransforms, ADestinationOfOtherDimensionsIsLeftUnchanged)
+{
+    auto params = portable_params();
+    params.wb_enable = true;
+    params.gamma = 1.5f;
+    params.sharpness = 2;
+    const std::pair<const char*, const char*> routes[] = {{"BGR3", "RGGB"}, {"I420", "GRBG"}, {"RGB6", "BG12"},
+                                                          {"RGB6", "BG16"}, {"Y800", "BG10"}, {"RAW1", "RGGB"},
+                                                          {"RAW2", "BG12"}, {"BA81", "BGAP"}};
+    for (const auto& [dst_fourcc, src_fourcc] : routes) {
+        for (const auto& [dst_width, src_width] : {std::pair{16, 24}, std::pair{24, 16}}) {
+            auto state = portable_state();
+            owned_image src(src_fourcc, src_width, 8);
+            owned_image dst(dst_fourcc, dst_width, 8, 99);
+            const auto before = dst.bytes;
+            tonemapping_result result;
+            ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, params, result));
+            EXPECT_EQ(dst.bytes, before) << dst_fourcc << " " << dst_width << " from " << src_fourcc << " "
+                                         << src_width;
+        }
+    }
+}
+
 TEST(BayerTransforms, RawTargetsAreBalancedOnlyFromAnUnpackedMosaicOrABayerDestination)
 {
     auto params = portable_params();
