@@ -221,6 +221,24 @@ TEST(BayerTransforms, AutomaticToneMappingOnTheMosaicFillsTheResult)
     EXPECT_TRUE(result->auto_factors);
 }
 
+TEST(BayerTransforms, DemosaicAndSharpeningStepsReportWhetherTheyRan)
+{
+    auto state = portable_state();
+    owned_image odd("RGGB", 7, 5);
+    owned_image odd_colour("BGR3", 7, 5, 99);
+    const auto before = odd_colour.bytes;
+    EXPECT_FALSE(fn::transform_by_edge_to_dst(*state, odd_colour.desc, odd.desc, transform_params{}));
+    EXPECT_FALSE(fn::transform_by_matrix_to_dst(*state, odd_colour.desc, odd.desc));
+    EXPECT_EQ(odd_colour.bytes, before);
+
+    owned_image yuv("YU8p", 7, 5);
+    owned_image other("YU8p", 6, 5);
+    EXPECT_FALSE(impl::transform_helper::apply_sharpness_denoise(*state, other.desc, yuv.desc, portable_params()));
+    owned_image small("RGGB", 3, 3);
+    owned_image filtered("RGGB", 3, 3);
+    EXPECT_FALSE(impl::transform_helper::apply_bayer_green_filter(*state, filtered.desc, small.desc));
+}
+
 // The mono kernels run the same chain: smoothing outranks the empia fix, and on 16-bit mono neither runs.
 TEST(BayerTransforms, TheMonoChainSmoothsBeforeAnyEmpiaFix)
 {
