@@ -3,12 +3,12 @@
 #include "img_pipe/image_functions.h"
 #include "img_pipe/post_processing.h"
 #include "img_pipe/profile_scope.h"
+#include "img_pipe/yv12_view.h"
 
 #include <img/fourcc.h>
 #include <img/image_copy.h>
 
 #include <optional>
-#include <utility>
 
 namespace img_pipe::impl::transform_helper {
 namespace {
@@ -59,17 +59,6 @@ std::optional<img::img_descriptor> as_mono8(transform_state& state, const img::i
     return mono8;
 }
 
-// "YV12" is "I420" with its chroma planes exchanged.
-img::img_descriptor as_i420(const img::img_descriptor& dst) noexcept
-{
-    if (dst.fourcc != make_fourcc("YV12"))
-        return dst;
-    auto view = dst;
-    view.fourcc = make_fourcc("I420");
-    std::swap(view.planes[1], view.planes[2]);
-    return view;
-}
-
 } // namespace
 
 void transform_MONO8_to_BGRx(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
@@ -86,7 +75,7 @@ void transform_MONO8_to_YUV411_planar(transform_state& state, const img::img_des
 {
     profile_scope scope{"img_pipe::impl::transform_helper::transform_MONO8_to_YUV411_planar"};
     if (const auto work = mono_prepared(state, src, params, result))
-        functions::transform_image(state, as_i420(dst), *work);
+        functions::transform_image(state, as_i420_view(dst), *work);
 }
 
 void transform_MONOXX_to_YUV411_planar(transform_state& state, const img::img_descriptor& dst,
