@@ -17,10 +17,11 @@
 namespace pixel_convert_test {
 
 // An image of any layout, each plane in its own buffer whose rows are followed by guard bytes, as is the plane.
+// Without the guard row a plane's buffer ends with its last line, so a sanitizer sees any read past it.
 class image_buffer
 {
 public:
-    image_buffer(std::string_view name, int32_t width, int32_t height, int32_t padding = 3)
+    image_buffer(std::string_view name, int32_t width, int32_t height, int32_t padding = 3, bool guard_row = true)
         : fourcc_(fourcc(name)), width_(width), height_(height)
     {
         const auto info = img::img_descriptor_for_fourcc(fourcc_);
@@ -30,7 +31,9 @@ public:
             plane.row_bytes = count == 1 ? img::line_bytes(fourcc_, width) : img::plane_line_bytes(fourcc_, width, p);
             plane.rows = count == 1 ? height : height / info.planes[p].vertical_divisor;
             plane.pitch = plane.row_bytes + padding + 8 * p; // every plane its own pitch
-            plane.bytes.assign(static_cast<size_t>(plane.pitch) * (plane.rows + 1), guard_byte);
+            const int64_t size = guard_row ? int64_t{plane.pitch} * (plane.rows + 1)
+                                           : int64_t{plane.pitch} * std::max(plane.rows - 1, 0) + plane.row_bytes;
+            plane.bytes.assign(static_cast<size_t>(size), guard_byte);
             for (int32_t y = 0; y < plane.rows; ++y)
                 std::fill_n(plane.bytes.data() + static_cast<size_t>(y) * plane.pitch, plane.row_bytes, uint8_t{0});
             planes_.push_back(std::move(plane));

@@ -346,6 +346,18 @@ TEST_P(NeonYuvRows, AgreesWithThePortableBackendAndWritesOnlyItsLines)
     }
 }
 
+// Planes whose buffers end with their last line: an address-sanitizer build sees a read or write past any of them.
+TEST_P(NeonYuvRows, TouchesNothingPastThePlanes)
+{
+    const auto c = GetParam();
+    for (const int32_t width : {c.min_width, 101 - 101 % c.width_multiple}) {
+        image_buffer src(c.src, width, c.min_height, 0, false);
+        src.fill_random(static_cast<uint32_t>(width));
+        image_buffer dst(c.dst, width, c.min_height, 0, false);
+        ASSERT_TRUE(convert_on(backend::neon, dst, src)) << width;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, NeonYuvRows, testing::ValuesIn(neon_rows),
                          [](const testing::TestParamInfo<neon_row_case>& info) {
                              return std::string(info.param.dst) + "_from_" + info.param.src;
