@@ -15,19 +15,19 @@ const std::array<param_resolver, 2> neon_param_resolvers = {neon_wb_from_16bit_r
 const std::array<table_getter, 21> neon_table_getters = {
     neon_table_mono8_to_bgr,
     neon_table_mono16_to_bgr,
-    nullptr, // 8-bit Bayer <- "YU8p"
-    nullptr, // "I420" <- "YU8p"
-    nullptr, // "BGR4", "BGR3" <- "YU8p"
-    nullptr, // "YU8p" <-> "YUY2"
-    nullptr, // "I420" <- "YUY2"
-    nullptr, // "Y800" <- "YUY2", "UYVY"
-    nullptr, // "BGR4", "BGR3" <- "UYVY", "YUY2"
-    nullptr, // "BGR4", "BGR3" <- "I420"
-    nullptr, // "YU8p" <-> "Y411", "Y412"
-    nullptr, // "I420" <- "Y412", "Y411"
-    nullptr, // "Y800" <- "Y411", "Y412"
-    nullptr, // "BGR4", "BGR3" <- "Y411", "Y412"
-    nullptr, // "RGB6", "BGR4", "BGR3" <- "YUGp"
+    neon_table_yu8p_to_bayer8,
+    neon_table_yu8p_to_i420,
+    neon_table_yu8p_to_bgr,
+    neon_table_yu8p_yuy2,
+    neon_table_yuy2_to_i420,
+    neon_table_yuv422_to_mono8,
+    neon_table_yuv422_to_bgr,
+    neon_table_i420_to_bgr,
+    neon_table_yuv411_yu8p,
+    neon_table_yuv411_to_i420,
+    neon_table_yuv411_to_mono8,
+    neon_table_yuv411_to_bgr,
+    neon_table_yugp_to_bgr,
     neon_table_16bit_to_8bit,
     neon_table_8bit_to_16bit,
     neon_table_rgb64_to_bgr,

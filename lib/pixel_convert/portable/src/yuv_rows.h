@@ -18,10 +18,7 @@ namespace pixel_convert::portable::yuv {
 constexpr int32_t block = 64; // pixels per run; a multiple of every group size
 using samples = yuv_samples<block>;
 
-inline uint8_t* plane_row(const img::img_descriptor& image, int plane, int32_t y) noexcept
-{
-    return image.planes[plane].data + static_cast<ptrdiff_t>(y) * image.planes[plane].pitch;
-}
+using portable::plane_row;
 
 // A run of bytes, sixteen at a time: runs are short, and a call to memcpy per run costs more than the copy.
 inline void copy_run(uint8_t* dst, const uint8_t* src, int32_t count) noexcept

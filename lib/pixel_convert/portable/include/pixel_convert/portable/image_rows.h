@@ -11,9 +11,14 @@ namespace pixel_convert::portable {
 // A row function writes one destination row of `width` pixels from the source row at the same index.
 using row_fn = void (*)(uint8_t* dst, const uint8_t* src, int32_t width);
 
+inline uint8_t* plane_row(const img::img_descriptor& image, int plane, int32_t y) noexcept
+{
+    return image.planes[plane].data + static_cast<ptrdiff_t>(y) * image.planes[plane].pitch;
+}
+
 inline uint8_t* row_of(const img::img_descriptor& image, int32_t y) noexcept
 {
-    return image.planes[0].data + static_cast<ptrdiff_t>(y) * image.planes[0].pitch;
+    return plane_row(image, 0, y);
 }
 
 // Every row by the same row function; each image keeps its own pitch, so padding is neither read nor written.
