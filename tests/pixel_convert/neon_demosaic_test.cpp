@@ -23,8 +23,10 @@ using pixel_convert_test::test_image;
 const char* const bayer8_sources[] = {"BA81", "GBRG", "RGGB", "GRBG"};
 const char* const bayer16_sources[] = {"BG16", "GB16", "RG16", "BA16"};
 
-pixel_convert::param_conversion_fn neon_slot(pixel_convert::param_pair_resolver pixel_convert::conversion_backend_table::*slot,
-                                             std::string_view dst, std::string_view src, int32_t width, int32_t height)
+using pair_slot = pixel_convert::param_pair_resolver pixel_convert::conversion_backend_table::*;
+
+pixel_convert::param_conversion_fn neon_slot(pair_slot slot, std::string_view dst, std::string_view src,
+                                             int32_t width, int32_t height)
 {
     return (pixel_convert::neon::get_neon_backend_table().*slot)(img::img_type(fourcc(dst), width, height),
                                                                  img::img_type(fourcc(src), width, height));

@@ -1,22 +1,26 @@
+#include "pixel_convert/neon/neon_bgr_store.h"
 #include "pixel_convert/neon/neon_demosaic.h"
 #include "pixel_convert/neon/neon_intrinsics.h"
 
 #include <pixel_convert/colour_coefficients.h>
 #include <pixel_convert/packing_class.h>
+#include <pixel_convert/portable/image_rows.h>
 #include <pixel_convert/portable/table_rows.h>
 #include <pixel_convert/stripe_flags.h>
 
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 // Edge-directed demosaicing in 16-pixel blocks: site kinds by lane parity, the gradient choice and the smoothing
 // test as lane masks, averages by rounding halving adds.
 namespace pixel_convert::neon {
 namespace {
 
-using portable::param_table_row;
-using portable::row_size;
+using portable::param_rows_for_sources;
+using portable::row_of;
+using portable::param_target;
 
 // The colour matrix in 1/64 units, each coefficient in eight lanes, and the two flags.
 struct neon_edge_context
@@ -145,25 +149,14 @@ inline colour_block colour_of_block(const neighbourhood& n, const neon_edge_cont
     return out;
 }
 
-template <int Bytes>
-inline void store_block(uint8_t* out, const colour_block& p) noexcept
-{
-    if constexpr (Bytes == 3) {
-        const uint8x16x3_t pixels{{p.b, p.g, p.r}};
-        vst3q_u8(out, pixels);
-    } else {
-        const uint8x16x4_t pixels{{p.b, p.g, p.r, vdupq_n_u8(255)}};
-        vst4q_u8(out, pixels);
-    }
-}
-
 template <int Bytes, int Phase, bool Smooth, bool Matrix, block_at Where>
 inline void edge_block(const edge_row_context& row, int32_t x, const neon_edge_context& k) noexcept
 {
     constexpr bool blue_row = Phase < 2;
     constexpr bool colour_on_even = Phase == 0 || Phase == 3;
     const neighbourhood n{load_row<Where>(row.u, x), load_row<Where>(row.c, x), load_row<Where>(row.d, x)};
-    store_block<Bytes>(row.out + Bytes * x, colour_of_block<blue_row, colour_on_even, Smooth, Matrix>(n, k));
+    const colour_block p = colour_of_block<blue_row, colour_on_even, Smooth, Matrix>(n, k);
+    store_bgr_block<Bytes>(row.out + Bytes * x, p.b, p.g, p.r);
 }
 
 using edge_routine = void (*)(const edge_row_context& row, int32_t width, const neon_edge_context& k);
@@ -201,40 +194,23 @@ void neon_edge_row(int phase, const edge_row_context& row, int32_t width, const 
     std::memcpy(row.out + Bytes * (width - 1), row.out + Bytes * (width - 2), Bytes);
 }
 
-const uint8_t* source_row(const img::img_descriptor& src, int32_t y) noexcept
-{
-    return src.planes[0].data + static_cast<ptrdiff_t>(y) * src.planes[0].pitch;
-}
-
-// Row 0 reads row 1 as the row above and the last row reads the one before as the row below, unless the
-// stripe flags say the real rows exist.
 template <int Bytes>
 void neon_edge_demosaic(const img::img_descriptor& dst, const img::img_descriptor& src,
                         const transform_params& params) noexcept
 {
     const neon_edge_context k = make_neon_edge_context(params);
     const int phases[2] = {bayer_row_phase(src.fourcc, 0), bayer_row_phase(src.fourcc, 1)};
-    const int32_t last = src.height - 1;
     for (int32_t y = 0; y < dst.height; ++y) {
-        const int32_t above = y > 0 || (src.flags & rows_above_flag) != 0 ? y - 1 : 1;
-        const int32_t below = y < last || (src.flags & rows_below_flag) != 0 ? y + 1 : last - 1;
-        const edge_row_context row{source_row(src, above), source_row(src, y), source_row(src, below),
+        const auto [above, below] = three_row_neighbours(src.flags, y, src.height);
+        const edge_row_context row{row_of(src, above), row_of(src, y), row_of(src, below),
                                    dst.planes[0].data + static_cast<ptrdiff_t>(y) * dst.planes[0].pitch};
         neon_edge_row<Bytes>(phases[y & 1], row, dst.width, k);
     }
 }
 
-constexpr row_size edge_size{32, 2, 2, 2};
-
-constexpr param_conversion_entry edge_rows[] = {
-    param_table_row("BGR4", "BA81", edge_size, neon_edge_demosaic_to_bgra32),
-    param_table_row("BGR4", "GBRG", edge_size, neon_edge_demosaic_to_bgra32),
-    param_table_row("BGR4", "RGGB", edge_size, neon_edge_demosaic_to_bgra32),
-    param_table_row("BGR4", "GRBG", edge_size, neon_edge_demosaic_to_bgra32),
-    param_table_row("BGR3", "BA81", edge_size, neon_edge_demosaic_to_bgr24),
-    param_table_row("BGR3", "GBRG", edge_size, neon_edge_demosaic_to_bgr24),
-    param_table_row("BGR3", "RGGB", edge_size, neon_edge_demosaic_to_bgr24),
-    param_table_row("BGR3", "GRBG", edge_size, neon_edge_demosaic_to_bgr24)};
+constexpr std::string_view bayer8_sources[] = {"BA81", "GBRG", "RGGB", "GRBG"};
+constexpr param_target edge_targets[] = {{"BGR4", neon_edge_demosaic_to_bgra32}, {"BGR3", neon_edge_demosaic_to_bgr24}};
+constexpr auto edge_rows = param_rows_for_sources(edge_targets, bayer8_sources, {32, 2, 2, 2});
 
 } // namespace
 
@@ -257,7 +233,7 @@ param_conversion_table neon_edge_demosaic_table()
 
 param_conversion_fn neon_find_by_edge(img::img_type dst, img::img_type src) noexcept
 {
-    const auto* row = find_conversion_entry(edge_rows, std::size(edge_rows), dst, src);
+    const auto* row = find_conversion_entry(edge_rows.data(), edge_rows.size(), dst, src);
     return row != nullptr ? row->fn : nullptr;
 }
 

@@ -1,9 +1,11 @@
+#include "pixel_convert/neon/neon_bgr_store.h"
 #include "pixel_convert/neon/neon_demosaic.h"
 #include "pixel_convert/neon/neon_intrinsics.h"
 #include "pixel_convert/neon/neon_matrix_values.h"
 
 #include <pixel_convert/colour_coefficients.h>
 #include <pixel_convert/packing_class.h>
+#include <pixel_convert/portable/image_rows.h>
 #include <pixel_convert/portable/table_rows.h>
 #include <pixel_convert/stripe_flags.h>
 
@@ -14,13 +16,17 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
+#include <type_traits>
 
 // Matrix demosaicing in blocks of 16 (8-bit) or 8 (16-bit) pixels: six neighbourhood sums per pixel, each
 // weighted per output channel with the weights of the pixel's site kind, four pixels per float vector.
 namespace pixel_convert::neon {
 namespace {
 
-using portable::param_table_row;
+using portable::param_rows_for_sources;
+using portable::row_of;
+using portable::param_target;
 using portable::row_size;
 
 // Per row block r (rows whose even columns have site phase r): 18 weight vectors (channel k, sum t at 6k + t)
@@ -94,7 +100,7 @@ inline float32x4_t channel_of(const quarter_sums& q, const float32x4_t* block, i
 
 // Channels of 16 pixels from x of an 8-bit row; neighbour sums in 16-bit lanes, exact.
 template <int Channels>
-inline void channels_u8(const matrix_row_window& w, int32_t x, const float32x4_t* block,
+inline void channels_of(const matrix_row_window& w, int32_t x, const float32x4_t* block,
                         uint8x16_t (&out)[Channels]) noexcept
 {
     const uint8_t* const* r = w.src;
@@ -136,8 +142,8 @@ inline uint16x8_t load_u16(const uint8_t* row, int32_t x) noexcept
 
 // Channels of 8 pixels from x of a 16-bit row, clamped to 16 bits; samples widened to 32 bits before adding.
 template <int Channels>
-inline void channels_u16(const matrix_row_window& w, int32_t x, const float32x4_t* block,
-                         uint16x8_t (&out)[Channels]) noexcept
+inline void channels_of(const matrix_row_window& w, int32_t x, const float32x4_t* block,
+                        uint16x8_t (&out)[Channels]) noexcept
 {
     const uint8_t* const* r = w.src;
     uint32x4_t sums[6][2];
@@ -200,52 +206,53 @@ struct words4
 };
 
 // The stores of each destination: channel count, samples per block, one block's store and the border copies.
-struct bgr3_u8
+template <int Bytes>
+struct bgr_u8
 {
+    using lanes = uint8x16_t;
     static constexpr int channels = 3;
     static void store(const matrix_row_window& w, int32_t x, const uint8x16_t (&c)[3]) noexcept
     {
-        const uint8x16x3_t pixels{{c[2], c[1], c[0]}};
-        vst3q_u8(w.dst[0] + 3 * x, pixels);
+        store_bgr_block<Bytes>(w.dst[0] + Bytes * x, c[2], c[1], c[0]);
     }
     static void borders(const matrix_row_window& w, int32_t width) noexcept
     {
-        repeat_border_pixels<bytes3>(w.dst[0], width);
+        repeat_border_pixels<std::conditional_t<Bytes == 3, bytes3, bytes4>>(w.dst[0], width);
     }
 };
 
-struct bgr4_u8
+inline void store_lanes(uint8_t* p, uint8x16_t v) noexcept
 {
-    static constexpr int channels = 3;
-    static void store(const matrix_row_window& w, int32_t x, const uint8x16_t (&c)[3]) noexcept
-    {
-        const uint8x16x4_t pixels{{c[2], c[1], c[0], vdupq_n_u8(255)}};
-        vst4q_u8(w.dst[0] + 4 * x, pixels);
-    }
-    static void borders(const matrix_row_window& w, int32_t width) noexcept
-    {
-        repeat_border_pixels<bytes4>(w.dst[0], width);
-    }
-};
+    vst1q_u8(p, v);
+}
 
-struct yu8p_u8
+inline void store_lanes(uint16_t* p, uint16x8_t v) noexcept
 {
-    static constexpr int channels = 3;
-    static void store(const matrix_row_window& w, int32_t x, const uint8x16_t (&c)[3]) noexcept
+    vst1q_u16(p, v);
+}
+
+// Channel k into plane k: "YU8p" and "YUGp", and "Y16 " with its one plane.
+template <typename Sample, typename Lanes, int Planes>
+struct planar
+{
+    using lanes = Lanes;
+    static constexpr int channels = Planes;
+    static void store(const matrix_row_window& w, int32_t x, const Lanes (&c)[Planes]) noexcept
     {
-        for (int k = 0; k < 3; ++k)
-            vst1q_u8(w.dst[k] + x, c[k]);
+        for (int k = 0; k < Planes; ++k)
+            store_lanes(samples<Sample>(w.dst[k]) + x, c[k]);
     }
     static void borders(const matrix_row_window& w, int32_t width) noexcept
     {
-        for (int k = 0; k < 3; ++k)
-            repeat_border_pixels<uint8_t>(w.dst[k], width);
+        for (int k = 0; k < Planes; ++k)
+            repeat_border_pixels<Sample>(w.dst[k], width);
     }
 };
 
 // "I420", even row of a pair: luma, and the chroma sums of each column pair kept for the odd row.
 struct i420_even_u8
 {
+    using lanes = uint8x16_t;
     static constexpr int channels = 3;
     static void store(const matrix_row_window& w, int32_t x, const uint8x16_t (&c)[3]) noexcept
     {
@@ -262,6 +269,7 @@ struct i420_even_u8
 // "I420", odd row: luma, and each chroma sample the truncated mean of its 2 x 2 block.
 struct i420_odd_u8
 {
+    using lanes = uint8x16_t;
     static constexpr int channels = 3;
     static void store(const matrix_row_window& w, int32_t x, const uint8x16_t (&c)[3]) noexcept
     {
@@ -279,21 +287,9 @@ struct i420_odd_u8
     }
 };
 
-struct y16_u16
-{
-    static constexpr int channels = 1;
-    static void store(const matrix_row_window& w, int32_t x, const uint16x8_t (&c)[1]) noexcept
-    {
-        vst1q_u16(samples<uint16_t>(w.dst[0]) + x, c[0]);
-    }
-    static void borders(const matrix_row_window& w, int32_t width) noexcept
-    {
-        repeat_border_pixels<uint16_t>(w.dst[0], width);
-    }
-};
-
 struct rgb6_u16
 {
+    using lanes = uint16x8_t;
     static constexpr int channels = 3;
     static void store(const matrix_row_window& w, int32_t x, const uint16x8_t (&c)[3]) noexcept
     {
@@ -306,24 +302,10 @@ struct rgb6_u16
     }
 };
 
-struct yugp_u16
-{
-    static constexpr int channels = 3;
-    static void store(const matrix_row_window& w, int32_t x, const uint16x8_t (&c)[3]) noexcept
-    {
-        for (int k = 0; k < 3; ++k)
-            vst1q_u16(samples<uint16_t>(w.dst[k]) + x, c[k]);
-    }
-    static void borders(const matrix_row_window& w, int32_t width) noexcept
-    {
-        for (int k = 0; k < 3; ++k)
-            repeat_border_pixels<uint16_t>(w.dst[k], width);
-    }
-};
-
 // The high byte of each clamped 16-bit channel.
 struct bgr4_u16
 {
+    using lanes = uint16x8_t;
     static constexpr int channels = 3;
     static void store(const matrix_row_window& w, int32_t x, const uint16x8_t (&c)[3]) noexcept
     {
@@ -348,42 +330,35 @@ inline void for_each_inner_block(int32_t width, Block block) noexcept
     block(width - 2 - N);
 }
 
+// Pixels per block: 16 of 8-bit samples, 8 of 16-bit samples.
+template <typename Lanes>
+constexpr int32_t block_pixels = 0;
+template <>
+constexpr int32_t block_pixels<uint8x16_t> = 16;
+template <>
+constexpr int32_t block_pixels<uint16x8_t> = 8;
+
 template <typename Store>
-void matrix_row_u8(int32_t width, const matrix_row_window& w, const float32x4_t* block) noexcept
+void matrix_row(int32_t width, const matrix_row_window& w, const float32x4_t* block) noexcept
 {
-    for_each_inner_block<16>(width, [&](int32_t x) {
-        uint8x16_t c[Store::channels];
-        channels_u8<Store::channels>(w, x, block, c);
+    using lanes = typename Store::lanes;
+    for_each_inner_block<block_pixels<lanes>>(width, [&](int32_t x) {
+        lanes c[Store::channels];
+        channels_of(w, x, block, c);
         Store::store(w, x, c);
     });
     Store::borders(w, width);
 }
 
-template <typename Store>
-void matrix_row_u16(int32_t width, const matrix_row_window& w, const float32x4_t* block) noexcept
-{
-    for_each_inner_block<8>(width, [&](int32_t x) {
-        uint16x8_t c[Store::channels];
-        channels_u16<Store::channels>(w, x, block, c);
-        Store::store(w, x, c);
-    });
-    Store::borders(w, width);
-}
-
-constexpr matrix_row_fn matrix_row_bgr3_u8 = matrix_row_u8<bgr3_u8>;
-constexpr matrix_row_fn matrix_row_bgr4_u8 = matrix_row_u8<bgr4_u8>;
-constexpr matrix_row_fn matrix_row_yu8p_u8 = matrix_row_u8<yu8p_u8>;
-constexpr matrix_row_fn matrix_row_i420_even_u8 = matrix_row_u8<i420_even_u8>;
-constexpr matrix_row_fn matrix_row_i420_odd_u8 = matrix_row_u8<i420_odd_u8>;
-constexpr matrix_row_fn matrix_row_y16_u16 = matrix_row_u16<y16_u16>;
-constexpr matrix_row_fn matrix_row_rgb6_u16 = matrix_row_u16<rgb6_u16>;
-constexpr matrix_row_fn matrix_row_yugp_u16 = matrix_row_u16<yugp_u16>;
-constexpr matrix_row_fn matrix_row_bgr4_u16 = matrix_row_u16<bgr4_u16>;
-
-const uint8_t* row_of(const img::img_descriptor& image, int32_t y) noexcept
-{
-    return image.planes[0].data + static_cast<ptrdiff_t>(y) * image.planes[0].pitch;
-}
+constexpr matrix_row_fn matrix_row_bgr3_u8 = matrix_row<bgr_u8<3>>;
+constexpr matrix_row_fn matrix_row_bgr4_u8 = matrix_row<bgr_u8<4>>;
+constexpr matrix_row_fn matrix_row_yu8p_u8 = matrix_row<planar<uint8_t, uint8x16_t, 3>>;
+constexpr matrix_row_fn matrix_row_i420_even_u8 = matrix_row<i420_even_u8>;
+constexpr matrix_row_fn matrix_row_i420_odd_u8 = matrix_row<i420_odd_u8>;
+constexpr matrix_row_fn matrix_row_y16_u16 = matrix_row<planar<uint16_t, uint16x8_t, 1>>;
+constexpr matrix_row_fn matrix_row_rgb6_u16 = matrix_row<rgb6_u16>;
+constexpr matrix_row_fn matrix_row_yugp_u16 = matrix_row<planar<uint16_t, uint16x8_t, 3>>;
+constexpr matrix_row_fn matrix_row_bgr4_u16 = matrix_row<bgr4_u16>;
 
 // The row schedule, in row pairs: even rows use row block P, odd rows P xor 2. Without rows above, the first
 // pair reads rows of its own parity in place of the missing ones, and likewise the last pair without rows below.
@@ -418,16 +393,19 @@ uint8_t* plane_row(const img::img_descriptor& image, int plane, int32_t y) noexc
     return image.planes[plane].data + static_cast<ptrdiff_t>(y) * image.planes[plane].pitch;
 }
 
-void run_matrix_rows(matrix_row_fn fn, const img::img_descriptor& dst, const img::img_descriptor& src,
-                     const matrix_lanes& lanes, int planes) noexcept
+// The row schedule with a row function for even and for odd rows; `outputs` points the window at the
+// destination rows of row y.
+template <typename Outputs>
+void run_matrix_rows(matrix_row_fn even, matrix_row_fn odd, const img::img_descriptor& dst,
+                     const img::img_descriptor& src, const matrix_lanes& lanes, Outputs&& outputs) noexcept
 {
     const int phase = bayer_phase_of(src.fourcc);
     run_matrix_row_pairs(src, [&](int32_t y, const std::array<const uint8_t*, 5>& rows) {
         matrix_row_window w{};
         std::copy(rows.begin(), rows.end(), w.src);
-        for (int p = 0; p < planes; ++p)
-            w.dst[p] = plane_row(dst, p, y);
-        fn(dst.width, w, lanes.blocks[(y & 1) != 0 ? phase ^ 2 : phase]);
+        outputs(w, y);
+        const bool odd_row = (y & 1) != 0;
+        (odd_row ? odd : even)(dst.width, w, lanes.blocks[odd_row ? phase ^ 2 : phase]);
     });
 }
 
@@ -450,7 +428,11 @@ void run_chosen_rows(const row_choice (&choices)[N], const img::img_descriptor& 
 {
     for (const auto& choice : choices) {
         if (choice.dst == dst.fourcc) {
-            run_matrix_rows(choice.fn, dst, src, lanes_for(params, dst.fourcc, max_value), choice.planes);
+            run_matrix_rows(choice.fn, choice.fn, dst, src, lanes_for(params, dst.fourcc, max_value),
+                            [&](matrix_row_window& w, int32_t y) {
+                                for (int p = 0; p < choice.planes; ++p)
+                                    w.dst[p] = plane_row(dst, p, y);
+                            });
             return;
         }
     }
@@ -465,46 +447,22 @@ constexpr row_choice bayer16_rows[] = {{img::make_fourcc("Y16 "), matrix_row_y16
                                        {img::make_fourcc("RGB6"), matrix_row_rgb6_u16, 1},
                                        {img::make_fourcc("YUGp"), matrix_row_yugp_u16, 3}};
 
+constexpr std::string_view bayer8_sources[] = {"BA81", "GBRG", "RGGB", "GRBG"};
+constexpr std::string_view bayer16_sources[] = {"BG16", "GB16", "RG16", "BA16"};
 constexpr row_size matrix_size{32, 4, 2, 2};
-constexpr row_size i420_size{36, 4, 2, 2};
 
-constexpr param_conversion_entry bayer16_table[] = {
-    param_table_row("YUGp", "BG16", matrix_size, neon_matrix_demosaic_bayer16),
-    param_table_row("YUGp", "GB16", matrix_size, neon_matrix_demosaic_bayer16),
-    param_table_row("YUGp", "RG16", matrix_size, neon_matrix_demosaic_bayer16),
-    param_table_row("YUGp", "BA16", matrix_size, neon_matrix_demosaic_bayer16),
-    param_table_row("RGB6", "BG16", matrix_size, neon_matrix_demosaic_bayer16),
-    param_table_row("RGB6", "GB16", matrix_size, neon_matrix_demosaic_bayer16),
-    param_table_row("RGB6", "RG16", matrix_size, neon_matrix_demosaic_bayer16),
-    param_table_row("RGB6", "BA16", matrix_size, neon_matrix_demosaic_bayer16),
-    param_table_row("BGR4", "BG16", matrix_size, neon_matrix_demosaic_bayer16),
-    param_table_row("BGR4", "GB16", matrix_size, neon_matrix_demosaic_bayer16),
-    param_table_row("BGR4", "RG16", matrix_size, neon_matrix_demosaic_bayer16),
-    param_table_row("BGR4", "BA16", matrix_size, neon_matrix_demosaic_bayer16),
-    param_table_row("Y16 ", "BG16", matrix_size, neon_matrix_demosaic_bayer16),
-    param_table_row("Y16 ", "GB16", matrix_size, neon_matrix_demosaic_bayer16),
-    param_table_row("Y16 ", "RG16", matrix_size, neon_matrix_demosaic_bayer16),
-    param_table_row("Y16 ", "BA16", matrix_size, neon_matrix_demosaic_bayer16)};
+constexpr param_target bayer16_targets[] = {{"YUGp", neon_matrix_demosaic_bayer16},
+                                            {"RGB6", neon_matrix_demosaic_bayer16},
+                                            {"BGR4", neon_matrix_demosaic_bayer16},
+                                            {"Y16 ", neon_matrix_demosaic_bayer16}};
+constexpr param_target bayer8_targets[] = {{"YU8p", neon_matrix_demosaic_bayer8},
+                                           {"BGR4", neon_matrix_demosaic_bayer8},
+                                           {"BGR3", neon_matrix_demosaic_bayer8}};
+constexpr param_target i420_targets[] = {{"I420", neon_matrix_demosaic_bayer8_to_i420}};
 
-constexpr param_conversion_entry bayer8_table[] = {
-    param_table_row("YU8p", "BA81", matrix_size, neon_matrix_demosaic_bayer8),
-    param_table_row("YU8p", "GBRG", matrix_size, neon_matrix_demosaic_bayer8),
-    param_table_row("YU8p", "RGGB", matrix_size, neon_matrix_demosaic_bayer8),
-    param_table_row("YU8p", "GRBG", matrix_size, neon_matrix_demosaic_bayer8),
-    param_table_row("BGR4", "BA81", matrix_size, neon_matrix_demosaic_bayer8),
-    param_table_row("BGR4", "GBRG", matrix_size, neon_matrix_demosaic_bayer8),
-    param_table_row("BGR4", "RGGB", matrix_size, neon_matrix_demosaic_bayer8),
-    param_table_row("BGR4", "GRBG", matrix_size, neon_matrix_demosaic_bayer8),
-    param_table_row("BGR3", "BA81", matrix_size, neon_matrix_demosaic_bayer8),
-    param_table_row("BGR3", "GBRG", matrix_size, neon_matrix_demosaic_bayer8),
-    param_table_row("BGR3", "RGGB", matrix_size, neon_matrix_demosaic_bayer8),
-    param_table_row("BGR3", "GRBG", matrix_size, neon_matrix_demosaic_bayer8)};
-
-constexpr param_conversion_entry bayer8_to_i420_table[] = {
-    param_table_row("I420", "BA81", i420_size, neon_matrix_demosaic_bayer8_to_i420),
-    param_table_row("I420", "GBRG", i420_size, neon_matrix_demosaic_bayer8_to_i420),
-    param_table_row("I420", "RGGB", i420_size, neon_matrix_demosaic_bayer8_to_i420),
-    param_table_row("I420", "GRBG", i420_size, neon_matrix_demosaic_bayer8_to_i420)};
+constexpr auto bayer16_table = param_rows_for_sources(bayer16_targets, bayer16_sources, matrix_size);
+constexpr auto bayer8_table = param_rows_for_sources(bayer8_targets, bayer8_sources, matrix_size);
+constexpr auto bayer8_to_i420_table = param_rows_for_sources(i420_targets, bayer8_sources, {36, 4, 2, 2});
 
 } // namespace
 
@@ -528,20 +486,14 @@ void neon_matrix_demosaic_bayer8_to_i420(img::img_descriptor dst, img::img_descr
     const std::unique_ptr<uint16_t[]> sums(new (std::nothrow) uint16_t[2 * static_cast<size_t>(sum_columns)]());
     if (!sums)
         return;
-    const matrix_lanes lanes = lanes_for(params, dst.fourcc, 255.f);
-    const int phase = bayer_phase_of(src.fourcc);
-    run_matrix_row_pairs(src, [&](int32_t y, const std::array<const uint8_t*, 5>& rows) {
-        matrix_row_window w{};
-        std::copy(rows.begin(), rows.end(), w.src);
-        w.dst[0] = plane_row(dst, 0, y);
-        w.dst[1] = plane_row(dst, 1, y / 2);
-        w.dst[2] = plane_row(dst, 2, y / 2);
-        w.sums[0] = sums.get();
-        w.sums[1] = sums.get() + sum_columns;
-        const bool odd = (y & 1) != 0;
-        (odd ? matrix_row_i420_odd_u8 : matrix_row_i420_even_u8)(dst.width, w,
-                                                                  lanes.blocks[odd ? phase ^ 2 : phase]);
-    });
+    run_matrix_rows(matrix_row_i420_even_u8, matrix_row_i420_odd_u8, dst, src, lanes_for(params, dst.fourcc, 255.f),
+                    [&](matrix_row_window& w, int32_t y) {
+                        w.dst[0] = plane_row(dst, 0, y);
+                        w.dst[1] = plane_row(dst, 1, y / 2);
+                        w.dst[2] = plane_row(dst, 2, y / 2);
+                        w.sums[0] = sums.get();
+                        w.sums[1] = sums.get() + sum_columns;
+                    });
 }
 
 param_conversion_table neon_table_bayer16_by_matrix()
