@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -25,8 +24,8 @@ namespace pixel_convert::neon {
 namespace {
 
 using portable::param_rows_for_sources;
-using portable::row_of;
 using portable::param_target;
+using portable::row_of;
 using portable::row_size;
 
 // Per row block r (rows whose even columns have site phase r): 18 weight vectors (channel k, sum t at 6k + t)
