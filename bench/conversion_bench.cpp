@@ -8,6 +8,7 @@
 #include <img_pipe/work_pool.h>
 #include <img_pipe/transform_state.h>
 #include <pixel_convert/adjustment_scratch.h>
+#include <pixel_convert/neon/neon_demosaic.h>
 #include <pixel_convert/neon/neon_registry.h>
 #include <pixel_convert/pixelfix.h>
 #include <pixel_convert/portable/portable_registry.h>
@@ -340,7 +341,7 @@ cv::Mat opencv_demosaic(int code)
     return out;
 }
 
-void bm_portable_demosaic(benchmark::State& state, pixel_convert::param_conversion_fn fn, uint32_t dst)
+void bm_demosaic(benchmark::State& state, pixel_convert::param_conversion_fn fn, uint32_t dst)
 {
     frame out(dst);
     cv::Mat in = scene().rggb.clone();
@@ -371,21 +372,42 @@ void bm_opencv_demosaic(benchmark::State& state, int code)
     state.counters["mad_scene"] = mean_abs_difference(dst, scene().bgr);
 }
 
+// 16-bit sources have no reference: the kernel on a ramp, for the time only.
+void bm_demosaic16(benchmark::State& state, pixel_convert::param_conversion_fn fn, uint32_t dst, uint32_t src)
+{
+    frame out(dst);
+    frame in(src);
+    const pixel_convert::transform_params params;
+    for (auto _ : state) {
+        fn(out.image, in.image, params);
+        benchmark::ClobberMemory();
+    }
+    count_output_bytes(state, out);
+}
+
+// Both backends' tables; the NEON rows beside the portable ones (emulated off aarch64).
 void register_demosaic_benchmarks()
 {
-    const img::img_type src(img::make_fourcc("RGGB"), width, height);
-    const auto add = [&](const char* kind, pixel_convert::param_conversion_table table) {
+    const uint32_t rggb = img::make_fourcc("RGGB"), rg16 = img::make_fourcc("RG16");
+    const auto add = [&](const std::string& backend, const char* kind, pixel_convert::param_conversion_table table) {
         for (const auto& row : table) {
-            if (row.src != src.fourcc || row.fn == nullptr)
+            if (row.fn == nullptr || (row.src != rggb && row.src != rg16))
                 continue;
-            benchmark::RegisterBenchmark((std::string("Portable/") + kind + "/" + pair_name(row.dst, row.src)).c_str(),
-                                         bm_portable_demosaic, row.fn, row.dst)
-                ->Unit(benchmark::kMicrosecond);
+            const std::string name = backend + "/" + kind + "/" + pair_name(row.dst, row.src);
+            if (row.src == rggb)
+                benchmark::RegisterBenchmark(name.c_str(), bm_demosaic, row.fn, row.dst)
+                    ->Unit(benchmark::kMicrosecond);
+            else
+                benchmark::RegisterBenchmark(name.c_str(), bm_demosaic16, row.fn, row.dst, row.src)
+                    ->Unit(benchmark::kMicrosecond);
         }
     };
-    add("by_edge", pixel_convert::portable::portable_by_edge_table());
+    add("Portable", "by_edge", pixel_convert::portable::portable_by_edge_table());
     for (auto getter : pixel_convert::portable::portable_by_matrix_getters)
-        add("by_matrix", getter());
+        add("Portable", "by_matrix", getter());
+    add("Neon", "by_edge", pixel_convert::neon::neon_edge_demosaic_table());
+    for (auto getter : pixel_convert::neon::neon_by_matrix_getters)
+        add("Neon", "by_matrix", getter());
     benchmark::RegisterBenchmark("OpenCV/bilinear/BGR3<-RGGB", bm_opencv_demosaic, cv::COLOR_BayerBG2BGR)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("OpenCV/edge_aware/BGR3<-RGGB", bm_opencv_demosaic, cv::COLOR_BayerBG2BGR_EA)

@@ -3,7 +3,9 @@
 #include <img_pipe/backend_dispatch.h>
 #include <img_pipe/cpu_features.h>
 #include <img_pipe/transform_pipe.h>
+#include <pixel_convert/neon/neon_demosaic.h>
 #include <pixel_convert/neon/neon_registry.h>
+#include <pixel_convert/portable/demosaic_kernels.h>
 #include <pixel_convert/portable/portable_registry.h>
 
 #include <gtest/gtest.h>
@@ -81,6 +83,39 @@ TEST(NeonBackend, DefaultFeaturesPickNeonOnlyWhereTheProcessorHasIt)
     ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, transform_options{}));
     const bool neon = (get_cpu_features() & cpu_armv8_neon_a64) != 0;
     EXPECT_EQ(dst.bytes[0], neon ? 253 : 255);
+}
+
+// The demosaic slots: with both backends the NEON kernels from 32 pixels (36 for "I420"), the portable ones below.
+TEST(NeonBackend, DemosaicSlotsPreferNeonFromTheirMinimumWidth)
+{
+    using pixel_convert::conversion_backend_table;
+    namespace neon = pixel_convert::neon;
+    namespace portable = pixel_convert::portable;
+    auto state = create_transform_state({1, nullptr, false});
+    apply_transform_options(*state, {cpu_portable | cpu_armv8_neon_a64, 0});
+    const struct
+    {
+        pixel_convert::param_pair_resolver conversion_backend_table::*slot;
+        const char* dst;
+        const char* src;
+        int32_t width;
+        pixel_convert::param_conversion_fn expected;
+    } cases[] = {
+        {&conversion_backend_table::find_by_edge, "BGR3", "RGGB", 32, neon::neon_edge_demosaic_to_bgr24},
+        {&conversion_backend_table::find_by_edge, "BGR3", "RGGB", 30, portable::edge_demosaic_to_bgr3},
+        {&conversion_backend_table::find_by_matrix, "BGR4", "GBRG", 32, neon::neon_matrix_demosaic_bayer8},
+        {&conversion_backend_table::find_by_matrix, "BGR4", "GBRG", 30, portable::matrix_demosaic_u8},
+        {&conversion_backend_table::find_by_matrix, "I420", "BA81", 36, neon::neon_matrix_demosaic_bayer8_to_i420},
+        {&conversion_backend_table::find_by_matrix, "I420", "BA81", 34, portable::matrix_demosaic_u8_to_i420},
+        {&conversion_backend_table::find_by_matrix, "Y16 ", "BA16", 32, neon::neon_matrix_demosaic_bayer16},
+        {&conversion_backend_table::find_by_matrix, "Y16 ", "BA16", 30, portable::matrix_demosaic_u16},
+    };
+    for (const auto& c : cases) {
+        owned_image dst(c.dst, c.width, 4);
+        owned_image src(c.src, c.width, 4);
+        EXPECT_EQ(call_backend_resolver(c.slot, *state, dst.desc, src.desc), c.expected)
+            << c.dst << " <- " << c.src << " " << c.width;
+    }
 }
 
 // Differential harness: every NEON row ({8, 0}: the NEON backend alone) against the portable backend ({1, 0})

@@ -1,5 +1,6 @@
 #include "test_images.h"
 
+#include <img_pipe/cpu_features.h>
 #include <img_pipe/image_functions.h>
 #include <img_pipe/striped_execution.h>
 #include <img_pipe/transform_pipe.h>
@@ -266,6 +267,66 @@ TEST_F(StripedPool, StripedConversionsEqualSingleThreadConversions)
             apply_transform_options(*pooled, {0, threads});
             ASSERT_TRUE(functions::transform_image(*pooled, striped.desc, src.desc));
             EXPECT_EQ(striped.bytes, whole.bytes) << dst_fourcc << " from " << src_fourcc << ", " << threads;
+        }
+    }
+    pool_->release();
+}
+
+// The neighbourhood kernels read rows across stripe borders: on either backend the edge and matrix demosaic
+// and sharpness with denoise give striped results equal to the single-thread ones.
+using image_call = void (*)(transform_state&, const img::img_descriptor&, const img::img_descriptor&);
+
+void edge_demosaic_with_matrix(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src)
+{
+    transform_params p;
+    p.empia_fix = true;
+    p.use_color_matrix = true;
+    for (int i = 0; i < 9; ++i)
+        p.color_matrix[i] = i % 4 == 0 ? 1.40625f : -0.203125f;
+    functions::transform_by_edge_to_dst(state, dst, src, p);
+}
+
+void matrix_demosaic_with_colour(transform_state& state, const img::img_descriptor& dst,
+                                 const img::img_descriptor& src)
+{
+    transform_params p;
+    p.saturation = 1.4f;
+    p.contrast = 0.3f;
+    functions::transform_by_matrix_to_dst(state, dst, src, p);
+}
+
+void sharpen_and_denoise(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src)
+{
+    functions::transform_sharpness_denoise(state, dst, src, 12, 6);
+}
+
+TEST_F(StripedPool, StripedNeighbourhoodKernelsEqualSingleThreadResults)
+{
+    const struct
+    {
+        const char* dst;
+        const char* src;
+        image_call call;
+    } cases[] = {{"BGR3", "RGGB", edge_demosaic_with_matrix},    {"BGR4", "GBRG", edge_demosaic_with_matrix},
+                 {"BGR3", "BA81", matrix_demosaic_with_colour},  {"I420", "GRBG", matrix_demosaic_with_colour},
+                 {"YUGp", "RG16", matrix_demosaic_with_colour},  {"Y800", "Y800", sharpen_and_denoise},
+                 {"YU8p", "YU8p", sharpen_and_denoise},          {"Y16 ", "Y16 ", sharpen_and_denoise}};
+    pool_->add_ref();
+    auto pooled = create_transform_state({8, pool_, false});
+    auto single = create_transform_state({1, nullptr, false});
+    for (const uint32_t features : {uint32_t{cpu_portable}, uint32_t{cpu_portable | cpu_armv8_neon_a64}}) {
+        apply_transform_options(*single, {features, 0});
+        for (const auto& c : cases) {
+            owned_image src(c.src, 96, 1080, 13);
+            owned_image whole(c.dst, 96, 1080);
+            c.call(*single, whole.desc, src.desc);
+            for (uint32_t threads : {2u, 3u, 8u}) {
+                owned_image striped(c.dst, 96, 1080);
+                apply_transform_options(*pooled, {features, threads});
+                c.call(*pooled, striped.desc, src.desc);
+                EXPECT_EQ(striped.bytes, whole.bytes)
+                    << c.dst << " from " << c.src << ", features " << features << ", " << threads << " threads";
+            }
         }
     }
     pool_->release();

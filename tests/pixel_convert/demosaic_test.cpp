@@ -1,4 +1,4 @@
-#include "conversion_test_support.h"
+#include "demosaic_test_support.h"
 
 #include <pixel_convert/portable/demosaic_kernels.h>
 #include <pixel_convert/portable/portable_registry.h>
@@ -18,62 +18,9 @@ namespace {
 
 using namespace pixel_convert;
 using namespace pixel_convert::portable;
+using namespace demosaic_test;
 using pixel_convert_test::fourcc;
 using pixel_convert_test::test_image;
-
-// An image of any layout in its own block, its samples a fixed pseudo-random pattern or a constant.
-struct image_buffer
-{
-    std::vector<uint8_t> bytes;
-    img::img_descriptor image;
-
-    image_buffer(std::string_view name, int32_t width, int32_t height)
-    {
-        const img::img_type type(fourcc(name), width, height);
-        bytes.assign(static_cast<size_t>(type.size), 0);
-        image = img::allocate_image(type, bytes.data());
-    }
-    void fill_noise()
-    {
-        uint32_t state = 12345;
-        for (auto& b : bytes) {
-            state = state * 1664525u + 1013904223u;
-            b = static_cast<uint8_t>(state >> 24);
-        }
-    }
-    void fill_u16(uint16_t v)
-    {
-        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-            std::memcpy(&bytes[i], &v, 2);
-    }
-    uint8_t* row(int plane, int32_t y) { return image.planes[plane].data + y * image.planes[plane].pitch; }
-    uint16_t u16(int plane, int32_t x, int32_t y)
-    {
-        uint16_t v;
-        std::memcpy(&v, row(plane, y) + 2 * x, 2);
-        return v;
-    }
-    // Rows [first, first + count) as a stripe that has real rows above and below it.
-    img::img_descriptor stripe(int32_t first, int32_t count) const
-    {
-        img::img_descriptor s = image;
-        s.height = count;
-        s.flags = rows_above_flag | rows_below_flag;
-        const auto info = img::img_descriptor_for_fourcc(image.fourcc);
-        for (int p = 0; p < std::max(1, info.plane_count); ++p)
-            s.planes[p].data += first / info.planes[p].vertical_divisor * s.planes[p].pitch;
-        return s;
-    }
-};
-
-transform_params default_colour_matrix()
-{
-    transform_params p;
-    p.use_color_matrix = true;
-    for (int i = 0; i < 9; ++i)
-        p.color_matrix[i] = i % 4 == 0 ? 1.40625f : -0.203125f;
-    return p;
-}
 
 TEST(DemosaicTables, SizesTheRowsAccept)
 {
@@ -201,55 +148,6 @@ TEST(EdgeDemosaic, StripeReadsTheRealNeighbourRows)
     alone.flags = 0;
     edge_demosaic_to_bgr3(part.stripe(2, 4), alone, p);
     EXPECT_NE(0, std::memcmp(whole.row(0, 2), part.row(0, 2), 30));
-}
-
-// The edge demosaic written pixel by pixel from its rules, to hold the vector rows to on noisy images.
-std::vector<uint8_t> edge_reference(image_buffer& src, const transform_params& p, int bytes)
-{
-    const int32_t width = src.image.width, height = src.image.height;
-    const int phase0 = bayer_row_phase(src.image.fourcc, 0);
-    std::vector<uint8_t> out(static_cast<size_t>(width) * height * bytes);
-    const auto coeff = [&](int i) {
-        const float v = p.color_matrix[i];
-        return v <= -1.f ? -64 : v >= 3.98f ? 255 : static_cast<int>(v * 64.f);
-    };
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* u = src.row(0, y > 0 ? y - 1 : 1);
-        const uint8_t* c = src.row(0, y);
-        const uint8_t* d = src.row(0, y < height - 1 ? y + 1 : height - 2);
-        const int phase = (y & 1) != 0 ? phase0 ^ 2 : phase0;
-        const bool blue_row = phase < 2;
-        for (int32_t column = 0; column < width; ++column) {
-            const int32_t x = std::clamp(column, 1, width - 2);
-            const bool colour = ((x & 1) == 0) == (phase == 0 || phase == 3);
-            int r, g, b;
-            if (colour) {
-                const int h = std::abs(c[x - 1] - c[x + 1]), v = std::abs(u[x] - d[x]);
-                const int along_row = c[x - 1] + c[x + 1], along_column = u[x] + d[x];
-                g = h < v ? along_row >> 1 : v < h ? along_column >> 1 : (along_row + along_column) >> 2;
-                const int opposite = (u[x - 1] + u[x + 1] + d[x - 1] + d[x + 1]) >> 2;
-                (blue_row ? b : r) = c[x];
-                (blue_row ? r : b) = opposite;
-            } else {
-                g = c[x];
-                if (p.empia_fix && std::abs(u[x - 1] - u[x + 1]) <= 6 && std::abs(u[x - 1] - d[x - 1]) <= 6)
-                    g = (4 * c[x] + u[x - 1] + u[x + 1] + d[x - 1] + d[x + 1]) >> 3;
-                (blue_row ? b : r) = (c[x - 1] + c[x + 1]) >> 1;
-                (blue_row ? r : b) = (u[x] + d[x]) >> 1;
-            }
-            if (p.use_color_matrix) {
-                const int r0 = r, g0 = g, b0 = b;
-                r = std::clamp((coeff(0) * r0 + coeff(1) * g0 + coeff(2) * b0) / 64, 0, 255);
-                g = std::clamp((coeff(3) * r0 + coeff(4) * g0 + coeff(5) * b0) / 64, 0, 255);
-                b = std::clamp((coeff(6) * r0 + coeff(7) * g0 + coeff(8) * b0) / 64, 0, 255);
-            }
-            uint8_t* px = out.data() + (static_cast<size_t>(y) * width + column) * bytes;
-            px[0] = static_cast<uint8_t>(b), px[1] = static_cast<uint8_t>(g), px[2] = static_cast<uint8_t>(r);
-            if (bytes == 4)
-                px[3] = 255;
-        }
-    }
-    return out;
 }
 
 TEST(EdgeDemosaic, NoisyImagesFollowThePixelRules)

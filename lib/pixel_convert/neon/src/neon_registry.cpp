@@ -1,4 +1,5 @@
 #include "pixel_convert/neon/neon_registry.h"
+#include "pixel_convert/neon/neon_demosaic.h"
 #include "pixel_convert/neon/neon_tables.h"
 #include "pixel_convert/neon/raw_conversions.h"
 
@@ -43,6 +44,8 @@ conversion_backend_table get_neon_backend_table()
     static const conversion_backend_table table = [] {
         conversion_backend_table t;
         t.cpu_mask = neon_cpu_mask;
+        t.find_by_matrix = neon_find_by_matrix;
+        t.find_by_edge = neon_find_by_edge;
         t.dynamic_resolvers = neon_dynamic_resolvers;
         t.param_resolvers = neon_param_resolvers;
         t.table_getters = neon_table_getters;

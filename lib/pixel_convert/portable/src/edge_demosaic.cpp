@@ -296,10 +296,8 @@ void edge_demosaic(const img::img_descriptor& dst, const img::img_descriptor& sr
     const int variant = (m.smooth_green ? 2 : 0) + (m.use_color_matrix ? 1 : 0);
     const edge_row_fn even_row = edge_rows<Bytes>[bayer_row_phase(src.fourcc, 0)][variant];
     const edge_row_fn odd_row = edge_rows<Bytes>[bayer_row_phase(src.fourcc, 1)][variant];
-    const int32_t last = src.height - 1;
     for (int32_t y = 0; y < dst.height; ++y) {
-        const int32_t above = y > 0 || (src.flags & rows_above_flag) != 0 ? y - 1 : 1;
-        const int32_t below = y < last || (src.flags & rows_below_flag) != 0 ? y + 1 : last - 1;
+        const auto [above, below] = three_row_neighbours(src.flags, y, src.height);
         const row_window w{src_row(src, above), src_row(src, y), src_row(src, below)};
         uint8_t* out = dst.planes[0].data + static_cast<ptrdiff_t>(y) * dst.planes[0].pitch;
         ((y & 1) == 0 ? even_row : odd_row)(out, w, dst.width, m);

@@ -46,6 +46,27 @@ constexpr param_conversion_entry param_table_row(const char (&dst)[5], const cha
     return sized_row<param_conversion_entry>(img::make_fourcc(dst), img::make_fourcc(src), size, fn);
 }
 
+// A destination of a parameter table with its kernel.
+struct param_target
+{
+    std::string_view dst;
+    param_conversion_fn fn;
+};
+
+// One row per (target, source) pair: every source for the first target, then for the next.
+template <size_t T, size_t S>
+constexpr std::array<param_conversion_entry, T * S> param_rows_for_sources(const param_target (&targets)[T],
+                                                                           const std::string_view (&sources)[S],
+                                                                           row_size size)
+{
+    std::array<param_conversion_entry, T * S> rows{};
+    size_t i = 0;
+    for (const auto& target : targets)
+        for (std::string_view source : sources)
+            rows[i++] = sized_row<param_conversion_entry>(fourcc_of(target.dst), fourcc_of(source), size, target.fn);
+    return rows;
+}
+
 // One row per destination name from each source in turn: make_row(std::type_identity<Src>{}, name).
 template <typename... Srcs, size_t N, typename MakeRow>
 constexpr std::array<conversion_entry, N * sizeof...(Srcs)> rows_for_each_source(const std::string_view (&names)[N],
