@@ -5,6 +5,7 @@
 #include "pixel_convert/pixelfix.h"
 #include "pixel_convert/sharpness_denoise.h"
 #include "pixel_convert/tonemap.h"
+#include "pixel_convert/tonemap_slot.h"
 
 #include <img/fourcc.h>
 
@@ -29,20 +30,6 @@ constexpr char bayer_float[][5] = {"BGf0", "GBf0", "BAf0", "RGf0"};
 bool same_size(const img::img_type& a, const img::img_type& b) noexcept
 {
     return a.width == b.width && a.height == b.height;
-}
-
-// The tone-mapping state sits at the start of the LUT context.
-tonemap_curve& curve_of(const adjustment_params& p) noexcept
-{
-    return reinterpret_cast<tonemap_state*>(p.lut)->curve;
-}
-
-template <void (*Kernel)(img::img_descriptor, const tonemapping_factors&, tonemap_curve&, uint8_t*, size_t) noexcept>
-void tonemap_slot(img::img_descriptor image, const adjustment_params& p)
-{
-    if (p.tonemap_factors == nullptr || p.lut == nullptr)
-        return;
-    Kernel(image, *p.tonemap_factors, curve_of(p), p.scratch.data, p.scratch.size);
 }
 
 struct float_pair
