@@ -25,6 +25,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -275,9 +276,9 @@ std::vector<reference_pair> mono_to_colour_reference_pairs()
     };
 }
 
-void register_unpacking(std::set<uint32_t>& destinations)
+void register_unpacking(const std::string& name, const pixel_convert::conversion_backend_table& backend,
+                        std::set<uint32_t>& destinations)
 {
-    const auto backend = pixel_convert::portable::get_portable_backend_table();
     for (const char* target : unpacked_targets) {
         const uint32_t dst = img::make_fourcc(target[0], target[1], target[2], target[3]);
         for (const char* source : unpacked_sources) {
@@ -286,7 +287,7 @@ void register_unpacking(std::set<uint32_t>& destinations)
                                                                    img::img_type(src, width, height));
             if (fn == nullptr)
                 continue;
-            benchmark::RegisterBenchmark(("Portable/" + pair_name(dst, src)).c_str(), bm_portable, fn, dst, src)
+            benchmark::RegisterBenchmark((name + "/" + pair_name(dst, src)).c_str(), bm_portable, fn, dst, src)
                 ->Unit(benchmark::kMicrosecond);
             destinations.insert(dst);
         }
@@ -517,6 +518,68 @@ void register_adjustments()
     }
 }
 
+// ---- White-balanced raw to 8 bits: the NEON one-pass kernels beside the portable conversion followed by the
+// portable white balance, which is what the pipeline runs when no backend offers the pass ----
+const char* const balanced_sources[] = {"RG16", "RG10", "RGAP", "RGAp", "RG12", "RGDP", "RGCP", "RGCp"};
+
+pixel_convert::transform_params balance_gains()
+{
+    pixel_convert::transform_params params;
+    params.wb_enable = true;
+    const float gains[4] = {1.8f, 1.f, 1.4f, 1.f};
+    std::copy(std::begin(gains), std::end(gains), params.wb_gains);
+    return params;
+}
+
+void bm_neon_balanced(benchmark::State& state, pixel_convert::param_conversion_fn fn, uint32_t src)
+{
+    frame out(img::make_fourcc("RGGB"));
+    frame in(src);
+    const auto params = balance_gains();
+    for (auto _ : state) {
+        fn(out.image, in.image, params);
+        benchmark::ClobberMemory();
+    }
+    count_output_bytes(state, out);
+}
+
+void bm_portable_then_balance(benchmark::State& state, pixel_convert::conversion_fn convert,
+                              pixel_convert::adjustment_fn balance, uint32_t src)
+{
+    frame out(img::make_fourcc("RGGB"));
+    frame in(src);
+    pixel_convert::adjustment_params params;
+    params.wb_enable = true;
+    const auto gains = balance_gains();
+    std::copy(std::begin(gains.wb_gains), std::end(gains.wb_gains), params.wb_gains);
+    for (auto _ : state) {
+        convert(out.image, in.image);
+        balance(out.image, params);
+        benchmark::ClobberMemory();
+    }
+    count_output_bytes(state, out);
+}
+
+void register_raw_whitebalance()
+{
+    const auto neon = pixel_convert::neon::get_neon_backend_table();
+    const auto portable = pixel_convert::portable::get_portable_backend_table();
+    const img::img_type dst(img::make_fourcc("RGGB"), width, height);
+    for (const char* source : balanced_sources) {
+        const img::img_type src(img::make_fourcc(source[0], source[1], source[2], source[3]), width, height);
+        const std::string name = "/balanced/" + pair_name(dst.fourcc, src.fourcc);
+        if (const auto fn = pixel_convert::find_backend_param_conversion(neon, dst, src))
+            benchmark::RegisterBenchmark(("Neon" + name).c_str(), bm_neon_balanced, fn, src.fourcc)
+                ->Unit(benchmark::kMicrosecond);
+        const auto convert = pixel_convert::find_backend_conversion(portable, dst, src);
+        const auto balance = portable.find_whitebalance != nullptr ? portable.find_whitebalance(dst) : nullptr;
+        if (convert != nullptr && balance != nullptr)
+            benchmark::RegisterBenchmark(("Portable" + name).c_str(), bm_portable_then_balance, convert, balance,
+                                         src.fourcc)
+                ->Unit(benchmark::kMicrosecond);
+    }
+}
+
 // ---- NEON adjustment kernels on one frame, named like the portable ones above with the prefix Neon.
 void bm_adjust_pair(benchmark::State& state, pixel_convert::adjustment_pair_fn kernel, uint32_t fourcc)
 {
@@ -578,7 +641,7 @@ bool register_benchmarks()
     cv::setNumThreads(1);
     std::set<uint32_t> destinations;
     register_table_rows("Portable", pixel_convert::portable::portable_table_getters, destinations);
-    register_unpacking(destinations);
+    register_unpacking("Portable", pixel_convert::portable::get_portable_backend_table(), destinations);
     auto references = reference_pairs();
     for (auto& pair : mono_to_colour_reference_pairs())
         references.push_back(std::move(pair));
@@ -595,6 +658,8 @@ bool register_benchmarks()
                                  img::make_fourcc("UYVY"))
         ->Unit(benchmark::kMicrosecond);
     register_table_rows("Neon", pixel_convert::neon::neon_table_getters, destinations);
+    register_unpacking("Neon", pixel_convert::neon::get_neon_backend_table(), destinations);
+    register_raw_whitebalance();
     register_adjustments();
     register_neon_adjustments();
     for (uint32_t dst : destinations)

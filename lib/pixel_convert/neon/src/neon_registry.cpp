@@ -1,19 +1,21 @@
 #include "pixel_convert/neon/neon_adjustments.h"
 #include "pixel_convert/neon/neon_registry.h"
 #include "pixel_convert/neon/neon_tables.h"
+#include "pixel_convert/neon/raw_conversions.h"
 
 namespace pixel_convert::neon {
 
-// Unpacking of 10/12-bit formats to 16 and to 8 bit; a null entry is a resolver not built yet.
-const std::array<dynamic_resolver, 2> neon_dynamic_resolvers = {nullptr, nullptr};
+// Unpacking of 10/12-bit formats to 16 and to 8 bit.
+const std::array<dynamic_resolver, 2> neon_dynamic_resolvers = {neon_unpack_to_16bit_resolver,
+                                                                neon_unpack_to_8bit_resolver};
 
 // 16-bit and 10/12-bit to 8 bit with white-balance gains.
-const std::array<param_resolver, 2> neon_param_resolvers = {nullptr, nullptr};
+const std::array<param_resolver, 2> neon_param_resolvers = {neon_wb_from_16bit_resolver, neon_wb_unpack_resolver};
 
 // In search order; a null entry is a table whose kernels are not built yet.
 const std::array<table_getter, 21> neon_table_getters = {
-    nullptr, // "BGR3", "BGR4", "RGB6" <- "Y800"
-    nullptr, // "BGR3", "BGR4", "RGB6" <- "Y16 "
+    neon_table_mono8_to_bgr,
+    neon_table_mono16_to_bgr,
     nullptr, // 8-bit Bayer <- "YU8p"
     nullptr, // "I420" <- "YU8p"
     nullptr, // "BGR4", "BGR3" <- "YU8p"
@@ -27,8 +29,8 @@ const std::array<table_getter, 21> neon_table_getters = {
     nullptr, // "Y800" <- "Y411", "Y412"
     nullptr, // "BGR4", "BGR3" <- "Y411", "Y412"
     nullptr, // "RGB6", "BGR4", "BGR3" <- "YUGp"
-    nullptr, // 8-bit <- 16-bit Bayer, mono and raw
-    nullptr, // 16-bit <- 8-bit Bayer, mono and raw
+    neon_table_16bit_to_8bit,
+    neon_table_8bit_to_16bit,
     neon_table_rgb64_to_bgr,
     neon_table_to_mono8,
     neon_table_rgb64_to_mono16,

@@ -3,11 +3,7 @@
 #include "pixel_convert/portable/image_rows.h"
 #include "pixel_convert/portable/packed_samples.h"
 #include "pixel_convert/portable/portable_registry.h"
-
-#include <img/fourcc.h>
-
-#include <algorithm>
-#include <array>
+#include "pixel_convert/unpack_targets.h"
 
 // 10- and 12-bit samples of any packing to 16-bit words (the value at the top) or to bytes (its top 8 bits).
 namespace pixel_convert::portable {
@@ -25,12 +21,10 @@ void unpack_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
     });
 }
 
-using kernel_list = std::array<conversion_fn, 7>;
-
 template <int OutBits>
-constexpr kernel_list kernels_by_class()
+constexpr kernels_by_packing<conversion_fn> kernels_by_class()
 {
-    kernel_list kernels{};
+    kernels_by_packing<conversion_fn> kernels{};
     for (uint32_t kind = 0; kind < kernels.size(); ++kind)
         kernels[kind] = with_decoding(static_cast<packing>(kind), []<typename D>(std::type_identity<D>) {
             return &convert_rows<unpack_row<D, OutBits>>;
@@ -38,38 +32,19 @@ constexpr kernel_list kernels_by_class()
     return kernels;
 }
 
-constexpr kernel_list to_16_kernels = kernels_by_class<16>();
-constexpr kernel_list to_8_kernels = kernels_by_class<8>();
-
-constexpr std::array<uint32_t, 6> targets_16 = {img::make_fourcc("GB16"), img::make_fourcc("Y16 "),
-                                                img::make_fourcc("RAW2"), img::make_fourcc("BA16"),
-                                                img::make_fourcc("BG16"), img::make_fourcc("RG16")};
-constexpr std::array<uint32_t, 6> targets_8 = {img::make_fourcc("RGGB"), img::make_fourcc("Y800"),
-                                               img::make_fourcc("BA81"), img::make_fourcc("RAW1"),
-                                               img::make_fourcc("GRBG"), img::make_fourcc("GBRG")};
-
-// The Bayer phase is not compared: any of the targets receives the samples as they lie.
-conversion_fn resolve_unpack(const img::img_type& dst, const img::img_type& src, const std::array<uint32_t, 6>& targets,
-                             const kernel_list& kernels) noexcept
-{
-    if (dst.width != src.width || dst.height != src.height)
-        return nullptr;
-    if (std::find(targets.begin(), targets.end(), dst.fourcc) == targets.end())
-        return nullptr;
-    const uint32_t kind = packing_class_of(src.fourcc).packing_class;
-    return kind < kernels.size() ? kernels[kind] : nullptr;
-}
+constexpr kernels_by_packing<conversion_fn> to_16_kernels = kernels_by_class<16>();
+constexpr kernels_by_packing<conversion_fn> to_8_kernels = kernels_by_class<8>();
 
 } // namespace
 
 conversion_fn unpack_to_16bit_resolver(const img::img_type& dst, const img::img_type& src)
 {
-    return resolve_unpack(dst, src, targets_16, to_16_kernels);
+    return select_unpack_kernel(dst, src, unpack_targets_16, to_16_kernels);
 }
 
 conversion_fn unpack_to_8bit_resolver(const img::img_type& dst, const img::img_type& src)
 {
-    return resolve_unpack(dst, src, targets_8, to_8_kernels);
+    return select_unpack_kernel(dst, src, unpack_targets_8, to_8_kernels);
 }
 
 } // namespace pixel_convert::portable
