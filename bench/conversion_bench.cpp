@@ -453,7 +453,7 @@ void register_table_rows(const std::string& backend, std::span<const pixel_conve
 }
 
 // Adjustment kernels on one frame: sharpness with denoise, the pixel fix, and tone mapping with fixed factors.
-void bm_sharpness_denoise(benchmark::State& state, uint32_t fourcc)
+void bm_sharpness_denoise(benchmark::State& state, pixel_convert::adjustment_pair_fn kernel, uint32_t fourcc)
 {
     frame out(fourcc);
     frame in(fourcc);
@@ -461,8 +461,7 @@ void bm_sharpness_denoise(benchmark::State& state, uint32_t fourcc)
     p.sharpness = 5;
     p.denoise = 12;
     for (auto _ : state) {
-        (fourcc == img::make_fourcc("Y800") ? pixel_convert::sharpness_denoise_8 : pixel_convert::sharpness_denoise_16)(
-            out.image, in.image, p);
+        kernel(out.image, in.image, p);
         benchmark::ClobberMemory();
     }
     count_output_bytes(state, out);
@@ -501,8 +500,10 @@ void register_adjustments()
 {
     for (const char* name : {"Y800", "Y16 "}) {
         const uint32_t fourcc = img::make_fourcc(name[0], name[1], name[2], name[3]);
+        const auto kernel = fourcc == img::make_fourcc("Y800") ? pixel_convert::sharpness_denoise_8
+                                                               : pixel_convert::sharpness_denoise_16;
         benchmark::RegisterBenchmark(("Adjust/sharpness_denoise/" + name_of(fourcc)).c_str(), bm_sharpness_denoise,
-                                     fourcc)
+                                     kernel, fourcc)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("Adjust/pixelfix/" + name_of(fourcc)).c_str(), bm_pixelfix, fourcc)
             ->Unit(benchmark::kMicrosecond);
@@ -581,19 +582,6 @@ void register_raw_whitebalance()
 }
 
 // ---- NEON adjustment kernels on one frame, named like the portable ones above with the prefix Neon.
-void bm_adjust_pair(benchmark::State& state, pixel_convert::adjustment_pair_fn kernel, uint32_t fourcc)
-{
-    frame out(fourcc);
-    frame in(fourcc);
-    pixel_convert::adjustment_params p;
-    p.sharpness = 5;
-    p.denoise = 12;
-    for (auto _ : state) {
-        kernel(out.image, in.image, p);
-        benchmark::ClobberMemory();
-    }
-    count_output_bytes(state, out);
-}
 
 // In place on a frame that is refilled by the kernel itself; the settings keep it from saturating at once.
 void bm_adjust_in_place(benchmark::State& state, pixel_convert::adjustment_fn kernel, uint32_t fourcc)
@@ -617,16 +605,19 @@ void register_neon_adjustments()
                                                                               {"Y16 ", neon_sharpness_denoise_16}};
     for (const auto& [name, kernel] : pairs) {
         const uint32_t fourcc = img::make_fourcc(name[0], name[1], name[2], name[3]);
-        benchmark::RegisterBenchmark(("Neon/sharpness_denoise/" + name_of(fourcc)).c_str(), bm_adjust_pair, kernel,
-                                     fourcc)
+        benchmark::RegisterBenchmark(("Neon/sharpness_denoise/" + name_of(fourcc)).c_str(), bm_sharpness_denoise,
+                                     kernel, fourcc)
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("Neon/tonemap/RG16", bm_tonemap, neon_tonemap_bayer16, img::make_fourcc("RG16"))
         ->Unit(benchmark::kMicrosecond);
     const std::pair<const char*, pixel_convert::adjustment_fn> in_place[] = {
-        {"whitebalance/RGGB", neon_whitebalance_bayer8},        {"whitebalance/RG16", neon_whitebalance_bayer16},
-        {"brightness_contrast/Y800", neon_brightness_contrast_8}, {"brightness_contrast/Y16 ", neon_brightness_contrast_16},
-        {"saturation_hue/YU8p", neon_saturation_hue_8},          {"smooth_2x2/Y800", neon_smooth_2x2_y8}};
+        {"whitebalance/RGGB", neon_whitebalance_bayer8},
+        {"whitebalance/RG16", neon_whitebalance_bayer16},
+        {"brightness_contrast/Y800", neon_brightness_contrast_8},
+        {"brightness_contrast/Y16 ", neon_brightness_contrast_16},
+        {"saturation_hue/YU8p", neon_saturation_hue_8},
+        {"smooth_2x2/Y800", neon_smooth_2x2_y8}};
     for (const auto& [name, kernel] : in_place) {
         const std::string label(name);
         const std::string format = label.substr(label.find('/') + 1);

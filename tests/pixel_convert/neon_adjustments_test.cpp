@@ -29,13 +29,13 @@ using namespace pixel_convert;
 using namespace pixel_convert::neon;
 
 // An image whose planes each sit in a block of their own; every row is followed by guard bytes and each block by
-// one more guarded row, so a kernel that reads or writes outside its lines is caught by the guards (writes) or
-// by the sanitizer build (reads).
+// one more guarded row, so a kernel that writes outside its lines is caught.
 class guarded_image
 {
 public:
     guarded_image(const char* name, int32_t width, int32_t height, int32_t padding = 8)
     {
+        sample_bytes_ = 0;
         const img::pixel_format_info info = img::img_descriptor_for_fourcc(fourcc(name));
         const bool planar = info.plane_count > 1;
         desc.fourcc = fourcc(name);
@@ -45,17 +45,21 @@ public:
         for (int p = 0; p < (planar ? info.plane_count : 1); ++p) {
             const int32_t bits = img::bits_per_pixel(planar ? info.planes[p].fourcc : desc.fourcc);
             const int32_t line = width * bits / 8;
+            if (sample_bytes_ == 0)
+                sample_bytes_ = bits / 8;
             lines_.push_back(line);
             pitches_.push_back(line + padding);
-            blocks_.emplace_back(static_cast<size_t>(line + padding) * (height + 1), guard_byte);
+            // A tight image (no padding) has no guard row, so the address sanitizer sees reads past its end.
+            blocks_.emplace_back(static_cast<size_t>(line + padding) * (height + (padding > 0 ? 1 : 0)), guard_byte);
             desc.planes[p] = {blocks_.back().data(), line + padding, 0};
             for (int32_t y = 0; y < height; ++y)
                 std::fill_n(blocks_.back().data() + static_cast<size_t>(y) * pitches_.back(), line, uint8_t{0});
         }
         desc.data_size = pitches_[0] * height;
     }
-    guarded_image(const guarded_image& other) : desc(other.desc), lines_(other.lines_), pitches_(other.pitches_),
-                                                blocks_(other.blocks_)
+    guarded_image(const guarded_image& other)
+        : desc(other.desc), sample_bytes_(other.sample_bytes_), lines_(other.lines_), pitches_(other.pitches_),
+          blocks_(other.blocks_)
     {
         for (size_t p = 0; p < blocks_.size(); ++p)
             desc.planes[p].data = blocks_[p].data();
@@ -99,6 +103,30 @@ public:
                 set<T>(plane, x, y, value);
     }
 
+    // Every sample random over its whole range: 8-bit, 16-bit, or floats in [0, 1].
+    void fill_random_samples(std::mt19937& random)
+    {
+        if (sample_bytes_ == 1)
+            fill_random<uint8_t>(random, 255);
+        else if (sample_bytes_ == 2)
+            fill_random<uint16_t>(random, 65535);
+        else
+            fill_random<float>(random, 1.f);
+    }
+    void fill_samples(int plane, int value)
+    {
+        if (sample_bytes_ == 1)
+            fill<uint8_t>(plane, static_cast<uint8_t>(value));
+        else
+            fill<uint16_t>(plane, static_cast<uint16_t>(value));
+    }
+    // An 8-bit or 16-bit sample.
+    int sample(int plane, int32_t x, int32_t y)
+    {
+        return sample_bytes_ == 1 ? get<uint8_t>(plane, x, y) : get<uint16_t>(plane, x, y);
+    }
+    bool wide() const { return sample_bytes_ == 2; }
+
     // The line bytes of one plane, row after row.
     std::vector<uint8_t> plane_bytes(int plane) const
     {
@@ -125,6 +153,7 @@ public:
     img::img_descriptor desc;
 
 private:
+    int32_t sample_bytes_;
     std::vector<int32_t> lines_;
     std::vector<int32_t> pitches_;
     std::vector<std::vector<uint8_t>> blocks_;
@@ -247,8 +276,8 @@ int neon_filter_8(const sharpness_curve& k, int v, int e, int total)
         c = ((v * (255 - kd)) >> 8) + ((m * kd) >> 8);
     }
     if (k.a != 0) {
-        const int s = std::clamp(std::clamp((c * k.a) >> 12, -32768, 32767) - std::clamp((total * k.b) >> 12, -32768, 32767),
-                                 0, 255);
+        auto quotient = [](int product) { return std::clamp(product >> 12, -32768, 32767); };
+        const int s = std::clamp(quotient(c * k.a) - quotient(total * k.b), 0, 255);
         c = ((c * (255 - e)) >> 8) + ((s * e) >> 8);
     }
     return c;
@@ -330,7 +359,8 @@ TEST(NeonSharpnessDenoise, EightBitLumaFollowsItsArithmeticAndStaysNearPortable)
             const sharpness_curve k = sharpness_curve_params(l.denoise, l.sharpness);
             expected_plane<uint8_t>(expected, src, 0, 255,
                                     [&](int v, int e, int total) { return neon_filter_8(k, v, e, total); });
-            EXPECT_EQ(neon.plane_bytes(0), expected.plane_bytes(0)) << width << " S " << l.sharpness << " D " << l.denoise;
+            EXPECT_EQ(neon.plane_bytes(0), expected.plane_bytes(0))
+                << width << " S " << l.sharpness << " D " << l.denoise;
             EXPECT_LE(largest_difference<uint8_t>(neon, portable, 0), l.tolerance)
                 << width << " S " << l.sharpness << " D " << l.denoise;
             EXPECT_TRUE(neon.guards_intact());
@@ -343,7 +373,7 @@ TEST(NeonSharpnessDenoise, SixteenBitLumaFollowsItsArithmeticAndIsWithinOneOfPor
     std::mt19937 random(8);
     for (int32_t width : {16, 17, 18, 19, 31, 32, 33}) {
         guarded_image src("Y16 ", width, 8);
-        src.fill_random<uint16_t>(random, 65535);
+        src.fill_random_samples(random);
         // A smooth band, where the denoise step does most of its work.
         for (int32_t x = 0; x < width; ++x)
             src.set<uint16_t>(0, x, 4, static_cast<uint16_t>(30000 + 7 * x));
@@ -355,7 +385,8 @@ TEST(NeonSharpnessDenoise, SixteenBitLumaFollowsItsArithmeticAndIsWithinOneOfPor
             expected_plane<uint16_t>(expected, src, 0, 65535, [&](int v, int e, int total) {
                 return neon_filter_16(k, float(v), float(e), float(total));
             });
-            EXPECT_EQ(neon.plane_bytes(0), expected.plane_bytes(0)) << width << " S " << l.sharpness << " D " << l.denoise;
+            EXPECT_EQ(neon.plane_bytes(0), expected.plane_bytes(0))
+                << width << " S " << l.sharpness << " D " << l.denoise;
             EXPECT_LE(largest_difference<uint16_t>(neon, portable, 0), 1) << width << " S " << l.sharpness;
             EXPECT_TRUE(neon.guards_intact());
         }
@@ -416,18 +447,16 @@ TEST(NeonSharpnessDenoise, ChromaPlanesAreCopiedWithoutDenoiseAndBoxFilteredWith
     std::mt19937 random(10);
     for (const char* name : {"YU8p", "YUGp"})
         for (int32_t width : {16, 24, 31, 32, 40}) {
-            const bool wide = std::string(name) == "YUGp";
             guarded_image src(name, width, 7);
-            if (wide)
-                src.fill_random<uint16_t>(random, 65535);
-            else
-                src.fill_random<uint8_t>(random, 255);
+            src.fill_random_samples(random);
+            const bool wide = src.wide();
             for (const int32_t denoise : {0, 10}) {
                 guarded_image neon(src), portable(src);
                 neon.fill<uint8_t>(1, 0);
                 neon.fill<uint8_t>(2, 0);
-                (wide ? neon_sharpness_denoise_16 : neon_sharpness_denoise_8)(neon.desc, src.desc, levels({0, denoise}));
-                (wide ? sharpness_denoise_16 : sharpness_denoise_8)(portable.desc, src.desc, levels({0, denoise}));
+                const adjustment_params p = levels({0, denoise});
+                (wide ? neon_sharpness_denoise_16 : neon_sharpness_denoise_8)(neon.desc, src.desc, p);
+                (wide ? sharpness_denoise_16 : sharpness_denoise_8)(portable.desc, src.desc, p);
                 for (int plane : {1, 2}) {
                     if (denoise == 0) {
                         EXPECT_EQ(neon.plane_bytes(plane), src.plane_bytes(plane)) << name << " " << width;
@@ -568,7 +597,7 @@ TEST(NeonTonemap, SixteenBitFollowsItsIndexRule)
         for (int32_t width : {16, 17, 18, 19, 22, 33})
             for (int32_t height : {2, 3, 5}) {
                 guarded_image image(f.fourcc, width, height);
-                image.fill_random<uint16_t>(random, 65535);
+                image.fill_random_samples(random);
                 image.set<uint16_t>(0, 0, 0, 0);
                 t.factors.offset = height == 3 ? 0.3f : -0.05f; // 0.3 drives results past 65535
                 guarded_image expected(image);
@@ -604,7 +633,7 @@ TEST(NeonTonemap, SixteenBitIsWithinOneOfPortableOnAFlatCurve)
 {
     std::mt19937 random(13);
     guarded_image image("GB16", 37, 5);
-    image.fill_random<uint16_t>(random, 65535);
+    image.fill_random_samples(random);
     tonemap_fixture neon_t, portable_t;
     neon_t.factors.exponent = portable_t.factors.exponent = 0.f; // sigma 1 everywhere: the index does not matter
     guarded_image portable(image);
@@ -675,7 +704,7 @@ TEST(NeonTonemap, TheSlotAdapterPassesTheContextsCurveAndScratch)
 {
     std::mt19937 random(16);
     guarded_image image("RG16", 20, 4);
-    image.fill_random<uint16_t>(random, 65535);
+    image.fill_random_samples(random);
     guarded_image direct(image);
     tonemap_fixture t, d;
     adjustment_params p;
@@ -691,28 +720,18 @@ TEST(NeonTonemap, TheSlotAdapterPassesTheContextsCurveAndScratch)
 // ---------------------------------------------------------------------------------------------------------------
 // White balance, brightness and contrast, saturation and hue
 
-adjustment_params gains(bool enable, float red, float green_red, float blue, float green_blue)
-{
-    adjustment_params p;
-    p.wb_enable = enable;
-    p.wb_gains[0] = red, p.wb_gains[1] = green_red, p.wb_gains[2] = blue, p.wb_gains[3] = green_blue;
-    return p;
-}
-
 TEST(NeonWhiteBalance, BitIdenticalToPortable)
 {
     std::mt19937 random(17);
-    const adjustment_params settings[] = {gains(true, 1.5f, 1.f, 2.2f, 0.9f), gains(true, 4.f, 0.f, 3.99f, 200.f),
-                                          gains(true, 0.5f, 1.25f, 1.f, 1.f)};
+    const adjustment_params settings[] = {whitebalance(true, 1.5f, 1.f, 2.2f, 0.9f),
+                                          whitebalance(true, 4.f, 0.f, 3.99f, 200.f),
+                                          whitebalance(true, 0.5f, 1.25f, 1.f, 1.f)};
     for (const char* name : {"BA81", "GBRG", "GRBG", "RGGB", "BG16", "GB16", "BA16", "RG16"})
         for (int32_t width : {16, 17, 18, 23, 31, 32, 33, 64})
             for (int32_t height : {1, 2, 3}) {
-                const bool wide = img::bits_per_pixel(fourcc(name)) == 16;
                 guarded_image neon(name, width, height);
-                if (wide)
-                    neon.fill_random<uint16_t>(random, 65535);
-                else
-                    neon.fill_random<uint8_t>(random, 255);
+                neon.fill_random_samples(random);
+                const bool wide = neon.wide();
                 for (const auto& p : settings) {
                     guarded_image portable(neon), image(neon);
                     (wide ? neon_whitebalance_bayer16 : neon_whitebalance_bayer8)(image.desc, p);
@@ -729,7 +748,7 @@ TEST(NeonWhiteBalance, GainBytesAndSites)
     guarded_image image("RGGB", 16, 1);
     image.fill<uint8_t>(0, 200);
     image.set<uint8_t>(0, 14, 0, 40);
-    neon_whitebalance_bayer8(image.desc, gains(true, 4.f, 1.f, 1.f, 1.f));
+    neon_whitebalance_bayer8(image.desc, whitebalance(true, 4.f, 1.f, 1.f, 1.f));
     EXPECT_EQ(image.get<uint8_t>(0, 0, 0), 255);
     EXPECT_EQ(image.get<uint8_t>(0, 14, 0), 159);
     EXPECT_EQ(image.get<uint8_t>(0, 15, 0), 200);
@@ -744,17 +763,13 @@ TEST(NeonWhiteBalance, GainBytesAndSites)
                        {"BA16", {{50, 200}, {150, 25}}}, {"BG16", {{150, 25}, {50, 200}}},
                        {"GB16", {{25, 150}, {200, 50}}}, {"RG16", {{200, 50}, {25, 150}}}};
     for (const auto& s : sites) {
-        const bool wide = img::bits_per_pixel(fourcc(s.fourcc)) == 16;
         guarded_image bayer(s.fourcc, 17, 3);
-        if (wide)
-            bayer.fill<uint16_t>(0, 100);
-        else
-            bayer.fill<uint8_t>(0, 100);
-        (wide ? neon_whitebalance_bayer16 : neon_whitebalance_bayer8)(bayer.desc, gains(true, 2.f, 0.5f, 1.5f, 0.25f));
+        bayer.fill_samples(0, 100);
+        const adjustment_params p = whitebalance(true, 2.f, 0.5f, 1.5f, 0.25f);
+        (bayer.wide() ? neon_whitebalance_bayer16 : neon_whitebalance_bayer8)(bayer.desc, p);
         for (int32_t y = 0; y < 3; ++y)
             for (int32_t x = 0; x < 17; ++x) {
-                const int v = wide ? bayer.get<uint16_t>(0, x, y) : bayer.get<uint8_t>(0, x, y);
-                ASSERT_EQ(v, s.expected[y & 1][x & 1]) << s.fourcc << " " << x << "," << y;
+                ASSERT_EQ(bayer.sample(0, x, y), s.expected[y & 1][x & 1]) << s.fourcc << " " << x << "," << y;
             }
     }
 }
@@ -762,7 +777,7 @@ TEST(NeonWhiteBalance, GainBytesAndSites)
 TEST(NeonWhiteBalance, NeutralGainsOrDisabledLeaveTheImage)
 {
     std::mt19937 random(18);
-    for (const auto& p : {gains(false, 2.f, 3.f, 0.5f, 1.f), gains(true, 1.f, 1.f, 1.f, 1.f)}) {
+    for (const auto& p : {whitebalance(false, 2.f, 3.f, 0.5f, 1.f), whitebalance(true, 1.f, 1.f, 1.f, 1.f)}) {
         guarded_image image("BA81", 20, 3);
         image.fill_random<uint8_t>(random, 255);
         const auto before = image.plane_bytes(0);
@@ -786,12 +801,9 @@ TEST(NeonBrightnessContrast, BitIdenticalToPortableOnPlaneZeroOnly)
                                           colour(0.05f, 0.33f, 1, 0), colour(3.f, 5.f, 1, 0)};
     for (const char* name : {"Y800", "YU8p", "Y16 ", "YUGp"})
         for (int32_t width : {16, 17, 19, 31, 32, 47}) {
-            const bool wide = name[1] == '1' || name[2] == 'G';
             guarded_image neon(name, width, 3);
-            if (wide)
-                neon.fill_random<uint16_t>(random, 65535);
-            else
-                neon.fill_random<uint8_t>(random, 255);
+            neon.fill_random_samples(random);
+            const bool wide = neon.wide();
             for (const auto& p : settings) {
                 guarded_image portable(neon), image(neon);
                 (wide ? neon_brightness_contrast_16 : neon_brightness_contrast_8)(image.desc, p);
@@ -824,12 +836,9 @@ TEST(NeonSaturationHue, ZeroToTwoBelowPortableOnTheChromaPlanes)
                                           colour(0, 0, 9.f, 0.25f)};
     for (const char* name : {"YU8p", "YUGp"})
         for (int32_t width : {16, 17, 21, 32, 35}) {
-            const bool wide = name[2] == 'G';
             guarded_image source(name, width, 3);
-            if (wide)
-                source.fill_random<uint16_t>(random, 65535);
-            else
-                source.fill_random<uint8_t>(random, 255);
+            source.fill_random_samples(random);
+            const bool wide = source.wide();
             for (const auto& p : settings) {
                 guarded_image portable(source), image(source);
                 (wide ? neon_saturation_hue_16 : neon_saturation_hue_8)(image.desc, p);
@@ -838,8 +847,8 @@ TEST(NeonSaturationHue, ZeroToTwoBelowPortableOnTheChromaPlanes)
                 for (int plane : {1, 2})
                     for (int32_t y = 0; y < 3; ++y)
                         for (int32_t x = 0; x < width; ++x) {
-                            const int n = wide ? image.get<uint16_t>(plane, x, y) : image.get<uint8_t>(plane, x, y);
-                            const int q = wide ? portable.get<uint16_t>(plane, x, y) : portable.get<uint8_t>(plane, x, y);
+                            const int n = image.sample(plane, x, y);
+                            const int q = portable.sample(plane, x, y);
                             ASSERT_LE(n, q) << name << " " << width << " " << x;
                             ASSERT_GE(n, q - 2) << name << " " << width << " " << x;
                         }
@@ -960,6 +969,52 @@ TEST(NeonFloatToByte, WithinOneOfPortableAndPortableBelow16)
         EXPECT_LE(largest_difference<uint8_t>(neon, portable, 0), width < 16 ? 0 : 1) << width;
         EXPECT_TRUE(neon.guards_intact());
     }
+}
+
+// Tight images end where their last line ends: the sanitizer build sees any step that reads or writes past it.
+TEST(NeonAdjustmentKernels, StayInsideTightImages)
+{
+    std::mt19937 random(24);
+    tonemap_fixture t;
+    adjustment_params p = whitebalance(true, 1.5f, 0.7f, 2.f, 1.f);
+    p.brightness = 0.1f, p.contrast = 0.5f, p.saturation = 1.3f, p.hue = 0.2f, p.sharpness = 6, p.denoise = 9;
+    p.tonemap_factors = &t.factors;
+    p.lut = reinterpret_cast<img_pipe::lut_context*>(t.state.get());
+    p.scratch = {t.scratch.data(), t.scratch.size()};
+    transform_params gain;
+    for (int32_t width : {16, 17, 31, 32, 33, 45}) {
+        for (const char* name : {"Y800", "YU8p", "Y16 ", "YUGp"}) {
+            guarded_image src(name, width, 6, 0), dst(name, width, 6, 0);
+            src.fill_random_samples(random);
+            neon_find_sharpness_denoise(img::img_type_of(dst.desc), img::img_type_of(src.desc))(dst.desc, src.desc, p);
+            neon_find_brightness_contrast(img::img_type_of(dst.desc))(dst.desc, p);
+            if (const auto kernel = neon_find_saturation_hue(img::img_type_of(dst.desc)))
+                kernel(dst.desc, p);
+        }
+        for (const char* name : {"RGGB", "BA16", "GBf0"}) {
+            guarded_image image(name, width, 3, 0);
+            image.fill_random_samples(random);
+            if (const auto kernel = neon_find_whitebalance(img::img_type_of(image.desc)))
+                kernel(image.desc, p);
+            if (const auto kernel = neon_find_tonemapping(img::img_type_of(image.desc)))
+                kernel(image.desc, p);
+        }
+        guarded_image mono("Y800", width, 3, 0), floats("MONf", width, 3, 0);
+        neon_smooth_2x2_y8(mono.desc, p);
+        floats.fill_random_samples(random);
+        neon_pwl_fccfloat_to_fcc8(mono.desc, floats.desc, gain);
+    }
+}
+
+// The 8-bit kernels hold the curve in signed 16-bit lanes.
+TEST(NeonSharpnessDenoise, TheCurveFitsSixteenBitLanes)
+{
+    for (int32_t denoise = -2; denoise <= 30; ++denoise)
+        for (int32_t sharpness = -1; sharpness <= 20; ++sharpness) {
+            const sharpness_curve k = sharpness_curve_params(denoise, sharpness);
+            EXPECT_TRUE(k.g >= 0 && k.g <= 96 && k.o >= -112 && k.o <= 0) << denoise;
+            EXPECT_TRUE(k.a >= 0 && k.a <= 26912 && k.b >= 0 && k.b <= 928) << sharpness;
+        }
 }
 
 } // namespace

@@ -1,12 +1,8 @@
 #include "pixel_convert/neon/neon_adjustments.h"
 
+#include <pixel_convert/format_kernels.h>
 #include <pixel_convert/portable/adjustment_slots.h>
 #include <pixel_convert/tonemap_slot.h>
-
-#include <img/fourcc.h>
-
-#include <algorithm>
-#include <array>
 
 // What the NEON backend's adjustment slots accept: the formats of each kernel, from 16 pixels wide (tone mapping
 // also from 2 rows high). Everything else is declined and falls through to the portable backend.
@@ -15,47 +11,30 @@ namespace {
 
 constexpr int32_t neon_min_width = 16;
 
-template <typename Fn>
-struct format_row
-{
-    std::array<const char*, 4> fourccs; // null past the last one
-    Fn kernel;
-};
-
-template <typename Fn, size_t N>
-Fn kernel_for(uint32_t fourcc, const std::array<format_row<Fn>, N>& rows) noexcept
-{
-    for (const auto& row : rows)
-        for (const char* name : row.fourccs)
-            if (name != nullptr && fourcc == img::make_fourcc(name[0], name[1], name[2], name[3]))
-                return row.kernel;
-    return nullptr;
-}
-
-constexpr std::array<format_row<adjustment_pair_fn>, 2> sharpness_denoise_rows = {{
+constexpr format_kernel<adjustment_pair_fn> sharpness_denoise_rows[] = {
     {{"YU8p", "Y800"}, neon_sharpness_denoise_8},
     {{"YUGp", "Y16 "}, neon_sharpness_denoise_16},
-}};
+};
 
-constexpr std::array<format_row<adjustment_fn>, 2> tonemapping_rows = {{
+constexpr format_kernel<adjustment_fn> tonemapping_rows[] = {
     {{"BG16", "BA16", "GB16", "RG16"}, tonemap_slot<neon_tonemap_bayer16>},
     {{"BGf0", "BAf0", "GBf0", "RGf0"}, tonemap_slot<neon_tonemap_bayer_float>},
-}};
+};
 
-constexpr std::array<format_row<adjustment_fn>, 2> whitebalance_rows = {{
+constexpr format_kernel<adjustment_fn> whitebalance_rows[] = {
     {{"GRBG", "BA81", "RGGB", "GBRG"}, neon_whitebalance_bayer8},
     {{"BG16", "BA16", "GB16", "RG16"}, neon_whitebalance_bayer16},
-}};
+};
 
-constexpr std::array<format_row<adjustment_fn>, 2> brightness_contrast_rows = {{
+constexpr format_kernel<adjustment_fn> brightness_contrast_rows[] = {
     {{"YU8p", "Y800"}, neon_brightness_contrast_8},
     {{"Y16 ", "YUGp"}, neon_brightness_contrast_16},
-}};
+};
 
-constexpr std::array<format_row<adjustment_fn>, 2> saturation_hue_rows = {{
+constexpr format_kernel<adjustment_fn> saturation_hue_rows[] = {
     {{"YU8p"}, neon_saturation_hue_8},
     {{"YUGp"}, neon_saturation_hue_16},
-}};
+};
 
 } // namespace
 

@@ -95,21 +95,17 @@ inline void store_samples(uint16_t* p, uint16x8_t v) noexcept
 template <typename Sample, int32_t N, typename Gains, typename MakeGains>
 void whitebalance(const img::img_descriptor& image, const adjustment_params& params, MakeGains make_gains) noexcept
 {
-    const auto order = whitebalance_site_gains(image.fourcc);
-    if (!order)
+    const auto sites = whitebalance_site_bytes(image.fourcc, params);
+    if (!sites)
         return;
-    const auto bytes = whitebalance_gain_bytes(params);
-    if (std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 64; }))
-        return;
-    const row_gains<Gains> rows[2] = {make_gains(bytes[(*order)[0]], bytes[(*order)[1]]),
-                                      make_gains(bytes[(*order)[2]], bytes[(*order)[3]])};
+    const row_gains<Gains> rows[2] = {make_gains((*sites)[0], (*sites)[1]), make_gains((*sites)[2], (*sites)[3])};
     const int32_t w = image.width;
     for (int32_t y = 0; y < image.height; ++y) {
         Sample* row = plane_row<Sample>(image, 0, y);
         const row_gains<Gains>& gains = rows[y & 1];
-        in_place_row<N>(
-            w, [row](int32_t x) { return load_samples(row + x); },
-            [&](int32_t x, auto v) { store_samples(row + x, balance(v, (x & 1) ? gains.odd_start : gains.even_start)); });
+        in_place_row<N>(w, [row](int32_t x) { return load_samples(row + x); }, [&](int32_t x, auto v) {
+            store_samples(row + x, balance(v, (x & 1) ? gains.odd_start : gains.even_start));
+        });
     }
 }
 

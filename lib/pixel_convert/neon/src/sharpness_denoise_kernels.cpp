@@ -2,6 +2,7 @@
 #include "pixel_convert/neon/neon_blocks.h"
 #include "pixel_convert/neon/neon_intrinsics.h"
 
+#include <pixel_convert/portable/image_rows.h>
 #include <pixel_convert/portable/plane_view.h>
 #include <pixel_convert/sharpness_denoise.h>
 
@@ -18,11 +19,7 @@ namespace {
 
 constexpr int32_t neon_min_width = 16;
 
-template <typename T>
-T* sample_row(const img::img_descriptor& image, int32_t y) noexcept
-{
-    return reinterpret_cast<T*>(image.planes[0].data + static_cast<ptrdiff_t>(y) * image.planes[0].pitch);
-}
+using portable::samples_of_row;
 
 template <typename T>
 const T* row_at(const T* row, ptrdiff_t pitch, int dy) noexcept
@@ -286,11 +283,12 @@ void filter_plane(const img::img_descriptor& dst, const img::img_descriptor& src
 {
     constexpr bool wide = sizeof(T) == 2;
     int end_row = 0;
-    const int first_row = wide ? filter_rows_top_border_16(end_row, dst, src) : filter_rows_top_border_8(end_row, dst, src);
+    const int first_row =
+        wide ? filter_rows_top_border_16(end_row, dst, src) : filter_rows_top_border_8(end_row, dst, src);
     const int32_t w = dst.width;
     for (int32_t y = first_row; y < end_row; ++y) {
-        const T* in = sample_row<const T>(src, y);
-        T* out = sample_row<T>(dst, y);
+        const T* in = samples_of_row<const T>(src, y);
+        T* out = samples_of_row<T>(dst, y);
         for (int32_t x : {0, 1, w - 2, w - 1})
             out[x] = in[x];
         row(out, in, w, static_cast<ptrdiff_t>(src.planes[0].pitch));

@@ -2,6 +2,7 @@
 #include "pixel_convert/neon/neon_intrinsics.h"
 
 #include <pixel_convert/adjustment_scratch.h>
+#include <pixel_convert/portable/image_rows.h>
 
 #include <img/fourcc.h>
 
@@ -17,11 +18,7 @@ namespace {
 
 constexpr int32_t neon_min_width = 16;
 
-template <typename T>
-T* sample_row(const img::img_descriptor& image, int32_t y) noexcept
-{
-    return reinterpret_cast<T*>(image.planes[0].data + static_cast<ptrdiff_t>(y) * image.planes[0].pitch);
-}
+using portable::samples_of_row;
 
 // Four samples from x and their right neighbours.
 template <typename V>
@@ -152,10 +149,10 @@ void tonemap_rows(const img::img_descriptor& image, uint8_t* scratch, int first_
     const int32_t w = image.width;
     const int32_t h = image.height;
     auto* saved = reinterpret_cast<T*>(scratch);
-    std::memcpy(saved, sample_row<T>(image, h - 2), sizeof(T) * static_cast<size_t>(w));
+    std::memcpy(saved, samples_of_row<T>(image, h - 2), sizeof(T) * static_cast<size_t>(w));
     for (int32_t y = 0; y < h; ++y) {
-        const T* partner = y + 1 < h ? sample_row<const T>(image, y + 1) : saved;
-        tonemap_row(sample_row<T>(image, y), partner, w, (y & 1) == first_odd_partner_row, map);
+        const T* partner = y + 1 < h ? samples_of_row<const T>(image, y + 1) : saved;
+        tonemap_row(samples_of_row<T>(image, y), partner, w, (y & 1) == first_odd_partner_row, map);
     }
 }
 
