@@ -9,6 +9,7 @@
 #include <img_pipe/transform_state.h>
 #include <pixel_convert/adjustment_scratch.h>
 #include <pixel_convert/neon/neon_demosaic.h>
+#include <pixel_convert/neon/neon_adjustments.h>
 #include <pixel_convert/neon/neon_registry.h>
 #include <pixel_convert/pixelfix.h>
 #include <pixel_convert/portable/portable_registry.h>
@@ -474,7 +475,7 @@ void register_table_rows(const std::string& backend, std::span<const pixel_conve
 }
 
 // Adjustment kernels on one frame: sharpness with denoise, the pixel fix, and tone mapping with fixed factors.
-void bm_sharpness_denoise(benchmark::State& state, uint32_t fourcc)
+void bm_sharpness_denoise(benchmark::State& state, pixel_convert::adjustment_pair_fn kernel, uint32_t fourcc)
 {
     frame out(fourcc);
     frame in(fourcc);
@@ -482,8 +483,7 @@ void bm_sharpness_denoise(benchmark::State& state, uint32_t fourcc)
     p.sharpness = 5;
     p.denoise = 12;
     for (auto _ : state) {
-        (fourcc == img::make_fourcc("Y800") ? pixel_convert::sharpness_denoise_8 : pixel_convert::sharpness_denoise_16)(
-            out.image, in.image, p);
+        kernel(out.image, in.image, p);
         benchmark::ClobberMemory();
     }
     count_output_bytes(state, out);
@@ -522,8 +522,10 @@ void register_adjustments()
 {
     for (const char* name : {"Y800", "Y16 "}) {
         const uint32_t fourcc = img::make_fourcc(name[0], name[1], name[2], name[3]);
+        const auto kernel = fourcc == img::make_fourcc("Y800") ? pixel_convert::sharpness_denoise_8
+                                                               : pixel_convert::sharpness_denoise_16;
         benchmark::RegisterBenchmark(("Adjust/sharpness_denoise/" + name_of(fourcc)).c_str(), bm_sharpness_denoise,
-                                     fourcc)
+                                     kernel, fourcc)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("Adjust/pixelfix/" + name_of(fourcc)).c_str(), bm_pixelfix, fourcc)
             ->Unit(benchmark::kMicrosecond);
@@ -601,6 +603,52 @@ void register_raw_whitebalance()
     }
 }
 
+// ---- NEON adjustment kernels on one frame, named like the portable ones above with the prefix Neon.
+
+// In place on a frame that is refilled by the kernel itself; the settings keep it from saturating at once.
+void bm_adjust_in_place(benchmark::State& state, pixel_convert::adjustment_fn kernel, uint32_t fourcc)
+{
+    frame image(fourcc);
+    pixel_convert::adjustment_params p;
+    p.wb_enable = true;
+    p.wb_gains[0] = 1.02f, p.wb_gains[2] = 0.98f;
+    p.brightness = 0.01f, p.contrast = -0.02f, p.saturation = 0.99f, p.hue = 0.01f;
+    for (auto _ : state) {
+        kernel(image.image, p);
+        benchmark::ClobberMemory();
+    }
+    count_output_bytes(state, image);
+}
+
+void register_neon_adjustments()
+{
+    using namespace pixel_convert::neon;
+    const std::pair<const char*, pixel_convert::adjustment_pair_fn> pairs[] = {{"Y800", neon_sharpness_denoise_8},
+                                                                              {"Y16 ", neon_sharpness_denoise_16}};
+    for (const auto& [name, kernel] : pairs) {
+        const uint32_t fourcc = img::make_fourcc(name[0], name[1], name[2], name[3]);
+        benchmark::RegisterBenchmark(("Neon/sharpness_denoise/" + name_of(fourcc)).c_str(), bm_sharpness_denoise,
+                                     kernel, fourcc)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark("Neon/tonemap/RG16", bm_tonemap, neon_tonemap_bayer16, img::make_fourcc("RG16"))
+        ->Unit(benchmark::kMicrosecond);
+    const std::pair<const char*, pixel_convert::adjustment_fn> in_place[] = {
+        {"whitebalance/RGGB", neon_whitebalance_bayer8},
+        {"whitebalance/RG16", neon_whitebalance_bayer16},
+        {"brightness_contrast/Y800", neon_brightness_contrast_8},
+        {"brightness_contrast/Y16 ", neon_brightness_contrast_16},
+        {"saturation_hue/YU8p", neon_saturation_hue_8},
+        {"smooth_2x2/Y800", neon_smooth_2x2_y8}};
+    for (const auto& [name, kernel] : in_place) {
+        const std::string label(name);
+        const std::string format = label.substr(label.find('/') + 1);
+        benchmark::RegisterBenchmark(("Neon/" + label).c_str(), bm_adjust_in_place, kernel,
+                                     img::make_fourcc(format[0], format[1], format[2], format[3]))
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
 bool register_benchmarks()
 {
     cv::setNumThreads(1);
@@ -626,6 +674,7 @@ bool register_benchmarks()
     register_unpacking("Neon", pixel_convert::neon::get_neon_backend_table(), destinations);
     register_raw_whitebalance();
     register_adjustments();
+    register_neon_adjustments();
     for (uint32_t dst : destinations)
         benchmark::RegisterBenchmark(("Memcpy/" + name_of(dst)).c_str(), bm_memcpy, dst)->Unit(benchmark::kMicrosecond);
     register_striped_benchmarks();

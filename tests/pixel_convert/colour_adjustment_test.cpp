@@ -17,6 +17,7 @@ using namespace pixel_convert;
 using namespace pixel_convert::portable;
 using pixel_convert_test::fourcc;
 using pixel_convert_test::test_image;
+using pixel_convert_test::whitebalance;
 
 // A planar image in its own tightly packed block.
 struct planar_image
@@ -42,14 +43,6 @@ struct planar_image
         std::memcpy(image.planes[plane].data + y * image.planes[plane].pitch + 2 * x, &v, 2);
     }
 };
-
-adjustment_params whitebalance(bool enable, float red, float green_red, float blue, float green_blue)
-{
-    adjustment_params p;
-    p.wb_enable = enable;
-    p.wb_gains[0] = red, p.wb_gains[1] = green_red, p.wb_gains[2] = blue, p.wb_gains[3] = green_blue;
-    return p;
-}
 
 TEST(WhiteBalance, GainFourSaturatesAtTheLargestByte)
 {

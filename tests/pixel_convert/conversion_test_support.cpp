@@ -134,4 +134,12 @@ std::vector<uint8_t> line_of(const test_image& image, int32_t y)
     return {image.line(y).begin(), image.line(y).end()};
 }
 
+pixel_convert::adjustment_params whitebalance(bool enable, float red, float green_red, float blue, float green_blue)
+{
+    pixel_convert::adjustment_params p;
+    p.wb_enable = enable;
+    p.wb_gains[0] = red, p.wb_gains[1] = green_red, p.wb_gains[2] = blue, p.wb_gains[3] = green_blue;
+    return p;
+}
+
 } // namespace pixel_convert_test

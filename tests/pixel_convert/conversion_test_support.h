@@ -1,6 +1,7 @@
 #pragma once
 
 #include <pixel_convert/conversion_entry.h>
+#include <pixel_convert/transform_params.h>
 
 #include <img/fourcc.h>
 #include <img/img_descriptor.h>
@@ -60,6 +61,9 @@ const pixel_convert::conversion_entry* find_row(uint32_t dst, uint32_t src, int3
 bool convert(test_image& dst, test_image& src);
 
 std::vector<uint8_t> bytes(std::initializer_list<int> values);
+
+// White-balance settings of an adjustment kernel, gains in the order red, green on red rows, blue, green on blue rows.
+pixel_convert::adjustment_params whitebalance(bool enable, float red, float green_red, float blue, float green_blue);
 
 // The line bytes of row y.
 std::vector<uint8_t> line_of(const test_image& image, int32_t y);

@@ -163,4 +163,19 @@ std::array<uint8_t, 4> whitebalance_gain_bytes(const adjustment_params& params) 
     return bytes;
 }
 
+std::optional<std::array<uint8_t, 4>> whitebalance_site_bytes(uint32_t bayer_fourcc,
+                                                              const adjustment_params& params) noexcept
+{
+    const auto order = whitebalance_site_gains(bayer_fourcc);
+    if (!order)
+        return std::nullopt;
+    const auto bytes = whitebalance_gain_bytes(params);
+    if (std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 64; }))
+        return std::nullopt;
+    std::array<uint8_t, 4> sites;
+    for (size_t i = 0; i < 4; ++i)
+        sites[i] = bytes[static_cast<size_t>((*order)[i])];
+    return sites;
+}
+
 } // namespace pixel_convert

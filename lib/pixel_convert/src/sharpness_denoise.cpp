@@ -165,11 +165,6 @@ struct box_mean
     T operator()(const row_window<T>& r, int32_t x) const noexcept { return static_cast<T>(window_sum(r, x) / 25); }
 };
 
-bool is_planar_yuv(uint32_t fourcc) noexcept
-{
-    return fourcc == img::make_fourcc("YU8p") || fourcc == img::make_fourcc("YUGp");
-}
-
 img::img_descriptor luma_plane(const img::img_descriptor& image) noexcept
 {
     return is_planar_yuv(image.fourcc) ? get_plane_as_image(image, 0) : image;
@@ -221,26 +216,31 @@ void sharpness_denoise_rows_16(img::img_descriptor dst, img::img_descriptor src,
     filter_plane<uint16_t>(dst, src, luma_filter_16{sharpness_curve_params_f(denoise, sharpness)});
 }
 
-void sharpness_denoise_8(img::img_descriptor dst, img::img_descriptor src, const adjustment_params& params)
+bool is_planar_yuv(uint32_t fourcc) noexcept
 {
-    sharpness_denoise_rows_8(luma_plane(dst), luma_plane(src), params.sharpness, params.denoise);
+    return fourcc == img::make_fourcc("YU8p") || fourcc == img::make_fourcc("YUGp");
+}
+
+void filter_luma_and_chroma(img::img_descriptor dst, img::img_descriptor src, const adjustment_params& params,
+                            luma_filter_fn luma, chroma_filter_fn chroma)
+{
+    luma(luma_plane(dst), luma_plane(src), params.sharpness, params.denoise);
     if (!is_planar_yuv(src.fourcc))
         return;
     if (params.denoise == 0)
         copy_chroma_planes(dst, src);
     else
-        box_filter_5x5_8(dst, src);
+        chroma(dst, src);
+}
+
+void sharpness_denoise_8(img::img_descriptor dst, img::img_descriptor src, const adjustment_params& params)
+{
+    filter_luma_and_chroma(dst, src, params, sharpness_denoise_rows_8, box_filter_5x5_8);
 }
 
 void sharpness_denoise_16(img::img_descriptor dst, img::img_descriptor src, const adjustment_params& params)
 {
-    sharpness_denoise_rows_16(luma_plane(dst), luma_plane(src), params.sharpness, params.denoise);
-    if (!is_planar_yuv(src.fourcc))
-        return;
-    if (params.denoise == 0)
-        copy_chroma_planes(dst, src);
-    else
-        box_filter_5x5_16(dst, src);
+    filter_luma_and_chroma(dst, src, params, sharpness_denoise_rows_16, box_filter_5x5_16);
 }
 
 void box_filter_5x5_8(img::img_descriptor dst, img::img_descriptor src) noexcept

@@ -52,4 +52,9 @@ std::optional<site_gain_order> whitebalance_site_gains(uint32_t bayer_fourcc) no
 // The gains as bytes in 1/64 units (64 neutral, 255 at most); all 64 when white balance is off.
 std::array<uint8_t, 4> whitebalance_gain_bytes(const adjustment_params& params) noexcept;
 
+// The gain bytes of the four sites of a Bayer FourCC in the order of whitebalance_site_gains; empty when the
+// FourCC has no sites or every byte is neutral, so there is nothing to do.
+std::optional<std::array<uint8_t, 4>> whitebalance_site_bytes(uint32_t bayer_fourcc,
+                                                              const adjustment_params& params) noexcept;
+
 } // namespace pixel_convert

@@ -44,6 +44,17 @@ int filter_rows_top_border_16(int& end_row, img::img_descriptor dst, img::img_de
 void copy_bottom_border_rows_8(img::img_descriptor dst, img::img_descriptor src) noexcept;
 void copy_bottom_border_rows_16(img::img_descriptor dst, img::img_descriptor src) noexcept;
 
+// "YU8p" or "YUGp", whose chroma planes the kernels copy or box-filter.
+bool is_planar_yuv(uint32_t fourcc) noexcept;
+
+// The kernels' common frame: plane 0 by the luma filter; for planar YUV the chroma planes are copied when denoise
+// is 0 and box-filtered otherwise.
+using luma_filter_fn = void (*)(img::img_descriptor dst, img::img_descriptor src, int32_t sharpness,
+                                int32_t denoise) noexcept;
+using chroma_filter_fn = void (*)(img::img_descriptor dst, img::img_descriptor src) noexcept;
+void filter_luma_and_chroma(img::img_descriptor dst, img::img_descriptor src, const adjustment_params& params,
+                            luma_filter_fn luma, chroma_filter_fn chroma);
+
 // Images up to 4 pixels wide are copied (the chroma planes only for planar sources); false when dst is wider.
 bool copy_small_or_planar(img::img_descriptor dst, img::img_descriptor src) noexcept;
 void copy_chroma_planes(img::img_descriptor dst, img::img_descriptor src) noexcept;

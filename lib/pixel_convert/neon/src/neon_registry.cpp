@@ -1,3 +1,4 @@
+#include "pixel_convert/neon/neon_adjustments.h"
 #include "pixel_convert/neon/neon_registry.h"
 #include "pixel_convert/neon/neon_demosaic.h"
 #include "pixel_convert/neon/neon_tables.h"
@@ -46,6 +47,13 @@ conversion_backend_table get_neon_backend_table()
         t.cpu_mask = neon_cpu_mask;
         t.find_by_matrix = neon_find_by_matrix;
         t.find_by_edge = neon_find_by_edge;
+        t.find_sharpness_denoise = neon_find_sharpness_denoise;
+        t.find_tonemapping = neon_find_tonemapping;
+        t.find_whitebalance = neon_find_whitebalance;
+        t.find_brightness_contrast = neon_find_brightness_contrast;
+        t.find_saturation_hue = neon_find_saturation_hue;
+        t.apply_2x2_smooth_y8 = neon_smooth_2x2_y8;
+        t.find_pwl_fccfloat_to_fcc8 = neon_find_pwl_fccfloat_to_fcc8;
         t.dynamic_resolvers = neon_dynamic_resolvers;
         t.param_resolvers = neon_param_resolvers;
         t.table_getters = neon_table_getters;

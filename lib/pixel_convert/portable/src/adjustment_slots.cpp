@@ -1,11 +1,13 @@
 #include "pixel_convert/portable/adjustment_slots.h"
 
 #include "pixel_convert/float_saturate.h"
+#include "pixel_convert/format_kernels.h"
 #include "pixel_convert/portable/colour_adjustment.h"
 #include "pixel_convert/packing_class.h"
 #include "pixel_convert/pixelfix.h"
 #include "pixel_convert/sharpness_denoise.h"
 #include "pixel_convert/tonemap.h"
+#include "pixel_convert/tonemap_slot.h"
 
 #include <img/fourcc.h>
 
@@ -32,49 +34,18 @@ bool same_size(const img::img_type& a, const img::img_type& b) noexcept
     return a.width == b.width && a.height == b.height;
 }
 
-// The tone-mapping state sits at the start of the LUT context.
-tonemap_curve& curve_of(const adjustment_params& p) noexcept
-{
-    return reinterpret_cast<tonemap_state*>(p.lut)->curve;
-}
-
-template <void (*Kernel)(img::img_descriptor, const tonemapping_factors&, tonemap_curve&, uint8_t*, size_t) noexcept>
-void tonemap_slot(img::img_descriptor image, const adjustment_params& p)
-{
-    if (p.tonemap_factors == nullptr || p.lut == nullptr)
-        return;
-    Kernel(image, *p.tonemap_factors, curve_of(p), p.scratch.data, p.scratch.size);
-}
-
-// One slot's FourCCs and the kernel each group gets.
-struct format_kernel
-{
-    const char* fourccs[4];
-    adjustment_fn kernel;
-};
-
-template <size_t N>
-adjustment_fn kernel_for(uint32_t fourcc, const format_kernel (&rows)[N]) noexcept
-{
-    for (const format_kernel& row : rows)
-        for (const char* name : row.fourccs)
-            if (name != nullptr && img::make_fourcc(name[0], name[1], name[2], name[3]) == fourcc)
-                return row.kernel;
-    return nullptr;
-}
-
-constexpr format_kernel whitebalance_kernels[] = {
+constexpr format_kernel<adjustment_fn> whitebalance_kernels[] = {
     {{"GRBG", "BA81", "RGGB", "GBRG"}, whitebalance_bayer8},
     {{"BG16", "BA16", "GB16", "RG16"}, whitebalance_bayer16},
     {{"BGf0", "BAf0", "GBf0", "RGf0"}, whitebalance_bayer_float},
 };
 
-constexpr format_kernel brightness_contrast_kernels[] = {
+constexpr format_kernel<adjustment_fn> brightness_contrast_kernels[] = {
     {{"YU8p", "Y800"}, brightness_contrast_8},
     {{"YUGp", "Y16 "}, brightness_contrast_16},
 };
 
-constexpr format_kernel saturation_hue_kernels[] = {
+constexpr format_kernel<adjustment_fn> saturation_hue_kernels[] = {
     {{"YU8p"}, saturation_hue_8},
     {{"YUGp"}, saturation_hue_16},
 };

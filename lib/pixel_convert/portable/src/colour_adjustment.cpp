@@ -46,15 +46,12 @@ void apply_site_gains(const img::img_descriptor& image, const Gain (&gains)[4], 
 template <typename Sample, int Max>
 void whitebalance_integer(const img::img_descriptor& image, const adjustment_params& params) noexcept
 {
-    const auto order = whitebalance_site_gains(image.fourcc);
-    if (!order)
-        return;
-    const auto bytes = whitebalance_gain_bytes(params);
-    if (std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 64; }))
+    const auto sites = whitebalance_site_bytes(image.fourcc, params);
+    if (!sites)
         return;
     int32_t gains[4];
-    for (int i = 0; i < 4; ++i)
-        gains[i] = bytes[(*order)[i]];
+    for (size_t i = 0; i < 4; ++i)
+        gains[i] = (*sites)[i];
     apply_site_gains<Sample>(image, gains, [](Sample v, int32_t g) {
         return static_cast<Sample>(std::min((static_cast<int32_t>(v) * g) >> 6, Max));
     });

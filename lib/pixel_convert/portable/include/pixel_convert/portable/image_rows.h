@@ -21,6 +21,13 @@ inline uint8_t* row_of(const img::img_descriptor& image, int32_t y) noexcept
     return plane_row(image, 0, y);
 }
 
+// Row y of plane 0 as samples of T.
+template <typename T>
+T* samples_of_row(const img::img_descriptor& image, int32_t y) noexcept
+{
+    return reinterpret_cast<T*>(row_of(image, y));
+}
+
 // Every row by the same row function; each image keeps its own pitch, so padding is neither read nor written.
 template <row_fn Row>
 void convert_rows(img::img_descriptor dst, img::img_descriptor src) noexcept
