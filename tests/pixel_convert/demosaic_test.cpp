@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -214,6 +215,29 @@ TEST(MatrixDemosaic, ChannelsClampToTheSampleRange)
     matrix_demosaic_u16(out.image, deep.image, transform_params{});
     for (int x = 0; x < 8; ++x)
         EXPECT_EQ(0, std::memcmp(out.row(0, 1) + 4 * x, "\x01\x01\x01\xff", 4)) << x;
+}
+
+// Run under the sanitizer build, these also show that no float-to-integer conversion is undefined.
+TEST(Demosaic, ANotANumberInTheColourMatrixIsNoUndefinedConversion)
+{
+    image_buffer src("BA81", 8, 4);
+    std::memset(src.bytes.data(), 100, src.bytes.size());
+    transform_params with_nan = default_colour_matrix();
+    with_nan.color_matrix[0] = std::numeric_limits<float>::quiet_NaN();
+    transform_params with_zero = default_colour_matrix();
+    with_zero.color_matrix[0] = 0.f;
+
+    // The edge demosaic's fixed-point matrix takes a NaN as a zero coefficient.
+    image_buffer edge_nan("BGR4", 8, 4), edge_zero("BGR4", 8, 4);
+    edge_demosaic_to_bgr4(edge_nan.image, src.image, with_nan);
+    edge_demosaic_to_bgr4(edge_zero.image, src.image, with_zero);
+    EXPECT_EQ(edge_nan.bytes, edge_zero.bytes);
+
+    // The matrix demosaic's float channels that the NaN reaches saturate to 0.
+    image_buffer matrix_out("BGR4", 8, 4);
+    matrix_demosaic_u8(matrix_out.image, src.image, with_nan);
+    EXPECT_EQ(matrix_out.row(0, 2)[4 * 3], 0);
+    EXPECT_EQ(matrix_out.row(0, 2)[4 * 3 + 3], 255);
 }
 
 TEST(MatrixDemosaic, SixteenBitDestinations)

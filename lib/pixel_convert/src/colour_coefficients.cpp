@@ -109,7 +109,11 @@ edge_matrix edge_matrix_coeffs(const transform_params& params) noexcept
     m.use_color_matrix = params.use_color_matrix;
     for (int i = 0; i < 9; ++i) {
         const float v = params.color_matrix[i];
-        m.coeffs[i] = v <= -1.f ? int16_t{-64} : v >= 3.98f ? int16_t{255} : static_cast<int16_t>(v * 64.f);
+        // A NaN has no coefficient: it counts as 0 instead of an undefined conversion.
+        m.coeffs[i] = std::isnan(v)  ? int16_t{0}
+                      : v <= -1.f    ? int16_t{-64}
+                      : v >= 3.98f   ? int16_t{255}
+                                     : static_cast<int16_t>(v * 64.f);
     }
     return m;
 }

@@ -13,7 +13,7 @@ const std::array<dynamic_resolver, 2> neon_dynamic_resolvers = {neon_unpack_to_1
 // 16-bit and 10/12-bit to 8 bit with white-balance gains.
 const std::array<param_resolver, 2> neon_param_resolvers = {neon_wb_from_16bit_resolver, neon_wb_unpack_resolver};
 
-// In search order; a null entry is a table whose kernels are not built yet.
+// In search order.
 const std::array<table_getter, 21> neon_table_getters = {
     neon_table_mono8_to_bgr,
     neon_table_mono16_to_bgr,
@@ -40,7 +40,7 @@ const std::array<table_getter, 21> neon_table_getters = {
 
 conversion_backend_table get_neon_backend_table()
 {
-    // Built once; concurrent first callers wait for it. Slots whose kernels are not built yet stay null, so
+    // Built once; concurrent first callers wait for it. Slots without a NEON kernel stay null, so
     // the portable backend serves them.
     static const conversion_backend_table table = [] {
         conversion_backend_table t;

@@ -1,6 +1,7 @@
 #include "pixel_convert/portable/demosaic_kernels.h"
 
 #include <pixel_convert/colour_coefficients.h>
+#include <pixel_convert/float_saturate.h>
 
 #include <img/fourcc.h>
 
@@ -43,7 +44,7 @@ inline channels site_channels(const float* record, const window5<Sample>& w, int
     for (int k = 0; k < Count; ++k) {
         const float* wk = record + 6 * k;
         const float v = wk[1] * s1 + wk[0] * s0 + wk[2] * s2 + wk[3] * s3 + wk[4] * s4 + wk[5] * s5 + record[18 + k];
-        out.c[k] = static_cast<int32_t>(std::clamp(v, 0.f, max_value));
+        out.c[k] = saturate_truncate<int32_t>(v, max_value); // NaN gives 0
     }
     return out;
 }
