@@ -1,5 +1,6 @@
 #include "img_pipe/post_processing.h"
 
+#include "img_pipe/backend_dispatch.h"
 #include "img_pipe/image_functions.h"
 #include "img_pipe/image_samplers.h"
 #include "img_pipe/lut_context.h"
@@ -184,11 +185,15 @@ void apply_img_yuvp_params(transform_state& state, const img::img_descriptor& im
                                            std::clamp(params.hue, -1.f, 1.f));
 }
 
-void apply_sharpness_denoise(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+bool apply_sharpness_denoise(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                              const transform_pipe_params& params)
 {
     profile_scope scope{"img_pipe::impl::transform_helper::apply_sharpness_denoise"};
+    if (call_backend_resolver(&pixel_convert::conversion_backend_table::find_sharpness_denoise, state, dst, src) ==
+        nullptr)
+        return false;
     functions::transform_sharpness_denoise(state, dst, src, params.sharpness, params.denoise);
+    return true;
 }
 
 void apply_tonemapping(transform_state& state, const img::img_descriptor& image, const transform_pipe_params& params,
