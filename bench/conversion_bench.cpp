@@ -645,6 +645,42 @@ void register_neon_adjustments()
         const std::string format = label.substr(label.find('/') + 1);
         benchmark::RegisterBenchmark(("Neon/" + label).c_str(), bm_adjust_in_place, kernel,
                                      img::make_fourcc(format[0], format[1], format[2], format[3]))
+// ---- Polarization: half-size products, the colour ADI layout and the visualizations through the pipeline ----
+
+void bm_polarization(benchmark::State& state, uint32_t dst, uint32_t src, int32_t mode)
+{
+    frame in(src);
+    const img::img_type out_type(dst, width / 2, height / 2);
+    std::vector<uint8_t> out(static_cast<size_t>(out_type.size));
+    const auto out_image = img::allocate_image(out_type, out.data());
+    auto transform = img_pipe::create_transform_state({1, nullptr, false});
+    img_pipe::transform_pipe_params params;
+    params.polarization_mode = mode;
+    img_pipe::tonemapping_result result;
+    for (auto _ : state) {
+        img_pipe::transform_pipe(*transform, out_image, in.image, params, result);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(out.size()));
+}
+
+void register_polarization_benchmarks()
+{
+    struct polarization_case
+    {
+        const char* dst;
+        const char* src;
+        int32_t mode;
+    };
+    constexpr polarization_case cases[] = {
+        {"ADI1", "P180", 0}, {"PPM1", "P180", 0}, {"ADI2", "P116", 0}, {"ADI2", "P1CP", 0},
+        {"ADC1", "P280", 0}, {"ADC2", "P2CP", 0}, {"BGR4", "P180", 0}, {"BGR4", "P180", 2},
+        {"BGR4", "P180", 4}, {"BGR4", "P280", 0}, {"BGR4", "P280", 4}};
+    for (const auto& c : cases) {
+        const uint32_t dst = img::make_fourcc(c.dst[0], c.dst[1], c.dst[2], c.dst[3]);
+        const uint32_t src = img::make_fourcc(c.src[0], c.src[1], c.src[2], c.src[3]);
+        const std::string name = "Polarization/" + pair_name(dst, src) + "/mode:" + std::to_string(c.mode);
+        benchmark::RegisterBenchmark(name.c_str(), bm_polarization, dst, src, c.mode)
             ->Unit(benchmark::kMicrosecond);
     }
 }
@@ -679,6 +715,7 @@ bool register_benchmarks()
         benchmark::RegisterBenchmark(("Memcpy/" + name_of(dst)).c_str(), bm_memcpy, dst)->Unit(benchmark::kMicrosecond);
     register_striped_benchmarks();
     register_demosaic_benchmarks();
+    register_polarization_benchmarks();
     return true;
 }
 

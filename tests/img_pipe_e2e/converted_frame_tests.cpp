@@ -1,4 +1,4 @@
-#include "RemoteDeviceFixture.h"
+#include "grabbed_frames.h"
 #include "virtual_camera/DevicePixelFormats.h"
 
 #include <genicam_gen/pixel_format_entry.h>
@@ -38,11 +38,11 @@ cv::Mat varied_image()
 }
 
 // Frames of a known image with the generator transform on (the default), in the format a test sets.
-class ConvertedFrames : public RemoteDevice {
+class ConvertedFrames : public GrabbedFrames {
 protected:
     void SetUp() override
     {
-        RemoteDevice::SetUp();
+        GrabbedFrames::SetUp();
         if (HasFatalFailure())
             return;
         // Each test runs in a process of its own, possibly beside the others: a file of its own.
@@ -59,31 +59,9 @@ protected:
 
     void TearDown() override
     {
-        RemoteDevice::TearDown();
+        GrabbedFrames::TearDown();
         std::error_code ignored;
         std::filesystem::remove(image_path, ignored);
-    }
-
-    // The first frame of a run of its own in the given format; the run's other buffers go back to the input queue.
-    std::vector<uint8_t> grab(const std::string& pixel_format)
-    {
-        EXPECT_EQ(features().set("PixelFormat", pixel_format), std::nullopt);
-        EXPECT_EQ(features().execute("AcquisitionStart"), std::nullopt);
-        EVENT_NEW_BUFFER_DATA data{};
-        size_t size = sizeof data;
-        const bool delivered = gentl.EventGetData(new_buffer, &data, &size, 5000) == GC_ERR_SUCCESS;
-        EXPECT_EQ(features().execute("AcquisitionStop"), std::nullopt);
-        std::vector<uint8_t> bytes;
-        if (delivered) {
-            const auto* base = info<const uint8_t*>(data.BufferHandle, BUFFER_INFO_BASE);
-            const auto filled = info<size_t>(data.BufferHandle, BUFFER_INFO_SIZE_FILLED);
-            bytes.assign(base, base + filled);
-        } else {
-            ADD_FAILURE() << "no frame in " << pixel_format;
-        }
-        EXPECT_EQ(gentl.EventFlush(new_buffer), GC_ERR_SUCCESS);
-        EXPECT_EQ(gentl.DSFlushQueue(stream, ACQ_QUEUE_ALL_TO_INPUT), GC_ERR_SUCCESS);
-        return bytes;
     }
 
     // The camera's frame in the format must be the pipeline's conversion of its BGR8 frame.

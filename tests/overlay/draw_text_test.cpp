@@ -1,10 +1,9 @@
 #include "overlay_test_image.h"
 
-#include "virtual_camera/overlay/cp437_font.h"
-#include "virtual_camera/overlay/draw_text.h"
-#include "virtual_camera/overlay/pixel_writer.h"
-
 #include <img/img_type.h>
+#include <img/overlay/cp437_font.h>
+#include <img/overlay/draw_text.h>
+#include <img/overlay/pixel_writer.h>
 
 #include <gtest/gtest.h>
 

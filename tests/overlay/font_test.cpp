@@ -1,4 +1,4 @@
-#include "virtual_camera/overlay/cp437_font.h"
+#include <img/overlay/cp437_font.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,8 @@
 #include "overlay_test_image.h"
-
-#include "virtual_camera/overlay/draw_text.h"
 #include "virtual_camera/overlay/frame_overlay.h"
 
 #include <img/fourcc_names.h>
+#include <img/overlay/draw_text.h>
 
 #include <gtest/gtest.h>
 

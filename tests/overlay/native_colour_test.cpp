@@ -1,4 +1,4 @@
-#include "virtual_camera/overlay/native_colour.h"
+#include <img/overlay/native_colour.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "virtual_camera/vignette/pixel_value_conversion.h"
+#include <img/pixel_value_conversion.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "overlay_test_image.h"
 
-#include "virtual_camera/overlay/pixel_writer.h"
+#include <img/overlay/pixel_writer.h>
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "img_pipe/bayer_transform_kernels.h"
 #include "img_pipe/mono_transform_kernels.h"
+#include "img_pipe/polarization_transforms.h"
 #include "img_pipe/scratch_arena.h"
 #include "img_pipe/transform_kernels.h"
 
@@ -203,8 +204,9 @@ transform_selection polarization_to_xx(const img_type& dst, const img_type& src)
     const bool from_bayer_sensor = src.fourcc == make_fourcc("P280");
     if (dst.fourcc == make_fourcc("BGR4")) {
         if (from_bayer_sensor)
-            return two_image(nullptr, image_of("ADp1", dst) + image_of("ADC1", dst) + 2 * image_of("BGR4", dst));
-        return two_image(nullptr, image_of("ADp1", dst) + image_of("Y800", dst));
+            return two_image(transform_polarization_img_to_XX,
+                             image_of("ADp1", dst) + image_of("ADC1", dst) + 2 * image_of("BGR4", dst));
+        return two_image(transform_polarization_img_to_XX, image_of("ADp1", dst) + image_of("Y800", dst));
     }
     int64_t scratch = 0;
     if (is_any_of(src.fourcc, {"P1CP", "P2CP", "P1Cp", "P2Cp"}))
@@ -213,7 +215,7 @@ transform_selection polarization_to_xx(const img_type& dst, const img_type& src)
         scratch += image_of("ADp1", dst) + 2 * image_of("BGR4", dst);
     else if (dst.fourcc == make_fourcc("ADC2"))
         scratch += image_of("ADp2", dst) + 2 * image_of("RGB6", dst);
-    return two_image(nullptr, scratch);
+    return two_image(transform_polarization_img_to_XX, scratch);
 }
 
 transform_selection unary_bayer8(const img_type& image)

@@ -1,8 +1,7 @@
 #include "virtual_camera/overlay/frame_overlay.h"
 
-#include "virtual_camera/overlay/draw_text.h"
-
 #include <img/fourcc_names.h>
+#include <img/overlay/draw_text.h>
 
 #include <fmt/format.h>
 

@@ -1,9 +1,9 @@
 #include "virtual_camera/vignette/apply_ffc.h"
 
 #include "virtual_camera/vignette/ffc_rows.h"
-#include "virtual_camera/vignette/pixel_value_conversion.h"
 
 #include <img/fourcc.h>
+#include <img/pixel_value_conversion.h>
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "virtual_camera/vignette/ffc_rows.h"
 
+#include <img/pixel_value_conversion.h>
 #include <img/row_clones.h>
-#include "virtual_camera/vignette/pixel_value_conversion.h"
 
 namespace img_filter::filter::ffc {
 

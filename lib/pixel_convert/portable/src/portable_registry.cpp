@@ -1,5 +1,6 @@
 #include <pixel_convert/pixelfix.h>
 #include <pixel_convert/portable/adjustment_slots.h>
+#include <pixel_convert/portable/polarization_conversions.h>
 #include <pixel_convert/portable/portable_registry.h>
 #include <pixel_convert/portable/portable_tables.h>
 
@@ -7,7 +8,7 @@ namespace pixel_convert::portable {
 
 // Unpacking to 16 and to 8 bit and the half-size polarization split; a null entry is a resolver not built yet.
 const std::array<dynamic_resolver, 3> portable_dynamic_resolvers = {unpack_to_16bit_resolver, unpack_to_8bit_resolver,
-                                                                   nullptr};
+                                                                   pol_half_size_resolver};
 
 // PWL to float Bayer with parameters and PWL to 8-bit Bayer through the white-balance tables.
 const std::array<param_resolver, 2> portable_param_resolvers = {nullptr, nullptr};
@@ -67,6 +68,8 @@ conversion_backend_table get_portable_backend_table()
         t.apply_k418_pixelfix = apply_k418_pixelfix;
         t.apply_2x2_smooth_y8 = apply_2x2_smooth_y8;
         t.find_pwl_fccfloat_to_fcc8 = portable_find_pwl_fccfloat_to_fcc8;
+        t.find_pol_fmt_to_visualization = portable_find_pol_fmt_to_visualization;
+        t.find_pol_accu_adi_rgb = portable_find_pol_accu_adi_rgb;
         t.dynamic_resolvers = portable_dynamic_resolvers;
         t.param_resolvers = portable_param_resolvers;
         t.table_getters = portable_table_getters;

@@ -1,8 +1,8 @@
-#include "virtual_camera/overlay/native_colour.h"
-#include "virtual_camera/overlay/pixel_writer.h"
+#include "img/overlay/pixel_writer.h"
 
-#include <img/fourcc.h>
-#include <img/pixel_format_info.h>
+#include "img/fourcc.h"
+#include "img/overlay/native_colour.h"
+#include "img/pixel_format_info.h"
 
 #include <algorithm>
 #include <array>

@@ -19,6 +19,7 @@ struct text_position
 using colour_pair = uint64_t;
 
 inline constexpr colour_pair red_on_white = 0xFFFFFFFF'FF0000FFull;
+inline constexpr colour_pair white_on_red = 0xFF0000FF'FFFFFFFFull;
 
 // Draws one line of text in the 8x8 font, each glyph pixel magnified scale times, inside a box with a one-pixel
 // border and one-pixel gaps, straight into the image; clipped at the right and bottom edges. Images without a pixel

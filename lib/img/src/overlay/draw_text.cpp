@@ -1,7 +1,7 @@
-#include "virtual_camera/overlay/draw_text.h"
+#include "img/overlay/draw_text.h"
 
-#include "virtual_camera/overlay/cp437_font.h"
-#include "virtual_camera/overlay/pixel_writer.h"
+#include "img/overlay/cp437_font.h"
+#include "img/overlay/pixel_writer.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "virtual_camera/overlay/native_colour.h"
+#include "img/overlay/native_colour.h"
 
-#include "virtual_camera/vignette/pixel_value_conversion.h"
+#include "img/pixel_value_conversion.h"
 
 #include <algorithm>
 

@@ -1,0 +1,240 @@
+#include "img_pipe/polarization_transforms.h"
+
+#include "img_pipe/backend_dispatch.h"
+#include "img_pipe/image_functions.h"
+#include "img_pipe/post_processing.h"
+#include "img_pipe/profile_scope.h"
+
+#include <img/fourcc.h>
+#include <img/overlay/draw_text.h>
+#include <img/pixel_format_info.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+namespace img_pipe::impl::transform_helper {
+namespace {
+
+using img::img_descriptor;
+using img::make_fourcc;
+
+constexpr uint32_t mono8_sensor = make_fourcc("P180");
+constexpr uint32_t colour8_sensor = make_fourcc("P280");
+constexpr uint32_t mono16_sensor = make_fourcc("P116");
+constexpr uint32_t colour16_sensor = make_fourcc("P216");
+constexpr uint32_t bgra32 = make_fourcc("BGR4");
+
+constexpr std::string_view colour_mode_text = "Not intended for Color cameras";
+
+// The 12-bit packed sensor layouts, the unpacking layout whose samples they share and whether they are colour.
+struct packed_sensor
+{
+    uint32_t fourcc;
+    uint32_t samples;
+    bool colour;
+};
+
+constexpr packed_sensor packed_sensors[] = {
+    {make_fourcc("P1CP"), make_fourcc("Y12P"), false},
+    {make_fourcc("P2CP"), make_fourcc("Y12P"), true},
+    {make_fourcc("P1Cp"), make_fourcc("Y12p"), false},
+    {make_fourcc("P2Cp"), make_fourcc("Y12p"), true},
+};
+
+const packed_sensor* find_packed_sensor(uint32_t fourcc) noexcept
+{
+    const auto* it = std::ranges::find(packed_sensors, fourcc, &packed_sensor::fourcc);
+    return it == std::end(packed_sensors) ? nullptr : it;
+}
+
+img_descriptor retyped(const img_descriptor& image, uint32_t fourcc) noexcept
+{
+    img_descriptor view = image;
+    view.fourcc = fourcc;
+    return view;
+}
+
+bool has_pixels(const img_descriptor& image) noexcept
+{
+    return image.planes[0].data != nullptr;
+}
+
+// Whole 2x2 cells only: the half-size conversions write nothing for anything else, and what follows them must then
+// not run on scratch that was never written.
+bool covers_whole_cells(const img_descriptor& src) noexcept
+{
+    return src.width >= 2 && src.height >= 2 && src.width % 2 == 0 && src.height % 2 == 0 &&
+           src.planes[0].pitch >= img::line_bytes(src.fourcc, src.width);
+}
+
+img_descriptor half_size_scratch(transform_state& state, uint32_t fourcc, const img_descriptor& src) noexcept
+{
+    return make_scratch_image(state, fourcc, src.width / 2, src.height / 2);
+}
+
+void copy_raw_bytes(const img_descriptor& dst, const img_descriptor& src) noexcept
+{
+    const int32_t bytes = std::min(dst.data_size, src.data_size);
+    if (bytes > 0)
+        std::memcpy(dst.planes[0].data, src.planes[0].data, static_cast<size_t>(bytes));
+}
+
+bool can_demosaic(const transform_state& state, const img_descriptor& dst, const img_descriptor& mosaic) noexcept
+{
+    return call_backend_resolver(&pixel_convert::conversion_backend_table::find_by_matrix, state, dst, mosaic) !=
+           nullptr;
+}
+
+// Angle, degree, intensity and zeros, each a half-size image; the degree and intensity planes of a colour sensor
+// are Bayer mosaics.
+using adi_planes = std::array<img_descriptor, 4>;
+
+std::optional<adi_planes> transform_polarization_bayerXX_to_ADI_planes(transform_state& state,
+                                                                      const img_descriptor& src)
+{
+    profile_scope scope{"transform_polarization_bayerXX_to_ADI_planes"};
+    const bool eight_bit = src.fourcc == colour8_sensor || src.fourcc == mono8_sensor;
+    if (!covers_whole_cells(src))
+        return std::nullopt;
+    const auto planes = half_size_scratch(state, make_fourcc(eight_bit ? "ADp1" : "ADp2"), src);
+    if (!has_pixels(planes) || !functions::transform_image(state, planes, src))
+        return std::nullopt;
+    const uint32_t mono = make_fourcc(eight_bit ? "Y800" : "Y16 ");
+    const uint32_t mosaic = make_fourcc(eight_bit ? "BA81" : "BG16");
+    return adi_planes{plane_view(planes, 0, mono), plane_view(planes, 1, mosaic), plane_view(planes, 2, mosaic),
+                      plane_view(planes, 3, mono)};
+}
+
+// The angle plane beside the demosaiced degree and intensity planes.
+void transform_polarization_bayerXX_to_ADI_rgb(transform_state& state, const img_descriptor& dst,
+                                               const img_descriptor& src)
+{
+    profile_scope scope{"transform_polarization_bayerXX_to_ADI_rgb"};
+    const auto planes = transform_polarization_bayerXX_to_ADI_planes(state, src);
+    if (!planes)
+        return;
+    const uint32_t colour = make_fourcc(src.fourcc == colour8_sensor ? "BGR4" : "RGB6");
+    const auto degree = make_scratch_image(state, colour, dst.width, dst.height);
+    const auto intensity = make_scratch_image(state, colour, dst.width, dst.height);
+    // Planes too small or odd for the demosaic would leave these colour images unwritten.
+    if (!has_pixels(degree) || !has_pixels(intensity) || !can_demosaic(state, degree, (*planes)[1]))
+        return;
+    functions::transform_by_matrix_to_dst(state, degree, (*planes)[1]);
+    functions::transform_by_matrix_to_dst(state, intensity, (*planes)[2]);
+    functions::transform_pol_accu_adi_rgb(state, dst, (*planes)[0], degree, intensity);
+}
+
+void transform_polarization_inner_img_to_XX(transform_state& state, const img_descriptor& dst,
+                                            const img_descriptor& src)
+{
+    profile_scope scope{"transform_polarization_inner_img_to_XX"};
+    const bool colour_adi = (src.fourcc == colour8_sensor && dst.fourcc == make_fourcc("ADC1")) ||
+                            (src.fourcc == colour16_sensor && dst.fourcc == make_fourcc("ADC2"));
+    if (colour_adi)
+        transform_polarization_bayerXX_to_ADI_rgb(state, dst, src);
+    else
+        functions::transform_image(state, dst, src);
+}
+
+// Angle as hue and degree as saturation, at full value (mode 2) or at the intensity (modes 5 and above), as a
+// half-size "HSV4" image; no image when nothing was written.
+img_descriptor hue_visualization(transform_state& state, const img_descriptor& src, int32_t mode)
+{
+    auto hsv = half_size_scratch(state, make_fourcc("ADI1"), src);
+    if (!has_pixels(hsv))
+        return {};
+    if (mode == 2)
+        functions::transform_pol_fmt_to_visualization(state, hsv, src, mode);
+    else if (!functions::transform_image(state, hsv, src))
+        return {};
+    return retyped(hsv, make_fourcc("HSV4"));
+}
+
+// The half-size grey image of modes 0, 1, 3 and 4; no image when nothing was written.
+img_descriptor grey_visualization(transform_state& state, const img_descriptor& src, int32_t mode)
+{
+    const uint32_t grey = make_fourcc("Y800");
+    if (mode <= 1) {
+        const auto planes = transform_polarization_bayerXX_to_ADI_planes(state, src);
+        return planes ? retyped((*planes)[mode == 0 ? 2 : 1], grey) : img_descriptor{};
+    }
+    const auto image = half_size_scratch(state, grey, src);
+    if (!has_pixels(image))
+        return {};
+    if (mode == 3) {
+        functions::transform_pol_fmt_to_visualization(state, image, src, mode);
+        return image;
+    }
+    const auto adi = half_size_scratch(state, make_fourcc("ADI1"), src);
+    if (!has_pixels(adi) || !functions::transform_image(state, adi, retyped(src, mono8_sensor)))
+        return {};
+    functions::transform_pol_fmt_to_visualization(state, image, adi, mode);
+    return image;
+}
+
+// A colour sensor's grey images are mosaics of its Bayer colours, and demosaiced; a mono sensor's are shown grey.
+void transform_polarization_to_visualization(transform_state& state, const img_descriptor& dst,
+                                             const img_descriptor& src, int32_t requested_mode)
+{
+    const int32_t mode = std::max(requested_mode, 0);
+    const bool colour = src.fourcc == colour8_sensor;
+    if (colour && mode >= 5) {
+        img_descriptor target = dst;
+        img_overlay::draw_text(target, {-1, -1}, 3, colour_mode_text, img_overlay::white_on_red);
+        return;
+    }
+    if (!covers_whole_cells(src))
+        return;
+    if (mode == 2 || mode >= 5) {
+        const auto hsv = hue_visualization(state, src, mode);
+        if (has_pixels(hsv))
+            functions::transform_image(state, dst, hsv);
+        return;
+    }
+    const auto grey = grey_visualization(state, src, mode);
+    if (!has_pixels(grey))
+        return;
+    if (colour)
+        functions::transform_by_matrix_to_dst(state, dst, retyped(grey, make_fourcc("BA81")));
+    else
+        functions::transform_image(state, dst, grey);
+}
+
+} // namespace
+
+void transform_polarization_img_to_XX(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
+                                      const transform_pipe_params& params, tonemapping_result&)
+{
+    profile_scope scope{"transform_polarization_img_to_XX"};
+    const bool eight_bit_sensor = src.fourcc == mono8_sensor || src.fourcc == colour8_sensor;
+    if (eight_bit_sensor && dst.fourcc == bgra32) {
+        transform_polarization_to_visualization(state, dst, src, params.polarization_mode);
+        return;
+    }
+    if (eight_bit_sensor && dst.fourcc == make_fourcc("RAW1")) {
+        copy_raw_bytes(dst, src);
+        return;
+    }
+    const auto* packed = find_packed_sensor(src.fourcc);
+    if (dst.fourcc == make_fourcc("RAW2")) {
+        if (packed != nullptr)
+            functions::transform_image(state, dst, retyped(src, packed->samples));
+        else if (src.fourcc == mono16_sensor || src.fourcc == colour16_sensor)
+            copy_raw_bytes(dst, src);
+        return;
+    }
+    if (packed == nullptr) {
+        transform_polarization_inner_img_to_XX(state, dst, src);
+        return;
+    }
+    const auto unpacked = make_scratch_image(state, make_fourcc("Y16 "), src.width, src.height);
+    if (!has_pixels(unpacked) || !functions::transform_image(state, unpacked, retyped(src, packed->samples)))
+        return;
+    transform_polarization_inner_img_to_XX(state, dst,
+                                           retyped(unpacked, packed->colour ? colour16_sensor : mono16_sensor));
+}
+
+} // namespace img_pipe::impl::transform_helper
