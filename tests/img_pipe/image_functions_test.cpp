@@ -91,7 +91,8 @@ TEST(ImageFunctions, ApplyLutMapsPlaneZeroOfMonoAndPlanarYuvOnly)
 TEST(ImageFunctions, SlotsWithoutImplementationLeaveTheImage)
 {
     auto state = state_with_backends(0);
-    owned_image image("Y800", 8, 4);
+    // No adjustment slot serves a colour layout.
+    owned_image image("BGR3", 8, 4);
     const auto before = image.bytes;
     functions::apply_brightness_contrast_params(*state, image.desc, 0.5f, 0.5f);
     functions::apply_saturation_hue_params(*state, image.desc, 2.f, 1.f);

@@ -1,6 +1,7 @@
 #include "conversion_test_support.h"
 
 #include <pixel_convert/portable/adjustment_slots.h>
+#include <pixel_convert/portable/colour_adjustment.h>
 #include <pixel_convert/portable/portable_registry.h>
 #include <pixel_convert/transform_params.h>
 
@@ -54,6 +55,41 @@ TEST(AdjustmentSlots, TonemappingAcceptsMonoAtAnySizeAndBayerFrom2x2)
                           one{"RGGB", 2, 2, true}, one{"BG16", 2, 1, false}, one{"GB16", 640, 480, true},
                           one{"BAf0", 2, 2, true}, one{"BGAp", 64, 64, false}, one{"BGR3", 8, 8, false}})
         EXPECT_EQ(backend.find_tonemapping(type(c.name, c.w, c.h)) != nullptr, c.served) << c.name << " " << c.w;
+}
+
+TEST(AdjustmentSlots, ColourSlotsHandOutTheirKernelByFormat)
+{
+    const auto backend = get_portable_backend_table();
+    struct one
+    {
+        pixel_convert::adjustment_resolver slot;
+        const char* name;
+        pixel_convert::adjustment_fn expected;
+    };
+    const auto wb = backend.find_whitebalance;
+    const auto bc = backend.find_brightness_contrast;
+    const auto sh = backend.find_saturation_hue;
+    for (const auto& c : {
+             one{wb, "GRBG", whitebalance_bayer8},       one{wb, "BA81", whitebalance_bayer8},
+             one{wb, "RGGB", whitebalance_bayer8},       one{wb, "GBRG", whitebalance_bayer8},
+             one{wb, "BG16", whitebalance_bayer16},      one{wb, "BA16", whitebalance_bayer16},
+             one{wb, "GB16", whitebalance_bayer16},      one{wb, "RG16", whitebalance_bayer16},
+             one{wb, "BGf0", whitebalance_bayer_float},  one{wb, "BAf0", whitebalance_bayer_float},
+             one{wb, "GBf0", whitebalance_bayer_float},  one{wb, "RGf0", whitebalance_bayer_float},
+             one{wb, "BG12", nullptr},                   one{wb, "Y800", nullptr},
+             one{wb, "BGAP", nullptr},                   one{wb, "BGR3", nullptr},
+             one{bc, "YU8p", brightness_contrast_8},     one{bc, "Y800", brightness_contrast_8},
+             one{bc, "YUGp", brightness_contrast_16},    one{bc, "Y16 ", brightness_contrast_16},
+             one{bc, "Y12 ", nullptr},                   one{bc, "I420", nullptr},
+             one{bc, "RGGB", nullptr},                   one{bc, "BGR4", nullptr},
+             one{sh, "YU8p", saturation_hue_8},          one{sh, "YUGp", saturation_hue_16},
+             one{sh, "Y800", nullptr},                   one{sh, "YUfp", nullptr},
+             one{sh, "I420", nullptr},                   one{sh, "BGR3", nullptr},
+         }) {
+        // No size condition: the smallest and an odd-sized image get the same answer.
+        EXPECT_EQ(c.slot(type(c.name, 1, 1)), c.expected) << c.name;
+        EXPECT_EQ(c.slot(type(c.name, 641, 479)), c.expected) << c.name;
+    }
 }
 
 TEST(AdjustmentSlots, FloatToByteServesItsSixPairs)
@@ -116,6 +152,7 @@ TEST(GreenFilter, ChosenForBayerFrom4x4)
     EXPECT_EQ(choose_bayer_green_filter(type("RGGB", 3, 4), type("RGGB", 3, 4)), nullptr);
     EXPECT_EQ(choose_bayer_green_filter(type("Y800", 8, 8), type("Y800", 8, 8)), nullptr);
     EXPECT_EQ(choose_bayer_green_filter(type("RGGB", 8, 8), type("RGGB", 8, 6)), nullptr);
+    EXPECT_EQ(choose_bayer_green_filter(type("RGGB", 8, 8), type("BG16", 8, 8)), nullptr);
 }
 
 TEST(GreenFilter, OnlyGreenSitesChange)

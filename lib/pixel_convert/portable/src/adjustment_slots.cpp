@@ -1,6 +1,7 @@
 #include "pixel_convert/portable/adjustment_slots.h"
 
 #include "pixel_convert/float_saturate.h"
+#include "pixel_convert/portable/colour_adjustment.h"
 #include "pixel_convert/packing_class.h"
 #include "pixel_convert/pixelfix.h"
 #include "pixel_convert/sharpness_denoise.h"
@@ -44,6 +45,39 @@ void tonemap_slot(img::img_descriptor image, const adjustment_params& p)
         return;
     Kernel(image, *p.tonemap_factors, curve_of(p), p.scratch.data, p.scratch.size);
 }
+
+// One slot's FourCCs and the kernel each group gets.
+struct format_kernel
+{
+    const char* fourccs[4];
+    adjustment_fn kernel;
+};
+
+template <size_t N>
+adjustment_fn kernel_for(uint32_t fourcc, const format_kernel (&rows)[N]) noexcept
+{
+    for (const format_kernel& row : rows)
+        for (const char* name : row.fourccs)
+            if (name != nullptr && img::make_fourcc(name[0], name[1], name[2], name[3]) == fourcc)
+                return row.kernel;
+    return nullptr;
+}
+
+constexpr format_kernel whitebalance_kernels[] = {
+    {{"GRBG", "BA81", "RGGB", "GBRG"}, whitebalance_bayer8},
+    {{"BG16", "BA16", "GB16", "RG16"}, whitebalance_bayer16},
+    {{"BGf0", "BAf0", "GBf0", "RGf0"}, whitebalance_bayer_float},
+};
+
+constexpr format_kernel brightness_contrast_kernels[] = {
+    {{"YU8p", "Y800"}, brightness_contrast_8},
+    {{"YUGp", "Y16 "}, brightness_contrast_16},
+};
+
+constexpr format_kernel saturation_hue_kernels[] = {
+    {{"YU8p"}, saturation_hue_8},
+    {{"YUGp"}, saturation_hue_16},
+};
 
 struct float_pair
 {
@@ -113,6 +147,21 @@ adjustment_fn portable_find_tonemapping(img::img_type image)
     return nullptr;
 }
 
+adjustment_fn portable_find_whitebalance(img::img_type image)
+{
+    return kernel_for(image.fourcc, whitebalance_kernels);
+}
+
+adjustment_fn portable_find_brightness_contrast(img::img_type image)
+{
+    return kernel_for(image.fourcc, brightness_contrast_kernels);
+}
+
+adjustment_fn portable_find_saturation_hue(img::img_type image)
+{
+    return kernel_for(image.fourcc, saturation_hue_kernels);
+}
+
 param_conversion_fn portable_find_pwl_fccfloat_to_fcc8(img::img_type dst, img::img_type src)
 {
     if (!same_size(dst, src))
@@ -142,7 +191,8 @@ void apply_2x2_smooth_y8(img::img_descriptor image, const adjustment_params&)
 
 green_filter_fn choose_bayer_green_filter(img::img_type dst, img::img_type src) noexcept
 {
-    if (!same_size(dst, src) || src.width < 4 || src.height < 4)
+    // A destination of another sample size would be written past its rows.
+    if (dst.fourcc != src.fourcc || !same_size(dst, src) || src.width < 4 || src.height < 4)
         return nullptr;
     if (is_one_of(src.fourcc, bayer8))
         return bayer_green_filter_u8;

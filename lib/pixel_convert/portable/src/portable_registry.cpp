@@ -62,6 +62,9 @@ conversion_backend_table get_portable_backend_table()
         t.find_by_edge = portable_find_by_edge;
         t.find_sharpness_denoise = portable_find_sharpness_denoise;
         t.find_tonemapping = portable_find_tonemapping;
+        t.find_whitebalance = portable_find_whitebalance;
+        t.find_brightness_contrast = portable_find_brightness_contrast;
+        t.find_saturation_hue = portable_find_saturation_hue;
         t.apply_k418_pixelfix = apply_k418_pixelfix;
         t.apply_2x2_smooth_y8 = apply_2x2_smooth_y8;
         t.find_pwl_fccfloat_to_fcc8 = portable_find_pwl_fccfloat_to_fcc8;

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "img_pipe/transform_params.h"
+#include "img_pipe/transform_state.h"
+
+#include <img/img_descriptor.h>
+
+#include <cstdint>
+#include <span>
+
+// The adjustment steps the transform kernels share, the tests that decide whether a kernel needs them, and
+// temporary images over the state's scratch. With default parameters every test is false and no step changes
+// a pixel.
+namespace img_pipe::impl::transform_helper {
+
+// Descriptor flag: the pipeline must not change this image's pixels, so in-place steps work on a copy.
+inline constexpr uint32_t keep_pixels_flag = 1u << 3;
+
+bool needs_brightness_contrast_gamma(const transform_pipe_params& params) noexcept;
+// Smoothing, empia fix, pixel fix, tone mapping, or brightness/contrast/gamma.
+bool needs_mono_processing(const transform_pipe_params& params) noexcept;
+bool needs_color_processing(const transform_pipe_params& params) noexcept;
+// A non-zero sharpness or denoise.
+bool needs_sharpness_denoise(const transform_pipe_params& params) noexcept;
+
+// Gains clamped to [0, 4] when enabled, else disabled with gains 1.
+whitebalance_params whitebalance_from_params(const transform_pipe_params& params) noexcept;
+
+// n bytes (counted rounded up to the arena's granularity), or an empty span when they do not fit.
+std::span<uint8_t> take_scratch(transform_state& state, int64_t n) noexcept;
+// An image of the type laid over fresh scratch, flags 0; no image (null plane 0) when the scratch does not fit.
+img::img_descriptor make_scratch_image(transform_state& state, uint32_t fourcc, int32_t width,
+                                       int32_t height) noexcept;
+// The image itself, or a copy in scratch when it carries `keep_pixels_flag`; no image when the copy does not fit.
+img::img_descriptor writable_image(transform_state& state, const img::img_descriptor& image) noexcept;
+// One plane of a planar image as a single-plane image of the given FourCC, sharing its pixels.
+img::img_descriptor plane_view(const img::img_descriptor& image, int32_t plane, uint32_t fourcc) noexcept;
+
+// The mono chain on a "Y800" or "Y16 " image in place: one of smoothing, empia fix or pixel fix (in that
+// priority), then tone mapping, then brightness and contrast, then gamma.
+void apply_yXX_mono_inplace_params(transform_state& state, const img::img_descriptor& image,
+                                   const transform_pipe_params& params, tonemapping_result& result);
+// Levels the four positions of every 2x2 cell of a mono image to the largest of their means.
+void apply_empia_fix(transform_state& state, const img::img_descriptor& image);
+// Brightness and contrast always (neutral values leave the pixels), then gamma when it is not 1.
+void apply_brightness_contrast_gamma(transform_state& state, const img::img_descriptor& image,
+                                     const transform_pipe_params& params);
+// Saturation and hue of "YU8p" and "YUGp" images; other formats stay unchanged.
+void apply_img_yuvp_params(transform_state& state, const img::img_descriptor& image,
+                           const transform_pipe_params& params);
+void apply_sharpness_denoise(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+                             const transform_pipe_params& params);
+// Manual or automatic tone mapping in place; an automatic run fills `result`.
+void apply_tonemapping(transform_state& state, const img::img_descriptor& image, const transform_pipe_params& params,
+                       tonemapping_result& result);
+// White balance of 8-bit, 16-bit and float Bayer images when the parameters enable it.
+void apply_whitebalance_from_params(transform_state& state, const img::img_descriptor& image,
+                                    const transform_pipe_params& params);
+void apply_whitebalance_if_enabled(transform_state& state, const img::img_descriptor& image,
+                                   const whitebalance_params& wb);
+// Green equalisation of 8- and 16-bit Bayer images of equal size from 4 x 4; dst is left unchanged otherwise.
+void apply_bayer_green_filter(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src);
+
+} // namespace img_pipe::impl::transform_helper

@@ -1,0 +1,237 @@
+#include "img_pipe/post_processing.h"
+
+#include "img_pipe/image_functions.h"
+#include "img_pipe/image_samplers.h"
+#include "img_pipe/lut_context.h"
+#include "img_pipe/profile_scope.h"
+
+#include <img/fourcc.h>
+#include <img/image_copy.h>
+#include <pixel_convert/adjustment_scratch.h>
+#include <pixel_convert/portable/adjustment_slots.h>
+#include <pixel_convert/portable/plane_view.h>
+#include <pixel_convert/tonemap.h>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace img_pipe::impl::transform_helper {
+namespace {
+
+using img::make_fourcc;
+
+bool is_any_of(uint32_t fourcc, std::initializer_list<uint32_t> fourccs) noexcept
+{
+    return std::find(fourccs.begin(), fourccs.end(), fourcc) != fourccs.end();
+}
+
+bool is_white_balanced_bayer(uint32_t fourcc) noexcept
+{
+    return is_any_of(fourcc, {make_fourcc("BA81"), make_fourcc("GBRG"), make_fourcc("GRBG"), make_fourcc("RGGB"),
+                              make_fourcc("BG16"), make_fourcc("GB16"), make_fourcc("BA16"), make_fourcc("RG16"),
+                              make_fourcc("BGf0"), make_fourcc("GBf0"), make_fourcc("BAf0"), make_fourcc("RGf0")});
+}
+
+// The six factors a manual tone mapping asks for; none when exactly one of exponent and scale is 0.
+std::optional<pixel_convert::tonemapping_factors> manual_tonemap_factors(const tonemapping_params& t) noexcept
+{
+    pixel_convert::tonemapping_factors f{t.exposure,
+                                         t.intensity,
+                                         std::clamp(t.anchor, 0.f, 1.f),
+                                         std::clamp(t.exponent, 0.f, 1000.f),
+                                         std::clamp(t.scale, 0.f, 1000.f),
+                                         t.offset};
+    if (f.exponent == 0.f && f.scale == 0.f) {
+        f.anchor = 0.4f;
+        f.exponent = 0.5f;
+        f.scale = 1.f;
+    }
+    if (f.exponent == 0.f || f.scale == 0.f)
+        return std::nullopt;
+    return f;
+}
+
+// The automatic factors, recorded in `result`; none unless both exponent and scale came out non-zero.
+std::optional<pixel_convert::tonemapping_factors> automatic_tonemap_factors(transform_state& state,
+                                                                            const img::img_descriptor& image,
+                                                                            const tonemapping_params& t,
+                                                                            tonemapping_result& result)
+{
+    profile_scope scope{"apply_tonemapping calc_tonemapping_factors"};
+    const auto f =
+        pixel_convert::calc_tonemapping_factors(image, get_or_create_lut_context(state).tonemap, t.exposure, t.intensity);
+    result = tonemapping_params{t.enable, t.auto_factors, t.exposure, t.intensity, f.anchor, f.exponent, f.scale,
+                                f.offset};
+    if (f.exponent == 0.f || f.scale == 0.f)
+        return std::nullopt;
+    return f;
+}
+
+} // namespace
+
+bool needs_brightness_contrast_gamma(const transform_pipe_params& params) noexcept
+{
+    return params.brightness != 0 || params.gamma != 1.f || params.contrast != 0;
+}
+
+bool needs_mono_processing(const transform_pipe_params& params) noexcept
+{
+    return params.smooth_2x2 || params.empia_fix || params.pixelfix || params.tonemapping.enable ||
+           needs_brightness_contrast_gamma(params);
+}
+
+bool needs_color_processing(const transform_pipe_params& params) noexcept
+{
+    return params.brightness != 0 || params.contrast != 0 || params.saturation != 1.f || params.hue != 0.f ||
+           params.use_color_matrix || params.gamma != 1.f || needs_sharpness_denoise(params);
+}
+
+bool needs_sharpness_denoise(const transform_pipe_params& params) noexcept
+{
+    return params.sharpness != 0 || params.denoise != 0;
+}
+
+whitebalance_params whitebalance_from_params(const transform_pipe_params& params) noexcept
+{
+    return make_whitebalance_params(params);
+}
+
+std::span<uint8_t> take_scratch(transform_state& state, int64_t n) noexcept
+{
+    if (n <= 0)
+        return {};
+    const auto piece = state.scratch.take(n);
+    if (piece.pointer == nullptr)
+        return {};
+    return {piece.pointer, static_cast<size_t>(n)};
+}
+
+img::img_descriptor make_scratch_image(transform_state& state, uint32_t fourcc, int32_t width,
+                                       int32_t height) noexcept
+{
+    const img::img_type type{fourcc, width, height};
+    const auto block = take_scratch(state, type.size);
+    if (block.empty())
+        return {};
+    return img::allocate_image(type, block.data());
+}
+
+img::img_descriptor writable_image(transform_state& state, const img::img_descriptor& image) noexcept
+{
+    if ((image.flags & keep_pixels_flag) == 0)
+        return image;
+    const auto copy = make_scratch_image(state, image.fourcc, image.width, image.height);
+    img::copy_image_if_same_format(copy, image);
+    return copy;
+}
+
+img::img_descriptor plane_view(const img::img_descriptor& image, int32_t plane, uint32_t fourcc) noexcept
+{
+    auto view = pixel_convert::get_plane_as_image(image, plane);
+    if (view.planes[0].data != nullptr)
+        view.fourcc = fourcc;
+    return view;
+}
+
+void apply_yXX_mono_inplace_params(transform_state& state, const img::img_descriptor& image,
+                                   const transform_pipe_params& params, tonemapping_result& result)
+{
+    profile_scope scope{"img_pipe::impl::transform_helper::apply_yXX_mono_inplace_params"};
+    if (params.smooth_2x2) {
+        if (image.fourcc == make_fourcc("Y800"))
+            functions::apply_2x2_smooth_y8(state, image);
+    } else if (params.empia_fix) {
+        apply_empia_fix(state, image);
+    } else if (params.pixelfix) {
+        const auto scratch = take_scratch(state, pixel_convert::pixelfix_scratch_size(img::img_type_of(image)));
+        functions::apply_k418_pixelfix(state, image, scratch.data(), scratch.size());
+    }
+    apply_tonemapping(state, image, params, result);
+    apply_brightness_contrast_gamma(state, image, params);
+}
+
+void apply_empia_fix(transform_state& state, const img::img_descriptor& image)
+{
+    profile_scope scope{"apply_empia_fix"};
+    img::img_descriptor mosaic = image;
+    if (image.fourcc == make_fourcc("Y800"))
+        mosaic.fourcc = make_fourcc("RGGB");
+    else if (image.fourcc == make_fourcc("Y16 "))
+        mosaic.fourcc = make_fourcc("RG16");
+    else
+        return;
+    const auto gains = auto_alg::sample_rggb_means(image, get_or_create_lut_context(state).empia_samples);
+    apply_whitebalance_if_enabled(state, mosaic, gains);
+}
+
+void apply_brightness_contrast_gamma(transform_state& state, const img::img_descriptor& image,
+                                     const transform_pipe_params& params)
+{
+    const float brightness = static_cast<float>(std::clamp(params.brightness, 0, 255)) / 256.f;
+    const float contrast = static_cast<float>(std::clamp(params.contrast, -64, 255)) / 256.f;
+    functions::apply_brightness_contrast_params(state, image, brightness, contrast);
+    if (params.gamma != 1.f)
+        functions::apply_lut(state, image, get_lut_context(state, params.gamma));
+}
+
+void apply_img_yuvp_params(transform_state& state, const img::img_descriptor& image,
+                           const transform_pipe_params& params)
+{
+    profile_scope scope{"img_pipe::impl::transform_helper::apply_img_yuvp_params"};
+    if (image.fourcc != make_fourcc("YU8p") && image.fourcc != make_fourcc("YUGp"))
+        return;
+    functions::apply_saturation_hue_params(state, image, std::clamp(params.saturation, 0.f, 4.f),
+                                           std::clamp(params.hue, -1.f, 1.f));
+}
+
+void apply_sharpness_denoise(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+                             const transform_pipe_params& params)
+{
+    profile_scope scope{"img_pipe::impl::transform_helper::apply_sharpness_denoise"};
+    functions::transform_sharpness_denoise(state, dst, src, params.sharpness, params.denoise);
+}
+
+void apply_tonemapping(transform_state& state, const img::img_descriptor& image, const transform_pipe_params& params,
+                       tonemapping_result& result)
+{
+    if (!params.tonemapping.enable)
+        return;
+    // Planar YUV maps its luma plane only.
+    if (is_any_of(image.fourcc, {make_fourcc("I420"), make_fourcc("YV12"), make_fourcc("SGB6"), make_fourcc("YU8p")})) {
+        apply_tonemapping(state, plane_view(image, 0, make_fourcc("Y800")), params, result);
+        return;
+    }
+    if (image.fourcc == make_fourcc("YUGp")) {
+        apply_tonemapping(state, plane_view(image, 0, make_fourcc("Y16 ")), params, result);
+        return;
+    }
+    profile_scope scope{"img_pipe::impl::transform_helper::apply_tonemapping"};
+    const auto& t = params.tonemapping;
+    const auto factors = t.auto_factors ? automatic_tonemap_factors(state, image, t, result) : manual_tonemap_factors(t);
+    if (!factors)
+        return;
+    const auto scratch = take_scratch(state, pixel_convert::tonemap_line_buffer_size(image));
+    functions::apply_tonemapping(state, image, *factors, scratch.data(), scratch.size());
+}
+
+void apply_whitebalance_from_params(transform_state& state, const img::img_descriptor& image,
+                                    const transform_pipe_params& params)
+{
+    apply_whitebalance_if_enabled(state, image, whitebalance_from_params(params));
+}
+
+void apply_whitebalance_if_enabled(transform_state& state, const img::img_descriptor& image,
+                                   const whitebalance_params& wb)
+{
+    if (wb.enable && is_white_balanced_bayer(image.fourcc))
+        functions::apply_whitebalance(state, image, wb);
+}
+
+void apply_bayer_green_filter(transform_state&, const img::img_descriptor& dst, const img::img_descriptor& src)
+{
+    if (const auto filter =
+            pixel_convert::portable::choose_bayer_green_filter(img::img_type_of(dst), img::img_type_of(src)))
+        filter(dst, src);
+}
+
+} // namespace img_pipe::impl::transform_helper
