@@ -1,7 +1,9 @@
 #include "transform_builders.h"
 
+#include "img_pipe/inplace_transform_kernels.h"
 #include "img_pipe/scratch_arena.h"
 #include "img_pipe/transform_kernels.h"
+#include "img_pipe/yuv_transform_kernels.h"
 
 #include <img/fourcc.h>
 #include <img/layout_rules.h>
@@ -91,6 +93,16 @@ transform_selection bgr_copy(const img_type&, const img_type&)
     return two_image(transform_bgr_to_bgr, 0);
 }
 
+transform_selection yuv_to_bgr(const img_type&, const img_type&)
+{
+    return two_image(transform_yuv_to_bgr, 0);
+}
+
+transform_selection yuv_packed_to_yuv_planar(const img_type&, const img_type&)
+{
+    return two_image(transform_yuv_packed_to_yuv_planar, 0);
+}
+
 // Kernels below are not built yet: their rows select nothing, but their scratch sizes are already fixed.
 
 transform_selection bayer8_to_raw8(const img_type&, const img_type&)
@@ -113,15 +125,6 @@ transform_selection pwl_to_float_image(const img_type&, const img_type&)
     return two_image(nullptr, 0);
 }
 
-transform_selection yuv_to_bgr(const img_type&, const img_type&)
-{
-    return two_image(nullptr, 0);
-}
-
-transform_selection yuv_packed_to_yuv_planar(const img_type&, const img_type&)
-{
-    return two_image(nullptr, 0);
-}
 
 transform_selection bayer8_to_mono8(const img_type& dst, const img_type&)
 {
@@ -192,7 +195,7 @@ transform_selection bayer_deep_to_raw16(const img_type& dst, const img_type&)
 
 transform_selection yuv_to_yuv_via_yuv8p(const img_type& dst, const img_type&)
 {
-    return two_image(nullptr, 2 * image_of("YU8p", dst));
+    return two_image(transform_yuv_to_yuv_via_yuv8p, 2 * image_of("YU8p", dst));
 }
 
 transform_selection polarization_to_xx(const img_type& dst, const img_type& src)
@@ -228,18 +231,19 @@ transform_selection unary_bayer_deep(const img_type& image)
 
 transform_selection unary_mono8or16(const img_type& image)
 {
-    return in_place(nullptr, std::max(pixelfix_bytes(image), tonemap_bytes(image)) + image_of(image));
+    return in_place(transform_unary_mono8or16, std::max(pixelfix_bytes(image), tonemap_bytes(image)) + image_of(image));
 }
 
 transform_selection unary_mono_deep(const img_type& image)
 {
     const img_type mono16{make_fourcc("Y16 "), image.width, image.height};
-    return in_place(nullptr, std::max(pixelfix_bytes(mono16), tonemap_bytes(mono16)) + 2 * image_of("Y16 ", image));
+    return in_place(transform_unary_MonoXX,
+                    std::max(pixelfix_bytes(mono16), tonemap_bytes(mono16)) + 2 * image_of("Y16 ", image));
 }
 
 transform_selection unary_yuv_packed(const img_type& image)
 {
-    return in_place(nullptr, tonemap_bytes(image) + 2 * image_of("YU8p", image));
+    return in_place(transform_unary_yuv_packed, tonemap_bytes(image) + 2 * image_of("YU8p", image));
 }
 
 } // namespace img_pipe::builders

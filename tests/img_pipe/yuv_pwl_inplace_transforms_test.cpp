@@ -1,0 +1,226 @@
+#include "test_images.h"
+
+#include <img_pipe/image_functions.h>
+#include <img_pipe/transform_pipe.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+using namespace img_pipe;
+
+transform_state_ptr new_state()
+{
+    auto state = create_transform_state({1, nullptr, false});
+    apply_transform_options(*state, {});
+    return state;
+}
+
+bool run(transform_state& state, owned_image& dst, owned_image& src, const transform_pipe_params& params = {})
+{
+    tonemapping_result result;
+    return transform_pipe(state, dst.desc, src.desc, params, result);
+}
+
+bool run_in_place(transform_state& state, owned_image& image, const transform_pipe_params& params = {})
+{
+    tonemapping_result result;
+    return transform_pipe(state, image.desc, params, result);
+}
+
+// The bytes of an image whose chroma planes 1 and 2 are exchanged: "I420" as "YV12" and back.
+std::vector<uint8_t> chroma_exchanged(const owned_image& planar)
+{
+    const auto& d = planar.desc;
+    const auto plane_bytes = [&](int i) {
+        const auto begin = static_cast<size_t>(d.planes[i].data - d.planes[0].data);
+        const auto end = i + 1 < 3 ? static_cast<size_t>(d.planes[i + 1].data - d.planes[0].data) : planar.bytes.size();
+        return std::vector<uint8_t>(planar.bytes.begin() + static_cast<ptrdiff_t>(begin),
+                                    planar.bytes.begin() + static_cast<ptrdiff_t>(end));
+    };
+    auto out = plane_bytes(0);
+    for (int i : {2, 1}) {
+        const auto chroma = plane_bytes(i);
+        out.insert(out.end(), chroma.begin(), chroma.end());
+    }
+    return out;
+}
+
+// --- YUV rows ---
+
+TEST(YuvTransforms, Yv12SourceAndDestinationAreI420WithTheChromaPlanesExchanged)
+{
+    auto state = new_state();
+    owned_image i420("I420", 16, 8, 3);
+    owned_image yv12("YV12", 16, 8);
+    const auto exchanged = chroma_exchanged(i420);
+    std::copy(exchanged.begin(), exchanged.end(), yv12.bytes.begin());
+    owned_image from_i420("BGR3", 16, 8);
+    owned_image from_yv12("BGR4", 16, 8);
+    owned_image from_yv12_as_bgr3("BGR3", 16, 8);
+    ASSERT_TRUE(run(*state, from_i420, i420));
+    ASSERT_TRUE(run(*state, from_yv12_as_bgr3, yv12));
+    ASSERT_TRUE(run(*state, from_yv12, yv12));
+    EXPECT_EQ(from_yv12_as_bgr3.bytes, from_i420.bytes);
+    EXPECT_EQ(from_yv12.bytes[0], from_i420.bytes[0]);
+    EXPECT_EQ(from_yv12.bytes[3], 255);
+
+    owned_image yuy2("YUY2", 16, 8, 5);
+    owned_image to_i420("I420", 16, 8);
+    owned_image to_yv12("YV12", 16, 8);
+    ASSERT_TRUE(run(*state, to_i420, yuy2));
+    ASSERT_TRUE(run(*state, to_yv12, yuy2));
+    EXPECT_EQ(to_yv12.bytes, chroma_exchanged(to_i420));
+}
+
+TEST(YuvTransforms, PackedToItselfWithDefaultsIsACopy)
+{
+    auto state = new_state();
+    for (const char* name : {"YUY2", "Y412", "Y411"}) {
+        owned_image src(name, 16, 6, 11);
+        owned_image dst(name, 16, 6, 200);
+        ASSERT_TRUE(run(*state, dst, src)) << name;
+        EXPECT_EQ(dst.bytes, src.bytes) << name;
+    }
+}
+
+// The reference: the packed image through "YU8p", saturation and hue, neutral brightness and contrast, and back.
+std::vector<uint8_t> through_yuv8p_with_saturation(transform_state& state, const char* name, owned_image& src,
+                                                   float saturation)
+{
+    owned_image planar("YU8p", src.desc.width, src.desc.height);
+    owned_image out(name, src.desc.width, src.desc.height);
+    EXPECT_TRUE(functions::transform_image(state, planar.desc, src.desc));
+    functions::apply_saturation_hue_params(state, planar.desc, saturation, 0.f);
+    functions::apply_brightness_contrast_params(state, planar.desc, 0.f, 0.f);
+    EXPECT_TRUE(functions::transform_image(state, out.desc, planar.desc));
+    return out.bytes;
+}
+
+TEST(YuvTransforms, PackedToItselfWithSaturationGoesThroughYuv8pWithoutToneMapping)
+{
+    auto state = new_state();
+    auto reference = new_state();
+    owned_image src("YUY2", 16, 6, 11);
+    transform_pipe_params params;
+    params.saturation = 1.5f;
+    const auto expected = through_yuv8p_with_saturation(*reference, "YUY2", src, 1.5f);
+    ASSERT_NE(expected, src.bytes);
+
+    owned_image dst("YUY2", 16, 6);
+    ASSERT_TRUE(run(*state, dst, src, params));
+    EXPECT_EQ(dst.bytes, expected);
+
+    params.tonemapping.enable = true;
+    params.tonemapping.auto_factors = false;
+    tonemapping_result result;
+    owned_image with_tonemapping("YUY2", 16, 6);
+    ASSERT_TRUE(transform_pipe(*state, with_tonemapping.desc, src.desc, params, result));
+    EXPECT_EQ(with_tonemapping.bytes, expected);
+    EXPECT_FALSE(result.has_value());
+}
+
+// --- In place ---
+
+TEST(InPlaceTransforms, MonoWithDefaultsIsUnchanged)
+{
+    auto state = new_state();
+    for (const char* name : {"Y800", "Y16 ", "Y10p", "Y12P"}) {
+        owned_image image(name, 16, 6, 40);
+        const auto before = image.bytes;
+        ASSERT_TRUE(run_in_place(*state, image)) << name;
+        EXPECT_EQ(image.bytes, before) << name;
+    }
+}
+
+TEST(InPlaceTransforms, MonoSharpeningReadsACopyAndWritesTheImage)
+{
+    auto state = new_state();
+    auto reference = new_state();
+    owned_image image("Y800", 16, 8, 40);
+    owned_image expected("Y800", 16, 8);
+    functions::transform_sharpness_denoise(*reference, expected.desc, image.desc, 3, 0);
+    ASSERT_NE(expected.bytes, image.bytes);
+    transform_pipe_params params;
+    params.sharpness = 3;
+    ASSERT_TRUE(run_in_place(*state, image, params));
+    EXPECT_EQ(image.bytes, expected.bytes);
+}
+
+struct packed_mono_case
+{
+    const char* fourcc;
+    int32_t width;
+    bool written;
+};
+
+// Repacking needs whole groups: 4 pixels for the 10-bit layouts, 2 for the 12-bit ones.
+TEST(InPlaceTransforms, PackedMonoIsRepackedOnlyAtItsWidthMultiples)
+{
+    const packed_mono_case cases[] = {{"Y10p", 16, true}, {"Y10p", 6, false}, {"Y10P", 5, false},
+                                      {"Y12P", 6, true},  {"Y12p", 7, false}, {"Y1DP", 3, false}};
+    auto state = new_state();
+    transform_pipe_params params;
+    params.brightness = 40;
+    for (const auto& c : cases) {
+        owned_image image(c.fourcc, c.width, 4, 9);
+        const auto before = image.bytes;
+        ASSERT_TRUE(run_in_place(*state, image, params)) << c.fourcc << " " << c.width;
+        EXPECT_EQ(image.bytes != before, c.written) << c.fourcc << " " << c.width;
+    }
+}
+
+TEST(InPlaceTransforms, PackedMonoBrightnessMatchesTheUnpackedImage)
+{
+    auto state = new_state();
+    owned_image image("Y12P", 8, 4, 9);
+    owned_image unpacked("Y16 ", 8, 4);
+    ASSERT_TRUE(functions::transform_image(*state, unpacked.desc, image.desc));
+    transform_pipe_params params;
+    params.brightness = 64;
+    ASSERT_TRUE(run_in_place(*state, unpacked, params));
+    ASSERT_TRUE(run_in_place(*state, image, params));
+    owned_image after("Y16 ", 8, 4);
+    ASSERT_TRUE(functions::transform_image(*state, after.desc, image.desc));
+    for (size_t i = 0; i < after.bytes.size(); i += 2) {
+        const int expected = (unpacked.bytes[i] | unpacked.bytes[i + 1] << 8) >> 4; // 12 bits kept
+        EXPECT_EQ((after.bytes[i] | after.bytes[i + 1] << 8) >> 4, expected) << i;
+    }
+}
+
+TEST(InPlaceTransforms, PackedYuvWithSaturationMatchesTheTwoImageRow)
+{
+    auto state = new_state();
+    auto reference = new_state();
+    for (const char* name : {"YUY2", "Y411"}) {
+        owned_image image(name, 16, 6, 11);
+        const auto expected = through_yuv8p_with_saturation(*reference, name, image, 0.5f);
+        transform_pipe_params params;
+        params.saturation = 0.5f;
+        ASSERT_TRUE(run_in_place(*state, image, params)) << name;
+        EXPECT_EQ(image.bytes, expected) << name;
+    }
+}
+
+// One cache serves both overloads: each change between them, or of the image type, is one table lookup.
+TEST(InPlaceTransforms, ShareTheSelectionCacheWithTheTwoImageCalls)
+{
+    auto state = new_state();
+    owned_image image("YUY2", 16, 6);
+    owned_image other("YUY2", 16, 6);
+    ASSERT_TRUE(run_in_place(*state, image));
+    ASSERT_TRUE(run_in_place(*state, image));
+    EXPECT_EQ(state->counters.table_lookups, 1);
+    ASSERT_TRUE(run(*state, other, image));
+    ASSERT_TRUE(run(*state, other, image));
+    EXPECT_EQ(state->counters.table_lookups, 2);
+    ASSERT_TRUE(run_in_place(*state, image));
+    EXPECT_EQ(state->counters.table_lookups, 3);
+    EXPECT_NE(find_inplace_transform(*state, image.desc, {}), nullptr);
+    EXPECT_EQ(state->counters.table_lookups, 3);
+}
+
+} // namespace
