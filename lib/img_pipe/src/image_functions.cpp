@@ -56,12 +56,15 @@ void apply_adjustment(Resolver conversion_backend_table::*slot, transform_state&
 }
 
 template <typename Resolver, typename... Extra>
-void apply_pair(Resolver conversion_backend_table::*slot, transform_state& state, const img::img_descriptor& dst,
+bool apply_pair(Resolver conversion_backend_table::*slot, transform_state& state, const img::img_descriptor& dst,
                 const img::img_descriptor& src, const Extra&... extra)
 {
-    if (const auto kernel = call_backend_resolver(slot, state, dst, src))
-        run_two_image(state, dst, src,
-                      [&](const img::img_descriptor& d, const img::img_descriptor& s) { kernel(d, s, extra...); });
+    const auto kernel = call_backend_resolver(slot, state, dst, src);
+    if (kernel == nullptr)
+        return false;
+    run_two_image(state, dst, src,
+                  [&](const img::img_descriptor& d, const img::img_descriptor& s) { kernel(d, s, extra...); });
+    return true;
 }
 
 template <typename Resolver, typename... Extra>
@@ -96,34 +99,34 @@ bool transform_image(transform_state& state, const img::img_descriptor& dst, con
     return true;
 }
 
-void transform_by_matrix_to_dst(transform_state& state, const img::img_descriptor& dst,
+bool transform_by_matrix_to_dst(transform_state& state, const img::img_descriptor& dst,
                                 const img::img_descriptor& src, const transform_params& params)
 {
     profile_scope scope{"img_pipe::functions::transform_by_matrix_to_dst"};
-    apply_pair(&conversion_backend_table::find_by_matrix, state, dst, src, params);
+    return apply_pair(&conversion_backend_table::find_by_matrix, state, dst, src, params);
 }
 
-void transform_by_matrix_to_dst(transform_state& state, const img::img_descriptor& dst,
+bool transform_by_matrix_to_dst(transform_state& state, const img::img_descriptor& dst,
                                 const img::img_descriptor& src)
 {
-    transform_by_matrix_to_dst(state, dst, src, transform_params{});
+    return transform_by_matrix_to_dst(state, dst, src, transform_params{});
 }
 
-void transform_by_edge_to_dst(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+bool transform_by_edge_to_dst(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                               const transform_params& params)
 {
     profile_scope scope{"img_pipe::functions::transform_by_edge_to_dst"};
-    apply_pair(&conversion_backend_table::find_by_edge, state, dst, src, params);
+    return apply_pair(&conversion_backend_table::find_by_edge, state, dst, src, params);
 }
 
-void transform_sharpness_denoise(transform_state& state, const img::img_descriptor& dst,
+bool transform_sharpness_denoise(transform_state& state, const img::img_descriptor& dst,
                                  const img::img_descriptor& src, int32_t sharpness, int32_t denoise)
 {
     profile_scope scope{"img_pipe::functions::transform_sharpness_denoise"};
     adjustment_params p;
     p.sharpness = sharpness;
     p.denoise = denoise;
-    apply_pair(&conversion_backend_table::find_sharpness_denoise, state, dst, src, p);
+    return apply_pair(&conversion_backend_table::find_sharpness_denoise, state, dst, src, p);
 }
 
 void apply_brightness_contrast_params(transform_state& state, const img::img_descriptor& image, float brightness,

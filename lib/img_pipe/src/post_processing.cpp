@@ -184,11 +184,11 @@ void apply_img_yuvp_params(transform_state& state, const img::img_descriptor& im
                                            std::clamp(params.hue, -1.f, 1.f));
 }
 
-void apply_sharpness_denoise(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+bool apply_sharpness_denoise(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                              const transform_pipe_params& params)
 {
     profile_scope scope{"img_pipe::impl::transform_helper::apply_sharpness_denoise"};
-    functions::transform_sharpness_denoise(state, dst, src, params.sharpness, params.denoise);
+    return functions::transform_sharpness_denoise(state, dst, src, params.sharpness, params.denoise);
 }
 
 void apply_tonemapping(transform_state& state, const img::img_descriptor& image, const transform_pipe_params& params,
@@ -227,11 +227,13 @@ void apply_whitebalance_if_enabled(transform_state& state, const img::img_descri
         functions::apply_whitebalance(state, image, wb);
 }
 
-void apply_bayer_green_filter(transform_state&, const img::img_descriptor& dst, const img::img_descriptor& src)
+bool apply_bayer_green_filter(transform_state&, const img::img_descriptor& dst, const img::img_descriptor& src)
 {
-    if (const auto filter =
-            pixel_convert::portable::choose_bayer_green_filter(img::img_type_of(dst), img::img_type_of(src)))
-        filter(dst, src);
+    const auto filter = pixel_convert::portable::choose_bayer_green_filter(img::img_type_of(dst), img::img_type_of(src));
+    if (filter == nullptr)
+        return false;
+    filter(dst, src);
+    return true;
 }
 
 } // namespace img_pipe::impl::transform_helper

@@ -1,5 +1,6 @@
 #include "transform_builders.h"
 
+#include "img_pipe/bayer_transform_kernels.h"
 #include "img_pipe/inplace_transform_kernels.h"
 #include "img_pipe/scratch_arena.h"
 #include "img_pipe/transform_kernels.h"
@@ -103,21 +104,21 @@ transform_selection yuv_packed_to_yuv_planar(const img_type&, const img_type&)
     return two_image(transform_yuv_packed_to_yuv_planar, 0);
 }
 
-// Kernels below are not built yet: their rows select nothing, but their scratch sizes are already fixed.
+// A row whose kernel is still null selects nothing; its scratch size is already fixed.
 
 transform_selection bayer8_to_raw8(const img_type&, const img_type&)
 {
-    return two_image(nullptr, 0);
+    return two_image(transform_by8_to_raw8, 0);
 }
 
 transform_selection bayer16_to_raw16(const img_type&, const img_type&)
 {
-    return two_image(nullptr, 0);
+    return two_image(transform_by16_to_raw16, 0);
 }
 
 transform_selection bayer_packed_to_out(const img_type&, const img_type&)
 {
-    return two_image(nullptr, 0);
+    return two_image(transform_by_packed_to_out, 0);
 }
 
 transform_selection pwl_to_float_image(const img_type&, const img_type&)
@@ -128,12 +129,12 @@ transform_selection pwl_to_float_image(const img_type&, const img_type&)
 
 transform_selection bayer8_to_mono8(const img_type& dst, const img_type&)
 {
-    return two_image(nullptr, image_of("BGR3", dst));
+    return two_image(transform_Bayer8_to_MONO8, image_of("BGR3", dst));
 }
 
 transform_selection bayer_deep_to_mono8(const img_type& dst, const img_type&)
 {
-    return two_image(nullptr, image_of("BGR3", dst) + image_of("RAW1", dst));
+    return two_image(transform_BayerXX_to_MONO8, image_of("BGR3", dst) + image_of("RAW1", dst));
 }
 
 transform_selection mono8_to_bgrx(const img_type& dst, const img_type&)
@@ -168,12 +169,12 @@ transform_selection mono_deep_to_mono8or16(const img_type& dst, const img_type&)
 
 transform_selection bayer8_to_bgr(const img_type& dst, const img_type& src)
 {
-    return two_image(nullptr, 2 * image_of("YU8p", dst) + image_of(src) + tonemap_bytes(dst));
+    return two_image(transform_bayer8_to_bgr_helper, 2 * image_of("YU8p", dst) + image_of(src) + tonemap_bytes(dst));
 }
 
 transform_selection bayer_deep_to_bgra32(const img_type& dst, const img_type& src)
 {
-    return two_image(nullptr,
+    return two_image(transform_by10or12or16_to_bgra32,
                      2 * image_of("YU8p", dst) + image_of(src) + tonemap_bytes(dst) + image_of("BA81", dst));
 }
 
@@ -185,12 +186,12 @@ transform_selection pwl_bayer_to_x(const img_type& dst, const img_type& src)
 
 transform_selection bayer_deep_to_bgra64(const img_type& dst, const img_type&)
 {
-    return two_image(nullptr, tonemap_bytes(dst) + 2 * image_of("YUGp", dst));
+    return two_image(row_kernel<transform_by10or12or16_to_bgra64>, tonemap_bytes(dst) + 2 * image_of("YUGp", dst));
 }
 
 transform_selection bayer_deep_to_raw16(const img_type& dst, const img_type&)
 {
-    return two_image(nullptr, image_of(dst));
+    return two_image(transform_by1x_to_raw16, image_of(dst));
 }
 
 transform_selection yuv_to_yuv_via_yuv8p(const img_type& dst, const img_type&)

@@ -15,15 +15,16 @@ bool transform_image(transform_state& state, const img::img_descriptor& dst, con
 bool transform_image(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                      const transform_params& params);
 
-// Demosaicing; the destination is left unchanged when no backend serves the images.
-void transform_by_matrix_to_dst(transform_state& state, const img::img_descriptor& dst,
+// Demosaicing and sharpening; false, with the destination unchanged, when no backend serves the images, so that a
+// chain of steps can stop before it reads a temporary nothing wrote.
+bool transform_by_matrix_to_dst(transform_state& state, const img::img_descriptor& dst,
                                 const img::img_descriptor& src, const transform_params& params);
-void transform_by_matrix_to_dst(transform_state& state, const img::img_descriptor& dst,
+bool transform_by_matrix_to_dst(transform_state& state, const img::img_descriptor& dst,
                                 const img::img_descriptor& src);
-void transform_by_edge_to_dst(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+bool transform_by_edge_to_dst(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                               const transform_params& params);
 
-void transform_sharpness_denoise(transform_state& state, const img::img_descriptor& dst,
+bool transform_sharpness_denoise(transform_state& state, const img::img_descriptor& dst,
                                  const img::img_descriptor& src, int32_t sharpness, int32_t denoise);
 
 // In-place adjustments; the image is left unchanged when no backend serves it.

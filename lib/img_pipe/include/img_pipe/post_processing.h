@@ -48,7 +48,8 @@ void apply_brightness_contrast_gamma(transform_state& state, const img::img_desc
 // Saturation and hue of "YU8p" and "YUGp" images; other formats stay unchanged.
 void apply_img_yuvp_params(transform_state& state, const img::img_descriptor& image,
                            const transform_pipe_params& params);
-void apply_sharpness_denoise(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+// False, with dst unchanged, when no backend sharpens the images.
+bool apply_sharpness_denoise(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                              const transform_pipe_params& params);
 // Manual or automatic tone mapping in place; an automatic run fills `result`.
 void apply_tonemapping(transform_state& state, const img::img_descriptor& image, const transform_pipe_params& params,
@@ -58,7 +59,7 @@ void apply_whitebalance_from_params(transform_state& state, const img::img_descr
                                     const transform_pipe_params& params);
 void apply_whitebalance_if_enabled(transform_state& state, const img::img_descriptor& image,
                                    const whitebalance_params& wb);
-// Green equalisation of 8- and 16-bit Bayer images of equal size from 4 x 4; dst is left unchanged otherwise.
-void apply_bayer_green_filter(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src);
+// Green equalisation of 8- and 16-bit Bayer images of equal size from 4 x 4; false, with dst unchanged, otherwise.
+bool apply_bayer_green_filter(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src);
 
 } // namespace img_pipe::impl::transform_helper
