@@ -1,7 +1,10 @@
 #include "test_images.h"
 
+#include <img_pipe/bayer_transform_kernels.h>
 #include <img_pipe/image_functions.h>
+#include <img_pipe/lut_context.h>
 #include <img_pipe/transform_pipe.h>
+#include <pixel_convert/neon/neon_registry.h>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,122 @@ TEST(YuvTransforms, PackedToItselfWithSaturationGoesThroughYuv8pWithoutToneMappi
     EXPECT_FALSE(result.has_value());
 }
 
+// --- PWL rows ---
+
+// A "PWL2" mosaic whose codes cover the curve, from the pedestal up to full scale.
+void fill_pwl2(owned_image& image)
+{
+    for (size_t i = 0; i + 1 < image.bytes.size(); i += 2) {
+        const auto code = static_cast<uint16_t>(200 + (i * 397) % 3896);
+        image.bytes[i] = static_cast<uint8_t>(code);
+        image.bytes[i + 1] = static_cast<uint8_t>(code >> 8 | 0xF0); // the top nibble is not part of the code
+    }
+}
+
+transform_pipe_params with_whitebalance(float red, float green_red, float blue, float green_blue)
+{
+    transform_pipe_params params;
+    params.wb_enable = true;
+    params.wb_gains[0] = red;
+    params.wb_gains[1] = green_red;
+    params.wb_gains[2] = blue;
+    params.wb_gains[3] = green_blue;
+    return params;
+}
+
+TEST(PwlTransforms, ToFloatCarriesTheClampedWhiteBalance)
+{
+    auto state = new_state();
+    auto reference = new_state();
+    owned_image src("PWL2", 8, 6);
+    fill_pwl2(src);
+    owned_image dst("RGf0", 8, 6);
+    ASSERT_TRUE(run(*state, dst, src, with_whitebalance(9.f, 1.f, 2.f, 0.5f)));
+    owned_image expected("RGf0", 8, 6);
+    transform_params p;
+    p.wb_enable = true;
+    const float clamped[4] = {4.f, 1.f, 2.f, 0.5f};
+    std::copy(std::begin(clamped), std::end(clamped), p.wb_gains);
+    ASSERT_TRUE(functions::transform_image(*reference, expected.desc, src.desc, p));
+    EXPECT_EQ(dst.bytes, expected.bytes);
+}
+
+// Without tone mapping: straight to an 8-bit mosaic through the white-balance tables, then the 8-bit demosaic with
+// the balance already done.
+std::vector<uint8_t> pwl_through_tables(owned_image& src, const transform_pipe_params& params, float gain_db)
+{
+    auto state = new_state();
+    owned_image mosaic("RGGB", src.desc.width, src.desc.height);
+    transform_params p;
+    const auto wb = make_whitebalance_params(params);
+    p.wb_enable = wb.enable;
+    std::copy(std::begin(wb.gains), std::end(wb.gains), p.wb_gains);
+    p.wb_tables = get_whitebalance_tables(*state, gain_db, wb);
+    EXPECT_TRUE(functions::transform_image(*state, mosaic.desc, src.desc, p));
+    auto demosaic_params = params;
+    demosaic_params.wb_enable = false;
+    owned_image out("BGR4", src.desc.width, src.desc.height);
+    EXPECT_TRUE(run(*state, out, mosaic, demosaic_params));
+    return out.bytes;
+}
+
+TEST(PwlTransforms, ToBgraWithoutToneMappingUsesTheTablesWithTheClampedGain)
+{
+    struct gain_case
+    {
+        float asked, applied;
+    };
+    const gain_case gains[] = {{0.f, 0.f}, {6.f, 6.f}, {-3.f, 0.f}, {250.f, 120.f}};
+    auto state = new_state();
+    owned_image src("PWL2", 8, 6);
+    fill_pwl2(src);
+    for (const auto& g : gains) {
+        auto params = with_whitebalance(1.5f, 1.f, 2.f, 1.f);
+        params.pwl_gain_db = g.asked;
+        owned_image dst("BGR4", 8, 6);
+        ASSERT_TRUE(run(*state, dst, src, params)) << g.asked;
+        EXPECT_EQ(dst.bytes, pwl_through_tables(src, params, g.applied)) << g.asked;
+    }
+}
+
+TEST(PwlTransforms, ToBgraWithToneMappingIgnoresTheGain)
+{
+    auto state = new_state();
+    owned_image src("PWL2", 8, 6);
+    fill_pwl2(src);
+    transform_pipe_params params;
+    params.tonemapping.enable = true;
+    params.tonemapping.auto_factors = false;
+    owned_image plain("BGR4", 8, 6);
+    ASSERT_TRUE(run(*state, plain, src, params));
+    params.pwl_gain_db = 20.f;
+    owned_image with_gain("BGR4", 8, 6);
+    ASSERT_TRUE(run(*state, with_gain, src, params));
+    EXPECT_EQ(with_gain.bytes, plain.bytes);
+    params.tonemapping.enable = false;
+    owned_image without_tonemapping("BGR4", 8, 6);
+    ASSERT_TRUE(run(*state, without_tonemapping, src, params));
+    EXPECT_NE(without_tonemapping.bytes, plain.bytes);
+}
+
+TEST(PwlTransforms, WithoutTheParameterConversionTheDestinationIsUnchanged)
+{
+    auto state = create_transform_state({1, nullptr, false});
+    transform_pipe_params params;
+    params.options.cpu_features = pixel_convert::neon::neon_cpu_mask; // the NEON backend alone has no decompanding
+    owned_image src("PWL1", 8, 6);
+    for (const char* target : {"RGf0", "BGR4"}) {
+        for (bool tonemapping : {false, true}) {
+            params.tonemapping.enable = tonemapping;
+            owned_image dst(target, 8, 6, 77);
+            const auto before = dst.bytes;
+            tonemapping_result result;
+            EXPECT_TRUE(transform_pipe(*state, dst.desc, src.desc, params, result)) << target;
+            EXPECT_EQ(dst.bytes, before) << target << " " << tonemapping;
+        }
+    }
+}
+
 // --- In place ---
 
 TEST(InPlaceTransforms, MonoWithDefaultsIsUnchanged)
@@ -202,6 +321,115 @@ TEST(InPlaceTransforms, PackedYuvWithSaturationMatchesTheTwoImageRow)
         params.saturation = 0.5f;
         ASSERT_TRUE(run_in_place(*state, image, params)) << name;
         EXPECT_EQ(image.bytes, expected) << name;
+    }
+}
+
+TEST(InPlaceTransforms, Bayer8WithWhiteBalanceOnlyIsBalancedWithoutDemosaic)
+{
+    auto state = new_state();
+    owned_image image("RGGB", 8, 6, 3);
+    owned_image expected("RGGB", 8, 6);
+    const auto params = with_whitebalance(2.f, 1.f, 0.5f, 1.f);
+    ASSERT_TRUE(run(*state, expected, image, params)); // the mosaic passed on as itself, balanced
+    ASSERT_NE(expected.bytes, image.bytes);
+    ASSERT_TRUE(run_in_place(*state, image, params));
+    EXPECT_EQ(image.bytes, expected.bytes);
+}
+
+// Demosaiced with the call's settings, then mosaicked back into the image's own FourCC.
+std::vector<uint8_t> demosaiced_and_back(owned_image& image, const transform_pipe_params& params,
+                                         const char* colour_fourcc)
+{
+    auto state = new_state();
+    const auto name = names_of({image.desc.fourcc})[0];
+    owned_image source(name.c_str(), image.desc.width, image.desc.height); // the demosaic may balance its source
+    source.bytes = image.bytes;
+    source.desc = img::allocate_image(img::img_type_of(image.desc), source.bytes.data());
+    owned_image colour(colour_fourcc, image.desc.width, image.desc.height);
+    EXPECT_TRUE(run(*state, colour, source, params));
+    owned_image back(name.c_str(), image.desc.width, image.desc.height);
+    EXPECT_TRUE(functions::transform_image(*state, back.desc, colour.desc));
+    return back.bytes;
+}
+
+TEST(InPlaceTransforms, Bayer8WithHueIsDemosaicedAdjustedAndMosaickedBack)
+{
+    auto state = new_state();
+    owned_image image("RGGB", 8, 6, 3);
+    transform_pipe_params params;
+    params.hue = 0.2f;
+    params.wb_enable = true;
+    params.wb_gains[2] = 1.5f;
+    const auto expected = demosaiced_and_back(image, params, "BGR3");
+    ASSERT_NE(expected, image.bytes);
+    ASSERT_TRUE(run_in_place(*state, image, params));
+    EXPECT_EQ(image.bytes, expected);
+}
+
+// Gamma sends the demosaic through "YU8p"; its mosaic is the one the planar image gives directly.
+TEST(InPlaceTransforms, Bayer8WithGammaMatchesThePlanarRoute)
+{
+    auto state = new_state();
+    auto reference = new_state();
+    owned_image image("GRBG", 8, 6, 3);
+    transform_pipe_params params;
+    params.gamma = 2.f;
+    owned_image planar("YU8p", 8, 6);
+    ASSERT_TRUE(impl::transform_helper::transform_by_to_out(*reference, planar.desc, image.desc, params));
+    owned_image expected("GRBG", 8, 6);
+    ASSERT_TRUE(functions::transform_image(*reference, expected.desc, planar.desc));
+    ASSERT_TRUE(run_in_place(*state, image, params));
+    EXPECT_EQ(image.bytes, expected.bytes);
+}
+
+TEST(InPlaceTransforms, Bayer12AlwaysGoesThroughRgb64)
+{
+    auto state = new_state();
+    owned_image image("BG12", 8, 6, 3);
+    for (size_t i = 1; i < image.bytes.size(); i += 2)
+        image.bytes[i] &= 0x0F; // 12-bit samples
+    const auto expected = demosaiced_and_back(image, {}, "RGB6");
+    ASSERT_NE(expected, image.bytes);
+    ASSERT_TRUE(run_in_place(*state, image));
+    EXPECT_EQ(image.bytes, expected);
+}
+
+TEST(InPlaceTransforms, Bayer16WithoutColourProcessingIsBalancedInPlace)
+{
+    auto state = new_state();
+    owned_image image("RG16", 8, 6, 3);
+    owned_image expected("RG16", 8, 6);
+    const auto params = with_whitebalance(1.f, 1.f, 2.f, 1.f);
+    ASSERT_TRUE(run(*state, expected, image, params));
+    ASSERT_TRUE(run_in_place(*state, image, params));
+    EXPECT_EQ(image.bytes, expected.bytes);
+}
+
+struct unchanged_case
+{
+    const char* fourcc;
+    int32_t width, height;
+    bool white_balance;
+    float hue;
+};
+
+// Where the demosaic or the way back finds no conversion, nothing reaches the image: neither stale scratch nor a
+// balance done before the step that failed.
+TEST(InPlaceTransforms, AChainThatStopsLeavesTheImageUnchanged)
+{
+    const unchanged_case cases[] = {{"BG12", 7, 5, false, 0.f}, {"BG12", 7, 5, true, 0.2f},
+                                    {"RG16", 7, 5, true, 0.2f}, {"BGCP", 3, 3, false, 0.f},
+                                    {"RGGB", 1, 1, false, 0.2f}, {"RGGB", 1, 1, true, 0.2f}};
+    auto state = new_state();
+    for (const auto& c : cases) {
+        owned_image image(c.fourcc, c.width, c.height, 21);
+        const auto before = image.bytes;
+        transform_pipe_params params;
+        params.wb_enable = c.white_balance;
+        params.wb_gains[0] = 3.f;
+        params.hue = c.hue;
+        ASSERT_TRUE(run_in_place(*state, image, params)) << c.fourcc;
+        EXPECT_EQ(image.bytes, before) << c.fourcc << " " << c.width << "x" << c.height;
     }
 }
 

@@ -30,8 +30,7 @@ bool adjust_yuv8p_into(transform_state& state, const img::img_descriptor& dst, c
     const auto sharpened = make_scratch_image(state, yuv.fourcc, yuv.width, yuv.height);
     if (sharpened.planes[0].data == nullptr)
         return false;
-    apply_sharpness_denoise(state, sharpened, yuv, params);
-    return functions::transform_image(state, dst, sharpened);
+    return apply_sharpness_denoise(state, sharpened, yuv, params) && functions::transform_image(state, dst, sharpened);
 }
 
 } // namespace
