@@ -433,6 +433,53 @@ TEST(InPlaceTransforms, AChainThatStopsLeavesTheImageUnchanged)
     }
 }
 
+// Every step switched on, at widths whose images are no multiple of the arena's granularity: each route still
+// writes its image, so every scratch take fitted what its row reserved.
+transform_pipe_params every_step(bool tonemapping)
+{
+    auto params = with_whitebalance(1.f, 1.5f, 1.f, 1.f);
+    params.bayer_inplace_filter = true;
+    params.tonemapping.enable = tonemapping;
+    params.tonemapping.auto_factors = false;
+    params.sharpness = 4;
+    params.denoise = 2;
+    params.gamma = 0.8f;
+    params.saturation = 1.2f;
+    params.pwl_gain_db = 3.f;
+    return params;
+}
+
+TEST(EveryStep, TwoImageRoutesFitTheirScratch)
+{
+    const std::pair<const char*, const char*> routes[] = {
+        {"PWL1", "BGR4"}, {"PWL2", "BGR4"}, {"PWL3", "BGR4"}, {"YUY2", "YUY2"}, {"Y411", "Y411"}, {"Y412", "Y412"}};
+    for (bool tonemapping : {false, true}) {
+        auto state = new_state();
+        for (const auto& [src_name, dst_name] : routes) {
+            owned_image src(src_name, 20, 6, 5);
+            owned_image dst(dst_name, 20, 6, 99);
+            const auto before = dst.bytes;
+            ASSERT_TRUE(run(*state, dst, src, every_step(tonemapping))) << src_name;
+            EXPECT_NE(dst.bytes, before) << src_name << " -> " << dst_name << " " << tonemapping;
+        }
+    }
+}
+
+TEST(EveryStep, InPlaceRoutesFitTheirScratch)
+{
+    const char* formats[] = {"RGGB", "BA81", "BG12", "RG16", "GBCP", "BGAP", "Y800", "Y16 ", "Y10p", "Y12P", "YUY2",
+                             "Y411"};
+    for (bool tonemapping : {false, true}) {
+        auto state = new_state();
+        for (const char* name : formats) {
+            owned_image image(name, 20, 6, 5);
+            const auto before = image.bytes;
+            ASSERT_TRUE(run_in_place(*state, image, every_step(tonemapping))) << name;
+            EXPECT_NE(image.bytes, before) << name << " " << tonemapping;
+        }
+    }
+}
+
 // One cache serves both overloads: each change between them, or of the image type, is one table lookup.
 TEST(InPlaceTransforms, ShareTheSelectionCacheWithTheTwoImageCalls)
 {

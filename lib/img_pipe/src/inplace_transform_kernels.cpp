@@ -111,7 +111,8 @@ bool transform_unary_bayer8_helper(transform_state& state, const img::img_descri
 {
     profile_scope scope{"transform_unary_bayer8_helper"};
     const auto colour = make_scratch_image(state, img::make_fourcc("BGR3"), image.width, image.height);
-    if (!has_pixels(colour) || !transform_bayer8_to_bgr_helper(state, colour, kept(image), params, result, false, false))
+    if (!has_pixels(colour) ||
+        !transform_bayer8_to_bgr_helper(state, colour, kept(image), params, result, false, false))
         return false;
     return functions::transform_image(state, image, colour);
 }

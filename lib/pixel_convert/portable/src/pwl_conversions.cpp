@@ -38,7 +38,8 @@ void pwl_to_float(img::img_descriptor dst, img::img_descriptor src)
     map_codes<Codes, float>(dst, src, [table](int32_t, uint16_t code) { return table[code]; });
 }
 
-// The gain (or table) index of each site of the destination's mosaic; PWL sources share the RGGB phase.
+// The gain (or table) index of each site of the destination's mosaic. The resolvers pass only "RGf0" and "RGGB",
+// whose phase is the PWL sources' own; the fallback is that phase's order.
 site_gain_order site_order_of(uint32_t bayer_fourcc) noexcept
 {
     return whitebalance_site_gains(bayer_fourcc).value_or(site_gain_order{0, 1, 3, 2});
