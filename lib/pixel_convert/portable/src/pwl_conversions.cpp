@@ -3,6 +3,7 @@
 #include "pixel_convert/portable/table_rows.h"
 
 #include <pixel_convert/colour_coefficients.h>
+#include <pixel_convert/portable/colour_pixels.h>
 #include <pixel_convert/portable/image_rows.h>
 #include <pixel_convert/portable/portable_registry.h>
 #include <pixel_convert/portable/portable_tables.h>
@@ -24,10 +25,11 @@ template <typename Codes, typename Out, typename Map>
 void map_codes(const img::img_descriptor& dst, const img::img_descriptor& src, Map map) noexcept
 {
     for (int32_t y = 0; y < dst.height; ++y) {
-        auto* out = reinterpret_cast<Out*>(row_of(dst, y));
+        uint8_t* out = row_of(dst, y); // a pitch need not keep float rows aligned
         const int32_t row_sites = (y & 1) * 2;
-        Codes::read_row(row_of(src, y), dst.width,
-                        [&](int32_t x, uint16_t code) { out[x] = map(row_sites + (x & 1), code); });
+        Codes::read_row(row_of(src, y), dst.width, [&](int32_t x, uint16_t code) {
+            store_as<Out>(out + sizeof(Out) * static_cast<size_t>(x), map(row_sites + (x & 1), code));
+        });
     }
 }
 
