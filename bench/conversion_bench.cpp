@@ -591,3 +591,51 @@ bool register_benchmarks()
 [[maybe_unused]] const bool registered = register_benchmarks();
 
 } // namespace
+
+// ---- Bayer transforms: whole kernels of the transform table through the pipeline's entry, one thread. ----
+namespace {
+
+void bm_bayer_transform(benchmark::State& state, uint32_t dst, uint32_t src, img_pipe::transform_pipe_params params)
+{
+    frame out(dst);
+    frame in(src);
+    auto transform = img_pipe::create_transform_state({.thread_count = 1, .pool = nullptr});
+    img_pipe::tonemapping_result result;
+    for (auto _ : state) {
+        img_pipe::transform_pipe(*transform, out.image, in.image, params, result);
+        benchmark::ClobberMemory();
+    }
+    count_output_bytes(state, out);
+}
+
+bool register_bayer_transform_benchmarks()
+{
+    img_pipe::transform_pipe_params edge;
+    auto matrix = edge;
+    matrix.hue = 0.1f;
+    auto planar = edge;
+    planar.gamma = 0.8f;
+    planar.sharpness = 4;
+    const struct
+    {
+        const char* route;
+        const char* dst;
+        const char* src;
+        img_pipe::transform_pipe_params params;
+    } cases[] = {{"edge", "BGR4", "RGGB", edge},     {"matrix", "BGR4", "RGGB", matrix},
+                 {"planar", "BGR4", "RGGB", planar}, {"edge", "BGR4", "BG12", edge},
+                 {"matrix", "RGB6", "BG12", edge},   {"planar", "RGB6", "BG12", planar},
+                 {"edge", "Y800", "RGGB", edge}};
+    for (const auto& c : cases) {
+        const uint32_t dst = img::make_fourcc(c.dst[0], c.dst[1], c.dst[2], c.dst[3]);
+        const uint32_t src = img::make_fourcc(c.src[0], c.src[1], c.src[2], c.src[3]);
+        benchmark::RegisterBenchmark(("BayerTransform/" + pair_name(dst, src) + "/" + c.route).c_str(),
+                                     bm_bayer_transform, dst, src, c.params)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    return true;
+}
+
+[[maybe_unused]] const bool bayer_transforms_registered = register_bayer_transform_benchmarks();
+
+} // namespace

@@ -221,6 +221,40 @@ TEST(BayerTransforms, AutomaticToneMappingOnTheMosaicFillsTheResult)
     EXPECT_TRUE(result->auto_factors);
 }
 
+TEST(BayerTransforms, DemosaicAndSharpeningStepsReportWhetherTheyRan)
+{
+    auto state = portable_state();
+    owned_image odd("RGGB", 7, 5);
+    owned_image odd_colour("BGR3", 7, 5, 99);
+    const auto before = odd_colour.bytes;
+    EXPECT_FALSE(fn::transform_by_edge_to_dst(*state, odd_colour.desc, odd.desc, transform_params{}));
+    EXPECT_FALSE(fn::transform_by_matrix_to_dst(*state, odd_colour.desc, odd.desc));
+    EXPECT_EQ(odd_colour.bytes, before);
+
+    owned_image yuv("YU8p", 7, 5);
+    owned_image other("YU8p", 6, 5);
+    EXPECT_FALSE(impl::transform_helper::apply_sharpness_denoise(*state, other.desc, yuv.desc, portable_params()));
+    owned_image small("RGGB", 3, 3);
+    owned_image filtered("RGGB", 3, 3);
+    EXPECT_FALSE(impl::transform_helper::apply_bayer_green_filter(*state, filtered.desc, small.desc));
+}
+
+// The mono kernels run the same chain: smoothing outranks the empia fix, and on 16-bit mono neither runs.
+TEST(BayerTransforms, TheMonoChainSmoothsBeforeAnyEmpiaFix)
+{
+    auto smooth = portable_params();
+    smooth.smooth_2x2 = true;
+    auto empia = portable_params();
+    empia.empia_fix = true;
+    auto both = smooth;
+    both.empia_fix = true;
+
+    EXPECT_NE(piped("Y800", "Y800", 16, 8, smooth), piped("Y800", "Y800", 16, 8, portable_params()));
+    EXPECT_EQ(piped("Y800", "Y800", 16, 8, both), piped("Y800", "Y800", 16, 8, smooth));
+    EXPECT_NE(piped("Y800", "Y800", 16, 8, both), piped("Y800", "Y800", 16, 8, empia));
+    EXPECT_EQ(piped("Y16 ", "Y16 ", 16, 8, both), piped("Y16 ", "Y16 ", 16, 8, portable_params()));
+}
+
 TEST(BayerTransforms, AChainStopsWhereAStepFindsNoImplementation)
 {
     // The matrix demosaic needs 8 x 4, so the planar route of gamma has nothing to convert.
@@ -243,6 +277,29 @@ TEST(BayerTransforms, AChainStopsWhereAStepFindsNoImplementation)
     EXPECT_TRUE(leaves_destination("RAW1", "RGGB", 3, 3, filter));
     EXPECT_TRUE(leaves_destination("RG16", "RG16", 3, 3, filter));
     EXPECT_TRUE(leaves_destination("RAW2", "BG12", 3, 3, filter));
+}
+
+TEST(BayerTransforms, ADestinationOfOtherDimensionsIsLeftUnchanged)
+{
+    auto params = portable_params();
+    params.wb_enable = true;
+    params.gamma = 1.5f;
+    params.sharpness = 2;
+    const std::pair<const char*, const char*> routes[] = {{"BGR3", "RGGB"}, {"I420", "GRBG"}, {"RGB6", "BG12"},
+                                                          {"RGB6", "BG16"}, {"Y800", "BG10"}, {"RAW1", "RGGB"},
+                                                          {"RAW2", "BG12"}, {"BA81", "BGAP"}};
+    for (const auto& [dst_fourcc, src_fourcc] : routes) {
+        for (const auto& [dst_width, src_width] : {std::pair{16, 24}, std::pair{24, 16}}) {
+            auto state = portable_state();
+            owned_image src(src_fourcc, src_width, 8);
+            owned_image dst(dst_fourcc, dst_width, 8, 99);
+            const auto before = dst.bytes;
+            tonemapping_result result;
+            ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, params, result));
+            EXPECT_EQ(dst.bytes, before) << dst_fourcc << " " << dst_width << " from " << src_fourcc << " "
+                                         << src_width;
+        }
+    }
 }
 
 TEST(BayerTransforms, RawTargetsAreBalancedOnlyFromAnUnpackedMosaicOrABayerDestination)

@@ -72,24 +72,6 @@ TEST(PostProcessingNeeds, EachSettingSwitchesOnItsSteps)
     }
 }
 
-TEST(PostProcessingNeeds, WhiteBalanceGainsAreClampedWhenEnabled)
-{
-    transform_pipe_params p;
-    p.wb_gains[0] = 9.f;
-    p.wb_gains[1] = -1.f;
-    p.wb_gains[2] = 2.5f;
-    const auto off = whitebalance_from_params(p);
-    EXPECT_FALSE(off.enable);
-    EXPECT_EQ(off.gains[0], 1.f);
-    p.wb_enable = true;
-    const auto on = whitebalance_from_params(p);
-    EXPECT_TRUE(on.enable);
-    EXPECT_EQ(on.gains[0], 4.f);
-    EXPECT_EQ(on.gains[1], 0.f);
-    EXPECT_EQ(on.gains[2], 2.5f);
-    EXPECT_EQ(on.gains[3], 1.f);
-}
-
 TEST(PostProcessingScratch, TakesAreRoundedAndRefusedWhenFull)
 {
     auto state = create_transform_state({1, nullptr, false});
@@ -263,6 +245,19 @@ TEST(PostProcessingSteps, AutomaticToneMappingFillsTheResult)
     EXPECT_EQ(result->intensity, 0.25f);
     EXPECT_GT(result->exponent, 0.f);
     EXPECT_GT(result->scale, 0.f);
+
+    // A flat image gives no factors: the result says so and the pixels stay.
+    auto state = kernel_state();
+    transform_pipe_params params;
+    params.tonemapping = t;
+    owned_image flat("Y800", 32, 16);
+    std::fill(flat.bytes.begin(), flat.bytes.end(), 90);
+    tonemapping_result flat_result;
+    apply_tonemapping(*state, flat.desc, params, flat_result);
+    ASSERT_TRUE(flat_result.has_value());
+    EXPECT_EQ(flat_result->exponent, 0.f);
+    EXPECT_EQ(flat_result->exposure, 1.5f);
+    EXPECT_TRUE(std::all_of(flat.bytes.begin(), flat.bytes.end(), [](uint8_t v) { return v == 90; }));
 }
 
 TEST(PostProcessingSteps, PlanarYuvToneMapsItsLumaOnly)

@@ -2,6 +2,7 @@
 
 #include "img_pipe/bayer_transform_kernels.h"
 #include "img_pipe/inplace_transform_kernels.h"
+#include "img_pipe/mono_transform_kernels.h"
 #include "img_pipe/pwl_transform_kernels.h"
 #include "img_pipe/scratch_arena.h"
 #include "img_pipe/transform_kernels.h"
@@ -139,32 +140,33 @@ transform_selection bayer_deep_to_mono8(const img_type& dst, const img_type&)
 
 transform_selection mono8_to_bgrx(const img_type& dst, const img_type&)
 {
-    return two_image(nullptr, mono_work_bytes(dst) + 2 * image_of("Y800", dst));
+    return two_image(transform_MONO8_to_BGRx, mono_work_bytes(dst) + 2 * image_of("Y800", dst));
 }
 
 transform_selection mono8_to_yuv411_planar(const img_type& dst, const img_type&)
 {
-    return two_image(nullptr, mono_work_bytes(dst) + 2 * image_of("Y800", dst));
+    return two_image(transform_MONO8_to_YUV411_planar, mono_work_bytes(dst) + 2 * image_of("Y800", dst));
 }
 
 transform_selection mono_deep_to_yuv411_planar(const img_type& dst, const img_type&)
 {
-    return two_image(nullptr, mono_work_bytes(dst) + 3 * image_of("Y800", dst));
+    return two_image(transform_MONOXX_to_YUV411_planar, mono_work_bytes(dst) + 3 * image_of("Y800", dst));
 }
 
 transform_selection mono_deep_to_bgra32(const img_type& dst, const img_type&)
 {
-    return two_image(nullptr, mono_work_bytes(dst) + 3 * image_of("Y800", dst));
+    return two_image(transform_MonoXX_to_BGRA32, mono_work_bytes(dst) + 3 * image_of("Y800", dst));
 }
 
 transform_selection mono8or16_to_mono8or16(const img_type& dst, const img_type& src)
 {
-    return two_image(nullptr, std::max(pixelfix_bytes(dst), tonemap_bytes(dst)) + image_of(src));
+    return two_image(transform_Mono8or16_to_Mono8or16,
+                     std::max(pixelfix_bytes(dst), tonemap_bytes(dst)) + image_of(src));
 }
 
 transform_selection mono_deep_to_mono8or16(const img_type& dst, const img_type&)
 {
-    return two_image(nullptr, pixelfix_bytes(dst) + tonemap_bytes(dst) + image_of(dst));
+    return two_image(transform_MonoXX_to_Mono8or16, pixelfix_bytes(dst) + tonemap_bytes(dst) + image_of(dst));
 }
 
 transform_selection bayer8_to_bgr(const img_type& dst, const img_type& src)

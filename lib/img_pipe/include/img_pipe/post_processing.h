@@ -48,7 +48,7 @@ void apply_brightness_contrast_gamma(transform_state& state, const img::img_desc
 // Saturation and hue of "YU8p" and "YUGp" images; other formats stay unchanged.
 void apply_img_yuvp_params(transform_state& state, const img::img_descriptor& image,
                            const transform_pipe_params& params);
-// False, with dst unchanged, when no backend sharpens the images.
+// False, with dst unchanged, when no backend sharpens these images.
 bool apply_sharpness_denoise(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                              const transform_pipe_params& params);
 // Manual or automatic tone mapping in place; an automatic run fills `result`.

@@ -1,0 +1,130 @@
+#include "img_pipe/mono_transform_kernels.h"
+
+#include "img_pipe/image_functions.h"
+#include "img_pipe/post_processing.h"
+#include "img_pipe/profile_scope.h"
+#include "img_pipe/yv12_view.h"
+
+#include <img/fourcc.h>
+#include <img/image_copy.h>
+
+#include <optional>
+
+namespace img_pipe::impl::transform_helper {
+namespace {
+
+using img::make_fourcc;
+
+bool has_pixels(const img::img_descriptor& image) noexcept
+{
+    return image.planes[0].data != nullptr;
+}
+
+// The source with the mono chain applied: itself, or a copy when its pixels must be kept; none when the copy
+// has no room.
+std::optional<img::img_descriptor> mono_adjusted(transform_state& state, const img::img_descriptor& src,
+                                                 const transform_pipe_params& params, tonemapping_result& result)
+{
+    if (!needs_mono_processing(params))
+        return src;
+    const auto work = writable_image(state, src);
+    if (!has_pixels(work))
+        return std::nullopt;
+    apply_yXX_mono_inplace_params(state, work, params, result);
+    return work;
+}
+
+// The mono chain, then sharpening into a temporary: the image the conversion reads. None when a step found no
+// room or no implementation, so that nothing stale reaches the destination.
+std::optional<img::img_descriptor> mono_prepared(transform_state& state, const img::img_descriptor& src,
+                                                 const transform_pipe_params& params, tonemapping_result& result)
+{
+    auto work = mono_adjusted(state, src, params, result);
+    if (!work || !needs_sharpness_denoise(params))
+        return work;
+    const auto sharpened = make_scratch_image(state, work->fourcc, work->width, work->height);
+    if (!has_pixels(sharpened) || !apply_sharpness_denoise(state, sharpened, *work, params))
+        return std::nullopt;
+    return sharpened;
+}
+
+// A deeper mono source reduced to "Y800" in scratch; a "Y800" source as it is.
+std::optional<img::img_descriptor> as_mono8(transform_state& state, const img::img_descriptor& src)
+{
+    if (src.fourcc == make_fourcc("Y800"))
+        return src;
+    const auto mono8 = make_scratch_image(state, make_fourcc("Y800"), src.width, src.height);
+    if (!has_pixels(mono8) || !functions::transform_image(state, mono8, src))
+        return std::nullopt;
+    return mono8;
+}
+
+} // namespace
+
+void transform_MONO8_to_BGRx(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+                             const transform_pipe_params& params, tonemapping_result& result)
+{
+    profile_scope scope{"img_pipe::impl::transform_helper::transform_MONO8_to_BGRx"};
+    if (const auto work = mono_prepared(state, src, params, result))
+        functions::transform_image(state, dst, *work);
+}
+
+void transform_MONO8_to_YUV411_planar(transform_state& state, const img::img_descriptor& dst,
+                                      const img::img_descriptor& src, const transform_pipe_params& params,
+                                      tonemapping_result& result)
+{
+    profile_scope scope{"img_pipe::impl::transform_helper::transform_MONO8_to_YUV411_planar"};
+    if (const auto work = mono_prepared(state, src, params, result))
+        functions::transform_image(state, as_i420_view(dst), *work);
+}
+
+void transform_MONOXX_to_YUV411_planar(transform_state& state, const img::img_descriptor& dst,
+                                       const img::img_descriptor& src, const transform_pipe_params& params,
+                                       tonemapping_result& result)
+{
+    profile_scope scope{"img_pipe::impl::transform_helper::transform_MONOXX_to_YUV411_planar"};
+    if (const auto mono8 = as_mono8(state, src))
+        transform_MONO8_to_YUV411_planar(state, dst, *mono8, params, result);
+}
+
+void transform_MonoXX_to_BGRA32(transform_state& state, const img::img_descriptor& dst,
+                                const img::img_descriptor& src, const transform_pipe_params& params,
+                                tonemapping_result& result)
+{
+    profile_scope scope{"transform_MonoXX_to_BGRA32"};
+    if (const auto mono8 = as_mono8(state, src))
+        transform_MONO8_to_BGRx(state, dst, *mono8, params, result);
+}
+
+void transform_MonoXX_to_Mono8or16(transform_state& state, const img::img_descriptor& dst,
+                                   const img::img_descriptor& src, const transform_pipe_params& params,
+                                   tonemapping_result& result)
+{
+    profile_scope scope{"transform_MonoXX_to_Mono8or16"};
+    const bool sharpen = needs_sharpness_denoise(params);
+    const auto target = sharpen ? make_scratch_image(state, dst.fourcc, dst.width, dst.height) : dst;
+    if (!has_pixels(target) || !functions::transform_image(state, target, src))
+        return;
+    apply_yXX_mono_inplace_params(state, target, params, result);
+    if (sharpen)
+        apply_sharpness_denoise(state, dst, target, params);
+}
+
+void transform_Mono8or16_to_Mono8or16(transform_state& state, const img::img_descriptor& dst,
+                                      const img::img_descriptor& src, const transform_pipe_params& params,
+                                      tonemapping_result& result)
+{
+    profile_scope scope{"transform_Mono8or16_to_Mono8or16"};
+    if (needs_sharpness_denoise(params)) {
+        if (const auto work = mono_adjusted(state, src, params, result))
+            apply_sharpness_denoise(state, dst, *work, params);
+        return;
+    }
+    // Adjusting a destination the copy did not write would change pixels that are not the source's.
+    if (!img::same_format_and_dimensions(img::img_type_of(dst), img::img_type_of(src)))
+        return;
+    img::copy_image_if_same_format(dst, src);
+    apply_yXX_mono_inplace_params(state, dst, params, result);
+}
+
+} // namespace img_pipe::impl::transform_helper
