@@ -16,6 +16,7 @@
 #include <pixel_convert/sharpness_denoise.h>
 #include <pixel_convert/tonemap.h>
 #include <pixel_convert/transform_params.h>
+#include <pixel_convert/whitebalance_tables.h>
 
 #include <img/fourcc.h>
 #include <img/img_descriptor.h>
@@ -682,6 +683,43 @@ void register_polarization_benchmarks()
         const std::string name = "Polarization/" + pair_name(dst, src) + "/mode:" + std::to_string(c.mode);
         benchmark::RegisterBenchmark(name.c_str(), bm_polarization, dst, src, c.mode)
             ->Unit(benchmark::kMicrosecond);
+// ---- PWL decompanding with parameters: to float Bayer with white-balance gains, to 8 bits through the tables ----
+void bm_pwl_with_params(benchmark::State& state, pixel_convert::param_conversion_fn fn, uint32_t dst, uint32_t src)
+{
+    frame out(dst);
+    frame in(src);
+    auto tables = std::make_unique<pixel_convert::whitebalance_tables>();
+    for (int k = 0; k < 4; ++k)
+        for (int code = 0; code < pixel_convert::pwl_code_count; ++code)
+            tables->wb_lut[k][code] = static_cast<uint8_t>(code >> 4);
+    pixel_convert::transform_params p;
+    p.wb_enable = true;
+    p.wb_gains[0] = 1.5f;
+    p.wb_gains[2] = 2.f;
+    p.wb_tables = tables.get();
+    for (auto _ : state) {
+        fn(out.image, in.image, p);
+        benchmark::ClobberMemory();
+    }
+    count_output_bytes(state, out);
+}
+
+void register_pwl_with_params(std::set<uint32_t>& destinations)
+{
+    for (const char* src_name : {"PWL1", "PWL2", "PWL3"}) {
+        const uint32_t src = img::make_fourcc(src_name[0], src_name[1], src_name[2], src_name[3]);
+        for (const uint32_t dst : {img::make_fourcc("RGf0"), img::make_fourcc("RGGB")}) {
+            const img::img_type dst_type(dst, width, height);
+            const img::img_type src_type(src, width, height);
+            const auto fn = pixel_convert::find_backend_param_conversion(
+                pixel_convert::portable::get_portable_backend_table(), dst_type, src_type);
+            if (fn == nullptr)
+                continue;
+            benchmark::RegisterBenchmark(("Portable/params/" + pair_name(dst, src)).c_str(), bm_pwl_with_params, fn,
+                                         dst, src)
+                ->Unit(benchmark::kMicrosecond);
+            destinations.insert(dst);
+        }
     }
 }
 
@@ -711,6 +749,7 @@ bool register_benchmarks()
     register_raw_whitebalance();
     register_adjustments();
     register_neon_adjustments();
+    register_pwl_with_params(destinations);
     for (uint32_t dst : destinations)
         benchmark::RegisterBenchmark(("Memcpy/" + name_of(dst)).c_str(), bm_memcpy, dst)->Unit(benchmark::kMicrosecond);
     register_striped_benchmarks();

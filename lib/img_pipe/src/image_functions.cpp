@@ -68,11 +68,14 @@ bool apply_pair(Resolver conversion_backend_table::*slot, transform_state& state
 }
 
 template <typename Resolver, typename... Extra>
-void apply_pair_whole(Resolver conversion_backend_table::*slot, transform_state& state,
+bool apply_pair_whole(Resolver conversion_backend_table::*slot, transform_state& state,
                       const img::img_descriptor& dst, const img::img_descriptor& src, const Extra&... extra)
 {
-    if (const auto kernel = call_backend_resolver(slot, state, dst, src))
-        kernel(dst, src, extra...);
+    const auto kernel = call_backend_resolver(slot, state, dst, src);
+    if (kernel == nullptr)
+        return false;
+    kernel(dst, src, extra...);
+    return true;
 }
 
 } // namespace
@@ -228,13 +231,13 @@ void transform_pol_accu_adi_rgb(transform_state& state, const img::img_descripto
         kernel(dst, adi_plane, colour_a, colour_b);
 }
 
-void transform_pwl_fccfloat_to_fcc8(transform_state& state, const img::img_descriptor& dst,
+bool transform_pwl_fccfloat_to_fcc8(transform_state& state, const img::img_descriptor& dst,
                                     const img::img_descriptor& src, const float& gain_db)
 {
     profile_scope scope{"img_pipe::functions::transform_pwl_fccfloat_to_fcc8"};
     transform_params p;
     p.gain_db = gain_db;
-    apply_pair_whole(&conversion_backend_table::find_pwl_fccfloat_to_fcc8, state, dst, src, p);
+    return apply_pair_whole(&conversion_backend_table::find_pwl_fccfloat_to_fcc8, state, dst, src, p);
 }
 
 } // namespace img_pipe::functions

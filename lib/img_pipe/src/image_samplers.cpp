@@ -5,7 +5,7 @@
 #include <img/fourcc.h>
 #include <pixel_convert/packing_class.h>
 #include <pixel_convert/portable/packed_samples.h>
-#include <pixel_convert/pwl_curve.h>
+#include <pixel_convert/portable/pwl_samples.h>
 
 #include <algorithm>
 #include <array>
@@ -150,23 +150,17 @@ float read_float(const uint8_t* row, int32_t x, int32_t /*width*/) noexcept
 
 float read_pwl_packed12(const uint8_t* row, int32_t x, int32_t width) noexcept
 {
-    return pixel_convert::pwl_decompand_to_float(
-        pixel_convert::portable::decoded_value_at<pixel_convert::portable::decode_mipi12>(row, x, width));
-}
-
-uint16_t word_at(const uint8_t* row, int32_t x) noexcept
-{
-    return static_cast<uint16_t>(row[2 * x] | row[2 * x + 1] << 8);
+    return pixel_convert::portable::pwl_sample_packed12(row, x, width);
 }
 
 float read_pwl_low12(const uint8_t* row, int32_t x, int32_t /*width*/) noexcept
 {
-    return pixel_convert::pwl_decompand_to_float(word_at(row, x) & 0xFFF);
+    return pixel_convert::portable::pwl_sample_low12(row, x);
 }
 
 float read_pwl_high12(const uint8_t* row, int32_t x, int32_t /*width*/) noexcept
 {
-    return pixel_convert::pwl_decompand_to_float(word_at(row, x) >> 4);
+    return pixel_convert::portable::pwl_sample_high12(row, x);
 }
 
 struct float_format

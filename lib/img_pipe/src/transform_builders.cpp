@@ -1,10 +1,13 @@
 #include "transform_builders.h"
 
 #include "img_pipe/bayer_transform_kernels.h"
+#include "img_pipe/inplace_transform_kernels.h"
 #include "img_pipe/mono_transform_kernels.h"
 #include "img_pipe/polarization_transforms.h"
+#include "img_pipe/pwl_transform_kernels.h"
 #include "img_pipe/scratch_arena.h"
 #include "img_pipe/transform_kernels.h"
+#include "img_pipe/yuv_transform_kernels.h"
 
 #include <img/fourcc.h>
 #include <img/layout_rules.h>
@@ -94,6 +97,16 @@ transform_selection bgr_copy(const img_type&, const img_type&)
     return two_image(transform_bgr_to_bgr, 0);
 }
 
+transform_selection yuv_to_bgr(const img_type&, const img_type&)
+{
+    return two_image(transform_yuv_to_bgr, 0);
+}
+
+transform_selection yuv_packed_to_yuv_planar(const img_type&, const img_type&)
+{
+    return two_image(transform_yuv_packed_to_yuv_planar, 0);
+}
+
 // A row whose kernel is still null selects nothing; its scratch size is already fixed.
 
 transform_selection bayer8_to_raw8(const img_type&, const img_type&)
@@ -113,17 +126,7 @@ transform_selection bayer_packed_to_out(const img_type&, const img_type&)
 
 transform_selection pwl_to_float_image(const img_type&, const img_type&)
 {
-    return two_image(nullptr, 0);
-}
-
-transform_selection yuv_to_bgr(const img_type&, const img_type&)
-{
-    return two_image(nullptr, 0);
-}
-
-transform_selection yuv_packed_to_yuv_planar(const img_type&, const img_type&)
-{
-    return two_image(nullptr, 0);
+    return two_image(transform_pwl_to_float_image, 0);
 }
 
 transform_selection bayer8_to_mono8(const img_type& dst, const img_type&)
@@ -180,8 +183,8 @@ transform_selection bayer_deep_to_bgra32(const img_type& dst, const img_type& sr
 
 transform_selection pwl_bayer_to_x(const img_type& dst, const img_type& src)
 {
-    return two_image(nullptr, 2 * image_of("YU8p", dst) + image_of(src) + tonemap_bytes(dst) +
-                                  image_of("RGf0", dst) + image_of("RGGB", dst));
+    return two_image(transform_pwl_bayer_to_x, 2 * image_of("YU8p", dst) + image_of(src) + tonemap_bytes(dst) +
+                                                   image_of("RGf0", dst) + image_of("RGGB", dst));
 }
 
 transform_selection bayer_deep_to_bgra64(const img_type& dst, const img_type&)
@@ -196,7 +199,7 @@ transform_selection bayer_deep_to_raw16(const img_type& dst, const img_type&)
 
 transform_selection yuv_to_yuv_via_yuv8p(const img_type& dst, const img_type&)
 {
-    return two_image(nullptr, 2 * image_of("YU8p", dst));
+    return two_image(transform_yuv_to_yuv_via_yuv8p, 2 * image_of("YU8p", dst));
 }
 
 transform_selection polarization_to_xx(const img_type& dst, const img_type& src)
@@ -220,31 +223,33 @@ transform_selection polarization_to_xx(const img_type& dst, const img_type& src)
 
 transform_selection unary_bayer8(const img_type& image)
 {
-    return in_place(nullptr,
+    return in_place(transform_unary_by8,
                     tonemap_bytes(image) + image_of("BGR3", image) + image_of(image) + 2 * image_of("YU8p", image));
 }
 
 transform_selection unary_bayer_deep(const img_type& image)
 {
     const img_type bayer16{make_fourcc("BG16"), image.width, image.height};
-    return in_place(nullptr, tonemap_bytes(bayer16) + image_of("RGB6", image) + 2 * image_of("YUGp", image) +
-                                 image_of("BG16", image));
+    return in_place(transform_unary_byXX, tonemap_bytes(bayer16) + image_of("RGB6", image) +
+                                              2 * image_of("YUGp", image) + image_of("BG16", image));
 }
 
 transform_selection unary_mono8or16(const img_type& image)
 {
-    return in_place(nullptr, std::max(pixelfix_bytes(image), tonemap_bytes(image)) + image_of(image));
+    return in_place(transform_unary_mono8or16,
+                    std::max(pixelfix_bytes(image), tonemap_bytes(image)) + image_of(image));
 }
 
 transform_selection unary_mono_deep(const img_type& image)
 {
     const img_type mono16{make_fourcc("Y16 "), image.width, image.height};
-    return in_place(nullptr, std::max(pixelfix_bytes(mono16), tonemap_bytes(mono16)) + 2 * image_of("Y16 ", image));
+    return in_place(transform_unary_MonoXX,
+                    std::max(pixelfix_bytes(mono16), tonemap_bytes(mono16)) + 2 * image_of("Y16 ", image));
 }
 
 transform_selection unary_yuv_packed(const img_type& image)
 {
-    return in_place(nullptr, tonemap_bytes(image) + 2 * image_of("YU8p", image));
+    return in_place(transform_unary_yuv_packed, tonemap_bytes(image) + 2 * image_of("YU8p", image));
 }
 
 } // namespace img_pipe::builders

@@ -50,4 +50,16 @@ float pwl_decompand_to_float(int code) noexcept
     return static_cast<float>(pwl_decompand(code)) * 5.9604645e-8f;
 }
 
+const float* pwl_float_table() noexcept
+{
+    // A function-local static: concurrent first callers wait for the one initialisation.
+    static const std::array<float, pwl_code_count> table = [] {
+        std::array<float, pwl_code_count> entries{};
+        for (int code = 0; code < pwl_code_count; ++code)
+            entries[static_cast<std::size_t>(code)] = pwl_decompand_to_float(code);
+        return entries;
+    }();
+    return table.data();
+}
+
 } // namespace pixel_convert

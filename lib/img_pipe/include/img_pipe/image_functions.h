@@ -54,7 +54,8 @@ void transform_pol_fmt_to_visualization(transform_state& state, const img::img_d
 void transform_pol_accu_adi_rgb(transform_state& state, const img::img_descriptor& dst,
                                 const img::img_descriptor& adi_plane, const img::img_descriptor& colour_a,
                                 const img::img_descriptor& colour_b);
-void transform_pwl_fccfloat_to_fcc8(transform_state& state, const img::img_descriptor& dst,
+// Float Bayer, mono or raw to 8 bits with a gain; false, with dst unchanged, when no backend serves the images.
+bool transform_pwl_fccfloat_to_fcc8(transform_state& state, const img::img_descriptor& dst,
                                     const img::img_descriptor& src, const float& gain_db);
 
 } // namespace img_pipe::functions

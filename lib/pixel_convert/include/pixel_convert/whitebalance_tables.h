@@ -1,12 +1,11 @@
 #pragma once
 
+#include "pixel_convert/pwl_curve.h"
 #include "pixel_convert/transform_params.h"
 
 #include <cstdint>
 
 namespace pixel_convert {
-
-inline constexpr int pwl_code_count = 4096;
 
 // The white-balance tables of the PWL path: one byte per 12-bit code for each site, in the order red, green of
 // red rows, blue, green of blue rows, behind the settings they were built for.

@@ -11,7 +11,8 @@ const std::array<dynamic_resolver, 3> portable_dynamic_resolvers = {unpack_to_16
                                                                    pol_half_size_resolver};
 
 // PWL to float Bayer with parameters and PWL to 8-bit Bayer through the white-balance tables.
-const std::array<param_resolver, 2> portable_param_resolvers = {nullptr, nullptr};
+const std::array<param_resolver, 2> portable_param_resolvers = {pwl_to_float_with_gains_resolver,
+                                                                 pwl_to_rggb_resolver};
 
 const std::array<table_getter, 36> portable_table_getters = {
     portable_rgb64_to_bgr_table,

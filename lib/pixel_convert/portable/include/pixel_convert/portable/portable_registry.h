@@ -26,6 +26,11 @@ param_conversion_fn portable_find_by_edge(img::img_type dst, img::img_type src) 
 conversion_fn unpack_to_16bit_resolver(const img::img_type& dst, const img::img_type& src);
 conversion_fn unpack_to_8bit_resolver(const img::img_type& dst, const img::img_type& src);
 
+// PWL decompanding with parameters: to "RGf0" with white-balance gains, and to "RGGB" through the white-balance
+// tables the record points to; null unless the sizes are equal and the source is "PWL1", "PWL2" or "PWL3".
+param_conversion_fn pwl_to_float_with_gains_resolver(const img::img_type& dst, const img::img_type& src);
+param_conversion_fn pwl_to_rggb_resolver(const img::img_type& dst, const img::img_type& src);
+
 // A copy of the backend's table; the first call fills its lists, safely when several threads call at once.
 conversion_backend_table get_portable_backend_table();
 
