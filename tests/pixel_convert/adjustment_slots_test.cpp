@@ -16,11 +16,6 @@ namespace {
 
 using namespace pixel_convert::portable;
 
-img::img_type type(std::string_view name, int32_t w, int32_t h)
-{
-    return img::img_type(fourcc(name), w, h);
-}
-
 struct pair_case
 {
     const char* dst;
@@ -36,8 +31,8 @@ TEST(AdjustmentSlots, SharpnessDenoiseNeedsOneFormatAndSize)
                           pair_case{"Y16 ", "Y16 ", 9, 9, 3, true}, pair_case{"YUGp", "YUGp", 8, 8, 8, true},
                           pair_case{"Y800", "YU8p", 8, 8, 8, false}, pair_case{"Y800", "Y800", 8, 9, 8, false},
                           pair_case{"BGR3", "BGR3", 8, 8, 8, false}})
-        EXPECT_EQ(backend.find_sharpness_denoise(type(c.dst, c.dst_w, c.height), type(c.src, c.src_w, c.height)) !=
-                      nullptr,
+        EXPECT_EQ(backend.find_sharpness_denoise(type_of(c.dst, c.dst_w, c.height),
+                                                 type_of(c.src, c.src_w, c.height)) != nullptr,
                   c.served)
             << c.dst << " <- " << c.src;
 }
@@ -54,7 +49,7 @@ TEST(AdjustmentSlots, TonemappingAcceptsMonoAtAnySizeAndBayerFrom2x2)
     for (const auto& c : {one{"Y800", 1, 1, true}, one{"Y16 ", 1, 1, true}, one{"RGGB", 1, 480, false},
                           one{"RGGB", 2, 2, true}, one{"BG16", 2, 1, false}, one{"GB16", 640, 480, true},
                           one{"BAf0", 2, 2, true}, one{"BGAp", 64, 64, false}, one{"BGR3", 8, 8, false}})
-        EXPECT_EQ(backend.find_tonemapping(type(c.name, c.w, c.h)) != nullptr, c.served) << c.name << " " << c.w;
+        EXPECT_EQ(backend.find_tonemapping(type_of(c.name, c.w, c.h)) != nullptr, c.served) << c.name << " " << c.w;
 }
 
 TEST(AdjustmentSlots, ColourSlotsHandOutTheirKernelByFormat)
@@ -87,8 +82,8 @@ TEST(AdjustmentSlots, ColourSlotsHandOutTheirKernelByFormat)
              one{sh, "I420", nullptr},                   one{sh, "BGR3", nullptr},
          }) {
         // No size condition: the smallest and an odd-sized image get the same answer.
-        EXPECT_EQ(c.slot(type(c.name, 1, 1)), c.expected) << c.name;
-        EXPECT_EQ(c.slot(type(c.name, 641, 479)), c.expected) << c.name;
+        EXPECT_EQ(c.slot(type_of(c.name, 1, 1)), c.expected) << c.name;
+        EXPECT_EQ(c.slot(type_of(c.name, 641, 479)), c.expected) << c.name;
     }
 }
 
@@ -99,8 +94,8 @@ TEST(AdjustmentSlots, FloatToByteServesItsSixPairs)
                           pair_case{"GRBG", "BAf0", 4, 4, 2, true}, pair_case{"RGGB", "RGf0", 4, 4, 2, true},
                           pair_case{"Y800", "MONf", 4, 4, 2, true}, pair_case{"RAW1", "RAWf", 4, 4, 2, true},
                           pair_case{"BA81", "RGf0", 4, 4, 2, false}, pair_case{"Y800", "MONf", 4, 5, 2, false}})
-        EXPECT_EQ(backend.find_pwl_fccfloat_to_fcc8(type(c.dst, c.dst_w, c.height), type(c.src, c.src_w, c.height)) !=
-                      nullptr,
+        EXPECT_EQ(backend.find_pwl_fccfloat_to_fcc8(type_of(c.dst, c.dst_w, c.height),
+                                                    type_of(c.src, c.src_w, c.height)) != nullptr,
                   c.served)
             << c.dst << " <- " << c.src;
     EXPECT_NE(backend.apply_k418_pixelfix, nullptr);
@@ -147,12 +142,12 @@ TEST(Smooth2x2, EveryResultFromUnchangedValues)
 
 TEST(GreenFilter, ChosenForBayerFrom4x4)
 {
-    EXPECT_EQ(choose_bayer_green_filter(type("RGGB", 4, 4), type("RGGB", 4, 4)), &bayer_green_filter_u8);
-    EXPECT_EQ(choose_bayer_green_filter(type("BG16", 4, 4), type("BG16", 4, 4)), &bayer_green_filter_u16);
-    EXPECT_EQ(choose_bayer_green_filter(type("RGGB", 3, 4), type("RGGB", 3, 4)), nullptr);
-    EXPECT_EQ(choose_bayer_green_filter(type("Y800", 8, 8), type("Y800", 8, 8)), nullptr);
-    EXPECT_EQ(choose_bayer_green_filter(type("RGGB", 8, 8), type("RGGB", 8, 6)), nullptr);
-    EXPECT_EQ(choose_bayer_green_filter(type("RGGB", 8, 8), type("BG16", 8, 8)), nullptr);
+    EXPECT_EQ(choose_bayer_green_filter(type_of("RGGB", 4, 4), type_of("RGGB", 4, 4)), &bayer_green_filter_u8);
+    EXPECT_EQ(choose_bayer_green_filter(type_of("BG16", 4, 4), type_of("BG16", 4, 4)), &bayer_green_filter_u16);
+    EXPECT_EQ(choose_bayer_green_filter(type_of("RGGB", 3, 4), type_of("RGGB", 3, 4)), nullptr);
+    EXPECT_EQ(choose_bayer_green_filter(type_of("Y800", 8, 8), type_of("Y800", 8, 8)), nullptr);
+    EXPECT_EQ(choose_bayer_green_filter(type_of("RGGB", 8, 8), type_of("RGGB", 8, 6)), nullptr);
+    EXPECT_EQ(choose_bayer_green_filter(type_of("RGGB", 8, 8), type_of("BG16", 8, 8)), nullptr);
 }
 
 TEST(GreenFilter, OnlyGreenSitesChange)

@@ -18,6 +18,11 @@ constexpr uint8_t guard_byte = 0xA5;
 
 uint32_t fourcc(std::string_view name);
 
+inline img::img_type type_of(std::string_view name, int32_t width, int32_t height)
+{
+    return {fourcc(name), width, height};
+}
+
 // An image in its own buffer; each row is followed by `padding` guard bytes, and the buffer by one more row
 // of them, so a conversion that writes past its line shows.
 class test_image

@@ -1,4 +1,4 @@
-#include "conversion_test_support.h"
+#include "backend_convert.h"
 
 #include <pixel_convert/neon/neon_intrinsics.h>
 #include <pixel_convert/neon/neon_registry.h>
@@ -10,17 +10,6 @@
 
 namespace pixel_convert_test {
 namespace {
-
-// Converts through the NEON backend alone; false when it declines the pair.
-bool neon_convert(test_image& dst, test_image& src)
-{
-    const auto backend = pixel_convert::neon::get_neon_backend_table();
-    const auto fn = pixel_convert::find_backend_conversion(backend, dst.type(), src.type());
-    if (fn == nullptr)
-        return false;
-    fn(dst.descriptor(), src.descriptor());
-    return true;
-}
 
 void fill_rgb64(test_image& image, int32_t width, int32_t height, uint16_t b, uint16_t g, uint16_t r)
 {

@@ -175,11 +175,6 @@ TEST(NeonRawWhitebalance, GainQuadByPhase)
             EXPECT_EQ(bayer_gain_quad(fourcc(name), with_gains(10, 11, 12, 13)), c.quad) << name;
 }
 
-img::img_type type_of(std::string_view name, int32_t width, int32_t height)
-{
-    return {fourcc(name), width, height};
-}
-
 TEST(NeonRawWhitebalance, ResolversDeclineWhatTheyCannotBalance)
 {
     // Sixteen-bit sources from 32 pixels wide, in the pairs of the plain narrowing only.

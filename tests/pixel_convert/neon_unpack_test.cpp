@@ -32,16 +32,6 @@ void fill_random(test_image& image, int32_t height, std::mt19937& random)
         std::generate_n(image.row(y), image.line_bytes(), [&] { return static_cast<uint8_t>(random()); });
 }
 
-// The NEON conversion of the pair, as the backend finds it; false when it declines.
-bool neon_convert(test_image& dst, test_image& src)
-{
-    const auto fn = find_backend_conversion(get_neon_backend_table(), dst.type(), src.type());
-    if (fn == nullptr)
-        return false;
-    fn(dst.descriptor(), src.descriptor());
-    return true;
-}
-
 // Random rows of every width from 1 to 80 and three rows, converted by both backends: the lines equal byte for
 // byte, and neither writes into the guard bytes after each line.
 void expect_same_as_portable(std::string_view dst_name, std::string_view src_name)
@@ -179,11 +169,6 @@ TEST(NeonDepthAndMonoToColour, Examples)
     for (int sample = 0; sample < 4; ++sample)
         EXPECT_EQ(white64.u16(0, 0, sample), sample < 3 ? 0xFF00 : 0xFFFF);
     EXPECT_TRUE(bgra.guard_intact() && rgb64.guard_intact() && white64.guard_intact());
-}
-
-img::img_type type_of(std::string_view name, int32_t width, int32_t height)
-{
-    return {fourcc(name), width, height};
 }
 
 TEST(NeonUnpack, ResolversServeThePortablePairsOnly)

@@ -56,11 +56,6 @@ INSTANTIATE_TEST_SUITE_P(
                     unpack_case{"Y1DP", {0xAB, 0xCD, 0x21, 0x7E}, {0xAB10, 0xCD20, 0x7E00}},
                     unpack_case{"Y12p", {0xB1, 0x2A, 0xCD, 0x7E}, {0xAB10, 0xCD20, 0x07E0}}));
 
-img::img_type type_of(std::string_view name, int32_t width, int32_t height)
-{
-    return {fourcc(name), width, height};
-}
-
 conversion_fn backend_fn(std::string_view dst, std::string_view src, int32_t width = 8, int32_t height = 2,
                          int32_t src_width = 8)
 {
