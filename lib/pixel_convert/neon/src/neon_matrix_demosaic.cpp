@@ -1,4 +1,5 @@
 #include "pixel_convert/neon/neon_bgr_store.h"
+#include "pixel_convert/neon/neon_blocks.h"
 #include "pixel_convert/neon/neon_demosaic.h"
 #include "pixel_convert/neon/neon_intrinsics.h"
 #include "pixel_convert/neon/neon_matrix_values.h"
@@ -205,18 +206,24 @@ struct words4
 };
 
 // The stores of each destination: channel count, samples per block, one block's store and the border copies.
-template <int Bytes>
-struct bgr_u8
+// Three channels whose row has border pixels in plane 0 only.
+template <typename Lanes, typename Pixel>
+struct plane_0_borders
 {
-    using lanes = uint8x16_t;
+    using lanes = Lanes;
     static constexpr int channels = 3;
+    static void borders(const matrix_row_window& w, int32_t width) noexcept
+    {
+        repeat_border_pixels<Pixel>(w.dst[0], width);
+    }
+};
+
+template <int Bytes>
+struct bgr_u8 : plane_0_borders<uint8x16_t, std::conditional_t<Bytes == 3, bytes3, bytes4>>
+{
     static void store(const matrix_row_window& w, int32_t x, const uint8x16_t (&c)[3]) noexcept
     {
         store_bgr_block<Bytes>(w.dst[0] + Bytes * x, c[2], c[1], c[0]);
-    }
-    static void borders(const matrix_row_window& w, int32_t width) noexcept
-    {
-        repeat_border_pixels<std::conditional_t<Bytes == 3, bytes3, bytes4>>(w.dst[0], width);
     }
 };
 
@@ -249,19 +256,13 @@ struct planar
 };
 
 // "I420", even row of a pair: luma, and the chroma sums of each column pair kept for the odd row.
-struct i420_even_u8
+struct i420_even_u8 : plane_0_borders<uint8x16_t, uint8_t>
 {
-    using lanes = uint8x16_t;
-    static constexpr int channels = 3;
     static void store(const matrix_row_window& w, int32_t x, const uint8x16_t (&c)[3]) noexcept
     {
         vst1q_u8(w.dst[0] + x, c[0]);
         vst1q_u16(w.sums[0] + x / 2, vpaddlq_u8(c[1]));
         vst1q_u16(w.sums[1] + x / 2, vpaddlq_u8(c[2]));
-    }
-    static void borders(const matrix_row_window& w, int32_t width) noexcept
-    {
-        repeat_border_pixels<uint8_t>(w.dst[0], width);
     }
 };
 
@@ -286,48 +287,25 @@ struct i420_odd_u8
     }
 };
 
-struct rgb6_u16
+struct rgb6_u16 : plane_0_borders<uint16x8_t, words4>
 {
-    using lanes = uint16x8_t;
-    static constexpr int channels = 3;
     static void store(const matrix_row_window& w, int32_t x, const uint16x8_t (&c)[3]) noexcept
     {
         const uint16x8x4_t pixels{{c[2], c[1], c[0], vdupq_n_u16(65535)}};
         vst4q_u16(samples<uint16_t>(w.dst[0]) + 4 * x, pixels);
     }
-    static void borders(const matrix_row_window& w, int32_t width) noexcept
-    {
-        repeat_border_pixels<words4>(w.dst[0], width);
-    }
 };
 
 // The high byte of each clamped 16-bit channel.
-struct bgr4_u16
+struct bgr4_u16 : plane_0_borders<uint16x8_t, bytes4>
 {
-    using lanes = uint16x8_t;
-    static constexpr int channels = 3;
     static void store(const matrix_row_window& w, int32_t x, const uint16x8_t (&c)[3]) noexcept
     {
         const uint8x8x4_t pixels{
             {matrix_high_bytes(c[2]), matrix_high_bytes(c[1]), matrix_high_bytes(c[0]), vdup_n_u8(255)}};
         vst4_u8(w.dst[0] + 4 * x, pixels);
     }
-    static void borders(const matrix_row_window& w, int32_t width) noexcept
-    {
-        repeat_border_pixels<bytes4>(w.dst[0], width);
-    }
 };
-
-// Columns 2 to width-3: blocks from column 2, the last one moved back to end at width-3 (it recomputes columns
-// already written, with equal values), so no block reads past the row.
-template <int32_t N, typename Block>
-inline void for_each_inner_block(int32_t width, Block block) noexcept
-{
-    int32_t x = 2;
-    for (; x < width - 2 - N; x += N)
-        block(x);
-    block(width - 2 - N);
-}
 
 // Pixels per block: 16 of 8-bit samples, 8 of 16-bit samples.
 template <typename Lanes>

@@ -123,8 +123,7 @@ struct lanes_8
 template <bool Denoise, bool Sharpen>
 void filter_row_8(uint8_t* out, const uint8_t* src, int32_t width, ptrdiff_t pitch, const lanes_8& k) noexcept
 {
-    for_each_block<8>(width - 4, [&](int32_t i) {
-        const int32_t x0 = 2 + i;
+    for_each_inner_block<8>(width, [&](int32_t x0) {
         const window_8 w = load_window_8(src, pitch, x0);
         const int16x8_t total = window_total(w.rows[0] + w.rows[1] + w.rows[2] + w.rows[3] + w.rows[4]);
         const int16x8_t e = edge_strength_8(w);
@@ -150,8 +149,7 @@ constexpr auto neon_denoise_row_8 = filter_row_8<true, false>;
 
 void box_row_8(uint8_t* out, const uint8_t* src, int32_t width, ptrdiff_t pitch) noexcept
 {
-    for_each_block<8>(width - 4, [&](int32_t i) {
-        const int32_t x0 = 2 + i;
+    for_each_inner_block<8>(width, [&](int32_t x0) {
         const window_8 w = load_window_8(src, pitch, x0);
         const int16x8_t mean = divide_by_25(window_total(w.rows[0] + w.rows[1] + w.rows[2] + w.rows[3] + w.rows[4]));
         vst1_u8(out + x0, vmovn_u16(vreinterpretq_u16_s16(mean)));
@@ -246,8 +244,7 @@ struct lanes_16
 template <bool Denoise, bool Sharpen>
 void filter_row_16(uint16_t* out, const uint16_t* src, int32_t width, ptrdiff_t pitch, const lanes_16& k) noexcept
 {
-    for_each_block<4>(width - 4, [&](int32_t i) {
-        const int32_t x0 = 2 + i;
+    for_each_inner_block<4>(width, [&](int32_t x0) {
         const window_16 w = load_window_16(src, pitch, x0);
         const float32x4_t total = window_total(w);
         const float32x4_t e = vmulq_f32(edge_strength_16(w), vdupq_n_f32(inv_65535));
@@ -271,8 +268,7 @@ constexpr auto neon_denoise_row_16 = filter_row_16<true, false>;
 
 void box_row_16(uint16_t* out, const uint16_t* src, int32_t width, ptrdiff_t pitch) noexcept
 {
-    for_each_block<4>(width - 4, [&](int32_t i) {
-        const int32_t x0 = 2 + i;
+    for_each_inner_block<4>(width, [&](int32_t x0) {
         vst1_u16(out + x0, to_u16(vmulq_f32(window_total(load_window_16(src, pitch, x0)), vdupq_n_f32(one_25th))));
     });
 }

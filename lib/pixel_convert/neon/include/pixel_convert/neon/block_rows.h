@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pixel_convert/neon/neon_blocks.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -8,21 +10,6 @@
 // The row walk of the NEON kernels whose source packs several pixels into whole bytes, and of those that serve
 // every width: whole blocks where they fit, the rest of the row through a block-sized buffer.
 namespace pixel_convert::neon {
-
-// Blocks of N pixels over a row whose source packs Group pixels into whole bytes (N a multiple of Group): from
-// x = 0 while x < width - N, then one block ending at the row's last whole group, which rewrites its overlap with
-// identical values. Returns the pixels covered, the width rounded down to Group. Needs width >= N.
-template <int32_t N, int32_t Group, typename Block>
-inline int32_t for_each_grouped_block(int32_t width, Block block) noexcept
-{
-    static_assert(N % Group == 0, "a block holds whole groups");
-    const int32_t covered = width - width % Group;
-    int32_t x = 0;
-    for (; x < covered - N; x += N)
-        block(x);
-    block(covered - N);
-    return covered;
-}
 
 // The pixels whose source bits fill whole bytes.
 constexpr int32_t byte_group(int32_t bits_per_pixel) noexcept
