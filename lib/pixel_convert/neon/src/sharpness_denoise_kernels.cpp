@@ -27,64 +27,108 @@ const T* row_at(const T* row, ptrdiff_t pitch, int dy) noexcept
     return reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(row) + dy * pitch);
 }
 
-// ---- 8-bit samples: the columns x0 - 2 .. x0 + 9 of the outputs x0 .. x0 + 7, in two vectors of 16-bit lanes:
-// `low` holds x0 - 2 .. x0 + 5, lanes 0-3 of `next` hold x0 + 6 .. x0 + 9. Both loads stay inside the row.
-struct columns_8
+// ---- The window of one step, for both sample sizes: the columns x0 - 2 .. of the outputs x0 .. in two vectors,
+// 8-bit samples in 16-bit lanes (8 outputs), 16-bit samples in 32-bit lanes (4 outputs).
+inline int16x8_t add(int16x8_t a, int16x8_t b) noexcept { return vaddq_s16(a, b); }
+inline int32x4_t add(int32x4_t a, int32x4_t b) noexcept { return vaddq_s32(a, b); }
+inline int16x8_t sub(int16x8_t a, int16x8_t b) noexcept { return vsubq_s16(a, b); }
+inline int32x4_t sub(int32x4_t a, int32x4_t b) noexcept { return vsubq_s32(a, b); }
+inline int16x8_t abs_of(int16x8_t v) noexcept { return vabsq_s16(v); }
+inline int32x4_t abs_of(int32x4_t v) noexcept { return vabsq_s32(v); }
+inline int16x8_t twice(int16x8_t v) noexcept { return vshlq_n_s16(v, 1); }
+inline int32x4_t twice(int32x4_t v) noexcept { return vshlq_n_s32(v, 1); }
+
+template <typename V>
+struct columns
 {
-    int16x8_t low, next;
+    V low, high;
 };
 
-inline columns_8 load_columns_8(const uint8_t* row, int32_t x0) noexcept
+template <typename V>
+inline columns<V> operator+(columns<V> a, columns<V> b) noexcept
+{
+    return {add(a.low, b.low), add(a.high, b.high)};
+}
+
+template <typename V>
+inline columns<V> operator-(columns<V> a, columns<V> b) noexcept
+{
+    return {sub(a.low, b.low), sub(a.high, b.high)};
+}
+
+// The columns of the outputs moved by D (-2 .. 2).
+template <int D>
+inline int16x8_t at(columns<int16x8_t> c) noexcept
+{
+    return vextq_s16(c.low, c.high, D + 2);
+}
+
+template <int D>
+inline int32x4_t at(columns<int32x4_t> c) noexcept
+{
+    if constexpr (D == 2)
+        return c.high; // an extraction starts at lane 3 at most
+    else
+        return vextq_s32(c.low, c.high, D + 2);
+}
+
+// 8-bit samples: `low` holds x0 - 2 .. x0 + 5, lanes 0-3 of `high` hold x0 + 6 .. x0 + 9. Both loads stay inside
+// the row.
+inline columns<int16x8_t> load_columns(const uint8_t* row, int32_t x0) noexcept
 {
     const uint16x8_t high = vmovl_u8(vld1_u8(row + x0 + 2));
     return {vreinterpretq_s16_u16(vmovl_u8(vld1_u8(row + x0 - 2))), vreinterpretq_s16_u16(vextq_u16(high, high, 4))};
 }
 
-inline columns_8 operator+(columns_8 a, columns_8 b) noexcept
+// 16-bit samples: x0 - 2 .. x0 + 1 and x0 + 2 .. x0 + 5.
+inline columns<int32x4_t> load_columns(const uint16_t* row, int32_t x0) noexcept
 {
-    return {vaddq_s16(a.low, b.low), vaddq_s16(a.next, b.next)};
-}
-
-inline columns_8 operator-(columns_8 a, columns_8 b) noexcept
-{
-    return {vsubq_s16(a.low, b.low), vsubq_s16(a.next, b.next)};
-}
-
-// The columns of the outputs moved by D (-2 .. 2).
-template <int D>
-inline int16x8_t at(columns_8 c) noexcept
-{
-    return vextq_s16(c.low, c.next, D + 2);
-}
-
-inline int16x8_t window_total(columns_8 sums) noexcept
-{
-    return vaddq_s16(vaddq_s16(vaddq_s16(at<-2>(sums), at<-1>(sums)), vaddq_s16(at<0>(sums), at<1>(sums))),
-                     at<2>(sums));
+    const uint16x8_t v = vld1q_u16(row + x0 - 2);
+    return {vreinterpretq_s32_u32(vmovl_u16(vget_low_u16(v))), vreinterpretq_s32_u32(vmovl_u16(vget_high_u16(v)))};
 }
 
 // The five source rows around one output row.
-struct window_8
+template <typename V>
+struct window
 {
-    columns_8 rows[5];
+    columns<V> rows[5];
 };
 
-inline window_8 load_window_8(const uint8_t* row, ptrdiff_t pitch, int32_t x0) noexcept
+template <typename T>
+inline auto load_window(const T* row, ptrdiff_t pitch, int32_t x0) noexcept
 {
-    window_8 w;
+    window<decltype(load_columns(row, x0).low)> w;
     for (int i = 0; i < 5; ++i)
-        w.rows[i] = load_columns_8(row_at(row, pitch, i - 2), x0);
+        w.rows[i] = load_columns(row_at(row, pitch, i - 2), x0);
     return w;
 }
 
+// The sum of the 25 samples around each output.
+template <typename V>
+inline V window_total(const window<V>& w) noexcept
+{
+    const columns<V> sums = w.rows[0] + w.rows[1] + w.rows[2] + w.rows[3] + w.rows[4];
+    return add(add(add(at<-2>(sums), at<-1>(sums)), add(at<0>(sums), at<1>(sums))), at<2>(sums));
+}
+
+// Twice the sum of the absolute 3 x 3 gradients, not yet capped.
+template <typename V>
+inline V gradient_strength(const window<V>& w) noexcept
+{
+    const columns<V> middle_three = w.rows[1] + w.rows[2] + w.rows[3];
+    const columns<V> down = w.rows[3] - w.rows[1];
+    const V gx = sub(at<1>(middle_three), at<-1>(middle_three));
+    const V gy = add(add(at<-1>(down), at<0>(down)), at<1>(down));
+    return twice(add(abs_of(gx), abs_of(gy)));
+}
+
+using window_8 = window<int16x8_t>;
+using window_16 = window<int32x4_t>;
+
+// ---- 8-bit samples.
 inline int16x8_t edge_strength_8(const window_8& w) noexcept
 {
-    const columns_8 middle_three = w.rows[1] + w.rows[2] + w.rows[3];
-    const columns_8 down = w.rows[3] - w.rows[1];
-    const int16x8_t gx = vsubq_s16(at<1>(middle_three), at<-1>(middle_three));
-    const int16x8_t gy = vaddq_s16(vaddq_s16(at<-1>(down), at<0>(down)), at<1>(down));
-    const int16x8_t twice = vshlq_n_s16(vaddq_s16(vabsq_s16(gx), vabsq_s16(gy)), 1);
-    return vminq_s16(twice, vdupq_n_s16(255));
+    return vminq_s16(gradient_strength(w), vdupq_n_s16(255));
 }
 
 // The mean of 25 samples as a multiplication by 1310 and a shift by 15.
@@ -124,8 +168,8 @@ template <bool Denoise, bool Sharpen>
 void filter_row_8(uint8_t* out, const uint8_t* src, int32_t width, ptrdiff_t pitch, const lanes_8& k) noexcept
 {
     for_each_inner_block<8>(width, [&](int32_t x0) {
-        const window_8 w = load_window_8(src, pitch, x0);
-        const int16x8_t total = window_total(w.rows[0] + w.rows[1] + w.rows[2] + w.rows[3] + w.rows[4]);
+        const window_8 w = load_window(src, pitch, x0);
+        const int16x8_t total = window_total(w);
         const int16x8_t e = edge_strength_8(w);
         int16x8_t c = at<0>(w.rows[2]);
         if constexpr (Denoise) {
@@ -150,72 +194,20 @@ constexpr auto neon_denoise_row_8 = filter_row_8<true, false>;
 void box_row_8(uint8_t* out, const uint8_t* src, int32_t width, ptrdiff_t pitch) noexcept
 {
     for_each_inner_block<8>(width, [&](int32_t x0) {
-        const window_8 w = load_window_8(src, pitch, x0);
-        const int16x8_t mean = divide_by_25(window_total(w.rows[0] + w.rows[1] + w.rows[2] + w.rows[3] + w.rows[4]));
+        const int16x8_t mean = divide_by_25(window_total(load_window(src, pitch, x0)));
         vst1_u8(out + x0, vmovn_u16(vreinterpretq_u16_s16(mean)));
     });
 }
 
-// ---- 16-bit samples: the columns x0 - 2 .. x0 + 5 of the outputs x0 .. x0 + 3, in two vectors of 32-bit lanes.
-struct columns_16
+// ---- 16-bit samples, as floats.
+inline float32x4_t float_total(const window_16& w) noexcept
 {
-    int32x4_t low, high;
-};
-
-inline columns_16 load_columns_16(const uint16_t* row, int32_t x0) noexcept
-{
-    const uint16x8_t v = vld1q_u16(row + x0 - 2);
-    return {vreinterpretq_s32_u32(vmovl_u16(vget_low_u16(v))), vreinterpretq_s32_u32(vmovl_u16(vget_high_u16(v)))};
-}
-
-inline columns_16 operator+(columns_16 a, columns_16 b) noexcept
-{
-    return {vaddq_s32(a.low, b.low), vaddq_s32(a.high, b.high)};
-}
-
-inline columns_16 operator-(columns_16 a, columns_16 b) noexcept
-{
-    return {vsubq_s32(a.low, b.low), vsubq_s32(a.high, b.high)};
-}
-
-template <int D>
-inline int32x4_t at(columns_16 c) noexcept
-{
-    if constexpr (D == 2)
-        return c.high; // an extraction starts at lane 3 at most
-    else
-        return vextq_s32(c.low, c.high, D + 2);
-}
-
-struct window_16
-{
-    columns_16 rows[5];
-};
-
-inline window_16 load_window_16(const uint16_t* row, ptrdiff_t pitch, int32_t x0) noexcept
-{
-    window_16 w;
-    for (int i = 0; i < 5; ++i)
-        w.rows[i] = load_columns_16(row_at(row, pitch, i - 2), x0);
-    return w;
-}
-
-inline float32x4_t window_total(const window_16& w) noexcept
-{
-    const columns_16 sums = w.rows[0] + w.rows[1] + w.rows[2] + w.rows[3] + w.rows[4];
-    const int32x4_t total =
-        vaddq_s32(vaddq_s32(vaddq_s32(at<-2>(sums), at<-1>(sums)), vaddq_s32(at<0>(sums), at<1>(sums))), at<2>(sums));
-    return vcvtq_f32_s32(total);
+    return vcvtq_f32_s32(window_total(w));
 }
 
 inline float32x4_t edge_strength_16(const window_16& w) noexcept
 {
-    const columns_16 middle_three = w.rows[1] + w.rows[2] + w.rows[3];
-    const columns_16 down = w.rows[3] - w.rows[1];
-    const int32x4_t gx = vsubq_s32(at<1>(middle_three), at<-1>(middle_three));
-    const int32x4_t gy = vaddq_s32(vaddq_s32(at<-1>(down), at<0>(down)), at<1>(down));
-    const int32x4_t twice = vshlq_n_s32(vaddq_s32(vabsq_s32(gx), vabsq_s32(gy)), 1);
-    return vcvtq_f32_s32(vminq_s32(twice, vdupq_n_s32(65535)));
+    return vcvtq_f32_s32(vminq_s32(gradient_strength(w), vdupq_n_s32(65535)));
 }
 
 inline float32x4_t clamp(float32x4_t v, float lo, float hi) noexcept
@@ -245,8 +237,8 @@ template <bool Denoise, bool Sharpen>
 void filter_row_16(uint16_t* out, const uint16_t* src, int32_t width, ptrdiff_t pitch, const lanes_16& k) noexcept
 {
     for_each_inner_block<4>(width, [&](int32_t x0) {
-        const window_16 w = load_window_16(src, pitch, x0);
-        const float32x4_t total = window_total(w);
+        const window_16 w = load_window(src, pitch, x0);
+        const float32x4_t total = float_total(w);
         const float32x4_t e = vmulq_f32(edge_strength_16(w), vdupq_n_f32(inv_65535));
         const float32x4_t v = vcvtq_f32_s32(at<0>(w.rows[2]));
         float32x4_t c = v;
@@ -269,7 +261,7 @@ constexpr auto neon_denoise_row_16 = filter_row_16<true, false>;
 void box_row_16(uint16_t* out, const uint16_t* src, int32_t width, ptrdiff_t pitch) noexcept
 {
     for_each_inner_block<4>(width, [&](int32_t x0) {
-        vst1_u16(out + x0, to_u16(vmulq_f32(window_total(load_window_16(src, pitch, x0)), vdupq_n_f32(one_25th))));
+        vst1_u16(out + x0, to_u16(vmulq_f32(float_total(load_window(src, pitch, x0)), vdupq_n_f32(one_25th))));
     });
 }
 
