@@ -1,5 +1,6 @@
 #include "pixel_convert/neon/neon_adjustments.h"
 #include "pixel_convert/neon/neon_intrinsics.h"
+#include "sample_vectors.h"
 
 #include <pixel_convert/colour_coefficients.h>
 #include <pixel_convert/portable/colour_adjustment.h>
@@ -73,23 +74,6 @@ inline uint16x8_t balance(uint16x8_t v, uint16x8_t g) noexcept
 {
     return vcombine_u16(vqshrn_n_u32(vmull_u16(vget_low_u16(v), vget_low_u16(g)), 6),
                         vqshrn_n_u32(vmull_u16(vget_high_u16(v), vget_high_u16(g)), 6));
-}
-
-inline uint8x16_t load_samples(const uint8_t* p) noexcept
-{
-    return vld1q_u8(p);
-}
-inline uint16x8_t load_samples(const uint16_t* p) noexcept
-{
-    return vld1q_u16(p);
-}
-inline void store_samples(uint8_t* p, uint8x16_t v) noexcept
-{
-    vst1q_u8(p, v);
-}
-inline void store_samples(uint16_t* p, uint16x8_t v) noexcept
-{
-    vst1q_u16(p, v);
 }
 
 template <typename Sample, int32_t N, typename Gains, typename MakeGains>

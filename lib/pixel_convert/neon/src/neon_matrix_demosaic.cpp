@@ -3,6 +3,7 @@
 #include "pixel_convert/neon/neon_demosaic.h"
 #include "pixel_convert/neon/neon_intrinsics.h"
 #include "pixel_convert/neon/neon_matrix_values.h"
+#include "sample_vectors.h"
 
 #include <pixel_convert/colour_coefficients.h>
 #include <pixel_convert/packing_class.h>
@@ -227,16 +228,6 @@ struct bgr_u8 : plane_0_borders<uint8x16_t, std::conditional_t<Bytes == 3, bytes
     }
 };
 
-inline void store_lanes(uint8_t* p, uint8x16_t v) noexcept
-{
-    vst1q_u8(p, v);
-}
-
-inline void store_lanes(uint16_t* p, uint16x8_t v) noexcept
-{
-    vst1q_u16(p, v);
-}
-
 // Channel k into plane k: "YU8p" and "YUGp", and "Y16 " with its one plane.
 template <typename Sample, typename Lanes, int Planes>
 struct planar
@@ -246,7 +237,7 @@ struct planar
     static void store(const matrix_row_window& w, int32_t x, const Lanes (&c)[Planes]) noexcept
     {
         for (int k = 0; k < Planes; ++k)
-            store_lanes(samples<Sample>(w.dst[k]) + x, c[k]);
+            store_samples(samples<Sample>(w.dst[k]) + x, c[k]);
     }
     static void borders(const matrix_row_window& w, int32_t width) noexcept
     {
