@@ -19,6 +19,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -720,6 +721,29 @@ TEST(NeonTonemap, TheSlotAdapterPassesTheContextsCurveAndScratch)
 // ---------------------------------------------------------------------------------------------------------------
 // White balance, brightness and contrast, saturation and hue
 
+// An in-place adjustment: its kernel for 8-bit samples and its kernel for 16-bit samples.
+struct sample_kernels
+{
+    adjustment_fn narrow, wide;
+
+    adjustment_fn of(const guarded_image& image) const { return image.wide() ? wide : narrow; }
+};
+
+// Each setting on two copies of the source, one through the NEON kernels and one through the portable ones;
+// check(neon, portable) compares them, and the NEON copy keeps its guard bytes.
+template <typename Check>
+void against_portable(const guarded_image& source, std::span<const adjustment_params> settings, sample_kernels neon,
+                      sample_kernels portable, Check check)
+{
+    for (const auto& p : settings) {
+        guarded_image expected(source), image(source);
+        neon.of(source)(image.desc, p);
+        portable.of(source)(expected.desc, p);
+        check(image, expected);
+        EXPECT_TRUE(image.guards_intact());
+    }
+}
+
 TEST(NeonWhiteBalance, BitIdenticalToPortable)
 {
     std::mt19937 random(17);
@@ -729,16 +753,14 @@ TEST(NeonWhiteBalance, BitIdenticalToPortable)
     for (const char* name : {"BA81", "GBRG", "GRBG", "RGGB", "BG16", "GB16", "BA16", "RG16"})
         for (int32_t width : {16, 17, 18, 23, 31, 32, 33, 64})
             for (int32_t height : {1, 2, 3}) {
-                guarded_image neon(name, width, height);
-                neon.fill_random_samples(random);
-                const bool wide = neon.wide();
-                for (const auto& p : settings) {
-                    guarded_image portable(neon), image(neon);
-                    (wide ? neon_whitebalance_bayer16 : neon_whitebalance_bayer8)(image.desc, p);
-                    (wide ? portable::whitebalance_bayer16 : portable::whitebalance_bayer8)(portable.desc, p);
-                    EXPECT_EQ(image.plane_bytes(0), portable.plane_bytes(0)) << name << " " << width << "x" << height;
-                    EXPECT_TRUE(image.guards_intact());
-                }
+                guarded_image source(name, width, height);
+                source.fill_random_samples(random);
+                against_portable(source, settings, {neon_whitebalance_bayer8, neon_whitebalance_bayer16},
+                                 {portable::whitebalance_bayer8, portable::whitebalance_bayer16},
+                                 [&](guarded_image& image, guarded_image& portable) {
+                                     EXPECT_EQ(image.plane_bytes(0), portable.plane_bytes(0))
+                                         << name << " " << width << "x" << height;
+                                 });
             }
 }
 
@@ -801,19 +823,17 @@ TEST(NeonBrightnessContrast, BitIdenticalToPortableOnPlaneZeroOnly)
                                           colour(0.05f, 0.33f, 1, 0), colour(3.f, 5.f, 1, 0)};
     for (const char* name : {"Y800", "YU8p", "Y16 ", "YUGp"})
         for (int32_t width : {16, 17, 19, 31, 32, 47}) {
-            guarded_image neon(name, width, 3);
-            neon.fill_random_samples(random);
-            const bool wide = neon.wide();
-            for (const auto& p : settings) {
-                guarded_image portable(neon), image(neon);
-                (wide ? neon_brightness_contrast_16 : neon_brightness_contrast_8)(image.desc, p);
-                (wide ? portable::brightness_contrast_16 : portable::brightness_contrast_8)(portable.desc, p);
-                for (int plane = 0; plane < image.planes(); ++plane)
-                    EXPECT_EQ(image.plane_bytes(plane), portable.plane_bytes(plane)) << name << " " << width;
-                for (int plane = 1; plane < image.planes(); ++plane)
-                    EXPECT_EQ(image.plane_bytes(plane), neon.plane_bytes(plane)) << name;
-                EXPECT_TRUE(image.guards_intact());
-            }
+            guarded_image source(name, width, 3);
+            source.fill_random_samples(random);
+            against_portable(source, settings, {neon_brightness_contrast_8, neon_brightness_contrast_16},
+                             {portable::brightness_contrast_8, portable::brightness_contrast_16},
+                             [&](guarded_image& image, guarded_image& portable) {
+                                 for (int plane = 0; plane < image.planes(); ++plane)
+                                     EXPECT_EQ(image.plane_bytes(plane), portable.plane_bytes(plane))
+                                         << name << " " << width;
+                                 for (int plane = 1; plane < image.planes(); ++plane)
+                                     EXPECT_EQ(image.plane_bytes(plane), source.plane_bytes(plane)) << name;
+                             });
         }
 }
 
@@ -838,22 +858,19 @@ TEST(NeonSaturationHue, ZeroToTwoBelowPortableOnTheChromaPlanes)
         for (int32_t width : {16, 17, 21, 32, 35}) {
             guarded_image source(name, width, 3);
             source.fill_random_samples(random);
-            const bool wide = source.wide();
-            for (const auto& p : settings) {
-                guarded_image portable(source), image(source);
-                (wide ? neon_saturation_hue_16 : neon_saturation_hue_8)(image.desc, p);
-                (wide ? portable::saturation_hue_16 : portable::saturation_hue_8)(portable.desc, p);
-                EXPECT_EQ(image.plane_bytes(0), source.plane_bytes(0));
-                for (int plane : {1, 2})
-                    for (int32_t y = 0; y < 3; ++y)
-                        for (int32_t x = 0; x < width; ++x) {
-                            const int n = image.sample(plane, x, y);
-                            const int q = portable.sample(plane, x, y);
-                            ASSERT_LE(n, q) << name << " " << width << " " << x;
-                            ASSERT_GE(n, q - 2) << name << " " << width << " " << x;
-                        }
-                EXPECT_TRUE(image.guards_intact());
-            }
+            against_portable(source, settings, {neon_saturation_hue_8, neon_saturation_hue_16},
+                             {portable::saturation_hue_8, portable::saturation_hue_16},
+                             [&](guarded_image& image, guarded_image& portable) {
+                                 EXPECT_EQ(image.plane_bytes(0), source.plane_bytes(0));
+                                 for (int plane : {1, 2})
+                                     for (int32_t y = 0; y < 3; ++y)
+                                         for (int32_t x = 0; x < width; ++x) {
+                                             const int n = image.sample(plane, x, y);
+                                             const int q = portable.sample(plane, x, y);
+                                             ASSERT_LE(n, q) << name << " " << width << " " << x;
+                                             ASSERT_GE(n, q - 2) << name << " " << width << " " << x;
+                                         }
+                             });
         }
 }
 
