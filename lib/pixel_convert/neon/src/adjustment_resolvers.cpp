@@ -9,8 +9,6 @@
 namespace pixel_convert::neon {
 namespace {
 
-constexpr int32_t neon_min_width = 16;
-
 constexpr format_kernel<adjustment_pair_fn> sharpness_denoise_rows[] = {
     {{"YU8p", "Y800"}, neon_sharpness_denoise_8},
     {{"YUGp", "Y16 "}, neon_sharpness_denoise_16},
@@ -40,37 +38,38 @@ constexpr format_kernel<adjustment_fn> saturation_hue_rows[] = {
 
 adjustment_pair_fn neon_find_sharpness_denoise(img::img_type dst, img::img_type src)
 {
-    if (dst.fourcc != src.fourcc || dst.width != src.width || dst.height != src.height || dst.width < neon_min_width)
+    if (dst.fourcc != src.fourcc || dst.width != src.width || dst.height != src.height ||
+        dst.width < adjustment_min_width)
         return nullptr;
     return kernel_for(dst.fourcc, sharpness_denoise_rows);
 }
 
 adjustment_fn neon_find_tonemapping(img::img_type image)
 {
-    if (image.width < neon_min_width || image.height < 2)
+    if (image.width < adjustment_min_width || image.height < 2)
         return nullptr;
     return kernel_for(image.fourcc, tonemapping_rows);
 }
 
 adjustment_fn neon_find_whitebalance(img::img_type image)
 {
-    return image.width < neon_min_width ? nullptr : kernel_for(image.fourcc, whitebalance_rows);
+    return image.width < adjustment_min_width ? nullptr : kernel_for(image.fourcc, whitebalance_rows);
 }
 
 adjustment_fn neon_find_brightness_contrast(img::img_type image)
 {
-    return image.width < neon_min_width ? nullptr : kernel_for(image.fourcc, brightness_contrast_rows);
+    return image.width < adjustment_min_width ? nullptr : kernel_for(image.fourcc, brightness_contrast_rows);
 }
 
 adjustment_fn neon_find_saturation_hue(img::img_type image)
 {
-    return image.width < neon_min_width ? nullptr : kernel_for(image.fourcc, saturation_hue_rows);
+    return image.width < adjustment_min_width ? nullptr : kernel_for(image.fourcc, saturation_hue_rows);
 }
 
 // The portable slot's pairs, from 16 pixels wide.
 param_conversion_fn neon_find_pwl_fccfloat_to_fcc8(img::img_type dst, img::img_type src)
 {
-    if (dst.width < neon_min_width || portable::portable_find_pwl_fccfloat_to_fcc8(dst, src) == nullptr)
+    if (dst.width < adjustment_min_width || portable::portable_find_pwl_fccfloat_to_fcc8(dst, src) == nullptr)
         return nullptr;
     return neon_pwl_fccfloat_to_fcc8;
 }

@@ -16,8 +16,6 @@
 namespace pixel_convert::neon {
 namespace {
 
-constexpr int32_t neon_min_width = 16;
-
 template <typename Sample>
 Sample* plane_row(const img::img_descriptor& image, int plane, int32_t y) noexcept
 {
@@ -122,7 +120,7 @@ void neon_whitebalance_bayer8(img::img_descriptor image, const adjustment_params
 {
     if (!is_one_of(image.fourcc, {"BA81", "GBRG", "GRBG", "RGGB"}))
         return;
-    if (image.width < neon_min_width)
+    if (image.width < adjustment_min_width)
         portable::whitebalance_bayer8(image, params);
     else
         whitebalance<uint8_t, 16, uint8x16_t>(image, params, gains_8);
@@ -132,7 +130,7 @@ void neon_whitebalance_bayer16(img::img_descriptor image, const adjustment_param
 {
     if (!is_one_of(image.fourcc, {"BG16", "GB16", "BA16", "RG16"}))
         return;
-    if (image.width < neon_min_width)
+    if (image.width < adjustment_min_width)
         portable::whitebalance_bayer16(image, params);
     else
         whitebalance<uint16_t, 8, uint16x8_t>(image, params, gains_16);
@@ -142,7 +140,7 @@ void neon_brightness_contrast_8(img::img_descriptor image, const adjustment_para
 {
     if (!is_one_of(image.fourcc, {"YU8p", "Y800"}) || (params.brightness == 0.f && params.contrast == 0.f))
         return;
-    if (image.width < neon_min_width) {
+    if (image.width < adjustment_min_width) {
         portable::brightness_contrast_8(image, params);
         return;
     }
@@ -161,7 +159,7 @@ void neon_brightness_contrast_16(img::img_descriptor image, const adjustment_par
 {
     if (!is_one_of(image.fourcc, {"YUGp", "Y16 "}) || (params.brightness == 0.f && params.contrast == 0.f))
         return;
-    if (image.width < neon_min_width) {
+    if (image.width < adjustment_min_width) {
         portable::brightness_contrast_16(image, params);
         return;
     }
@@ -213,7 +211,7 @@ void neon_saturation_hue_8(img::img_descriptor image, const adjustment_params& p
 {
     if (!is_one_of(image.fourcc, {"YU8p"}) || (params.saturation == 1.f && params.hue == 0.f))
         return;
-    if (image.width < neon_min_width) {
+    if (image.width < adjustment_min_width) {
         portable::saturation_hue_8(image, params);
         return;
     }
@@ -236,7 +234,7 @@ void neon_saturation_hue_16(img::img_descriptor image, const adjustment_params& 
 {
     if (!is_one_of(image.fourcc, {"YUGp"}) || (params.saturation == 1.f && params.hue == 0.f))
         return;
-    if (image.width < neon_min_width) {
+    if (image.width < adjustment_min_width) {
         portable::saturation_hue_16(image, params);
         return;
     }

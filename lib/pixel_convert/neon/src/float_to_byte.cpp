@@ -12,8 +12,6 @@
 namespace pixel_convert::neon {
 namespace {
 
-constexpr int32_t neon_min_width = 16;
-
 inline uint16x4_t to_u16(float32x4_t v, float32x4_t c) noexcept
 {
     return vqmovun_s32(vcvtq_s32_f32(vmulq_f32(v, c)));
@@ -33,7 +31,7 @@ void float_row_to_bytes(uint8_t* dst, const uint8_t* src, int32_t width, float32
 
 void neon_pwl_fccfloat_to_fcc8(img::img_descriptor dst, img::img_descriptor src, const transform_params& params)
 {
-    if (dst.width < neon_min_width) {
+    if (dst.width < adjustment_min_width) {
         portable::float_to_u8_with_gain(dst, src, params);
         return;
     }

@@ -17,8 +17,6 @@
 namespace pixel_convert::neon {
 namespace {
 
-constexpr int32_t neon_min_width = 16;
-
 using portable::samples_of_row;
 
 template <typename T>
@@ -331,7 +329,7 @@ void box_filter(const img::img_descriptor& dst, const img::img_descriptor& src, 
 void neon_sharpness_denoise_rows_8(img::img_descriptor dst, img::img_descriptor src, int32_t sharpness,
                                    int32_t denoise) noexcept
 {
-    if (dst.width < neon_min_width) {
+    if (dst.width < adjustment_min_width) {
         sharpness_denoise_rows_8(dst, src, sharpness, denoise);
         return;
     }
@@ -342,7 +340,7 @@ void neon_sharpness_denoise_rows_8(img::img_descriptor dst, img::img_descriptor 
 void neon_sharpness_denoise_rows_16(img::img_descriptor dst, img::img_descriptor src, int32_t sharpness,
                                     int32_t denoise) noexcept
 {
-    if (dst.width < neon_min_width) {
+    if (dst.width < adjustment_min_width) {
         sharpness_denoise_rows_16(dst, src, sharpness, denoise);
         return;
     }
@@ -352,7 +350,7 @@ void neon_sharpness_denoise_rows_16(img::img_descriptor dst, img::img_descriptor
 
 void neon_box_filter_5x5_8(img::img_descriptor dst, img::img_descriptor src) noexcept
 {
-    if (dst.width < neon_min_width)
+    if (dst.width < adjustment_min_width)
         box_filter_5x5_8(dst, src);
     else
         box_filter<uint8_t>(dst, src, img::make_fourcc("Y800"), box_row_8);
@@ -368,13 +366,13 @@ void neon_box_filter_5x5_16(img::img_descriptor dst, img::img_descriptor src) no
 
 void neon_sharpness_denoise_8(img::img_descriptor dst, img::img_descriptor src, const adjustment_params& params)
 {
-    if (dst.width >= neon_min_width)
+    if (dst.width >= adjustment_min_width)
         filter_luma_and_chroma(dst, src, params, neon_sharpness_denoise_rows_8, neon_box_filter_5x5_8);
 }
 
 void neon_sharpness_denoise_16(img::img_descriptor dst, img::img_descriptor src, const adjustment_params& params)
 {
-    if (dst.width >= neon_min_width)
+    if (dst.width >= adjustment_min_width)
         filter_luma_and_chroma(dst, src, params, neon_sharpness_denoise_rows_16, neon_box_filter_5x5_16);
 }
 

@@ -16,8 +16,6 @@
 namespace pixel_convert::neon {
 namespace {
 
-constexpr int32_t neon_min_width = 16;
-
 using portable::samples_of_row;
 
 // Four samples from x and their right neighbours.
@@ -161,7 +159,7 @@ template <typename T>
 bool can_run(const img::img_descriptor& image, const uint8_t* scratch, size_t scratch_bytes) noexcept
 {
     const int64_t needed = tonemap_line_buffer_size(image);
-    return image.width >= neon_min_width && image.height >= 2 && scratch != nullptr &&
+    return image.width >= adjustment_min_width && image.height >= 2 && scratch != nullptr &&
            needed >= static_cast<int64_t>(sizeof(T)) * image.width && static_cast<int64_t>(scratch_bytes) >= needed &&
            reinterpret_cast<uintptr_t>(scratch) % alignof(T) == 0;
 }

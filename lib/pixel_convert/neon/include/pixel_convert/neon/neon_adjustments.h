@@ -11,6 +11,10 @@
 // narrower than its kernels need, and the portable backend serves those.
 namespace pixel_convert::neon {
 
+// The narrowest image the adjustment kernels vectorize (2x2 smoothing aside): their slots decline narrower ones,
+// and a kernel called on one runs the portable code.
+constexpr int32_t adjustment_min_width = 16;
+
 // Slot resolvers.
 adjustment_pair_fn neon_find_sharpness_denoise(img::img_type dst, img::img_type src);
 adjustment_fn neon_find_tonemapping(img::img_type image);
