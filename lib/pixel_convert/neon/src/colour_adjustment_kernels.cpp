@@ -4,6 +4,7 @@
 
 #include <pixel_convert/colour_coefficients.h>
 #include <pixel_convert/portable/colour_adjustment.h>
+#include <pixel_convert/portable/image_rows.h>
 
 #include <img/fourcc.h>
 
@@ -16,11 +17,7 @@
 namespace pixel_convert::neon {
 namespace {
 
-template <typename Sample>
-Sample* plane_row(const img::img_descriptor& image, int plane, int32_t y) noexcept
-{
-    return reinterpret_cast<Sample*>(image.planes[plane].data + static_cast<ptrdiff_t>(y) * image.planes[plane].pitch);
-}
+using portable::samples_of_plane_row;
 
 bool is_one_of(uint32_t fourcc, std::initializer_list<const char*> names) noexcept
 {
@@ -83,7 +80,7 @@ void whitebalance(const img::img_descriptor& image, const adjustment_params& par
     const row_gains<Gains> rows[2] = {make_gains((*sites)[0], (*sites)[1]), make_gains((*sites)[2], (*sites)[3])};
     const int32_t w = image.width;
     for (int32_t y = 0; y < image.height; ++y) {
-        Sample* row = plane_row<Sample>(image, 0, y);
+        Sample* row = samples_of_plane_row<Sample>(image, 0, y);
         const row_gains<Gains>& gains = rows[y & 1];
         in_place_row<N>(w, [row](int32_t x) { return load_samples(row + x); }, [&](int32_t x, auto v) {
             store_samples(row + x, balance(v, (x & 1) ? gains.odd_start : gains.even_start));
@@ -108,7 +105,7 @@ template <typename Sample, int32_t N, typename Load, typename Step>
 void in_place_plane(const img::img_descriptor& image, int plane, Load load, Step step) noexcept
 {
     for (int32_t y = 0; y < image.height; ++y) {
-        Sample* row = plane_row<Sample>(image, plane, y);
+        Sample* row = samples_of_plane_row<Sample>(image, plane, y);
         in_place_row<N>(
             image.width, [&](int32_t x) { return load(row + x); }, [&](int32_t x, auto v) { step(row + x, v); });
     }
@@ -192,8 +189,8 @@ template <typename Sample, int32_t N, typename Pair, typename Load, typename Mix
 void mix_chroma(const img::img_descriptor& image, Load load, Mix mix) noexcept
 {
     for (int32_t y = 0; y < image.height; ++y) {
-        Sample* u_row = plane_row<Sample>(image, 1, y);
-        Sample* v_row = plane_row<Sample>(image, 2, y);
+        Sample* u_row = samples_of_plane_row<Sample>(image, 1, y);
+        Sample* v_row = samples_of_plane_row<Sample>(image, 2, y);
         in_place_row<N>(
             image.width, [&](int32_t x) { return Pair{load(u_row + x), load(v_row + x)}; },
             [&](int32_t x, Pair p) { mix(u_row + x, v_row + x, p); });

@@ -1,4 +1,5 @@
 #include "pixel_convert/portable/colour_adjustment.h"
+#include "pixel_convert/portable/image_rows.h"
 
 #include <pixel_convert/colour_coefficients.h>
 
@@ -12,12 +13,6 @@ namespace pixel_convert::portable {
 
 namespace {
 
-template <typename Sample>
-Sample* plane_row(const img::img_descriptor& image, int plane, int32_t y) noexcept
-{
-    return reinterpret_cast<Sample*>(image.planes[plane].data + static_cast<ptrdiff_t>(y) * image.planes[plane].pitch);
-}
-
 bool is_one_of(uint32_t fourcc, std::initializer_list<const char*> names) noexcept
 {
     return std::any_of(names.begin(), names.end(), [fourcc](const char* n) {
@@ -30,7 +25,7 @@ template <typename Sample, typename Gain, typename Apply>
 void apply_site_gains(const img::img_descriptor& image, const Gain (&gains)[4], Apply apply) noexcept
 {
     for (int32_t y = 0; y < image.height; ++y) {
-        Sample* row = plane_row<Sample>(image, 0, y);
+        Sample* row = samples_of_plane_row<Sample>(image, 0, y);
         const Gain even = gains[(y & 1) * 2];
         const Gain odd = gains[(y & 1) * 2 + 1];
         int32_t x = 0;
@@ -67,7 +62,7 @@ void brightness_contrast_plane(const img::img_descriptor& image, const adjustmen
     const auto gain = static_cast<int32_t>(bc.gain * 64.f);
     const auto offset = static_cast<int32_t>(bc.offset * offset_scale);
     for (int32_t y = 0; y < image.height; ++y) {
-        Sample* row = plane_row<Sample>(image, 0, y);
+        Sample* row = samples_of_plane_row<Sample>(image, 0, y);
         for (int32_t x = 0; x < image.width; ++x)
             row[x] = static_cast<Sample>(std::clamp(offset + (gain * static_cast<int32_t>(row[x])) / 64, 0, Max));
     }
@@ -78,8 +73,8 @@ template <typename Sample, int Max, int Scale>
 void mix_chroma_planes(const img::img_descriptor& image, int32_t own, int32_t other, int32_t centre) noexcept
 {
     for (int32_t y = 0; y < image.height; ++y) {
-        Sample* u_row = plane_row<Sample>(image, 1, y);
-        Sample* v_row = plane_row<Sample>(image, 2, y);
+        Sample* u_row = samples_of_plane_row<Sample>(image, 1, y);
+        Sample* v_row = samples_of_plane_row<Sample>(image, 2, y);
         for (int32_t x = 0; x < image.width; ++x) {
             const int32_t u = u_row[x], v = v_row[x];
             u_row[x] = static_cast<Sample>(std::clamp(centre + (other * v + own * u) / Scale, 0, Max));

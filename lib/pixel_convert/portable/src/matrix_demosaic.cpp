@@ -1,4 +1,5 @@
 #include "pixel_convert/portable/demosaic_kernels.h"
+#include "pixel_convert/portable/image_rows.h"
 
 #include <pixel_convert/colour_coefficients.h>
 #include <pixel_convert/float_saturate.h>
@@ -49,19 +50,13 @@ inline channels site_channels(const float* record, const window5<Sample>& w, int
     return out;
 }
 
-template <typename Sample>
-Sample* plane_row(const img::img_descriptor& image, int plane, int32_t y) noexcept
-{
-    return reinterpret_cast<Sample*>(image.planes[plane].data + static_cast<ptrdiff_t>(y) * image.planes[plane].pitch);
-}
-
 // Interleaved blue, green, red (and 255): channel 2 first. Shift 8 takes 16-bit channels to bytes.
 template <int Bytes, int Shift>
 struct bgr_writer
 {
     static constexpr int channel_count = 3;
     uint8_t* row;
-    bgr_writer(const img::img_descriptor& dst, int32_t y) noexcept : row(plane_row<uint8_t>(dst, 0, y)) {}
+    bgr_writer(const img::img_descriptor& dst, int32_t y) noexcept : row(samples_of_plane_row<uint8_t>(dst, 0, y)) {}
     void set(int32_t x, const channels& v) noexcept
     {
         uint8_t* p = row + Bytes * x;
@@ -79,7 +74,7 @@ struct rgb64_writer
 {
     static constexpr int channel_count = 3;
     uint64_t* row;
-    rgb64_writer(const img::img_descriptor& dst, int32_t y) noexcept : row(plane_row<uint64_t>(dst, 0, y)) {}
+    rgb64_writer(const img::img_descriptor& dst, int32_t y) noexcept : row(samples_of_plane_row<uint64_t>(dst, 0, y)) {}
     void set(int32_t x, const channels& v) noexcept
     {
         row[x] = static_cast<uint64_t>(v.c[2]) | static_cast<uint64_t>(v.c[1]) << 16 |
@@ -97,7 +92,7 @@ struct planes_writer
     planes_writer(const img::img_descriptor& dst, int32_t y) noexcept
     {
         for (int k = 0; k < Planes; ++k)
-            rows[k] = plane_row<Sample>(dst, k, y);
+            rows[k] = samples_of_plane_row<Sample>(dst, k, y);
     }
     void set(int32_t x, const channels& v) noexcept
     {
@@ -138,7 +133,7 @@ window5<Sample> window_at(const img::img_descriptor& src, int32_t y) noexcept
             i += 2;
         if (i >= src.height && (src.flags & rows_below_flag) == 0)
             i -= 2;
-        w.rows[d + 2] = plane_row<const Sample>(src, 0, i);
+        w.rows[d + 2] = samples_of_plane_row<const Sample>(src, 0, i);
     }
     return w;
 }
@@ -242,10 +237,10 @@ void matrix_demosaic_u8_to_i420(img::img_descriptor dst, img::img_descriptor src
     for (int32_t y = 0; y < dst.height; ++y) {
         const auto w = window_at<uint8_t>(src, y);
         const row_sites sites = sites_of_row(block, src.fourcc, y);
-        uint8_t* luma = plane_row<uint8_t>(dst, 0, y);
+        uint8_t* luma = samples_of_plane_row<uint8_t>(dst, 0, y);
         const bool odd = (y & 1) != 0;
-        uint8_t* u = plane_row<uint8_t>(dst, 1, y / 2);
-        uint8_t* v = plane_row<uint8_t>(dst, 2, y / 2);
+        uint8_t* u = samples_of_plane_row<uint8_t>(dst, 1, y / 2);
+        uint8_t* v = samples_of_plane_row<uint8_t>(dst, 2, y / 2);
         for (int32_t x = 2; x + 1 <= width - 3; x += 2) {
             const channels a = site_channels<uint8_t, 3>(sites.even, w, x, max_value);
             const channels b = site_channels<uint8_t, 3>(sites.odd, w, x + 1, max_value);

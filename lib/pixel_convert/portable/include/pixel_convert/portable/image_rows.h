@@ -21,11 +21,18 @@ inline uint8_t* row_of(const img::img_descriptor& image, int32_t y) noexcept
     return plane_row(image, 0, y);
 }
 
+// Row y of a plane as samples of T.
+template <typename T>
+T* samples_of_plane_row(const img::img_descriptor& image, int plane, int32_t y) noexcept
+{
+    return reinterpret_cast<T*>(plane_row(image, plane, y));
+}
+
 // Row y of plane 0 as samples of T.
 template <typename T>
 T* samples_of_row(const img::img_descriptor& image, int32_t y) noexcept
 {
-    return reinterpret_cast<T*>(row_of(image, y));
+    return samples_of_plane_row<T>(image, 0, y);
 }
 
 // Every row by the same row function; each image keeps its own pitch, so padding is neither read nor written.
