@@ -646,6 +646,10 @@ void register_neon_adjustments()
         const std::string format = label.substr(label.find('/') + 1);
         benchmark::RegisterBenchmark(("Neon/" + label).c_str(), bm_adjust_in_place, kernel,
                                      img::make_fourcc(format[0], format[1], format[2], format[3]))
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
+
 // ---- Polarization: half-size products, the colour ADI layout and the visualizations through the pipeline ----
 
 void bm_polarization(benchmark::State& state, uint32_t dst, uint32_t src, int32_t mode)
@@ -683,6 +687,9 @@ void register_polarization_benchmarks()
         const std::string name = "Polarization/" + pair_name(dst, src) + "/mode:" + std::to_string(c.mode);
         benchmark::RegisterBenchmark(name.c_str(), bm_polarization, dst, src, c.mode)
             ->Unit(benchmark::kMicrosecond);
+    }
+}
+
 // ---- PWL decompanding with parameters: to float Bayer with white-balance gains, to 8 bits through the tables ----
 void bm_pwl_with_params(benchmark::State& state, pixel_convert::param_conversion_fn fn, uint32_t dst, uint32_t src)
 {
