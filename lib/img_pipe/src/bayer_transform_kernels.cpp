@@ -52,12 +52,6 @@ bool wants_colour_adjustment(const transform_pipe_params& params) noexcept
     return params.saturation != 1.f || params.hue != 0.f || params.brightness != 0 || params.contrast != 0;
 }
 
-// Gamma and sharpening work on planar YUV, so they send the demosaic through it.
-bool wants_planar_route(const transform_pipe_params& params) noexcept
-{
-    return needs_sharpness_denoise(params) || params.gamma != 1.f;
-}
-
 transform_params edge_params(const transform_pipe_params& params) noexcept
 {
     transform_params p;
@@ -130,6 +124,11 @@ void pass_mosaic_on(transform_state& state, const img_descriptor& view, const im
 }
 
 } // namespace
+
+bool wants_planar_route(const transform_pipe_params& params) noexcept
+{
+    return needs_sharpness_denoise(params) || params.gamma != 1.f;
+}
 
 bool transform_by_to_out(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
                          const transform_pipe_params& params)

@@ -104,12 +104,14 @@ void transform_unary_by8(transform_state& state, const img::img_descriptor& imag
     apply_tonemapping(state, image, params, result);
 }
 
-// The 8-bit demosaic with all its steps writes a "BGR3" image, which is mosaicked back; a planar result of the
-// demosaic reaches the mosaic through the same site values.
+// The 8-bit demosaic with all its steps, mosaicked back: the planar route's "YU8p" straight into the image,
+// every other route through a "BGR3" image.
 bool transform_unary_bayer8_helper(transform_state& state, const img::img_descriptor& image,
                                    const transform_pipe_params& params, tonemapping_result& result)
 {
     profile_scope scope{"transform_unary_bayer8_helper"};
+    if (wants_planar_route(params))
+        return transform_bayer8_to_bgr_helper(state, image, kept(image), params, result, false, false);
     const auto colour = make_scratch_image(state, img::make_fourcc("BGR3"), image.width, image.height);
     if (!has_pixels(colour) ||
         !transform_bayer8_to_bgr_helper(state, colour, kept(image), params, result, false, false))

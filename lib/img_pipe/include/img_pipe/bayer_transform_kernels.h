@@ -10,6 +10,8 @@
 // it, and dst is then left unchanged.
 namespace img_pipe::impl::transform_helper {
 
+// Gamma and sharpening work on planar YUV, so they send the demosaic through "YU8p".
+bool wants_planar_route(const transform_pipe_params& params) noexcept;
 // 8-bit Bayer to "BGR3", "BGR4", "I420" or "YV12": white balance and tone mapping on the mosaic, then the
 // edge demosaic, the matrix demosaic, or the matrix demosaic into "YU8p" with gamma and sharpening.
 bool transform_bayer8_to_bgr_helper(transform_state& state, const img::img_descriptor& dst,
