@@ -31,11 +31,6 @@ uint32_t same_phase(const std::array<uint32_t, 4>& family, uint32_t fourcc) noex
     return family[static_cast<size_t>(pixel_convert::bayer_phase_of(fourcc) & 3)];
 }
 
-bool is_image(const img_descriptor& image) noexcept
-{
-    return image.planes[0].data != nullptr;
-}
-
 bool same_size(const img_descriptor& a, const img_descriptor& b) noexcept
 {
     return a.width == b.width && a.height == b.height;
@@ -88,11 +83,11 @@ bool demosaic_through_planar(transform_state& state, const img_descriptor& dst, 
                              const transform_pipe_params& params, const img_descriptor& planar,
                              const img_descriptor& spare)
 {
-    if (!is_image(planar) || !transform_by_to_out(state, planar, mosaic, params))
+    if (!has_pixels(planar) || !transform_by_to_out(state, planar, mosaic, params))
         return false;
     auto converted = planar;
     if (needs_sharpness_denoise(params)) {
-        if (!is_image(spare) || !apply_sharpness_denoise(state, spare, planar, params))
+        if (!has_pixels(spare) || !apply_sharpness_denoise(state, spare, planar, params))
             return false;
         converted = spare;
     }
@@ -103,7 +98,7 @@ bool demosaic_through_planar(transform_state& state, const img_descriptor& dst, 
 bool edge_demosaic_to_mono8(transform_state& state, const img_descriptor& dst, const img_descriptor& mosaic)
 {
     const auto colour = make_scratch_image(state, make_fourcc("BGR3"), dst.width, dst.height);
-    if (!is_image(colour) || !functions::transform_by_edge_to_dst(state, colour, mosaic, transform_params{}))
+    if (!has_pixels(colour) || !functions::transform_by_edge_to_dst(state, colour, mosaic, transform_params{}))
         return false;
     return functions::transform_image(state, dst, colour);
 }
@@ -156,11 +151,11 @@ bool transform_bayer8_to_bgr_helper(transform_state& state, const img_descriptor
     auto mosaic = src;
     if (params.bayer_inplace_filter) {
         mosaic = make_scratch_image(state, src.fourcc, src.width, src.height);
-        if (!is_image(mosaic) || !apply_bayer_green_filter(state, mosaic, src))
+        if (!has_pixels(mosaic) || !apply_bayer_green_filter(state, mosaic, src))
             return false;
     } else if (wb.enable || tone) {
         mosaic = writable_image(state, src);
-        if (!is_image(mosaic))
+        if (!has_pixels(mosaic))
             return false;
     }
     apply_whitebalance_if_enabled(state, mosaic, wb);
@@ -189,7 +184,7 @@ void transform_by10or12or16_to_bgra32(transform_state& state, const img_descript
 {
     profile_scope scope{"transform_by10or12or16_to_bgra32"};
     const auto mosaic = make_scratch_image(state, same_phase(bayer8_by_phase, src.fourcc), src.width, src.height);
-    if (!is_image(mosaic))
+    if (!has_pixels(mosaic))
         return;
     // A backend may unpack and balance in one pass; otherwise the 8-bit mosaic is balanced after unpacking.
     bool wb_done = false;
@@ -221,7 +216,7 @@ bool transform_by10or12or16_to_bgra64(transform_state& state, const img_descript
     int occupied = -1;
     auto move_into = [&](int block, auto&& write) {
         const auto image = image_over(blocks[static_cast<size_t>(block)], bayer16, src.width, src.height);
-        if (!is_image(image) || !write(image, mosaic))
+        if (!has_pixels(image) || !write(image, mosaic))
             return false;
         mosaic = image;
         occupied = block;
@@ -269,7 +264,7 @@ void transform_BayerXX_to_MONO8(transform_state& state, const img_descriptor& ds
 {
     profile_scope scope{"transform_BayerXX_to_MONO8"};
     const auto mosaic = make_scratch_image(state, same_phase(bayer8_by_phase, src.fourcc), src.width, src.height);
-    if (is_image(mosaic) && functions::transform_image(state, mosaic, src))
+    if (has_pixels(mosaic) && functions::transform_image(state, mosaic, src))
         edge_demosaic_to_mono8(state, dst, mosaic);
 }
 
@@ -294,7 +289,7 @@ void transform_by1x_to_raw16(transform_state& state, const img_descriptor& dst, 
     const auto view = with_fourcc(dst, same_phase(bayer16_by_phase, src.fourcc));
     if (params.bayer_inplace_filter) {
         const auto unpacked = make_scratch_image(state, view.fourcc, src.width, src.height);
-        if (!is_image(unpacked) || !functions::transform_image(state, unpacked, src) ||
+        if (!has_pixels(unpacked) || !functions::transform_image(state, unpacked, src) ||
             !apply_bayer_green_filter(state, view, unpacked))
             return;
     } else if (!functions::transform_image(state, view, src)) {

@@ -15,11 +15,6 @@
 namespace img_pipe::impl::transform_helper {
 namespace {
 
-bool has_pixels(const img::img_descriptor& image) noexcept
-{
-    return image.planes[0].data != nullptr;
-}
-
 bool is_bayer16(uint32_t fourcc) noexcept
 {
     constexpr std::array<uint32_t, 4> bayer16 = {img::make_fourcc("BG16"), img::make_fourcc("GB16"),

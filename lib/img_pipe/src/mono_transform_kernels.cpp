@@ -15,11 +15,6 @@ namespace {
 
 using img::make_fourcc;
 
-bool has_pixels(const img::img_descriptor& image) noexcept
-{
-    return image.planes[0].data != nullptr;
-}
-
 // The source with the mono chain applied: itself, or a copy when its pixels must be kept; none when the copy
 // has no room.
 std::optional<img::img_descriptor> mono_adjusted(transform_state& state, const img::img_descriptor& src,

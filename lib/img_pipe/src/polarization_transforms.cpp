@@ -57,11 +57,6 @@ img_descriptor retyped(const img_descriptor& image, uint32_t fourcc) noexcept
     return view;
 }
 
-bool has_pixels(const img_descriptor& image) noexcept
-{
-    return image.planes[0].data != nullptr;
-}
-
 // Whole 2x2 cells only: the half-size conversions write nothing for anything else, and what follows them must then
 // not run on scratch that was never written.
 bool covers_whole_cells(const img_descriptor& src) noexcept

@@ -106,6 +106,11 @@ std::span<uint8_t> take_scratch(transform_state& state, int64_t n) noexcept
     return {piece.pointer, static_cast<size_t>(n)};
 }
 
+bool has_pixels(const img::img_descriptor& image) noexcept
+{
+    return image.planes[0].data != nullptr;
+}
+
 img::img_descriptor make_scratch_image(transform_state& state, uint32_t fourcc, int32_t width,
                                        int32_t height) noexcept
 {

@@ -22,11 +22,6 @@ transform_params carrying(const whitebalance_params& wb) noexcept
     return p;
 }
 
-bool has_pixels(const img::img_descriptor& image) noexcept
-{
-    return image.planes[0].data != nullptr;
-}
-
 // The 8-bit mosaic through the float one and the tone mapping; the gain in dB does not apply on this road.
 bool decompand_with_tonemapping(transform_state& state, const img::img_descriptor& mosaic,
                                 const img::img_descriptor& src, const transform_params& p,

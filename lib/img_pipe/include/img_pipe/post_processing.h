@@ -28,6 +28,8 @@ whitebalance_params whitebalance_from_params(const transform_pipe_params& params
 
 // n bytes (counted rounded up to the arena's granularity), or an empty span when they do not fit.
 std::span<uint8_t> take_scratch(transform_state& state, int64_t n) noexcept;
+// Whether an image has pixels: an image over a take that did not fit has none.
+bool has_pixels(const img::img_descriptor& image) noexcept;
 // An image of the type laid over fresh scratch, flags 0; no image (null plane 0) when the scratch does not fit.
 img::img_descriptor make_scratch_image(transform_state& state, uint32_t fourcc, int32_t width,
                                        int32_t height) noexcept;
