@@ -8,11 +8,6 @@ if(NOT QRV_IMAGE_LIBRARIES_ONLY)
   target_link_libraries(qrv_opencv INTERFACE ${OPENCV_IMGCODECS_LIB} ${OPENCV_CORE_LIB})
 endif()
 
-# Header-only spdlog and fmt, compiled with hidden visibility, so the producer's logger registry is its own.
-add_library(qrv_logging INTERFACE)
-target_link_libraries(qrv_logging INTERFACE spdlog::spdlog_header_only fmt::fmt-header-only Threads::Threads)
-target_compile_definitions(qrv_logging INTERFACE SPDLOG_HEADER_ONLY FMT_HEADER_ONLY=1)
-
 # qrv_add_library(<name> <source dir> [PUBLIC_INCLUDES ...] [LIBS ...])
 # A static library made of every .cpp below the source dir; an INTERFACE library while it has none yet.
 function(qrv_add_library name dir)
