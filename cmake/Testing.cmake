@@ -14,6 +14,23 @@ function(qrv_add_gtest name)
   endforeach()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # Every test case starts its own process: under the address sanitizer a position-independent test spends most
+  # of its start relocating the sanitizers' records of the checks, which a fixed-address link resolves at once.
+  if(QRV_SANITIZE STREQUAL "address")
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
+  # GoogleTest's headers parsed once for all tests: the first test compiles them, the others reuse it.
+  get_property(pch_host GLOBAL PROPERTY QRV_GTEST_PCH_HOST)
+  set(c_sources ${ARG_SOURCES})
+  list(FILTER c_sources INCLUDE REGEX "\\.c$")
+  if(c_sources)
+    # A C source cannot take the C++ headers: such a test parses them itself.
+  elseif(pch_host)
+    target_precompile_headers(${name} REUSE_FROM ${pch_host})
+  else()
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    set_property(GLOBAL PROPERTY QRV_GTEST_PCH_HOST ${name})
+  endif()
   set(labels ${ARG_LABELS})
   if(NOT labels)
     set(labels unit)

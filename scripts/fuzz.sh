@@ -10,7 +10,9 @@ shift || true
 build_dir="$root/build-fuzz"
 
 "$root/scripts/setup.sh"
+# Optimized lightly, with line tables for the reports: the targets build faster and run about as fast.
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
   -DQRV_FUZZ=ON -DQRV_SANITIZE=address -DQRV_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link -include $root/tests/fuzz/compat/source_location.h" \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 cmake --build "$build_dir" -j "${QRV_JOBS:-3}" --target fuzz_targets

@@ -20,7 +20,10 @@ if [ -z "$sanitize" ]; then
   "$root/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=Release -DQRV_SANITIZE=
 else
   build_dir="$root/build-$sanitize"
-  options=(-DCMAKE_BUILD_TYPE=Debug -DQRV_SANITIZE="$sanitize" -DQRV_BUILD_BENCH=OFF)
+  # Unoptimized, with line tables only: the sanitizers' reports keep their files and lines, and the suite
+  # compiles and links faster than with full debug information.
+  options=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O0 -g1"
+    -DQRV_SANITIZE="$sanitize" -DQRV_BUILD_BENCH=OFF)
   # Only the tests that run (those of the label, if one is given): no benchmarks, no tools.
   "$root/scripts/build.sh" "$build_dir" "${options[@]}" --target "tests_${label:-all}"
 fi
