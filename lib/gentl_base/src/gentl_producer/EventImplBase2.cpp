@@ -6,6 +6,7 @@
 #include <chrono>
 #include <limits>
 #include <optional>
+#include <thread>
 
 namespace GenTL::Producer {
 
@@ -88,6 +89,10 @@ Error EventImplBase2::GetData(void* pBuffer, size_t* piSize, uint64_t iTimeout)
 
 void EventImplBase2::spin_for_notification(uint64_t seen, Clock::time_point deadline) const
 {
+    // On a single core the spinning waiter would only keep the producer from running.
+    static const bool other_cores = std::thread::hardware_concurrency() > 1;
+    if (!other_cores)
+        return;
     const auto until = std::min(deadline, Clock::now() + spin_limit);
     while (notifications_.load(std::memory_order_acquire) == seen) {
         cpu_relax();
