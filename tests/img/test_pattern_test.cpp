@@ -50,13 +50,17 @@ TEST(PatternColour, RampsThroughTheEightColours)
 
 TEST(FillTestPattern, Mono8IsTheDiagonalRampAndMovesByFourPerFrame)
 {
-    constexpr int width = 300, height = 5;
-    std::vector<uint8_t> frame(width * height);
-    for (const uint64_t f : {0ull, 1ull}) {
-        EXPECT_EQ(img::fill_test_pattern(frame.data(), width, height, width, 0x01080001, f), width * height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                ASSERT_EQ(frame[y * width + x], static_cast<uint8_t>(x + y + 4 * f)) << x << ',' << y;
+    // Rows are written 32 levels a step: widths on either side of a step, and one past the 256-level period.
+    constexpr int height = 5;
+    for (const int width : {1, 31, 32, 33, 300}) {
+        std::vector<uint8_t> frame(width * height);
+        for (const uint64_t f : {0ull, 1ull, 70ull}) {
+            EXPECT_EQ(img::fill_test_pattern(frame.data(), width, height, width, 0x01080001, f), width * height);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(frame[y * width + x], static_cast<uint8_t>(x + y + 4 * f))
+                        << x << ',' << y << " width " << width;
+        }
     }
 }
 

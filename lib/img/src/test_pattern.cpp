@@ -1,6 +1,7 @@
 #include "img/test_pattern.h"
 
 #include "img/pfnc_fourcc_table.h"
+#include "img/row_clones.h"
 
 #include <algorithm>
 #include <array>
@@ -175,9 +176,29 @@ constexpr auto mono_ramp = [] {
     return bytes;
 }();
 
+// One byte a sample: the ramp computed 32 levels a store. At full frame rate the stores are the limit, and this
+// needs half the stores of a copy from the table at an unaligned offset.
+IMG_ROW_CLONES void write_ramp_bytes(uint8_t* out, int64_t count, uint8_t first) noexcept
+{
+    using levels = uint8_t __attribute__((vector_size(32)));
+    levels next;
+    for (int i = 0; i < 32; ++i)
+        next[i] = static_cast<uint8_t>(first + i);
+    int64_t x = 0;
+    for (; x + 32 <= count; x += 32, next += 32)
+        std::memcpy(out + x, &next, sizeof next);
+    for (; x < count; ++x)
+        out[x] = static_cast<uint8_t>(first + x);
+}
+
 template <int SampleBytes>
 void write_mono(const row_target& row)
 {
+    if constexpr (SampleBytes == 1) {
+        const int64_t pixels = std::min<int64_t>(row.width, static_cast<int64_t>(row.bytes.size()));
+        write_ramp_bytes(row.bytes.data(), pixels, ramp_level(ramp_position(0, row.y, row.frame)));
+        return;
+    }
     const int64_t pixels = std::min<int64_t>(row.width, row.bytes.size() / SampleBytes);
     const std::size_t first = ramp_level(ramp_position(0, row.y, row.frame));
     for (int64_t x = 0; x < pixels; x += mono_run) {

@@ -5,14 +5,14 @@
 
 namespace img_filter::filter::ffc {
 
-IMG_ROW_CLONES void correct_row_mono(const uint8_t* __restrict in, uint8_t* __restrict out,
+IMG_FLOAT_ROW_CLONES void correct_row_mono(const uint8_t* __restrict in, uint8_t* __restrict out,
                                      const float* __restrict gain, int32_t width) noexcept
 {
     for (int32_t x = 0; x < width; ++x)
         out[x] = round_to_u8(static_cast<float>(in[x]) * gain[x]);
 }
 
-IMG_ROW_CLONES void correct_row_bgr(const uint8_t* __restrict in, uint8_t* __restrict out,
+IMG_FLOAT_ROW_CLONES void correct_row_bgr(const uint8_t* __restrict in, uint8_t* __restrict out,
                                     const float* __restrict gain, int32_t width) noexcept
 {
     // Groups of four pixels: twelve channels whose gains follow a fixed pattern the compiler turns into shuffles.

@@ -2,15 +2,30 @@
 
 #include "gentl_producer/InfoWriters.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <optional>
+#include <thread>
 
 namespace GenTL::Producer {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = EventImplBase2::Clock;
+
+// Long enough to cover a frame at several hundred thousand frames a second, short enough that a consumer waiting
+// on a slow camera spends a negligible share of a core on it.
+constexpr auto spin_limit = std::chrono::microseconds(50);
+
+void cpu_relax() noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 
 // No deadline means no limit: GENTL_INFINITE, and any time-out whose deadline would not fit
 // a signed 64-bit count of nanoseconds.
@@ -46,6 +61,7 @@ Error EventImplBase2::GetData(void* pBuffer, size_t* piSize, uint64_t iTimeout)
         return Error(GC_ERR_INVALID_PARAMETER, "pBuffer == nullptr");
 
     const std::optional<Clock::time_point> deadline = deadline_after(iTimeout);
+    bool spun = false;
     Lock lock(*mutex_);
     for (;;) {
         if (closed_)
@@ -54,12 +70,34 @@ Error EventImplBase2::GetData(void* pBuffer, size_t* piSize, uint64_t iTimeout)
             return take_next(lock, pBuffer, piSize);
         if (deadline && Clock::now() >= *deadline)
             return Error(GC_ERR_TIMEOUT, "Timeout elapsed while waiting for event");
+        if (!spun) {
+            spun = true;
+            const uint64_t seen = notifications_.load(std::memory_order_relaxed);
+            lock.unlock();
+            spin_for_notification(seen, deadline.value_or(Clock::time_point::max()));
+            lock.lock();
+            continue;
+        }
         ++waiters_;
         if (deadline)
             cond_.wait_until(lock, *deadline);
         else
             cond_.wait(lock);
         --waiters_;
+    }
+}
+
+void EventImplBase2::spin_for_notification(uint64_t seen, Clock::time_point deadline) const
+{
+    // On a single core the spinning waiter would only keep the producer from running.
+    static const bool other_cores = std::thread::hardware_concurrency() > 1;
+    if (!other_cores)
+        return;
+    const auto until = std::min(deadline, Clock::now() + spin_limit);
+    while (notifications_.load(std::memory_order_acquire) == seen) {
+        cpu_relax();
+        if (Clock::now() >= until)
+            return;
     }
 }
 
@@ -139,6 +177,7 @@ void EventImplBase2::close_by_parent()
 void EventImplBase2::notify(Lock&, uint64_t fired)
 {
     num_fired_ += fired;
+    notifications_.fetch_add(1, std::memory_order_release);
     if (waiters_ == 0)
         return;
     if (fired > 0)
@@ -150,6 +189,7 @@ void EventImplBase2::notify(Lock&, uint64_t fired)
 void EventImplBase2::notify_one_released(Lock& lock)
 {
     ++num_fired_;
+    notifications_.fetch_add(1, std::memory_order_release);
     // A waiter registers under the mutex before it waits, so one counted here is already waiting.
     const bool waited_for = waiters_ > 0;
     lock.unlock();

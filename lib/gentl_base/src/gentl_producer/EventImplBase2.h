@@ -4,6 +4,8 @@
 
 #include <GenTL/GenTL.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +18,7 @@ namespace GenTL::Producer {
 class EventImplBase2 : public IEvent {
 public:
     using Lock = std::unique_lock<std::mutex>;
+    using Clock = std::chrono::steady_clock;
 
     EventImplBase2(const EventImplBase2&) = delete;
     EventImplBase2& operator=(const EventImplBase2&) = delete;
@@ -50,6 +53,9 @@ protected:
 
 private:
     bool ready(Lock& lock) { return kill_count_ > 0 || queued_count(lock) > 0; }
+    // Without the mutex: spins until a notification after `seen`, the deadline or the spin limit, whichever comes
+    // first. At high frame rates the next buffer arrives within microseconds, sooner than a sleep and wake-up.
+    void spin_for_notification(uint64_t seen, Clock::time_point deadline) const;
     // A pending kill wins over queued data.
     Error take_next(Lock& lock, void* pBuffer, size_t* piSize);
 
@@ -59,6 +65,7 @@ private:
     std::mutex* const mutex_;
     std::condition_variable cond_;
     uint64_t num_fired_ = 0;
+    std::atomic<uint64_t> notifications_ = 0; // raised under the mutex by every notify, read by spinning waiters
     uint32_t waiters_ = 0; // threads inside a wait on cond_
     int32_t kill_count_ = 0;
     bool closed_ = false;

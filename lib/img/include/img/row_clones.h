@@ -6,6 +6,9 @@
 // that build has no clones.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define IMG_ROW_CLONES __attribute__((target_clones("default", "ssse3", "avx2")))
+// Rows of single-precision arithmetic also take AVX-512: sixteen float lanes a step about halve their time.
+#define IMG_FLOAT_ROW_CLONES __attribute__((target_clones("default", "ssse3", "avx2", "arch=x86-64-v4")))
 #else
 #define IMG_ROW_CLONES
+#define IMG_FLOAT_ROW_CLONES
 #endif
