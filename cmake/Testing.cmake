@@ -1,7 +1,24 @@
-# qrv_add_gtest(<name> SOURCES ... [LIBS ...] [LABELS ...])
+# The target that compiles GoogleTest's headers for every test, made with the first test.
+function(qrv_gtest_precompiled_headers)
+  if(TARGET qrv_gtest_headers)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/qrv_gtest_headers.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// GoogleTest's headers, compiled once for all tests.\n")
+  add_executable(qrv_gtest_headers ${source})
+  target_link_libraries(qrv_gtest_headers PRIVATE GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # The headers compiled once serve only files compiled alike: every test takes -pthread, which Aravis'
+  # package gives the tests that use it.
+  target_compile_options(qrv_gtest_headers PRIVATE -pthread)
+  target_precompile_headers(qrv_gtest_headers PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+endfunction()
+
+# qrv_add_gtest(<name> SOURCES ... [SEPARATE ...] [LIBS ...] [LABELS ...])
 # Every test case runs in its own process (gtest_discover_tests), so process-wide producer state never leaks.
+# The sources are compiled in batches of eight, one file after another in one translation unit; SEPARATE names
+# those among them whose file-local names clash with another's, compiled on their own.
 function(qrv_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;SEPARATE;LIBS;LABELS" ${ARGN})
   # A folder still being written must not break the configure step of everybody else.
   foreach(source ${ARG_SOURCES})
     if(NOT IS_ABSOLUTE ${source})
@@ -19,18 +36,17 @@ function(qrv_add_gtest name)
   if(QRV_SANITIZE STREQUAL "address")
     target_link_options(${name} PRIVATE -no-pie)
   endif()
-  # GoogleTest's headers parsed once for all tests: the first test compiles them, the others reuse it.
-  get_property(pch_host GLOBAL PROPERTY QRV_GTEST_PCH_HOST)
+  # GoogleTest's headers parsed once for all tests, by a target of nothing else, so that no test's own
+  # definitions are baked into them.
   set(c_sources ${ARG_SOURCES})
   list(FILTER c_sources INCLUDE REGEX "\\.c$")
-  if(c_sources)
-    # A C source cannot take the C++ headers: such a test parses them itself.
-  elseif(pch_host)
-    target_precompile_headers(${name} REUSE_FROM ${pch_host})
-  else()
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-    set_property(GLOBAL PROPERTY QRV_GTEST_PCH_HOST ${name})
+  if(NOT c_sources) # a C source cannot take the C++ headers: such a test parses them itself
+    qrv_gtest_precompiled_headers()
+    target_precompile_headers(${name} REUSE_FROM qrv_gtest_headers)
+    target_compile_options(${name} PRIVATE -pthread)
   endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_source_files_properties(${ARG_SEPARATE} TARGET_DIRECTORY ${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   set(labels ${ARG_LABELS})
   if(NOT labels)
     set(labels unit)
