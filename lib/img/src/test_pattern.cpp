@@ -194,17 +194,16 @@ IMG_ROW_CLONES void write_ramp_bytes(uint8_t* out, int64_t count, uint8_t first)
 template <int SampleBytes>
 void write_mono(const row_target& row)
 {
-    if constexpr (SampleBytes == 1) {
-        const int64_t pixels = std::min<int64_t>(row.width, static_cast<int64_t>(row.bytes.size()));
-        write_ramp_bytes(row.bytes.data(), pixels, ramp_level(ramp_position(0, row.y, row.frame)));
-        return;
-    }
     const int64_t pixels = std::min<int64_t>(row.width, row.bytes.size() / SampleBytes);
-    const std::size_t first = ramp_level(ramp_position(0, row.y, row.frame));
-    for (int64_t x = 0; x < pixels; x += mono_run) {
-        const auto count = static_cast<std::size_t>(std::min(mono_run, pixels - x));
-        std::memcpy(row.bytes.data() + x * SampleBytes, mono_ramp<SampleBytes>.data() + first * SampleBytes,
-                    count * SampleBytes);
+    const uint8_t first = ramp_level(ramp_position(0, row.y, row.frame));
+    if constexpr (SampleBytes == 1) {
+        write_ramp_bytes(row.bytes.data(), pixels, first);
+    } else {
+        for (int64_t x = 0; x < pixels; x += mono_run) {
+            const auto count = static_cast<std::size_t>(std::min(mono_run, pixels - x));
+            std::memcpy(row.bytes.data() + x * SampleBytes, mono_ramp<SampleBytes>.data() + first * SampleBytes,
+                        count * SampleBytes);
+        }
     }
 }
 
