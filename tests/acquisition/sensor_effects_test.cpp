@@ -228,6 +228,38 @@ TEST_P(RenderEffects, MatchesTheStepsAppliedOneAfterTheOther)
             ASSERT_EQ(window.at(x, y), expected.at(x + c.origin_x, y + c.origin_y)) << x << "," << y;
 }
 
+// A gain so large that the products of large values leave the integer range sends its row to the conversion rule
+// itself; the rows with it and the rows without give what the whole-image filter gives.
+TEST(RenderEffectsRows, OutOfRangeGainsMatchTheFilter)
+{
+    constexpr int32_t w = 9;
+    constexpr int32_t h = 4;
+    namespace ffc = img_filter::filter::ffc;
+    auto gain = ffc::make_float_plane(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            ffc::float_row(gain.image, y)[x] = 1.0f + 0.37f * static_cast<float>(x + y);
+    ffc::float_row(gain.image, 2)[4] = 1.0e9f;
+    ffc::float_row(gain.image, 2)[5] = std::numeric_limits<float>::infinity();
+    const ffc::ffc_context vignette(std::move(gain), ffc::float_plane{});
+    ASSERT_TRUE(vignette.row_needs_rule(2));
+
+    device_properties p;
+    p.VignetteEnable = true;
+    auto src = busy_image(w, h);
+    bgr_image expected{w, h};
+    effects::resample_binning_decimation(p, src.view(), expected.view());
+    effects::apply_effects(p, expected.view(), &vignette);
+
+    bgr_image rendered{w, h, 0xEE};
+    std::vector<uint8_t> scratch;
+    effects::render_effects(effects::make_effect_plan(p, &vignette, nullptr), src.view(), rendered.view(), 0, 0,
+                            scratch);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            ASSERT_EQ(rendered.at(x, y), expected.at(x, y)) << x << "," << y;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, RenderEffects,
     testing::Values(render_case{"Nothing", 1, 1, 1, false, false, false, 0, 1.0, 0.0, 0, 0},

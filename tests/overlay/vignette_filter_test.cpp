@@ -228,12 +228,19 @@ uint8_t reference_correction(uint8_t value, float gain)
     return static_cast<uint8_t>(std::clamp(std::lround(product), 0L, 255L));
 }
 
-// Gains around the rounding edges, the saturation and the range limits, and a spread of ordinary ones.
+// Gains around the rounding edges, the saturation, the folded ranges and the range limits, and a spread of
+// ordinary ones.
 std::vector<float> probe_gains()
 {
-    std::vector<float> gains = {0.0f,     1.0f,     1.5f,     0.5f,      2.0f,      255.0f,    255.5f,
-                                1.0e6f,   8.4e6f,   8.5e6f,   2.0e9f,    3.0e9f,    1.0e20f,
-                                std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+    constexpr float saturating = 256.0f;
+    constexpr float range_edge = 2147483648.0f / 255.0f; // 255 x gain reaches 2^31 from here on
+    std::vector<float> gains = {0.0f,     -0.0f,    -1.0f,    1.0e-40f, 1.0f,     1.5f,     0.5f,   2.0f,
+                                255.0f,   255.5f,   saturating, 1.0e6f, 8.4e6f,   8.5e6f,   2.0e9f, 3.0e9f,
+                                1.0e20f,  range_edge,
+                                std::nextafter(saturating, 0.0f), std::nextafter(saturating, 512.0f),
+                                std::nextafter(range_edge, 0.0f), std::nextafter(range_edge, 1.0e7f),
+                                std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                std::numeric_limits<float>::quiet_NaN(),
                                 std::nextafter(1.5f, 0.0f), std::nextafter(0.5f, 0.0f), std::nextafter(1.0f, 2.0f)};
     for (int i = 0; i < 400; ++i)
         gains.push_back(1.0f + static_cast<float>(i) * 0.0137f); // the vignetting range from 1 upwards
@@ -249,13 +256,11 @@ float_plane plane_of(const std::vector<float>& row)
 
 TEST(CorrectionRows, MatchTheConversionRuleForEveryByteValue)
 {
-    const auto gains = probe_gains();
-    for (const float gain : gains)
+    for (const float gain : probe_gains())
     {
         // 257 pixels: every value, and a width that leaves a tail after the groups of four and after the parts
         // an in-place correction copies aside.
         constexpr int32_t width = 257;
-        std::vector<float> gain_row(width, gain);
         std::vector<uint8_t> mono(width);
         std::vector<uint8_t> bgr(3 * width);
         for (int32_t x = 0; x < width; ++x)
@@ -264,22 +269,50 @@ TEST(CorrectionRows, MatchTheConversionRuleForEveryByteValue)
             for (int c = 0; c < 3; ++c)
                 bgr[static_cast<std::size_t>(3 * x + c)] = static_cast<uint8_t>(x + 85 * c);
         }
-        std::vector<uint8_t> mono_out(mono.size());
-        std::vector<uint8_t> bgr_out(bgr.size());
-        correct_row_mono(mono.data(), mono_out.data(), gain_row.data(), width);
-        correct_row_bgr(bgr.data(), bgr_out.data(), gain_row.data(), width);
-        for (std::size_t i = 0; i < mono.size(); ++i)
-            ASSERT_EQ(mono_out[i], reference_correction(mono[i], gain)) << "gain " << gain << " value " << int(mono[i]);
-        for (std::size_t i = 0; i < bgr.size(); ++i)
-            ASSERT_EQ(bgr_out[i], reference_correction(bgr[i], gain)) << "gain " << gain << " value " << int(bgr[i]);
+        std::vector<uint8_t> expected_bgr(bgr.size());
+        std::ranges::transform(bgr, expected_bgr.begin(), [gain](uint8_t v) { return reference_correction(v, gain); });
 
-        // In place, through the filter, gives the same.
-        const ffc_context context(plane_of(gain_row), float_plane{});
+        // The kernels, with the doubled gain wherever it keeps the results.
+        if (doubles_exactly(gain))
+        {
+            const std::vector<float> doubled(width, doubled_gain(gain));
+            std::vector<uint8_t> mono_out(mono.size());
+            std::vector<uint8_t> bgr_out(bgr.size());
+            correct_row_mono(mono.data(), mono_out.data(), doubled.data(), width);
+            correct_row_bgr(bgr.data(), bgr_out.data(), doubled.data(), width);
+            for (std::size_t i = 0; i < mono.size(); ++i)
+                ASSERT_EQ(mono_out[i], reference_correction(mono[i], gain)) << "gain " << gain << " value "
+                                                                            << int(mono[i]);
+            ASSERT_EQ(bgr_out, expected_bgr) << gain;
+        }
+
+        // In place, through the filter, for every gain: the rows it cannot double take the rule.
+        const ffc_context context(plane_of(std::vector<float>(width, gain)), float_plane{});
         const auto image = img::make_img_descriptor(img::make_fourcc("BGR3"), width, 1, 3 * width, 0, bgr.data(),
                                                     3 * width);
         apply_ffc(&context, image);
-        ASSERT_EQ(bgr, bgr_out) << gain;
+        ASSERT_EQ(bgr, expected_bgr) << gain;
     }
+}
+
+TEST(CorrectionRows, OnlyGainsThatLeaveTheIntegerRangeNeedTheRule)
+{
+    // 255 x 8.4e6 stays below 2^31, 255 x 8.5e6 does not.
+    EXPECT_TRUE(doubles_exactly(8.4e6f));
+    EXPECT_FALSE(doubles_exactly(8.5e6f));
+    EXPECT_FALSE(doubles_exactly(1.0e20f));
+    for (const float gain : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                             -1.0e20f, 0.0f, 1.0f, 256.0f})
+        EXPECT_TRUE(doubles_exactly(gain)) << gain;
+
+    // One such gain in a row sends that row, and only that one, to the rule.
+    auto plane = make_float_plane(3, 2);
+    std::fill_n(float_row(plane.image, 0), 3, 1.25f);
+    std::fill_n(float_row(plane.image, 1), 3, 1.25f);
+    float_row(plane.image, 1)[2] = 1.0e9f;
+    const ffc_context context(std::move(plane), float_plane{});
+    EXPECT_FALSE(context.row_needs_rule(0));
+    EXPECT_TRUE(context.row_needs_rule(1));
 }
 
 TEST(CorrectionRows, UseEachPixelsOwnGain)

@@ -21,7 +21,7 @@ struct corrected_layout
     uint32_t fourcc;
     int bytes_per_pixel;
     int corrected_channels;
-    correction_row row; // the whole-row kernel without dark plane, where one exists
+    correction_row row; // the whole-row kernel without dark plane, where one exists (it takes the kernel gain)
 };
 
 constexpr std::array<corrected_layout, 3> corrected_layouts = {{
@@ -50,13 +50,6 @@ void correct_row_in_place(const corrected_layout& layout, uint8_t* pixels, const
     }
 }
 
-void correct_row_generic(const corrected_layout& layout, uint8_t* pixel, const float* gain, int32_t width) noexcept
-{
-    for (int32_t x = 0; x < width; ++x, pixel += layout.bytes_per_pixel)
-        for (int c = 0; c < layout.corrected_channels; ++c)
-            pixel[c] = round_to_u8(static_cast<float>(pixel[c]) * gain[x]);
-}
-
 void correct_row_with_dark(const corrected_layout& layout, uint8_t* pixel, const float* gain, const float* dark,
                            int32_t width) noexcept
 {
@@ -83,10 +76,11 @@ void apply_ffc(const ffc_context* context, const img::img_descriptor& image) noe
         const float* gain = float_row(context->gain(), y);
         if (with_dark)
             correct_row_with_dark(*layout, pixels, gain, float_row(context->dark(), y), image.width);
-        else if (layout->row != nullptr)
-            correct_row_in_place(*layout, pixels, gain, image.width);
+        else if (layout->row != nullptr && !context->row_needs_rule(y))
+            correct_row_in_place(*layout, pixels, float_row(context->kernel_gain(), y), image.width);
         else
-            correct_row_generic(*layout, pixels, gain, image.width);
+            correct_row_by_rule(pixels, pixels, gain, image.width, layout->bytes_per_pixel,
+                                layout->corrected_channels);
     }
 }
 

@@ -42,19 +42,27 @@ inline bool covers(const img::img_descriptor& plane, const img::img_descriptor& 
     return plane.planes[0].data != nullptr && plane.width >= image.width && plane.height >= image.height;
 }
 
-// Per-pixel gain and optional dark level of the flat-field correction; never changed after it is built.
+// Per-pixel gain and optional dark level of the flat-field correction; never changed after it is built. Without a
+// dark level it also holds the gain in the form the row kernels take (see doubled_gain).
 class ffc_context
 {
 public:
-    ffc_context(float_plane gain, float_plane dark) noexcept : gain_(std::move(gain)), dark_(std::move(dark)) {}
+    ffc_context(float_plane gain, float_plane dark);
 
     const img::img_descriptor& gain() const noexcept { return gain_.image; }
     const img::img_descriptor& dark() const noexcept { return dark_.image; }
     bool has_dark() const noexcept { return dark_.present(); }
 
+    // The gain as the row kernels take it (doubled); empty with a dark level.
+    const img::img_descriptor& kernel_gain() const noexcept { return doubled_.image; }
+    // Whether row y holds a gain the doubled form cannot keep: that row is corrected by the rule itself.
+    bool row_needs_rule(int32_t y) const noexcept { return rows_needing_rule_[static_cast<std::size_t>(y)]; }
+
 private:
     float_plane gain_;
     float_plane dark_;
+    float_plane doubled_;
+    std::vector<bool> rows_needing_rule_;
 };
 
 using ffc_context_ptr = std::shared_ptr<const ffc_context>;
