@@ -21,7 +21,8 @@ paint paint_of(const pixel_writer& writer, uint32_t colour) noexcept
     return {value, writer.drawn(value)};
 }
 
-// One image row of the box: stores pixels from the left edge of the box until the drawable width is reached.
+// One image row of the box: stores runs of pixels from the left edge of the box until the drawable width is
+// reached.
 class box_row
 {
 public:
@@ -30,15 +31,16 @@ public:
     {
     }
 
-    // False once the row is full.
-    bool put(const paint& colour) noexcept
+    // Stores `count` pixels of one colour, as many as fit; false once the row is full.
+    bool put(const paint& colour, int32_t count) noexcept
     {
-        if (column_ >= limit_)
+        const int32_t stored = std::min(count, limit_ - column_);
+        if (stored <= 0)
             return false;
         if (colour.drawn)
-            writer_.store(row_, column_, colour.value);
-        ++column_;
-        return true;
+            writer_.fill(row_, column_, stored, colour.value);
+        column_ += stored;
+        return stored == count;
     }
 
 private:
@@ -48,24 +50,48 @@ private:
     int32_t limit_;
 };
 
+// Neighbouring pixels of one colour go out as one run: a glyph row is a few runs, not one store per pixel.
+class run_builder
+{
+public:
+    explicit run_builder(box_row row) noexcept : row_(row) {}
+
+    // False once the row is full.
+    bool add(const paint& colour, int32_t count) noexcept
+    {
+        if (&colour == colour_) {
+            length_ += count;
+            return true;
+        }
+        const bool room = flush();
+        colour_ = &colour;
+        length_ = count;
+        return room;
+    }
+
+    bool flush() noexcept { return colour_ == nullptr || row_.put(*colour_, length_); }
+
+private:
+    box_row row_;
+    const paint* colour_ = nullptr;
+    int32_t length_ = 0;
+};
+
 void draw_text_row(box_row row, std::string_view text, int glyph_row, int32_t scale, const paint& text_colour,
                    const paint& box_colour) noexcept
 {
-    if (!row.put(box_colour)) // left border
-        return;
+    run_builder runs(row);
+    runs.add(box_colour, 1); // left border
     for (const char c : text)
     {
         const uint8_t bits = cp437_font_8x8[static_cast<uint8_t>(c)][static_cast<std::size_t>(glyph_row)];
         for (int bit = 7; bit >= 0; --bit)
-        {
-            const paint& colour = (bits >> bit & 1u) != 0 ? text_colour : box_colour;
-            for (int32_t s = 0; s < scale; ++s)
-                if (!row.put(colour))
-                    return;
-        }
-        if (!row.put(box_colour)) // gap, or the right border after the last character
+            if (!runs.add((bits >> bit & 1u) != 0 ? text_colour : box_colour, scale))
+                return;
+        if (!runs.add(box_colour, 1)) // gap, or the right border after the last character
             return;
     }
+    runs.flush();
 }
 
 int32_t centred(int32_t requested, int64_t box_extent, int32_t image_extent) noexcept
