@@ -32,9 +32,9 @@ public:
     }
 
     // Stores `count` pixels of one colour, as many as fit; false once the row is full.
-    bool put(const paint& colour, int32_t count) noexcept
+    bool put(const paint& colour, int64_t count) noexcept
     {
-        const int32_t stored = std::min(count, limit_ - column_);
+        const auto stored = static_cast<int32_t>(std::min<int64_t>(count, limit_ - column_));
         if (stored <= 0)
             return false;
         if (colour.drawn)
@@ -74,7 +74,7 @@ public:
 private:
     box_row row_;
     const paint* colour_ = nullptr;
-    int32_t length_ = 0;
+    int64_t length_ = 0; // a long run at a large scale must not overflow
 };
 
 void draw_text_row(box_row row, std::string_view text, int glyph_row, int32_t scale, const paint& text_colour,
