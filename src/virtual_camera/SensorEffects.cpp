@@ -1,7 +1,6 @@
 #include "virtual_camera/SensorEffects.h"
 
 #include "virtual_camera/vignette/apply_ffc.h"
-#include "virtual_camera/vignette/ffc_rows.h"
 
 #include <img/image_copy.h>
 
@@ -57,18 +56,6 @@ subsampling subsampling_of(const device_properties& p) noexcept
     if (dx > 1 || dy > 1)
         return {dx, dy};
     return {factor(p.BinningHorizontal), factor(p.BinningVertical)};
-}
-
-// Pixels first .. first + width - 1 of row y of the vignetting.
-void correct_row(const img_filter::filter::ffc::ffc_context& vignette, int32_t y, int32_t first, const uint8_t* in,
-                 uint8_t* out, int32_t width) noexcept
-{
-    namespace ffc = img_filter::filter::ffc;
-    if (vignette.row_needs_rule(y))
-        ffc::correct_row_by_rule(in, out, ffc::float_row(vignette.gain(), y) + first, width, bytes_per_pixel,
-                                 bytes_per_pixel);
-    else
-        ffc::correct_row_bgr(in, out, ffc::float_row(vignette.kernel_gain(), y) + first, width);
 }
 
 } // namespace
@@ -231,7 +218,7 @@ void render_effects(const effect_plan& plan, const img::img_descriptor& src, con
                 gather_pixels(source, fetched, gathered);
         }
         if (vignette != nullptr) {
-            correct_row(*vignette, y, origin_x, current, out, width);
+            img_filter::filter::ffc::correct_bgr24_pixels(*vignette, y, origin_x, current, out, width);
             current = out;
         }
         if (plan.tone != nullptr) {

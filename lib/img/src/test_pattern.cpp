@@ -161,23 +161,24 @@ void draw_pixels(const row_target& row)
     });
 }
 
-// Mono ramps advance by one level per pixel and repeat every 256 pixels. Rows are copied from a table of the ramp
-// from level 0, in runs of a whole number of periods so that every run starts at the row's first level; one run
-// covers the common widths.
+// Mono ramps advance by one level per pixel and repeat every 256 pixels.
 constexpr int64_t mono_period = 256;
-constexpr int64_t mono_run = 8 * mono_period;
 
-// The level sits in the sample's top byte.
-template <int SampleBytes>
-constexpr auto mono_ramp = [] {
-    std::array<uint8_t, (mono_run + mono_period) * SampleBytes> bytes{};
-    for (std::size_t i = 0; i < mono_run + mono_period; ++i)
-        bytes[i * SampleBytes + SampleBytes - 1] = static_cast<uint8_t>(i);
-    return bytes;
-}();
+// The row's pixels and the level of its first pixel.
+struct mono_row
+{
+    int64_t pixels;
+    uint8_t first;
+};
+
+mono_row mono_row_of(const row_target& row, int sample_bytes) noexcept
+{
+    return {std::min<int64_t>(row.width, static_cast<int64_t>(row.bytes.size()) / sample_bytes),
+            ramp_level(ramp_position(0, row.y, row.frame))};
+}
 
 // One byte a sample: the ramp computed 32 levels a store. At full frame rate the stores are the limit, and this
-// needs half the stores of a copy from the table at an unaligned offset.
+// needs half the stores of a copy from a table at an unaligned offset.
 IMG_ROW_CLONES void write_ramp_bytes(uint8_t* out, int64_t count, uint8_t first) noexcept
 {
     using levels = uint8_t __attribute__((vector_size(32)));
@@ -191,19 +192,28 @@ IMG_ROW_CLONES void write_ramp_bytes(uint8_t* out, int64_t count, uint8_t first)
         out[x] = static_cast<uint8_t>(first + x);
 }
 
-template <int SampleBytes>
-void write_mono(const row_target& row)
+void write_mono8(const row_target& row)
 {
-    const int64_t pixels = std::min<int64_t>(row.width, row.bytes.size() / SampleBytes);
-    const uint8_t first = ramp_level(ramp_position(0, row.y, row.frame));
-    if constexpr (SampleBytes == 1) {
-        write_ramp_bytes(row.bytes.data(), pixels, first);
-    } else {
-        for (int64_t x = 0; x < pixels; x += mono_run) {
-            const auto count = static_cast<std::size_t>(std::min(mono_run, pixels - x));
-            std::memcpy(row.bytes.data() + x * SampleBytes, mono_ramp<SampleBytes>.data() + first * SampleBytes,
-                        count * SampleBytes);
-        }
+    const auto [pixels, first] = mono_row_of(row, 1);
+    write_ramp_bytes(row.bytes.data(), pixels, first);
+}
+
+// Two bytes a sample, the level in the top byte: rows are copied from a table of the ramp from level 0, in runs of
+// a whole number of periods so that every run starts at the row's first level; one run covers the common widths.
+constexpr int64_t mono16_run = 8 * mono_period;
+constexpr auto mono16_ramp = [] {
+    std::array<uint8_t, (mono16_run + mono_period) * 2> bytes{};
+    for (std::size_t i = 0; i < mono16_run + mono_period; ++i)
+        bytes[i * 2 + 1] = static_cast<uint8_t>(i);
+    return bytes;
+}();
+
+void write_mono16(const row_target& row)
+{
+    const auto [pixels, first] = mono_row_of(row, 2);
+    for (int64_t x = 0; x < pixels; x += mono16_run) {
+        const auto count = static_cast<std::size_t>(std::min(mono16_run, pixels - x));
+        std::memcpy(row.bytes.data() + x * 2, mono16_ramp.data() + std::size_t{first} * 2, count * 2);
     }
 }
 
@@ -373,8 +383,8 @@ constexpr auto write_16bit = write_pixels<2, sample>;
 
 // Every format of the device's pixel-format list.
 constexpr std::array<pattern_writer, 44> pattern_writers = {{
-    {0x01080001, write_mono<1>, mono},                                                      // Mono8
-    {0x8108000A, write_mono<1>, mono},                                                      // P180
+    {0x01080001, write_mono8, mono},                                                        // Mono8
+    {0x8108000A, write_mono8, mono},                                                        // P180
     {0x01080008, write_8bit, bayer_gr},                                                     // BayerGR8
     {0x01080009, write_8bit, bayer_rg},                                                     // BayerRG8
     {0x0108000A, write_8bit, bayer_gb},                                                     // BayerGB8
@@ -399,8 +409,8 @@ constexpr std::array<pattern_writer, 44> pattern_writers = {{
     {0x010C0057, write_12p, bayer_gr},                                                      // BayerGR12p
     {0x010C0059, write_12p, bayer_rg},                                                      // BayerRG12p
     {0x810C000E, write_12p, bayer_bg},                                                      // P2Cp
-    {0x01100007, write_mono<2>, mono},                                                      // Mono16
-    {0x8110000C, write_mono<2>, mono},                                                      // P116
+    {0x01100007, write_mono16, mono},                                                       // Mono16
+    {0x8110000C, write_mono16, mono},                                                       // P116
     {0x0110002E, write_16bit, bayer_gr},                                                    // BayerGR16
     {0x0110002F, write_16bit, bayer_rg},                                                    // BayerRG16
     {0x01100030, write_16bit, bayer_gb},                                                    // BayerGB16

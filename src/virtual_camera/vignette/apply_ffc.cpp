@@ -36,8 +36,23 @@ const corrected_layout* find_layout(uint32_t fourcc) noexcept
     return it == corrected_layouts.end() ? nullptr : &*it;
 }
 
+constexpr const corrected_layout& bgr24_layout = corrected_layouts[1];
+
+// Pixels first .. first + width - 1 of row y, from in to out (no overlap): the layout's kernel where the row's gains
+// double, the rule itself otherwise.
+void correct_pixels(const ffc_context& context, const corrected_layout& layout, int32_t y, int32_t first,
+                    const uint8_t* in, uint8_t* out, int32_t width) noexcept
+{
+    if (layout.row != nullptr && !context.row_needs_rule(y))
+        layout.row(in, out, float_row(context.kernel_gain(), y) + first, width);
+    else
+        correct_row_by_rule(in, out, float_row(context.gain(), y) + first, width, layout.bytes_per_pixel,
+                            layout.corrected_channels);
+}
+
 // The row kernels read one row and write another: in place, each part of a row is first copied aside.
-void correct_row_in_place(const corrected_layout& layout, uint8_t* pixels, const float* gain, int32_t width) noexcept
+void correct_row_in_place(const ffc_context& context, const corrected_layout& layout, int32_t y, uint8_t* pixels,
+                          int32_t width) noexcept
 {
     constexpr int32_t part = 256;
     std::array<uint8_t, part * 4> aside;
@@ -46,7 +61,7 @@ void correct_row_in_place(const corrected_layout& layout, uint8_t* pixels, const
         const int32_t count = std::min(part, width - x);
         uint8_t* at = pixels + static_cast<std::ptrdiff_t>(x) * layout.bytes_per_pixel;
         std::memcpy(aside.data(), at, static_cast<std::size_t>(count) * layout.bytes_per_pixel);
-        layout.row(aside.data(), at, gain + x, count);
+        correct_pixels(context, layout, y, x, aside.data(), at, count);
     }
 }
 
@@ -73,15 +88,18 @@ void apply_ffc(const ffc_context* context, const img::img_descriptor& image) noe
     for (int32_t y = 0; y < image.height; ++y)
     {
         auto* pixels = image.planes[0].data + static_cast<std::ptrdiff_t>(y) * image.planes[0].pitch;
-        const float* gain = float_row(context->gain(), y);
         if (with_dark)
-            correct_row_with_dark(*layout, pixels, gain, float_row(context->dark(), y), image.width);
-        else if (layout->row != nullptr && !context->row_needs_rule(y))
-            correct_row_in_place(*layout, pixels, float_row(context->kernel_gain(), y), image.width);
+            correct_row_with_dark(*layout, pixels, float_row(context->gain(), y), float_row(context->dark(), y),
+                                  image.width);
         else
-            correct_row_by_rule(pixels, pixels, gain, image.width, layout->bytes_per_pixel,
-                                layout->corrected_channels);
+            correct_row_in_place(*context, *layout, y, pixels, image.width);
     }
+}
+
+void correct_bgr24_pixels(const ffc_context& context, int32_t y, int32_t first, const uint8_t* in, uint8_t* out,
+                          int32_t width) noexcept
+{
+    correct_pixels(context, bgr24_layout, y, first, in, out, width);
 }
 
 } // namespace img_filter::filter::ffc

@@ -10,6 +10,11 @@ namespace img_filter::filter::ffc {
 // missing context or planes smaller than the image leave the image unchanged.
 void apply_ffc(const ffc_context* context, const img::img_descriptor& image) noexcept;
 
+// Pixels first .. first + width - 1 of row y of a 'BGR3' image without dark plane, read from in and written to out
+// (no overlap); the context's planes cover the image.
+void correct_bgr24_pixels(const ffc_context& context, int32_t y, int32_t first, const uint8_t* in, uint8_t* out,
+                          int32_t width) noexcept;
+
 inline void apply_ffc(const ffc_context_ptr& context, const img::img_descriptor& image) noexcept
 {
     apply_ffc(context.get(), image);

@@ -21,8 +21,8 @@ paint paint_of(const pixel_writer& writer, uint32_t colour) noexcept
     return {value, writer.drawn(value)};
 }
 
-// One image row of the box: stores runs of pixels from the left edge of the box until the drawable width is
-// reached.
+// One image row of the box, from its left edge until the drawable width is reached. Neighbouring pixels of one
+// colour go out as one run: a glyph row is a few runs, not one store per pixel.
 class box_row
 {
 public:
@@ -31,16 +31,31 @@ public:
     {
     }
 
-    // Stores `count` pixels of one colour, as many as fit; false once the row is full.
-    bool put(const paint& colour, int64_t count) noexcept
+    // Adds `count` pixels of one colour; false once the row is full.
+    bool add(const paint& colour, int32_t count) noexcept
     {
-        const auto stored = static_cast<int32_t>(std::min<int64_t>(count, limit_ - column_));
+        if (&colour == run_colour_) {
+            run_length_ += count;
+            return true;
+        }
+        const bool room = finish();
+        run_colour_ = &colour;
+        run_length_ = count;
+        return room;
+    }
+
+    // Stores the pending run, as much of it as fits; false once the row is full.
+    bool finish() noexcept
+    {
+        if (run_colour_ == nullptr)
+            return true;
+        const auto stored = static_cast<int32_t>(std::min<int64_t>(run_length_, limit_ - column_));
         if (stored <= 0)
             return false;
-        if (colour.drawn)
-            writer_.fill(row_, column_, stored, colour.value);
+        if (run_colour_->drawn)
+            writer_.fill(row_, column_, stored, run_colour_->value);
         column_ += stored;
-        return stored == count;
+        return stored == run_length_;
     }
 
 private:
@@ -48,50 +63,24 @@ private:
     uint8_t* row_;
     int32_t column_;
     int32_t limit_;
-};
-
-// Neighbouring pixels of one colour go out as one run: a glyph row is a few runs, not one store per pixel.
-class run_builder
-{
-public:
-    explicit run_builder(box_row row) noexcept : row_(row) {}
-
-    // False once the row is full.
-    bool add(const paint& colour, int32_t count) noexcept
-    {
-        if (&colour == colour_) {
-            length_ += count;
-            return true;
-        }
-        const bool room = flush();
-        colour_ = &colour;
-        length_ = count;
-        return room;
-    }
-
-    bool flush() noexcept { return colour_ == nullptr || row_.put(*colour_, length_); }
-
-private:
-    box_row row_;
-    const paint* colour_ = nullptr;
-    int64_t length_ = 0; // a long run at a large scale must not overflow
+    const paint* run_colour_ = nullptr;
+    int64_t run_length_ = 0; // a long run at a large scale must not overflow
 };
 
 void draw_text_row(box_row row, std::string_view text, int glyph_row, int32_t scale, const paint& text_colour,
                    const paint& box_colour) noexcept
 {
-    run_builder runs(row);
-    runs.add(box_colour, 1); // left border
+    row.add(box_colour, 1); // left border
     for (const char c : text)
     {
         const uint8_t bits = cp437_font_8x8[static_cast<uint8_t>(c)][static_cast<std::size_t>(glyph_row)];
         for (int bit = 7; bit >= 0; --bit)
-            if (!runs.add((bits >> bit & 1u) != 0 ? text_colour : box_colour, scale))
+            if (!row.add((bits >> bit & 1u) != 0 ? text_colour : box_colour, scale))
                 return;
-        if (!runs.add(box_colour, 1)) // gap, or the right border after the last character
+        if (!row.add(box_colour, 1)) // gap, or the right border after the last character
             return;
     }
-    runs.flush();
+    row.finish();
 }
 
 int32_t centred(int32_t requested, int64_t box_extent, int32_t image_extent) noexcept
