@@ -11,14 +11,16 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 frames=(--frames 100)
 save=(--save first,last)
 prefix=(--png-prefix "$root/build/grab/frame")
+help=false
 for argument in "$@"; do
   case "$argument" in
     --frames) frames=() ;;
     --save) save=() ;;
     --png-prefix) prefix=() ;;
+    --help) help=true ;;
   esac
 done
-if ((${#prefix[@]} > 0)); then
+if ((${#prefix[@]} > 0)) && ! $help; then
   # Frames of an earlier run would sit beside this run's under the same names.
   rm -rf "$root/build/grab"
   mkdir -p "$root/build/grab"

@@ -2,6 +2,7 @@
 # Set up, build and run the whole test suite.
 #   test.sh                 Release build in build/
 #   test.sh --sanitize=address|thread [--label L]   sanitizer build in build-<kind>/, optionally only tests labelled L
+# QRV_JOBS sets how many compile jobs and tests run at once (default: one per core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sanitize=""
@@ -31,6 +32,6 @@ fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-ctest_args=(--test-dir "$build_dir" --output-on-failure -j "$(nproc)" --timeout 300)
+ctest_args=(--test-dir "$build_dir" --output-on-failure -j "${QRV_JOBS:-$(nproc)}" --timeout 300)
 [ -z "$label" ] || ctest_args+=(-L "$label")
 ctest "${ctest_args[@]}"

@@ -61,4 +61,26 @@ status=$?
 [ "$status" -eq 1 ] || fail "exit status $status"
 grep -q "frame 0 not written" out || fail "no message"
 
+case_name="a single frame needs no more buffers than the stream's minimum, and no warning"
+"$grab" "$producer" --frames 1 --set Width=64 --set Height=48 >out 2>&1
+status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+grep -q "^received 1 frames (0 incomplete)" out || fail "no frame"
+grep -q "announced buffers" out && fail "the producer warned about the buffer count"
+
+case_name="a saved frame beyond the run is refused before anything runs"
+"$grab" "$producer" --save 10 --frames 5 >out 2>&1
+status=$?
+[ "$status" -eq 2 ] || fail "exit status $status"
+grep -q -- "--save 10: the run has frames 0 to 4" out || fail "no reason"
+grep -q "^producer" out && fail "the producer was loaded"
+
+case_name="buffers without an image are counted as incomplete and fail the run"
+mkdir -p "$work/unreadable"
+for i in 1 2 3; do echo "not an image" >"$work/unreadable/x$i.png"; done
+grab --timeout 300 --set GeneratorSourcePath="$work/unreadable"
+status=$?
+[ "$status" -eq 1 ] || fail "exit status $status"
+grep -Eq "^received ([1-9][0-9]*) frames \(\1 incomplete\)" out || fail "incomplete buffers not counted"
+
 exit $((failures > 0))

@@ -107,6 +107,9 @@ parse_result parse_options(const std::vector<std::string>& args)
         return {std::nullopt, "--frames and --buffers must be at least 1"};
     if (options.saved_frames.erase(last_frame_marker) != 0)
         options.saved_frames.insert(options.frames - 1);
+    if (!options.saved_frames.empty() && *options.saved_frames.rbegin() >= options.frames)
+        return {std::nullopt, "--save " + std::to_string(*options.saved_frames.rbegin()) + ": the run has frames 0 to " +
+                                  std::to_string(options.frames - 1) + " (--frames " + std::to_string(options.frames) + ")"};
     return {options, {}};
 }
 
@@ -118,7 +121,9 @@ const char* usage_text()
            "Without a path the first .cti in GENICAM_GENTL64_PATH is loaded. Enumeration values are entry names\n"
            "(--set PixelFormat=Mono8); --set and --execute apply in the order given, before the acquisition.\n"
            "Saved frames are written as PATH_<frame>.png; a format without a PNG form (packed, YUV) as its raw\n"
-           "bytes in PATH_<frame>_<PixelFormat>_<width>x<height>.raw.\n";
+           "bytes in PATH_<frame>_<PixelFormat>_<width>x<height>.raw. At most --buffers buffers are announced (no\n"
+           "more than frames, no fewer than the stream's minimum). The exit status is 0 when every frame arrived\n"
+           "complete and every saved frame was written.\n";
 }
 
 } // namespace qrv_grab

@@ -221,10 +221,35 @@ void stop_acquisition(gentl_session& s, GenApiDevice& features)
 }
 
 struct grab_counts {
-    uint64_t received = 0;
+    uint64_t received = 0;   // buffers delivered to the tool, complete or not
+    uint64_t incomplete = 0; // of those, without a complete image (an unreadable source image, a short buffer)
     uint64_t not_saved = 0;
-    double seconds = 0.0; // from the first frame's arrival to the last one's
+    uint64_t arrivals = 0;   // buffers that arrived while the tool waited for frames
+    double seconds = 0.0;    // from the first arrival to the last one
 };
+
+// A delivered buffer holds a frame only when it carries new data that is complete.
+bool is_complete(gentl_session& s, BUFFER_HANDLE buffer)
+{
+    const auto flag = [&](BUFFER_INFO_CMD cmd) {
+        return info_value<bool8_t>(
+            [&](INFO_DATATYPE* t, void* b, size_t* n) { return s.gentl.DSGetBufferInfo(s.stream, buffer, cmd, t, b, n); });
+    };
+    return flag(BUFFER_INFO_NEW_DATA) && !flag(BUFFER_INFO_IS_INCOMPLETE);
+}
+
+// Buffers the stream hands back at the stop (those it could not fill) are counted, not left unseen.
+void count_left_buffers(gentl_session& s, grab_counts& counts)
+{
+    EVENT_NEW_BUFFER_DATA data{};
+    size_t size = sizeof data;
+    while (s.gentl.EventGetData(s.new_buffer, &data, &size, 0) == GC_ERR_SUCCESS) {
+        ++counts.received;
+        if (!is_complete(s, data.BufferHandle))
+            ++counts.incomplete;
+        size = sizeof data;
+    }
+}
 
 grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::grab_options& options)
 {
@@ -238,8 +263,11 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
 
     std::string stream_id = id_text([&](char* text, size_t* size) { return g.DevGetDataStreamID(s.device, 0, text, size); });
     check(g, g.DevOpenDataStream(s.device, stream_id.c_str(), &s.stream), "DevOpenDataStream");
-    // No more buffers than frames, so that the stream fills no frame that is not wanted.
-    const uint64_t buffers = std::min<uint64_t>(options.buffers, options.frames);
+    // No more buffers than frames, so that the stream fills no frame that is not wanted, but never fewer than
+    // the stream's minimum: it refuses to start with fewer.
+    const auto announce_min = info_value<size_t>(
+        [&](INFO_DATATYPE* t, void* b, size_t* n) { return g.DSGetInfo(s.stream, STREAM_INFO_BUF_ANNOUNCE_MIN, t, b, n); });
+    const uint64_t buffers = std::max<uint64_t>(std::min<uint64_t>(options.buffers, options.frames), announce_min);
     for (uint64_t i = 0; i < buffers; ++i) {
         BUFFER_HANDLE buffer = nullptr;
         check(g, g.DSAllocAndAnnounceBuffer(s.stream, static_cast<size_t>(*payload), nullptr, &buffer),
@@ -261,11 +289,14 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
             break;
         }
         const auto arrival = std::chrono::steady_clock::now();
-        if (counts.received++ == 0)
+        if (counts.arrivals++ == 0)
             first_arrival = arrival;
+        ++counts.received;
+        if (!is_complete(s, data.BufferHandle))
+            ++counts.incomplete;
         counts.seconds = std::chrono::duration<double>(arrival - first_arrival).count();
         // Stop before the last frame is written, so the device does not wait for buffers meanwhile.
-        if (counts.received == options.frames)
+        if (counts.arrivals == options.frames)
             stop_acquisition(s, features);
         std::fprintf(stderr, "\rframe %llu/%llu", static_cast<unsigned long long>(frame + 1),
                      static_cast<unsigned long long>(options.frames));
@@ -277,9 +308,11 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
             check(g, g.DSQueueBuffer(s.stream, data.BufferHandle), "DSQueueBuffer");
     }
     std::fprintf(stderr, "\n");
-    if (counts.received < options.frames)
+    if (counts.arrivals < options.frames)
         stop_acquisition(s, features);
     check(g, g.DSStopAcquisition(s.stream, ACQ_STOP_FLAGS_DEFAULT), "DSStopAcquisition");
+    if (counts.arrivals < options.frames)
+        count_left_buffers(s, counts);
     return counts;
 }
 
@@ -295,9 +328,10 @@ void print_counts(gentl_session& s, const grab_counts& counts)
                 static_cast<unsigned long long>(stream_count(STREAM_INFO_HCY_NUM_TRANSMISSION_DROP)),
                 static_cast<unsigned long long>(stream_count(STREAM_INFO_NUM_UNDERRUN)));
     // n frames span n - 1 frame periods.
-    const double rate = counts.seconds > 0.0 ? static_cast<double>(counts.received - 1) / counts.seconds : 0.0;
-    std::printf("received %llu frames, %.3f s from first to last: %.2f frames per second\n",
-                static_cast<unsigned long long>(counts.received), counts.seconds, rate);
+    const double rate = counts.seconds > 0.0 ? static_cast<double>(counts.arrivals - 1) / counts.seconds : 0.0;
+    std::printf("received %llu frames (%llu incomplete), %.3f s from first to last: %.2f frames per second\n",
+                static_cast<unsigned long long>(counts.received), static_cast<unsigned long long>(counts.incomplete),
+                counts.seconds, rate);
 }
 
 int run(const qrv_grab::grab_options& options)
@@ -324,7 +358,8 @@ int run(const qrv_grab::grab_options& options)
     apply_feature_actions(gentl, *features, options);
     const grab_counts counts = acquire(session, *features, options);
     print_counts(session, counts);
-    return counts.received == options.frames && counts.not_saved == 0 ? 0 : 1;
+    const bool all_complete = counts.received - counts.incomplete >= options.frames;
+    return all_complete && counts.not_saved == 0 ? 0 : 1;
 }
 
 } // namespace
