@@ -53,7 +53,7 @@ HostileConsumer::HostileConsumer(ProducerModule& gentl, uint32_t seed) : gentl_(
 
 void HostileConsumer::run(int steps)
 {
-    check("GCInitLib", gentl_.GCInitLib());
+    initialised("GCInitLib", gentl_.GCInitLib());
     TL_HANDLE system = nullptr;
     check("TLOpen", gentl_.TLOpen(&system));
     add(system, Kind::system, nullptr);
@@ -376,12 +376,10 @@ void HostileConsumer::close_on_other_thread()
     calls_below(target, below, closed_here);
     closer.join();
     if (result == GC_ERR_SUCCESS) {
-        if (close_library) {
-            stale_.insert(stale_.end(), live_.begin(), live_.end());
-            live_.clear();
-        } else {
+        if (close_library)
+            library_closed();
+        else
             forget(target.value);
-        }
     }
     for (const auto& h : closed_here)
         forget(h.value);
@@ -768,14 +766,32 @@ void HostileConsumer::events()
 void HostileConsumer::lifetime()
 {
     switch (random_() % 3) {
-    case 0:
-        check("GCCloseLib", gentl_.GCCloseLib());
-        stale_.insert(stale_.end(), live_.begin(), live_.end());
-        live_.clear();
+    case 0: {
+        const GC_ERROR closed = gentl_.GCCloseLib();
+        check("GCCloseLib", closed);
+        if (closed == GC_ERR_SUCCESS)
+            library_closed();
         break;
-    case 1: check("GCInitLib", gentl_.GCInitLib()); break;
-    default: check("GCInitLibShared", gentl_.GCInitLibShared());
     }
+    case 1: initialised("GCInitLib", gentl_.GCInitLib()); break;
+    default: initialised("GCInitLibShared", gentl_.GCInitLibShared());
+    }
+}
+
+void HostileConsumer::initialised(const std::string& call, GC_ERROR code)
+{
+    check(call, code);
+    if (code == GC_ERR_SUCCESS)
+        ++initialisations_;
+}
+
+void HostileConsumer::library_closed()
+{
+    // Shared initialisations count: only the last close ends the handles, the others leave them open.
+    if (--initialisations_ > 0)
+        return;
+    stale_.insert(stale_.end(), live_.begin(), live_.end());
+    live_.clear();
 }
 
 } // namespace GenTL::Testing

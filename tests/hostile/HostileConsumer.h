@@ -62,6 +62,10 @@ private:
     void add(void* value, Kind kind, void* parent, int32_t event_type = -1);
     void forget(void* value);
     void check(const std::string& call, GC_ERROR code);
+    // Counts a successful GCInitLib or GCInitLibShared.
+    void initialised(const std::string& call, GC_ERROR code);
+    // After a successful GCCloseLib: the last one ends every handle.
+    void library_closed();
 
     ProducerModule& gentl_;
     std::mt19937 random_;
@@ -72,6 +76,7 @@ private:
     std::string failure_;
     std::map<std::string, int> successes_;
     int foreign_ = 0;
+    int initialisations_ = 0; // successful initialisations not yet closed
 };
 
 } // namespace GenTL::Testing

@@ -11,8 +11,8 @@ using namespace GenTL;
 
 namespace {
 
-// The suite runs a fixed set; QRV_HOSTILE_SEEDS=N runs seeds 1..N (a long run under a sanitizer),
-// QRV_HOSTILE_SEED=K only seed K (to repeat a finding).
+// The suite runs a fixed set, with the seeds of past findings; QRV_HOSTILE_SEEDS=N runs seeds 1..N (a long
+// run under a sanitizer), QRV_HOSTILE_SEED=K only seed K (to repeat a finding).
 std::vector<uint32_t> seeds()
 {
     if (const char* one = std::getenv("QRV_HOSTILE_SEED"))
@@ -23,7 +23,8 @@ std::vector<uint32_t> seeds()
             all[i] = static_cast<uint32_t>(i + 1);
         return all;
     }
-    return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    // 146, 353, 521 and 922 close one of several shared initialisations on another thread: what is open stays.
+    return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 146, 353, 521, 922};
 }
 
 int steps()
