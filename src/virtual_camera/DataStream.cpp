@@ -142,7 +142,7 @@ Error DataStream::set_chunk_enable(uint32_t selector, bool enabled)
 void DataStream::update_effective_frame_rate()
 {
     // A running period keeps its deadline; the thread reads the new rate for the next one.
-    state_->runtime().effective_frame_rate = effective_frame_rate(state_->properties());
+    state_->update_effective_frame_rate();
 }
 
 // Frame sources

@@ -58,6 +58,7 @@ void read_user_sets(registered_device& device, const json& entry)
         sets = std::move(slots);
         properties = std::move(current);
     });
+    device.run_auto_steps();
 }
 
 void write_user_sets(const registered_device& device, json& entry)

@@ -45,6 +45,14 @@ std::string read_file(const fs::path& path)
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
+// The defaults as a new device holds them: the automatic exposure limit follows the default frame rate.
+device_properties new_device_properties()
+{
+    device_properties p;
+    p.ExposureAutoUpperLimit = 1e6f / p.AcquisitionFrameRate;
+    return p;
+}
+
 // Every value different from its default, so a field that does not come back shows.
 device_properties changed_properties()
 {
@@ -215,7 +223,7 @@ TEST_F(ConfigFile, EntryWithOnlyAnIdTakesDefaults)
     EXPECT_EQ(device.info().model, "Virtual GEV Camera");
     EXPECT_EQ(device.info().serial_number.rfind("ser_", 0), 0u);
     EXPECT_EQ(device.info().user_defined_name, "");
-    EXPECT_EQ(device.properties(), device_properties{});
+    EXPECT_EQ(device.properties(), new_device_properties());
     EXPECT_FALSE(device.user_sets().user_sets_dirty);
 }
 

@@ -1,14 +1,18 @@
 // QRV_ZEVIZIV_INIT_FILE: each new system takes its devices from the named file.
 #include "FifoFile.h"
 #include "GenTLConsumer.h"
+#include "RemoteDeviceFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <utility>
+#include <vector>
 
 using namespace GenTL;
 
@@ -186,6 +190,106 @@ TEST_F(InitFile, ANameThatIsNoRegularFileGivesTheEmptyInterfaceWithoutHoldingThe
         EXPECT_EQ(gentl.GCCloseLib(), GC_ERR_SUCCESS);
     }
     fs::remove(folder);
+}
+
+// The first device of a start-up file, opened with its remote port and stream.
+class ConfiguredDevice : public RemoteDevice {
+protected:
+    explicit ConfiguredDevice(std::string text) : text_(std::move(text)) {}
+    void SetUp() override
+    {
+        std::ofstream(path_, std::ios::binary) << text_;
+        ::setenv("QRV_ZEVIZIV_INIT_FILE", path_.c_str(), 1);
+        RemoteDevice::SetUp();
+    }
+    void TearDown() override
+    {
+        RemoteDevice::TearDown();
+        ::unsetenv("QRV_ZEVIZIV_INIT_FILE");
+        fs::remove(path_);
+    }
+
+    // The rate of a short acquisition from the frames' own timestamps and ids. The acquisition keeps to its
+    // schedule, making up for a frame that a loaded machine delays with the next ones, so the rate over the
+    // whole run holds where single intervals do not.
+    double delivered_frame_rate(size_t frames, size_t frame_bytes)
+    {
+        // Enough buffers that a consumer thread the machine holds up loses no frame.
+        queue_buffers(64, frame_bytes);
+        EXPECT_EQ(gentl.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+        EXPECT_EQ(features().execute("AcquisitionStart"), std::nullopt);
+        std::vector<std::pair<uint64_t, uint64_t>> stamps; // frame id, timestamp in ns
+        while (stamps.size() < frames) {
+            EVENT_NEW_BUFFER_DATA data{};
+            size_t size = sizeof data;
+            if (gentl.EventGetData(new_buffer, &data, &size, 2000) != GC_ERR_SUCCESS)
+                break;
+            stamps.emplace_back(info<uint64_t>(data.BufferHandle, BUFFER_INFO_FRAMEID),
+                                info<uint64_t>(data.BufferHandle, BUFFER_INFO_TIMESTAMP));
+            EXPECT_EQ(gentl.DSQueueBuffer(stream, data.BufferHandle), GC_ERR_SUCCESS);
+        }
+        EXPECT_EQ(features().execute("AcquisitionStop"), std::nullopt);
+        EXPECT_EQ(gentl.DSStopAcquisition(stream, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+        if (stamps.size() < frames || stamps.back().second <= stamps.front().second) {
+            ADD_FAILURE() << "only " << stamps.size() << " frames delivered";
+            return 0.0;
+        }
+        EXPECT_EQ(stream_count(STREAM_INFO_NUM_UNDERRUN), 0u) << "frames lost for want of a buffer";
+        const auto ids = static_cast<double>(stamps.back().first - stamps.front().first);
+        return ids * 1e9 / static_cast<double>(stamps.back().second - stamps.front().second);
+    }
+
+private:
+    std::string text_;
+    const fs::path path_ = fs::temp_directory_path() / ("qrv_configured_" + std::to_string(::getpid()) + ".json");
+};
+
+constexpr size_t small_mono8_bytes = 64 * 64;
+
+class FastConfiguredDevice : public ConfiguredDevice {
+protected:
+    FastConfiguredDevice()
+        : ConfiguredDevice(
+              R"({"Devices":[{"Device":{"Id":"Fast"},"Properties":{"Width":64,"Height":64,"PixelFormat":17301505,)"
+              R"("AcquisitionFrameRate":500}}]})")
+    {
+    }
+};
+
+// The automatic exposure limit follows the configured rate at once, as after a write of AcquisitionFrameRate,
+// so the exposure no longer holds the rate at 100.
+TEST_F(FastConfiguredDevice, AConfiguredFrameRateIsHonoured)
+{
+    auto& camera = features();
+    EXPECT_EQ(camera.get_float("AcquisitionFrameRate"), 500.0);
+    EXPECT_EQ(camera.get_float("ExposureAutoUpperLimit"), 2000.0);
+    EXPECT_EQ(camera.get_float("ExposureTime"), 2000.0);
+    EXPECT_EQ(camera.get_float("ResultingFrameRate"), 500.0);
+    EXPECT_NEAR(delivered_frame_rate(200, small_mono8_bytes), 500.0, 50.0);
+}
+
+class ConfiguredUserSet : public ConfiguredDevice {
+protected:
+    ConfiguredUserSet()
+        : ConfiguredDevice(
+              R"({"Devices":[{"Device":{"Id":"Sets"},"Properties":{"Width":64,"Height":64,"PixelFormat":17301505},)"
+              R"("UserSet1":{"Width":64,"Height":64,"PixelFormat":17301505,"AcquisitionFrameRate":500}}]})")
+    {
+    }
+};
+
+// The file's "UserSet1" is the selector's UserSet0; loading it runs the automatic steps as a rate write does.
+TEST_F(ConfiguredUserSet, ALoadedUserSetWithANewRateIsHonoured)
+{
+    auto& camera = features();
+    ASSERT_EQ(camera.get_float("ResultingFrameRate"), 30.0);
+    ASSERT_EQ(camera.set("UserSetSelector", "UserSet0"), std::nullopt);
+    ASSERT_EQ(camera.execute("UserSetLoad"), std::nullopt);
+    EXPECT_EQ(camera.get_float("AcquisitionFrameRate"), 500.0);
+    EXPECT_EQ(camera.get_float("ExposureAutoUpperLimit"), 2000.0);
+    EXPECT_EQ(camera.get_float("ExposureTime"), 2000.0);
+    EXPECT_EQ(camera.get_float("ResultingFrameRate"), 500.0);
+    EXPECT_NEAR(delivered_frame_rate(200, small_mono8_bytes), 500.0, 50.0);
 }
 
 } // namespace

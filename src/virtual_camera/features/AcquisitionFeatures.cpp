@@ -58,7 +58,7 @@ void declare_acquisition_frame_rate(Builder& builder, const remote_feature_conte
                                   }),
                                   ScalarSetter<float>([&stream = context.stream, &state = context.state](float value) {
                                       Error result = stream.set_frame_rate(value);
-                                      apply_exposure_auto(state, stream);
+                                      apply_exposure_auto(state);
                                       return result;
                                   }));
     });

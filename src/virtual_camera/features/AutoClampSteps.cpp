@@ -1,6 +1,5 @@
 #include "virtual_camera/features/AutoClampSteps.h"
 
-#include "virtual_camera/DataStream.h"
 #include "virtual_camera/RegisteredDevice.h"
 
 namespace VirtualCamera {
@@ -15,11 +14,11 @@ double clamp_lower_wins(double value, double lower, double upper) noexcept
 }
 
 template <typename Clamp>
-void run_clamp_step(registered_device& state, DataStream& stream, Clamp clamp)
+void run_clamp_step(registered_device& state, Clamp clamp)
 {
     const bool changed = state.with_properties([clamp](device_properties& p) { return clamp(p); });
     if (changed)
-        stream.update_effective_frame_rate();
+        state.update_effective_frame_rate();
 }
 
 } // namespace
@@ -48,14 +47,14 @@ bool clamp_gain_to_auto_limits(device_properties& p) noexcept
     return true;
 }
 
-void apply_exposure_auto(registered_device& state, DataStream& stream)
+void apply_exposure_auto(registered_device& state)
 {
-    run_clamp_step(state, stream, clamp_exposure_to_auto_limits);
+    run_clamp_step(state, clamp_exposure_to_auto_limits);
 }
 
-void apply_gain_auto(registered_device& state, DataStream& stream)
+void apply_gain_auto(registered_device& state)
 {
-    run_clamp_step(state, stream, clamp_gain_to_auto_limits);
+    run_clamp_step(state, clamp_gain_to_auto_limits);
 }
 
 } // namespace VirtualCamera

@@ -16,12 +16,12 @@ constexpr int32_t offset_limit = 8096;
 
 WriteHook exposure_auto_step(const remote_feature_context& context)
 {
-    return [&state = context.state, &stream = context.stream] { apply_exposure_auto(state, stream); };
+    return [&state = context.state] { apply_exposure_auto(state); };
 }
 
 WriteHook gain_auto_step(const remote_feature_context& context)
 {
-    return [&state = context.state, &stream = context.stream] { apply_gain_auto(state, stream); };
+    return [&state = context.state] { apply_gain_auto(state); };
 }
 
 // The automatic limits take the range of the value they bound.
