@@ -5,10 +5,11 @@
 #include "virtual_camera/PropertySetJson.h"
 #include "virtual_camera/RegisteredInterface.h"
 
+#include "gentl_producer/Logging.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <platform/regular_file.h>
-#include <spdlog/spdlog.h>
 
 #include <array>
 #include <iostream>
@@ -116,7 +117,8 @@ std::optional<std::vector<std::shared_ptr<registered_device>>> read_devices(cons
 
 void log_format_error(std::string_view reason)
 {
-    spdlog::error("Invalid data format ({})", reason);
+    if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::err))
+        logger->error("Invalid data format ({})", reason);
 }
 
 void log_format_error(const std::exception& error)

@@ -93,61 +93,52 @@ TEST_F(InitFile, ListsTheFilesDevicesOnOneCustomInterface)
 
 TEST_F(InitFile, FileThatDoesNotParseStillGivesTheInterfaceAndLogsWhy)
 {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const auto interfaces = open_with(R"({"Devices":[{"Device":)");
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
     ASSERT_EQ(interfaces.size(), 1u);
     EXPECT_EQ(interface_type(interfaces[0]), "Custom");
     EXPECT_TRUE(device_ids(interfaces[0]).empty());
-    EXPECT_NE(printed.find("Invalid data format ("), std::string::npos) << printed;
+    EXPECT_NE(printed.find("[VirtualCamera] [error] Invalid data format ("), std::string::npos) << printed;
 }
 
-// Values of the right JSON type that make no image: the stream's payload size is an error, never 0 or a size
-// that wrapped, so a consumer announces no impossible buffer.
-TEST_F(InitFile, AFormatThatMakesNoImageHasNoPayloadSize)
+// Values of the right JSON type that their features would refuse load no device, and the log names the key,
+// the value and the limits; formats that would make no image are among them. A value inside every limit loads.
+TEST_F(InitFile, AValueItsFeatureRefusesLoadsNoDeviceAndNamesKeyValueAndLimits)
 {
-    struct format_case {
+    struct value_case {
         const char* properties;
-        size_t payload; // 0: refused
+        const char* logged; // empty: loads
     };
-    const std::vector<format_case> cases{
-        {R"({"Width":-16})", 0},
-        {R"({"Width":0})", 0},
-        {R"({"Height":-1})", 0},
-        {R"({"PixelFormat":0})", 0},
-        {R"({"PixelFormat":305419896})", 0},
-        {R"({"Width":100000,"Height":100000,"PixelFormat":35127317})", 0},
-        {R"({"Width":640,"Height":480,"PixelFormat":35127317})", 640 * 480 * 3},
+    const std::vector<value_case> cases{
+        {R"({"AcquisitionFrameRate":-5})",
+         "'AcquisitionFrameRate' is -5, outside its limits: minimum 1, maximum 100000000, increment 1"},
+        {R"({"Width":-16})", "'Width' is -16, outside its limits: minimum 16, maximum 8192, increment 4"},
+        {R"({"Width":0})", "'Width' is 0, outside its limits"},
+        {R"({"Height":-1})", "'Height' is -1, outside its limits: minimum 16, maximum 8192, increment 2"},
+        {R"({"PixelFormat":0})", "'PixelFormat' is 0, outside its limits: one of 17301505 (Mono8), "},
+        {R"({"PixelFormat":305419896})", "'PixelFormat' is 305419896, outside its limits"},
+        {R"({"Width":100000,"Height":100000,"PixelFormat":35127317})", "'Width' is 100000, outside its limits"},
+        {R"({"TriggerSource":99})", "'TriggerSource' is 99, outside its limits: one of 0 (Software), 1 (Line0)"},
+        {R"({"Width":640,"Height":480,"PixelFormat":35127317})", ""},
     };
-    std::string devices;
-    for (size_t i = 0; i < cases.size(); ++i)
-        devices += (i ? "," : "") + std::string(R"({"Device":{"Id":"Format/)") + std::to_string(i) +
-                   R"("},"Properties":)" + cases[i].properties + "}";
-    const auto interfaces = open_with(R"({"Devices":[)" + devices + "]}");
-    ASSERT_EQ(interfaces.size(), 1u);
-    IF_HANDLE iface = nullptr;
-    ASSERT_EQ(gentl.TLOpenInterface(system, interfaces[0].c_str(), &iface), GC_ERR_SUCCESS);
-    ASSERT_EQ(gentl.IFUpdateDeviceList(iface, nullptr, 0), GC_ERR_SUCCESS);
-    for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].properties);
-        DEV_HANDLE device = nullptr;
-        ASSERT_EQ(gentl.IFOpenDevice(iface, ("Format/" + std::to_string(i)).c_str(), DEVICE_ACCESS_CONTROL, &device),
-                  GC_ERR_SUCCESS);
-        const std::string stream_id =
-            text_of([&](char* text, size_t* size) { return gentl.DevGetDataStreamID(device, 0, text, size); });
-        DS_HANDLE stream = nullptr;
-        ASSERT_EQ(gentl.DevOpenDataStream(device, stream_id.c_str(), &stream), GC_ERR_SUCCESS);
-        size_t payload = 0;
-        size_t size = sizeof payload;
-        INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
-        const GC_ERROR answer = gentl.DSGetInfo(stream, STREAM_INFO_PAYLOAD_SIZE, &type, &payload, &size);
-        if (cases[i].payload == 0) {
-            EXPECT_NE(answer, GC_ERR_SUCCESS) << payload;
+    for (const value_case& c : cases) {
+        SCOPED_TRACE(c.properties);
+        testing::internal::CaptureStderr();
+        const auto interfaces =
+            open_with(std::string(R"({"Devices":[{"Device":{"Id":"Values/0"},"Properties":)") + c.properties + "}]}");
+        const std::string printed = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(interfaces.size(), 1u);
+        const auto ids = device_ids(interfaces[0]);
+        if (*c.logged == '\0') {
+            EXPECT_EQ(ids, std::vector<std::string>{"Values/0"});
         } else {
-            EXPECT_EQ(answer, GC_ERR_SUCCESS);
-            EXPECT_EQ(payload, cases[i].payload);
+            EXPECT_TRUE(ids.empty());
+            EXPECT_NE(printed.find(std::string("[VirtualCamera] [error] Invalid data format (") + c.logged),
+                      std::string::npos)
+                << printed;
         }
-        EXPECT_EQ(gentl.DevClose(device), GC_ERR_SUCCESS);
+        ASSERT_EQ(gentl.GCCloseLib(), GC_ERR_SUCCESS);
     }
 }
 
@@ -164,7 +155,7 @@ TEST_F(InitFile, ANameThatIsNoRegularFileGivesTheEmptyInterfaceWithoutHoldingThe
         SCOPED_TRACE(name.string());
         ::setenv("QRV_ZEVIZIV_INIT_FILE", name.c_str(), 1);
         ASSERT_EQ(gentl.GCInitLib(), GC_ERR_SUCCESS);
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         GC_ERROR opened = GC_ERR_ERROR;
         auto opening = std::async(std::launch::async, [&] { opened = gentl.TLOpen(&system); });
         GC_ERROR info = GC_ERR_ERROR;
@@ -178,7 +169,7 @@ TEST_F(InitFile, ANameThatIsNoRegularFileGivesTheEmptyInterfaceWithoutHoldingThe
             },
             unblock));
         EXPECT_TRUE(returns_within(1s, [&] { opening.wait(); }, unblock));
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_EQ(info, GC_ERR_SUCCESS);
         ASSERT_EQ(opened, GC_ERR_SUCCESS);
         EXPECT_NE(printed.find("Invalid data format ("), std::string::npos) << printed;

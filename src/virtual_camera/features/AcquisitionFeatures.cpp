@@ -1,5 +1,6 @@
 #include "virtual_camera/features/FeatureGroups.h"
 #include "virtual_camera/features/AutoClampSteps.h"
+#include "virtual_camera/features/FeatureLimits.h"
 #include "virtual_camera/features/ImageFormatCheck.h"
 #include "virtual_camera/features/PropertyRegister.h"
 
@@ -62,9 +63,7 @@ void declare_acquisition_frame_rate(Builder& builder, const remote_feature_conte
                                       return result;
                                   }));
     });
-    rate.Min = 1.0;
-    rate.Max = 1e8;
-    rate.Inc = 1.0;
+    set_range(rate, frame_rate_range);
 }
 
 void declare_device_reset(Builder& builder, const remote_feature_context& context)
