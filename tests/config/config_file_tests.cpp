@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <spdlog/sinks/ostream_sink.h>
 
 #include <chrono>
@@ -389,6 +391,47 @@ TEST_F(ConfigFile, FilesTheProducerStoresAlwaysLoad)
     auto target = make_interface();
     ASSERT_TRUE(load_interface_config(*target, path.string()).ok()) << log.str();
     EXPECT_EQ(target->devices.front()->properties(), device.properties());
+}
+
+// A set that names an image source and gives no size of its own takes its images' size while
+// GeneratorSourceUpdateDimensions is set; a size that its features refuse stays, logged.
+TEST_F(ConfigFile, ASourceWithoutAConfiguredSizeGivesItsImagesSize)
+{
+    ASSERT_TRUE(cv::imwrite((dir / "small.png").string(), cv::Mat(30, 40, CV_8UC3, cv::Scalar(1, 2, 3))));
+    ASSERT_TRUE(cv::imwrite((dir / "odd.png").string(), cv::Mat(30, 41, CV_8UC3, cv::Scalar(1, 2, 3))));
+    fs::create_directory(dir / "folder");
+    fs::copy_file(dir / "small.png", dir / "folder" / "only.png");
+    const std::string small = (dir / "small.png").string();
+    struct size_case {
+        std::string properties;
+        int32_t width;
+        int32_t height;
+        const char* logged;
+    };
+    const std::vector<size_case> cases{
+        {R"("GeneratorSourcePath":")" + small + '"', 40, 30, ""},
+        {R"("GeneratorSourcePath":")" + (dir / "folder").string() + '"', 40, 30, ""},
+        {R"("GeneratorSourcePath":")" + small + R"(","Width":640,"Height":480)", 640, 480, ""},
+        {R"("GeneratorSourcePath":")" + small + R"(","Height":480)", 1920, 480, ""},
+        {R"("GeneratorSourcePath":")" + small + R"(","GeneratorSourceUpdateDimensions":false)", 1920, 1080, ""},
+        {R"("GeneratorSourcePath":")" + (dir / "odd.png").string() + '"', 1920, 1080,
+         "Width and Height stay 1920 x 1080 for the source"},
+    };
+    for (const size_case& c : cases) {
+        SCOPED_TRACE(c.properties);
+        auto iface = make_interface();
+        log.str("");
+        const fs::path path =
+            write("sized.json", R"({"Devices":[{"Device":{"Id":"A"},"Properties":{)" + c.properties + "}}]}");
+        ASSERT_TRUE(load_interface_config(*iface, path.string()).ok()) << log.str();
+        const device_properties p = iface->devices.front()->properties();
+        EXPECT_EQ(p.Width, c.width);
+        EXPECT_EQ(p.Height, c.height);
+        if (*c.logged != '\0')
+            EXPECT_NE(log.str().find(c.logged), std::string::npos) << log.str();
+        else
+            EXPECT_EQ(log.str(), "");
+    }
 }
 
 TEST_F(ConfigFile, MissingFileFailsTheLoad)
