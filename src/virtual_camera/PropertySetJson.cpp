@@ -25,8 +25,6 @@ struct stored_key {
     std::string_view key;
     stored_field field;
     features::value_limit limit = {};
-    // A value that the automatic steps derive while this flag is set, and so is not the user's to check.
-    bool dp::*derived_while = nullptr;
 };
 
 // The overlay flag and GenerateNewData are handled apart: older files hold one key for both.
@@ -61,7 +59,7 @@ const std::array stored_keys{
     stored_key{"ExposureTime", &dp::ExposureTime, exposure_range},
     stored_key{"ExposureAuto", &dp::ExposureAuto, auto_mode_entries},
     stored_key{"ExposureAutoLowerLimit", &dp::ExposureAutoLowerLimit, exposure_range},
-    stored_key{"ExposureAutoUpperLimit", &dp::ExposureAutoUpperLimit, exposure_range, &dp::ExposureAutoUpperLimitAuto},
+    stored_key{"ExposureAutoUpperLimit", &dp::ExposureAutoUpperLimit, exposure_range},
     stored_key{"ExposureAutoUpperLimitAuto", &dp::ExposureAutoUpperLimitAuto},
     stored_key{"Gain", &dp::Gain, gain_range},
     stored_key{"GainAuto", &dp::GainAuto, auto_mode_entries},
@@ -137,12 +135,9 @@ const nlohmann::json* present(const nlohmann::json& object, std::string_view key
     return found == object.end() || found->is_null() ? nullptr : &*found;
 }
 
-// A value that its feature would refuse is refused here too; checked once the whole set is read, because
-// whether a value is the user's at all may depend on another key.
+// A value that its feature would refuse is refused here too.
 void check_limit(const device_properties& set, const stored_key& stored, const nlohmann::json& value)
 {
-    if (stored.derived_while != nullptr && set.*stored.derived_while)
-        return;
     std::visit(
         [&](auto field) {
             using field_type = std::remove_cvref_t<decltype(set.*field)>;
@@ -164,13 +159,12 @@ void read_property_set(device_properties& set, const nlohmann::json& object)
     if (!object.is_object())
         throw config_value_error(fmt::format("a property set must be an object, but is {}", object.type_name()));
     for (const stored_key& stored : stored_keys) {
-        if (const nlohmann::json* value = present(object, stored.key))
-            std::visit([&](auto field) { set.*field = read_value<std::remove_reference_t<decltype(set.*field)>>(stored.key, *value); },
-                       stored.field);
-    }
-    for (const stored_key& stored : stored_keys) {
-        if (const nlohmann::json* value = present(object, stored.key))
-            check_limit(set, stored, *value);
+        const nlohmann::json* value = present(object, stored.key);
+        if (value == nullptr)
+            continue;
+        std::visit([&](auto field) { set.*field = read_value<std::remove_reference_t<decltype(set.*field)>>(stored.key, *value); },
+                   stored.field);
+        check_limit(set, stored, *value);
     }
     const nlohmann::json* generate = present(object, generate_new_data_key);
     const nlohmann::json* overlay = present(object, overlay_key);

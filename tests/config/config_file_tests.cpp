@@ -340,7 +340,7 @@ TEST_F(ConfigFile, ValuesTheirFeaturesRefuseFailTheLoadNamingKeyValueAndLimits)
          "'DeviceLinkThroughputLimitMode' is 2, outside its limits: one of 0 (On), 1 (Off))"},
         {R"("Properties":{"StrobeEnable":2})", "'StrobeEnable' is 2, outside its limits: one of 0 (Off), 1 (On))"},
         {R"("Properties":{"PixelFormat":17301506})", "'PixelFormat' is 17301506, outside its limits: one of 17301505 (Mono8)"},
-        {R"("Properties":{"ExposureAutoUpperLimitAuto":false,"ExposureAutoUpperLimit":0.5})",
+        {R"("Properties":{"ExposureAutoUpperLimit":0.5})",
          "'ExposureAutoUpperLimit' is 0.5, outside its limits: minimum 1, maximum 4000000)"},
         {R"("UserSet2":{"Gain":48.5})", "'Gain' is 48.5, outside its limits: minimum 0, maximum 48)"},
     };
@@ -360,23 +360,22 @@ TEST_F(ConfigFile, ValuesTheirFeaturesRefuseFailTheLoadNamingKeyValueAndLimits)
     }
 }
 
-// The limits themselves load, and a value the automatic steps derive is not the file's to check.
+// The limits themselves load.
 TEST_F(ConfigFile, ValuesAtTheirLimitsLoad)
 {
     auto iface = make_interface();
     const fs::path path = write("limits.json", R"({"Devices":[{"Device":{"Id":"A"},"Properties":{
         "Width":16,"Height":8192,"Gamma":3.999,"OffsetX":-8096,"OffsetY":8096,"BinningVertical":4,"ExposureAuto":0,
         "TriggerDelay":4000000,"BlackLevel":-255,"StrobeOperation":1,"PixelFormat":2189426947,
-        "ExposureAutoUpperLimitAuto":true,"ExposureAutoUpperLimit":0.5}}]})");
+        "ExposureAutoUpperLimit":1}}]})");
     ASSERT_TRUE(load_interface_config(*iface, path.string()).ok()) << log.str();
     const device_properties p = iface->devices.front()->properties();
     EXPECT_EQ(p.Width, 16);
     EXPECT_EQ(p.PixelFormat, 0x82800103u);
-    EXPECT_DOUBLE_EQ(p.ExposureAutoUpperLimit, static_cast<double>(1e6f / 30.0f));
 }
 
-// What the producer stores it loads again, also where the automatic exposure limit, derived from the highest
-// frame rate, lies below the limit's own minimum.
+// What the producer stores it loads again, also after the automatic exposure limit followed the highest frame
+// rate, whose period is shorter than the limit's minimum, and was then left there.
 TEST_F(ConfigFile, FilesTheProducerStoresAlwaysLoad)
 {
     auto source = make_interface();
@@ -384,8 +383,9 @@ TEST_F(ConfigFile, FilesTheProducerStoresAlwaysLoad)
     registered_device& device = *source->devices.front();
     device.with_properties([](device_properties& p) { p.AcquisitionFrameRate = 1e8f; });
     device.run_auto_steps();
+    device.with_properties([](device_properties& p) { p.ExposureAutoUpperLimitAuto = false; });
     ASSERT_TRUE(user_set_save(user_set_1, device).ok());
-    ASSERT_LT(device.properties().ExposureAutoUpperLimit, 1.0);
+    EXPECT_DOUBLE_EQ(device.properties().ExposureAutoUpperLimit, 1.0);
     const fs::path path = dir / "stored.json";
     ASSERT_TRUE(save_interface_config(*source, path.string()).ok());
     auto target = make_interface();

@@ -1,6 +1,9 @@
 #include "virtual_camera/features/AutoClampSteps.h"
 
 #include "virtual_camera/RegisteredDevice.h"
+#include "virtual_camera/features/FeatureLimits.h"
+
+#include <algorithm>
 
 namespace VirtualCamera {
 namespace {
@@ -25,8 +28,11 @@ void run_clamp_step(registered_device& state, Clamp clamp)
 
 bool clamp_exposure_to_auto_limits(device_properties& p) noexcept
 {
+    // Held inside the limit's own range: above a million frames a second the period is shorter than any
+    // exposure, and a value below the feature's minimum would be one that no file or GenApi write could give.
     if (p.ExposureAutoUpperLimitAuto)
-        p.ExposureAutoUpperLimit = static_cast<double>(1e6f / p.AcquisitionFrameRate);
+        p.ExposureAutoUpperLimit = std::clamp(static_cast<double>(1e6f / p.AcquisitionFrameRate),
+                                              features::exposure_range.min, features::exposure_range.max);
     if (p.ExposureAuto == auto_off)
         return false;
     const double exposure = clamp_lower_wins(p.ExposureTime, p.ExposureAutoLowerLimit, p.ExposureAutoUpperLimit);

@@ -5,8 +5,9 @@ namespace VirtualCamera {
 
 class registered_device;
 
-// Holds ExposureTime inside the automatic limits (after refreshing the upper limit from the frame period when
-// that is automatic); true when ExposureTime changed. The lower limit wins when the limits cross.
+// Holds ExposureTime inside the automatic limits (after refreshing the upper limit from the frame period, inside
+// the limit's own range, when that is automatic); true when ExposureTime changed. The lower limit wins when the
+// limits cross.
 bool clamp_exposure_to_auto_limits(device_properties& properties) noexcept;
 // Holds Gain inside its automatic limits; true when Gain changed. The lower limit wins when the limits cross.
 bool clamp_gain_to_auto_limits(device_properties& properties) noexcept;
