@@ -7,7 +7,7 @@
 #include "virtual_camera/PatternGeneratorSource.h"
 #include "virtual_camera/PayloadSize.h"
 #include "virtual_camera/RegisteredDevice.h"
-#include "virtual_camera/SourceSelection.h"
+#include "virtual_camera/SourceImageSize.h"
 #include "virtual_camera/features/ImageFormatCheck.h"
 
 #include "gentl_producer/Logging.h"
@@ -142,7 +142,7 @@ Error DataStream::set_chunk_enable(uint32_t selector, bool enabled)
 void DataStream::update_effective_frame_rate()
 {
     // A running period keeps its deadline; the thread reads the new rate for the next one.
-    state_->runtime().effective_frame_rate = effective_frame_rate(state_->properties());
+    state_->update_effective_frame_rate();
 }
 
 // Frame sources
@@ -156,9 +156,48 @@ Error DataStream::set_image_source_path(const std::string& path)
     auto opened = open_image_source(*this, path);
     if (!opened)
         return std::move(opened).error();
-    Error result = install_source(std::move(opened->source));
-    state_->with_properties([&](device_properties& p) { p.GeneratorSourcePath = std::move(opened->canonical_path); });
+    return install_image_source(std::move(opened).value());
+}
+
+Error DataStream::assign_source_path(const std::string& path, bool params_locked)
+{
+    const bool take_size =
+        state_->with_properties([](const device_properties& p) { return p.GeneratorSourceUpdateDimensions; });
+    if (!take_size || path.empty())
+        return set_image_source_path(path);
+    auto opened = open_image_source(*this, path);
+    if (!opened)
+        return std::move(opened).error();
+    // Measured before the source is shared, and only when the size may change: a folder decodes a file for it.
+    const std::optional<std::string_view> locked = format_lock(params_locked);
+    const auto size = locked ? std::nullopt : to_image_size(opened->source->native_image_size());
+    const std::string canonical_path = opened->canonical_path;
+    Error result = install_image_source(std::move(opened).value());
+    const auto kept = state_->with_properties([](const device_properties& p) { return image_size{p.Width, p.Height}; });
+    if (const auto taken = image_size_to_take(canonical_path, size, kept, locked)) {
+        // As the Width and Height features write them.
+        if (taken->width != kept.width)
+            set_width(static_cast<uint32_t>(taken->width));
+        if (taken->height != kept.height)
+            set_height(static_cast<uint32_t>(taken->height));
+    }
     return result;
+}
+
+Error DataStream::install_image_source(image_source_selection opened)
+{
+    Error result = install_source(std::move(opened.source));
+    state_->with_properties([&](device_properties& p) { p.GeneratorSourcePath = std::move(opened.canonical_path); });
+    return result;
+}
+
+std::optional<std::string_view> DataStream::format_lock(bool params_locked) const
+{
+    if (params_locked)
+        return "TLParamsLocked holds the image format";
+    if (is_acquisition_started() || is_acquisition_thread_running())
+        return "the image format is fixed while the acquisition runs";
+    return std::nullopt;
 }
 
 void DataStream::reset_image_source()

@@ -2,6 +2,7 @@
 #include "virtual_camera/FrameLock.h"
 #include "virtual_camera/GeneratorSink.h"
 #include "virtual_camera/GeneratorSource.h"
+#include "virtual_camera/SourceSelection.h"
 
 #include "gentl_producer/DataStreamImpl.h"
 
@@ -10,7 +11,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace VirtualCamera {
@@ -43,6 +46,10 @@ public:
     void update_effective_frame_rate();
 
     GenTL::Error set_image_source_path(const std::string& path);
+    // A GeneratorSourcePath write: the source the path names, and, while GeneratorSourceUpdateDimensions is set,
+    // its images' size for Width and Height as their writes set it -- unless the format is locked (by
+    // TLParamsLocked or a running acquisition) or the size breaks their limits; then the size stays, logged.
+    GenTL::Error assign_source_path(const std::string& path, bool params_locked);
     void reset_image_source();
     GenTL::Error reopen_image_source();
 
@@ -78,6 +85,10 @@ private:
     void produce_one_frame();
     // Stops the current source and puts `source` in its place, configured for the running format.
     GenTL::Error install_source(std::unique_ptr<generator_source_base> source);
+    // Installs an opened image source and stores its path.
+    GenTL::Error install_image_source(image_source_selection opened);
+    // Why the image format may not change now, if it may not.
+    std::optional<std::string_view> format_lock(bool params_locked) const;
     // Callers hold the source mutex.
     void offer_queued_buffers();
     GenTL::Producer::stream_image_format current_image_format() const;

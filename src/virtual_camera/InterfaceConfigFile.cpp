@@ -4,12 +4,16 @@
 #include "virtual_camera/DeviceNumber.h"
 #include "virtual_camera/PropertySetJson.h"
 #include "virtual_camera/RegisteredInterface.h"
+#include "virtual_camera/SourceImageSize.h"
+#include "virtual_camera/SourceSelection.h"
+
+#include "gentl_producer/Logging.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <platform/regular_file.h>
-#include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <memory>
@@ -41,23 +45,47 @@ std::string optional_text(const json& device, const char* key)
     return found == device.end() ? std::string{} : found->get<std::string>();
 }
 
+bool gives_image_size(const json& set)
+{
+    return std::ranges::any_of(std::array{"Width", "Height"}, [&set](const char* key) {
+        const auto found = set.find(key);
+        return found != set.end() && !found->is_null();
+    });
+}
+
+// A set that names an image source while GeneratorSourceUpdateDimensions is set takes its images' size, as the
+// feature write does, unless the set gives a Width or Height of its own.
+void read_configured_set(device_properties& set, const json& object)
+{
+    read_property_set(set, object);
+    if (!object.is_object() || !set.GeneratorSourceUpdateDimensions || set.GeneratorSourcePath.empty() ||
+        gives_image_size(object))
+        return;
+    const auto size = to_image_size(native_image_size_at(set.GeneratorSourcePath));
+    if (const auto taken = image_size_to_take(set.GeneratorSourcePath, size, {set.Width, set.Height})) {
+        set.Width = taken->width;
+        set.Height = taken->height;
+    }
+}
+
 void read_user_sets(registered_device& device, const json& entry)
 {
     device_properties current;
     if (const auto found = entry.find("Properties"); found != entry.end())
-        read_property_set(current, *found);
+        read_configured_set(current, *found);
     user_set_slots slots;
     for (const user_set_key& stored : stored_user_sets) {
         const auto found = entry.find(stored.key);
         if (found == entry.end() || found->is_null())
             continue;
-        read_property_set(slots.user_sets[stored.index], *found);
+        read_configured_set(slots.user_sets[stored.index], *found);
         slots.user_sets_dirty = true;
     }
     device.with_user_sets([&](user_set_slots& sets, device_properties& properties) {
         sets = std::move(slots);
         properties = std::move(current);
     });
+    device.run_auto_steps();
 }
 
 void write_user_sets(const registered_device& device, json& entry)
@@ -115,7 +143,8 @@ std::optional<std::vector<std::shared_ptr<registered_device>>> read_devices(cons
 
 void log_format_error(std::string_view reason)
 {
-    spdlog::error("Invalid data format ({})", reason);
+    if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::err))
+        logger->error("Invalid data format ({})", reason);
 }
 
 void log_format_error(const std::exception& error)

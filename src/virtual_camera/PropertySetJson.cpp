@@ -1,5 +1,7 @@
 #include "virtual_camera/PropertySetJson.h"
 
+#include "virtual_camera/features/FeatureLimits.h"
+
 #include <fmt/format.h>
 
 #include <array>
@@ -22,60 +24,63 @@ using stored_field = std::variant<std::string dp::*, bool dp::*, int32_t dp::*, 
 struct stored_key {
     std::string_view key;
     stored_field field;
+    features::value_limit limit = {};
 };
 
 // The overlay flag and GenerateNewData are handled apart: older files hold one key for both.
 constexpr std::string_view generate_new_data_key = "GenerateNewData";
 constexpr std::string_view overlay_key = "GeneratorShowDeviceOverlay";
 
+using namespace features;
+
 const std::array stored_keys{
     stored_key{"GeneratorSourcePath", &dp::GeneratorSourcePath},
-    stored_key{"Width", &dp::Width},
-    stored_key{"Height", &dp::Height},
-    stored_key{"AcquisitionFrameRate", &dp::AcquisitionFrameRate},
-    stored_key{"PixelFormat", &dp::PixelFormat},
+    stored_key{"Width", &dp::Width, width_range},
+    stored_key{"Height", &dp::Height, height_range},
+    stored_key{"AcquisitionFrameRate", &dp::AcquisitionFrameRate, frame_rate_range},
+    stored_key{"PixelFormat", &dp::PixelFormat, pixel_format_entries{}},
     stored_key{"TriggerMode", &dp::TriggerMode},
     stored_key{"ChunkModeActive", &dp::ChunkModeActive},
     stored_key{"ChunkFrameIDActive", &dp::ChunkFrameIDActive},
     stored_key{"ChunkTimeStampActive", &dp::ChunkTimeStampActive},
     stored_key{"ReverseX", &dp::ReverseX},
     stored_key{"ReverseY", &dp::ReverseY},
-    stored_key{"BinningHorizontal", &dp::BinningHorizontal},
-    stored_key{"BinningVertical", &dp::BinningVertical},
-    stored_key{"DecimationHorizontal", &dp::DecimationHorizontal},
-    stored_key{"DecimationVertical", &dp::DecimationVertical},
+    stored_key{"BinningHorizontal", &dp::BinningHorizontal, sampling_values},
+    stored_key{"BinningVertical", &dp::BinningVertical, sampling_values},
+    stored_key{"DecimationHorizontal", &dp::DecimationHorizontal, sampling_values},
+    stored_key{"DecimationVertical", &dp::DecimationVertical, sampling_values},
     stored_key{"GeneratorSourceUpdateDimensions", &dp::GeneratorSourceUpdateDimensions},
-    stored_key{"Gamma", &dp::Gamma},
-    stored_key{"BlackLevel", &dp::BlackLevel},
-    stored_key{"OffsetX", &dp::OffsetX},
-    stored_key{"OffsetY", &dp::OffsetY},
-    stored_key{"DeviceLinkThroughputLimitMode", &dp::DeviceLinkThroughputLimitMode},
-    stored_key{"DeviceLinkThroughputLimit", &dp::DeviceLinkThroughputLimit},
-    stored_key{"ExposureTime", &dp::ExposureTime},
-    stored_key{"ExposureAuto", &dp::ExposureAuto},
-    stored_key{"ExposureAutoLowerLimit", &dp::ExposureAutoLowerLimit},
-    stored_key{"ExposureAutoUpperLimit", &dp::ExposureAutoUpperLimit},
+    stored_key{"Gamma", &dp::Gamma, gamma_range},
+    stored_key{"BlackLevel", &dp::BlackLevel, black_level_range},
+    stored_key{"OffsetX", &dp::OffsetX, offset_range},
+    stored_key{"OffsetY", &dp::OffsetY, offset_range},
+    stored_key{"DeviceLinkThroughputLimitMode", &dp::DeviceLinkThroughputLimitMode, all_reference_entries},
+    stored_key{"DeviceLinkThroughputLimit", &dp::DeviceLinkThroughputLimit, link_throughput_range},
+    stored_key{"ExposureTime", &dp::ExposureTime, exposure_range},
+    stored_key{"ExposureAuto", &dp::ExposureAuto, auto_mode_entries},
+    stored_key{"ExposureAutoLowerLimit", &dp::ExposureAutoLowerLimit, exposure_range},
+    stored_key{"ExposureAutoUpperLimit", &dp::ExposureAutoUpperLimit, exposure_range},
     stored_key{"ExposureAutoUpperLimitAuto", &dp::ExposureAutoUpperLimitAuto},
-    stored_key{"Gain", &dp::Gain},
-    stored_key{"GainAuto", &dp::GainAuto},
-    stored_key{"ExposureAutoReference", &dp::ExposureAutoReference},
-    stored_key{"GainAutoLowerLimit", &dp::GainAutoLowerLimit},
-    stored_key{"GainAutoUpperLimit", &dp::GainAutoUpperLimit},
-    stored_key{"TriggerActivation", &dp::TriggerActivation},
-    stored_key{"TriggerSource", &dp::TriggerSource},
-    stored_key{"TriggerDelay", &dp::TriggerDelay},
-    stored_key{"TriggerDebouncer", &dp::TriggerDebouncer},
-    stored_key{"LineSelector", &dp::LineSelector},
-    stored_key{"LineMode", &dp::LineMode},
+    stored_key{"Gain", &dp::Gain, gain_range},
+    stored_key{"GainAuto", &dp::GainAuto, auto_mode_entries},
+    stored_key{"ExposureAutoReference", &dp::ExposureAutoReference, exposure_reference_range},
+    stored_key{"GainAutoLowerLimit", &dp::GainAutoLowerLimit, gain_range},
+    stored_key{"GainAutoUpperLimit", &dp::GainAutoUpperLimit, gain_range},
+    stored_key{"TriggerActivation", &dp::TriggerActivation, all_reference_entries},
+    stored_key{"TriggerSource", &dp::TriggerSource, all_reference_entries},
+    stored_key{"TriggerDelay", &dp::TriggerDelay, trigger_time_range},
+    stored_key{"TriggerDebouncer", &dp::TriggerDebouncer, trigger_time_range},
+    stored_key{"LineSelector", &dp::LineSelector, all_reference_entries},
+    stored_key{"LineMode", &dp::LineMode, all_reference_entries},
     stored_key{"LineInverter", &dp::LineInverter},
     stored_key{"LineStatus", &dp::LineStatus},
-    stored_key{"LineSource", &dp::LineSource},
-    stored_key{"LineFormat", &dp::LineFormat},
-    stored_key{"UserOutputSelector", &dp::UserOutputSelector},
+    stored_key{"LineSource", &dp::LineSource, all_reference_entries},
+    stored_key{"LineFormat", &dp::LineFormat, all_reference_entries},
+    stored_key{"UserOutputSelector", &dp::UserOutputSelector, all_reference_entries},
     stored_key{"UserOutputValue", &dp::UserOutputValue},
-    stored_key{"StrobeEnable", &dp::StrobeEnable},
-    stored_key{"StrobePolarity", &dp::StrobePolarity},
-    stored_key{"StrobeOperation", &dp::StrobeOperation},
+    stored_key{"StrobeEnable", &dp::StrobeEnable, created_entries{strobe_enable_names}},
+    stored_key{"StrobePolarity", &dp::StrobePolarity, created_entries{strobe_polarity_names}},
+    stored_key{"StrobeOperation", &dp::StrobeOperation, created_entries{strobe_operation_names}},
 };
 
 // Integers and fractions both convert, a fraction truncated; a value the field cannot hold is refused
@@ -130,6 +135,21 @@ const nlohmann::json* present(const nlohmann::json& object, std::string_view key
     return found == object.end() || found->is_null() ? nullptr : &*found;
 }
 
+// A value that its feature would refuse is refused here too.
+void check_limit(const device_properties& set, const stored_key& stored, const nlohmann::json& value)
+{
+    std::visit(
+        [&](auto field) {
+            using field_type = std::remove_cvref_t<decltype(set.*field)>;
+            if constexpr (std::is_arithmetic_v<field_type> && !std::same_as<field_type, bool>) {
+                if (auto limits = limit_refusal(stored.key, static_cast<double>(set.*field), stored.limit))
+                    throw config_value_error(
+                        fmt::format("'{}' is {}, outside its limits: {}", stored.key, value.dump(), *limits));
+            }
+        },
+        stored.field);
+}
+
 } // namespace
 
 void read_property_set(device_properties& set, const nlohmann::json& object)
@@ -139,9 +159,12 @@ void read_property_set(device_properties& set, const nlohmann::json& object)
     if (!object.is_object())
         throw config_value_error(fmt::format("a property set must be an object, but is {}", object.type_name()));
     for (const stored_key& stored : stored_keys) {
-        if (const nlohmann::json* value = present(object, stored.key))
-            std::visit([&](auto field) { set.*field = read_value<std::remove_reference_t<decltype(set.*field)>>(stored.key, *value); },
-                       stored.field);
+        const nlohmann::json* value = present(object, stored.key);
+        if (value == nullptr)
+            continue;
+        std::visit([&](auto field) { set.*field = read_value<std::remove_reference_t<decltype(set.*field)>>(stored.key, *value); },
+                   stored.field);
+        check_limit(set, stored, *value);
     }
     const nlohmann::json* generate = present(object, generate_new_data_key);
     const nlohmann::json* overlay = present(object, overlay_key);

@@ -8,7 +8,7 @@
 namespace VirtualCamera {
 
 // A value of a configuration file that has the right JSON type but does not fit its field
-// (a number outside the field's range, a property set that is not an object).
+// (a number outside the field's range or its feature's limits, a property set that is not an object).
 struct config_value_error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };

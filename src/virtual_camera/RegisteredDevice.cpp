@@ -1,8 +1,14 @@
 #include "virtual_camera/RegisteredDevice.h"
 
+#include "virtual_camera/FramePacing.h"
+#include "virtual_camera/features/AutoClampSteps.h"
+
 namespace VirtualCamera {
 
-registered_device::registered_device(const GenTL::Producer::DeviceInfo& info) : info_(info) {}
+registered_device::registered_device(const GenTL::Producer::DeviceInfo& info) : info_(info)
+{
+    run_auto_steps();
+}
 
 std::shared_ptr<registered_device> registered_device::renew() const
 {
@@ -10,7 +16,22 @@ std::shared_ptr<registered_device> registered_device::renew() const
     user_set_slots slots = user_sets();
     renewed->properties_ = slots.default_start_set();
     renewed->user_sets_ = std::move(slots);
+    renewed->run_auto_steps();
     return renewed;
+}
+
+void registered_device::run_auto_steps()
+{
+    with_properties([](device_properties& p) {
+        clamp_exposure_to_auto_limits(p);
+        clamp_gain_to_auto_limits(p);
+    });
+    update_effective_frame_rate();
+}
+
+void registered_device::update_effective_frame_rate()
+{
+    runtime_.effective_frame_rate = effective_frame_rate(properties());
 }
 
 device_properties registered_device::properties() const

@@ -27,6 +27,13 @@ public:
     // from the set that UserSetDefault names, everything else at its initial value.
     std::shared_ptr<registered_device> renew() const;
 
+    // The automatic exposure and gain steps on the current set, as after writes of the features they follow,
+    // then the effective frame rate from the result. Runs whenever the current set is made or replaced whole
+    // (a new record, a configuration file, a user set load), so a configured frame rate is honoured at once.
+    void run_auto_steps();
+    // The rate the acquisition paces at, from the current set.
+    void update_effective_frame_rate();
+
     const GenTL::Producer::DeviceInfo& info() const noexcept { return info_; }
 
     // Set for devices made from the registry in test mode: test features and fixed counters.

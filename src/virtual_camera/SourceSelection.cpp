@@ -1,12 +1,24 @@
 #include "virtual_camera/SourceSelection.h"
 
 #include "virtual_camera/DirectoryImageSource.h"
+#include "virtual_camera/GeneratorSink.h"
 #include "virtual_camera/ImageFileSource.h"
 
 #include <filesystem>
 #include <system_error>
 
 namespace VirtualCamera {
+namespace {
+
+// A source opened only to measure its images is never started, so nothing asks it for a buffer.
+class measuring_sink final : public generator_sink_base {
+public:
+    std::shared_ptr<GenTL::Producer::Buffer> acquire_buffer(bool) override { return nullptr; }
+    void deliver_buffer(const std::shared_ptr<GenTL::Producer::Buffer>&) override {}
+    registered_device* device_state() override { return nullptr; }
+};
+
+} // namespace
 
 GenTL::Expected<image_source_selection> open_image_source(generator_sink_base& sink, const std::string& path)
 {
@@ -24,6 +36,15 @@ GenTL::Expected<image_source_selection> open_image_source(generator_sink_base& s
     if (!made)
         return std::move(made).error();
     return image_source_selection{std::move(made).value(), canonical.string()};
+}
+
+std::optional<std::pair<int32_t, int32_t>> native_image_size_at(const std::string& path)
+{
+    measuring_sink sink;
+    auto opened = open_image_source(sink, path);
+    if (!opened)
+        return std::nullopt;
+    return opened->source->native_image_size();
 }
 
 } // namespace VirtualCamera

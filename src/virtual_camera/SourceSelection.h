@@ -3,8 +3,11 @@
 
 #include "gentl_producer/Error.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace VirtualCamera {
 
@@ -19,5 +22,9 @@ struct image_source_selection {
 // source for a regular file, each under the canonical path. -1009 for a path that is neither; the factories'
 // errors (-1008 for a file that is not an image) pass through.
 GenTL::Expected<image_source_selection> open_image_source(generator_sink_base& sink, const std::string& path);
+
+// The size of the images a path names, as its source measures it (a folder: its first image that decodes),
+// without a stream; nothing for a path that opens no source or holds no image.
+std::optional<std::pair<int32_t, int32_t>> native_image_size_at(const std::string& path);
 
 } // namespace VirtualCamera

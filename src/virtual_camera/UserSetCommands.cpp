@@ -29,6 +29,7 @@ GenTL::Error user_set_load(uint32_t selector, registered_device& state, DataStre
         current = sets.user_sets[selector];
         return current.TriggerMode;
     });
+    state.run_auto_steps();
     // The loaded set's trigger mode takes effect, so TriggerMode and the frames agree.
     stream.set_trigger_mode(trigger_mode);
     return stream.reopen_image_source();

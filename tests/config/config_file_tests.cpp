@@ -4,13 +4,16 @@
 #include "virtual_camera/RegisteredInterface.h"
 #include "virtual_camera/UserSetCommands.h"
 
+#include "gentl_producer/Logging.h"
+
 #include "FifoFile.h"
 #include "RandomBytes.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <chrono>
 #include <filesystem>
@@ -45,14 +48,23 @@ std::string read_file(const fs::path& path)
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
-// Every value different from its default, so a field that does not come back shows.
+// The defaults as a new device holds them: the automatic exposure limit follows the default frame rate.
+device_properties new_device_properties()
+{
+    device_properties p;
+    p.ExposureAutoUpperLimit = 1e6f / p.AcquisitionFrameRate;
+    return p;
+}
+
+// Every value different from its default and inside its feature's limits, so a field that does not come back
+// shows.
 device_properties changed_properties()
 {
     device_properties p;
     p.GeneratorSourcePath = "/nowhere/\xC3\xA4.png";
     p.Width = 640;
     p.Height = 480;
-    p.AcquisitionFrameRate = 12.5f;
+    p.AcquisitionFrameRate = 12.0f;
     p.PixelFormat = 0x01080001;
     p.TriggerMode = true;
     p.ChunkModeActive = true;
@@ -61,9 +73,9 @@ device_properties changed_properties()
     p.ReverseX = true;
     p.ReverseY = true;
     p.BinningHorizontal = 2;
-    p.BinningVertical = 3;
+    p.BinningVertical = 4;
     p.DecimationHorizontal = 4;
-    p.DecimationVertical = 5;
+    p.DecimationVertical = 2;
     p.GenerateNewData = false;
     p.GeneratorSourceUpdateDimensions = false;
     p.GeneratorShowDeviceOverlay = true;
@@ -85,8 +97,8 @@ device_properties changed_properties()
     p.GainAutoUpperLimit = 24.0;
     p.TriggerActivation = 1;
     p.TriggerSource = 2;
-    p.TriggerDelay = 3.5;
-    p.TriggerDebouncer = 4.5;
+    p.TriggerDelay = 3.0;
+    p.TriggerDebouncer = 4.0;
     p.LineSelector = 1;
     p.LineMode = 1;
     p.LineInverter = true;
@@ -97,7 +109,7 @@ device_properties changed_properties()
     p.UserOutputValue = true;
     p.StrobeEnable = 1;
     p.StrobePolarity = 1;
-    p.StrobeOperation = 2;
+    p.StrobeOperation = 1;
     return p;
 }
 
@@ -109,13 +121,13 @@ protected:
               ("qrv_config_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
                std::to_string(::getpid()));
         fs::create_directories(dir);
-        previous_logger = spdlog::default_logger();
         auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(log);
-        spdlog::set_default_logger(std::make_shared<spdlog::logger>("config-test", sink));
+        auto logger = std::make_shared<spdlog::logger>("config-test", sink);
+        GenTL::Producer::set_loggers(logger, logger);
     }
     void TearDown() override
     {
-        spdlog::set_default_logger(previous_logger);
+        GenTL::Producer::set_loggers(nullptr, nullptr);
         fs::remove_all(dir);
     }
     fs::path write(std::string_view name, std::string_view text)
@@ -127,7 +139,6 @@ protected:
 
     fs::path dir;
     std::ostringstream log;
-    std::shared_ptr<spdlog::logger> previous_logger;
 };
 
 TEST_F(ConfigFile, StoreThenLoadRestoresEveryStoredField)
@@ -215,7 +226,7 @@ TEST_F(ConfigFile, EntryWithOnlyAnIdTakesDefaults)
     EXPECT_EQ(device.info().model, "Virtual GEV Camera");
     EXPECT_EQ(device.info().serial_number.rfind("ser_", 0), 0u);
     EXPECT_EQ(device.info().user_defined_name, "");
-    EXPECT_EQ(device.properties(), device_properties{});
+    EXPECT_EQ(device.properties(), new_device_properties());
     EXPECT_FALSE(device.user_sets().user_sets_dirty);
 }
 
@@ -304,6 +315,122 @@ TEST_F(ConfigFile, BrokenFilesChangeNothingAndLogTheReason)
         EXPECT_NE(log.str().find("Invalid data format ("), std::string::npos) << log.str();
         EXPECT_EQ(ids(*iface), before);
         EXPECT_TRUE(iface->devices.front()->live());
+    }
+}
+
+// A value that its feature would refuse fails the load as a wrong type does, and the log names the key, the
+// value and the limits: ranges with and without an increment, valid-value sets, entries kept from the reference,
+// entries made by the device, and the stored user sets alike.
+TEST_F(ConfigFile, ValuesTheirFeaturesRefuseFailTheLoadNamingKeyValueAndLimits)
+{
+    struct refused_value {
+        const char* entry; // after the device's identity
+        const char* logged;
+    };
+    const std::vector<refused_value> values{
+        {R"("Properties":{"Width":30})", "'Width' is 30, outside its limits: minimum 16, maximum 8192, increment 4"},
+        {R"("Properties":{"Height":8194})", "'Height' is 8194, outside its limits: minimum 16, maximum 8192, increment 2"},
+        {R"("Properties":{"AcquisitionFrameRate":29.97})",
+         "'AcquisitionFrameRate' is 29.97, outside its limits: minimum 1, maximum 100000000, increment 1"},
+        {R"("Properties":{"Gamma":4})", "'Gamma' is 4, outside its limits: minimum 0.001, maximum 3.999, increment 0.001"},
+        {R"("Properties":{"OffsetX":-8097})", "'OffsetX' is -8097, outside its limits: minimum -8096, maximum 8096)"},
+        {R"("Properties":{"BinningHorizontal":3})", "'BinningHorizontal' is 3, outside its limits: one of 1, 2, 4)"},
+        {R"("Properties":{"ExposureAuto":1})", "'ExposureAuto' is 1, outside its limits: one of 0 (Off), 2 (Continuous))"},
+        {R"("Properties":{"DeviceLinkThroughputLimitMode":2})",
+         "'DeviceLinkThroughputLimitMode' is 2, outside its limits: one of 0 (On), 1 (Off))"},
+        {R"("Properties":{"StrobeEnable":2})", "'StrobeEnable' is 2, outside its limits: one of 0 (Off), 1 (On))"},
+        {R"("Properties":{"PixelFormat":17301506})", "'PixelFormat' is 17301506, outside its limits: one of 17301505 (Mono8)"},
+        {R"("Properties":{"ExposureAutoUpperLimit":0.5})",
+         "'ExposureAutoUpperLimit' is 0.5, outside its limits: minimum 1, maximum 4000000)"},
+        {R"("UserSet2":{"Gain":48.5})", "'Gain' is 48.5, outside its limits: minimum 0, maximum 48)"},
+    };
+    for (const refused_value& value : values) {
+        SCOPED_TRACE(value.entry);
+        auto iface = make_interface();
+        add_registered_device(*iface, {}, false);
+        const std::vector<std::string> before = ids(*iface);
+        log.str("");
+        const fs::path path =
+            write("refused.json", std::string(R"({"Devices":[{"Device":{"Id":"A"},)") + value.entry + "}]}");
+        const GenTL::Error result = load_interface_config(*iface, path.string());
+        EXPECT_EQ(result.code(), GenTL::GC_ERR_ERROR);
+        EXPECT_EQ(result.message(), load_failed);
+        EXPECT_NE(log.str().find(std::string("Invalid data format (") + value.logged), std::string::npos) << log.str();
+        EXPECT_EQ(ids(*iface), before);
+    }
+}
+
+// The limits themselves load.
+TEST_F(ConfigFile, ValuesAtTheirLimitsLoad)
+{
+    auto iface = make_interface();
+    const fs::path path = write("limits.json", R"({"Devices":[{"Device":{"Id":"A"},"Properties":{
+        "Width":16,"Height":8192,"Gamma":3.999,"OffsetX":-8096,"OffsetY":8096,"BinningVertical":4,"ExposureAuto":0,
+        "TriggerDelay":4000000,"BlackLevel":-255,"StrobeOperation":1,"PixelFormat":2189426947,
+        "ExposureAutoUpperLimit":1}}]})");
+    ASSERT_TRUE(load_interface_config(*iface, path.string()).ok()) << log.str();
+    const device_properties p = iface->devices.front()->properties();
+    EXPECT_EQ(p.Width, 16);
+    EXPECT_EQ(p.PixelFormat, 0x82800103u);
+}
+
+// What the producer stores it loads again, also after the automatic exposure limit followed the highest frame
+// rate, whose period is shorter than the limit's minimum, and was then left there.
+TEST_F(ConfigFile, FilesTheProducerStoresAlwaysLoad)
+{
+    auto source = make_interface();
+    add_registered_device(*source, {}, false);
+    registered_device& device = *source->devices.front();
+    device.with_properties([](device_properties& p) { p.AcquisitionFrameRate = 1e8f; });
+    device.run_auto_steps();
+    device.with_properties([](device_properties& p) { p.ExposureAutoUpperLimitAuto = false; });
+    ASSERT_TRUE(user_set_save(user_set_1, device).ok());
+    EXPECT_DOUBLE_EQ(device.properties().ExposureAutoUpperLimit, 1.0);
+    const fs::path path = dir / "stored.json";
+    ASSERT_TRUE(save_interface_config(*source, path.string()).ok());
+    auto target = make_interface();
+    ASSERT_TRUE(load_interface_config(*target, path.string()).ok()) << log.str();
+    EXPECT_EQ(target->devices.front()->properties(), device.properties());
+}
+
+// A set that names an image source and gives no size of its own takes its images' size while
+// GeneratorSourceUpdateDimensions is set; a size that its features refuse stays, logged.
+TEST_F(ConfigFile, ASourceWithoutAConfiguredSizeGivesItsImagesSize)
+{
+    ASSERT_TRUE(cv::imwrite((dir / "small.png").string(), cv::Mat(30, 40, CV_8UC3, cv::Scalar(1, 2, 3))));
+    ASSERT_TRUE(cv::imwrite((dir / "odd.png").string(), cv::Mat(30, 41, CV_8UC3, cv::Scalar(1, 2, 3))));
+    fs::create_directory(dir / "folder");
+    fs::copy_file(dir / "small.png", dir / "folder" / "only.png");
+    const std::string small = (dir / "small.png").string();
+    struct size_case {
+        std::string properties;
+        int32_t width;
+        int32_t height;
+        const char* logged;
+    };
+    const std::vector<size_case> cases{
+        {R"("GeneratorSourcePath":")" + small + '"', 40, 30, ""},
+        {R"("GeneratorSourcePath":")" + (dir / "folder").string() + '"', 40, 30, ""},
+        {R"("GeneratorSourcePath":")" + small + R"(","Width":640,"Height":480)", 640, 480, ""},
+        {R"("GeneratorSourcePath":")" + small + R"(","Height":480)", 1920, 480, ""},
+        {R"("GeneratorSourcePath":")" + small + R"(","GeneratorSourceUpdateDimensions":false)", 1920, 1080, ""},
+        {R"("GeneratorSourcePath":")" + (dir / "odd.png").string() + '"', 1920, 1080,
+         "Width and Height stay 1920 x 1080 for the source"},
+    };
+    for (const size_case& c : cases) {
+        SCOPED_TRACE(c.properties);
+        auto iface = make_interface();
+        log.str("");
+        const fs::path path =
+            write("sized.json", R"({"Devices":[{"Device":{"Id":"A"},"Properties":{)" + c.properties + "}}]}");
+        ASSERT_TRUE(load_interface_config(*iface, path.string()).ok()) << log.str();
+        const device_properties p = iface->devices.front()->properties();
+        EXPECT_EQ(p.Width, c.width);
+        EXPECT_EQ(p.Height, c.height);
+        if (*c.logged != '\0')
+            EXPECT_NE(log.str().find(c.logged), std::string::npos) << log.str();
+        else
+            EXPECT_EQ(log.str(), "");
     }
 }
 

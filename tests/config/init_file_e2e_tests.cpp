@@ -1,14 +1,18 @@
 // QRV_ZEVIZIV_INIT_FILE: each new system takes its devices from the named file.
 #include "FifoFile.h"
 #include "GenTLConsumer.h"
+#include "RemoteDeviceFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <utility>
+#include <vector>
 
 using namespace GenTL;
 
@@ -89,61 +93,52 @@ TEST_F(InitFile, ListsTheFilesDevicesOnOneCustomInterface)
 
 TEST_F(InitFile, FileThatDoesNotParseStillGivesTheInterfaceAndLogsWhy)
 {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     const auto interfaces = open_with(R"({"Devices":[{"Device":)");
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
     ASSERT_EQ(interfaces.size(), 1u);
     EXPECT_EQ(interface_type(interfaces[0]), "Custom");
     EXPECT_TRUE(device_ids(interfaces[0]).empty());
-    EXPECT_NE(printed.find("Invalid data format ("), std::string::npos) << printed;
+    EXPECT_NE(printed.find("[VirtualCamera] [error] Invalid data format ("), std::string::npos) << printed;
 }
 
-// Values of the right JSON type that make no image: the stream's payload size is an error, never 0 or a size
-// that wrapped, so a consumer announces no impossible buffer.
-TEST_F(InitFile, AFormatThatMakesNoImageHasNoPayloadSize)
+// Values of the right JSON type that their features would refuse load no device, and the log names the key,
+// the value and the limits; formats that would make no image are among them. A value inside every limit loads.
+TEST_F(InitFile, AValueItsFeatureRefusesLoadsNoDeviceAndNamesKeyValueAndLimits)
 {
-    struct format_case {
+    struct value_case {
         const char* properties;
-        size_t payload; // 0: refused
+        const char* logged; // empty: loads
     };
-    const std::vector<format_case> cases{
-        {R"({"Width":-16})", 0},
-        {R"({"Width":0})", 0},
-        {R"({"Height":-1})", 0},
-        {R"({"PixelFormat":0})", 0},
-        {R"({"PixelFormat":305419896})", 0},
-        {R"({"Width":100000,"Height":100000,"PixelFormat":35127317})", 0},
-        {R"({"Width":640,"Height":480,"PixelFormat":35127317})", 640 * 480 * 3},
+    const std::vector<value_case> cases{
+        {R"({"AcquisitionFrameRate":-5})",
+         "'AcquisitionFrameRate' is -5, outside its limits: minimum 1, maximum 100000000, increment 1"},
+        {R"({"Width":-16})", "'Width' is -16, outside its limits: minimum 16, maximum 8192, increment 4"},
+        {R"({"Width":0})", "'Width' is 0, outside its limits"},
+        {R"({"Height":-1})", "'Height' is -1, outside its limits: minimum 16, maximum 8192, increment 2"},
+        {R"({"PixelFormat":0})", "'PixelFormat' is 0, outside its limits: one of 17301505 (Mono8), "},
+        {R"({"PixelFormat":305419896})", "'PixelFormat' is 305419896, outside its limits"},
+        {R"({"Width":100000,"Height":100000,"PixelFormat":35127317})", "'Width' is 100000, outside its limits"},
+        {R"({"TriggerSource":99})", "'TriggerSource' is 99, outside its limits: one of 0 (Software), 1 (Line0)"},
+        {R"({"Width":640,"Height":480,"PixelFormat":35127317})", ""},
     };
-    std::string devices;
-    for (size_t i = 0; i < cases.size(); ++i)
-        devices += (i ? "," : "") + std::string(R"({"Device":{"Id":"Format/)") + std::to_string(i) +
-                   R"("},"Properties":)" + cases[i].properties + "}";
-    const auto interfaces = open_with(R"({"Devices":[)" + devices + "]}");
-    ASSERT_EQ(interfaces.size(), 1u);
-    IF_HANDLE iface = nullptr;
-    ASSERT_EQ(gentl.TLOpenInterface(system, interfaces[0].c_str(), &iface), GC_ERR_SUCCESS);
-    ASSERT_EQ(gentl.IFUpdateDeviceList(iface, nullptr, 0), GC_ERR_SUCCESS);
-    for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].properties);
-        DEV_HANDLE device = nullptr;
-        ASSERT_EQ(gentl.IFOpenDevice(iface, ("Format/" + std::to_string(i)).c_str(), DEVICE_ACCESS_CONTROL, &device),
-                  GC_ERR_SUCCESS);
-        const std::string stream_id =
-            text_of([&](char* text, size_t* size) { return gentl.DevGetDataStreamID(device, 0, text, size); });
-        DS_HANDLE stream = nullptr;
-        ASSERT_EQ(gentl.DevOpenDataStream(device, stream_id.c_str(), &stream), GC_ERR_SUCCESS);
-        size_t payload = 0;
-        size_t size = sizeof payload;
-        INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
-        const GC_ERROR answer = gentl.DSGetInfo(stream, STREAM_INFO_PAYLOAD_SIZE, &type, &payload, &size);
-        if (cases[i].payload == 0) {
-            EXPECT_NE(answer, GC_ERR_SUCCESS) << payload;
+    for (const value_case& c : cases) {
+        SCOPED_TRACE(c.properties);
+        testing::internal::CaptureStderr();
+        const auto interfaces =
+            open_with(std::string(R"({"Devices":[{"Device":{"Id":"Values/0"},"Properties":)") + c.properties + "}]}");
+        const std::string printed = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(interfaces.size(), 1u);
+        const auto ids = device_ids(interfaces[0]);
+        if (*c.logged == '\0') {
+            EXPECT_EQ(ids, std::vector<std::string>{"Values/0"});
         } else {
-            EXPECT_EQ(answer, GC_ERR_SUCCESS);
-            EXPECT_EQ(payload, cases[i].payload);
+            EXPECT_TRUE(ids.empty());
+            EXPECT_NE(printed.find(std::string("[VirtualCamera] [error] Invalid data format (") + c.logged),
+                      std::string::npos)
+                << printed;
         }
-        EXPECT_EQ(gentl.DevClose(device), GC_ERR_SUCCESS);
+        ASSERT_EQ(gentl.GCCloseLib(), GC_ERR_SUCCESS);
     }
 }
 
@@ -160,7 +155,7 @@ TEST_F(InitFile, ANameThatIsNoRegularFileGivesTheEmptyInterfaceWithoutHoldingThe
         SCOPED_TRACE(name.string());
         ::setenv("QRV_ZEVIZIV_INIT_FILE", name.c_str(), 1);
         ASSERT_EQ(gentl.GCInitLib(), GC_ERR_SUCCESS);
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         GC_ERROR opened = GC_ERR_ERROR;
         auto opening = std::async(std::launch::async, [&] { opened = gentl.TLOpen(&system); });
         GC_ERROR info = GC_ERR_ERROR;
@@ -174,7 +169,7 @@ TEST_F(InitFile, ANameThatIsNoRegularFileGivesTheEmptyInterfaceWithoutHoldingThe
             },
             unblock));
         EXPECT_TRUE(returns_within(1s, [&] { opening.wait(); }, unblock));
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_EQ(info, GC_ERR_SUCCESS);
         ASSERT_EQ(opened, GC_ERR_SUCCESS);
         EXPECT_NE(printed.find("Invalid data format ("), std::string::npos) << printed;
@@ -186,6 +181,106 @@ TEST_F(InitFile, ANameThatIsNoRegularFileGivesTheEmptyInterfaceWithoutHoldingThe
         EXPECT_EQ(gentl.GCCloseLib(), GC_ERR_SUCCESS);
     }
     fs::remove(folder);
+}
+
+// The first device of a start-up file, opened with its remote port and stream.
+class ConfiguredDevice : public RemoteDevice {
+protected:
+    explicit ConfiguredDevice(std::string text) : text_(std::move(text)) {}
+    void SetUp() override
+    {
+        std::ofstream(path_, std::ios::binary) << text_;
+        ::setenv("QRV_ZEVIZIV_INIT_FILE", path_.c_str(), 1);
+        RemoteDevice::SetUp();
+    }
+    void TearDown() override
+    {
+        RemoteDevice::TearDown();
+        ::unsetenv("QRV_ZEVIZIV_INIT_FILE");
+        fs::remove(path_);
+    }
+
+    // The rate of a short acquisition from the frames' own timestamps and ids. The acquisition keeps to its
+    // schedule, making up for a frame that a loaded machine delays with the next ones, so the rate over the
+    // whole run holds where single intervals do not.
+    double delivered_frame_rate(size_t frames, size_t frame_bytes)
+    {
+        // Enough buffers that a consumer thread the machine holds up loses no frame.
+        queue_buffers(64, frame_bytes);
+        EXPECT_EQ(gentl.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+        EXPECT_EQ(features().execute("AcquisitionStart"), std::nullopt);
+        std::vector<std::pair<uint64_t, uint64_t>> stamps; // frame id, timestamp in ns
+        while (stamps.size() < frames) {
+            EVENT_NEW_BUFFER_DATA data{};
+            size_t size = sizeof data;
+            if (gentl.EventGetData(new_buffer, &data, &size, 2000) != GC_ERR_SUCCESS)
+                break;
+            stamps.emplace_back(info<uint64_t>(data.BufferHandle, BUFFER_INFO_FRAMEID),
+                                info<uint64_t>(data.BufferHandle, BUFFER_INFO_TIMESTAMP));
+            EXPECT_EQ(gentl.DSQueueBuffer(stream, data.BufferHandle), GC_ERR_SUCCESS);
+        }
+        EXPECT_EQ(features().execute("AcquisitionStop"), std::nullopt);
+        EXPECT_EQ(gentl.DSStopAcquisition(stream, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+        if (stamps.size() < frames || stamps.back().second <= stamps.front().second) {
+            ADD_FAILURE() << "only " << stamps.size() << " frames delivered";
+            return 0.0;
+        }
+        EXPECT_EQ(stream_count(STREAM_INFO_NUM_UNDERRUN), 0u) << "frames lost for want of a buffer";
+        const auto ids = static_cast<double>(stamps.back().first - stamps.front().first);
+        return ids * 1e9 / static_cast<double>(stamps.back().second - stamps.front().second);
+    }
+
+private:
+    std::string text_;
+    const fs::path path_ = fs::temp_directory_path() / ("qrv_configured_" + std::to_string(::getpid()) + ".json");
+};
+
+constexpr size_t small_mono8_bytes = 64 * 64;
+
+class FastConfiguredDevice : public ConfiguredDevice {
+protected:
+    FastConfiguredDevice()
+        : ConfiguredDevice(
+              R"({"Devices":[{"Device":{"Id":"Fast"},"Properties":{"Width":64,"Height":64,"PixelFormat":17301505,)"
+              R"("AcquisitionFrameRate":500}}]})")
+    {
+    }
+};
+
+// The automatic exposure limit follows the configured rate at once, as after a write of AcquisitionFrameRate,
+// so the exposure no longer holds the rate at 100.
+TEST_F(FastConfiguredDevice, AConfiguredFrameRateIsHonoured)
+{
+    auto& camera = features();
+    EXPECT_EQ(camera.get_float("AcquisitionFrameRate"), 500.0);
+    EXPECT_EQ(camera.get_float("ExposureAutoUpperLimit"), 2000.0);
+    EXPECT_EQ(camera.get_float("ExposureTime"), 2000.0);
+    EXPECT_EQ(camera.get_float("ResultingFrameRate"), 500.0);
+    EXPECT_NEAR(delivered_frame_rate(200, small_mono8_bytes), 500.0, 50.0);
+}
+
+class ConfiguredUserSet : public ConfiguredDevice {
+protected:
+    ConfiguredUserSet()
+        : ConfiguredDevice(
+              R"({"Devices":[{"Device":{"Id":"Sets"},"Properties":{"Width":64,"Height":64,"PixelFormat":17301505},)"
+              R"("UserSet1":{"Width":64,"Height":64,"PixelFormat":17301505,"AcquisitionFrameRate":500}}]})")
+    {
+    }
+};
+
+// The file's "UserSet1" is the selector's UserSet0; loading it runs the automatic steps as a rate write does.
+TEST_F(ConfiguredUserSet, ALoadedUserSetWithANewRateIsHonoured)
+{
+    auto& camera = features();
+    ASSERT_EQ(camera.get_float("ResultingFrameRate"), 30.0);
+    ASSERT_EQ(camera.set("UserSetSelector", "UserSet0"), std::nullopt);
+    ASSERT_EQ(camera.execute("UserSetLoad"), std::nullopt);
+    EXPECT_EQ(camera.get_float("AcquisitionFrameRate"), 500.0);
+    EXPECT_EQ(camera.get_float("ExposureAutoUpperLimit"), 2000.0);
+    EXPECT_EQ(camera.get_float("ExposureTime"), 2000.0);
+    EXPECT_EQ(camera.get_float("ResultingFrameRate"), 500.0);
+    EXPECT_NEAR(delivered_frame_rate(200, small_mono8_bytes), 500.0, 50.0);
 }
 
 } // namespace

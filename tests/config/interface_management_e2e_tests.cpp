@@ -288,17 +288,20 @@ TEST_F(InterfaceManagement, BrokenFilesKeepThePreviousDevicesAndLogTheError)
     const std::vector<std::pair<const char*, std::string>> files{
         {"truncated", valid.substr(0, valid.size() - 10)},
         {"wrong types", R"({"Devices":[{"Device":{"Id":"X"},"Properties":{"Width":"wide","TriggerMode":1}}]})"},
+        {"value its feature refuses", R"({"Devices":[{"Device":{"Id":"X"},"Properties":{"AcquisitionFrameRate":-5}}]})"},
         {"random 10 MB", random_bytes(10 * 1024 * 1024)},
     };
     for (const auto& [name, text] : files) {
         SCOPED_TRACE(name);
         ASSERT_EQ(set_config_path(write_file("broken.json", text)), GC_ERR_SUCCESS);
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         const GC_ERROR result = interface_execute("VirtualInterfaceLoadConfigFile_Register");
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_EQ(result, GC_ERR_ERROR);
         EXPECT_EQ(gentl.last_error().text, "Failed to load virtual interface config file.");
-        EXPECT_NE(printed.find("Invalid data format ("), std::string::npos) << printed.substr(0, 300);
+        // On standard error with the producer's tag, as its other log lines.
+        EXPECT_NE(printed.find("[VirtualCamera] [error] Invalid data format ("), std::string::npos)
+            << printed.substr(0, 300);
         EXPECT_EQ(device_ids(), std::vector<std::string>{device_id});
     }
     // The open device still works.

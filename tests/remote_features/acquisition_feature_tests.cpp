@@ -136,7 +136,8 @@ TEST_F(AcquisitionFeatures, CommandRegistersRefuseReadsAndPayloadSizeRefusesWrit
     EXPECT_EQ(write<float>("ResultingFrameRate_Reg", 1.0f), GC_ERR_ACCESS_DENIED);
 }
 
-// Raw writes store any size; the payload and the start refuse what the 32-bit size rules cannot hold.
+// Raw writes store any size; the payload, the stream's payload size and the start refuse what the 32-bit size
+// rules cannot hold, so no consumer announces buffers of a size that wrapped.
 struct unusable_size {
     const char* name;
     uint32_t width;
@@ -152,6 +153,11 @@ TEST_P(UnusableSizes, RefusePayloadSizeAndAcquisitionStart)
     ASSERT_EQ(write("HeightRegister", GetParam().height), GC_ERR_SUCCESS);
     uint32_t payload = 0;
     EXPECT_EQ(read("PayloadSizeRegister", payload), GC_ERR_INVALID_PARAMETER);
+    size_t stream_payload = 0;
+    size_t size = sizeof stream_payload;
+    INFO_DATATYPE type{};
+    EXPECT_EQ(gentl.DSGetInfo(stream, STREAM_INFO_PAYLOAD_SIZE, &type, &stream_payload, &size),
+              GC_ERR_INVALID_PARAMETER);
     EXPECT_EQ(execute("AcquisitionStartRegister"), GC_ERR_INVALID_PARAMETER);
 }
 

@@ -83,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"ExposureAutoUpperLimit_Register", 20000.0},
                     {"ExposureTime_Register", 30000.0},
                     {"ResultingFrameRate_Reg", 1e6f / 30000.0f}}},
+        // A period shorter than any exposure: the limit keeps to its own minimum, as the exposure does.
+        clamp_case{"UpperLimitStaysInItsRangeAboveAMillionFramesASecond",
+                   {{"ExposureAutoUpperLimitAuto_Register", uint8_t{1}},
+                    {"ExposureAuto_Register", continuous},
+                    {"AcquisitionFrameRateRegister", 2e6f}},
+                   {{"ExposureAutoUpperLimit_Register", 1.0}, {"ExposureTime_Register", 1.0}}},
         clamp_case{"CrossedExposureLimitsTakeTheLower",
                    {{"ExposureAutoUpperLimitAuto_Register", uint8_t{0}},
                     {"ExposureAuto_Register", continuous},

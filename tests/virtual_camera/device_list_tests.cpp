@@ -100,7 +100,10 @@ TEST(DeviceList, RenewalWithOutOfRangeUserSetDefaultStartsFromDefaults)
     iface->devices[0]->mark_reset_pending();
     refresh_devices(*iface);
     ASSERT_EQ(iface->devices.size(), 1u);
-    EXPECT_EQ(iface->devices[0]->properties(), device_properties{});
+    // The defaults, with the automatic exposure limit that the default frame rate gives.
+    device_properties defaults;
+    defaults.ExposureAutoUpperLimit = 1e6f / defaults.AcquisitionFrameRate;
+    EXPECT_EQ(iface->devices[0]->properties(), defaults);
 }
 
 TEST(DeviceList, ConfigDevicesReplaceTheirNamesakes)

@@ -26,6 +26,9 @@ TEST(DeviceRecord, FreshRecordHoldsTheDefaults)
     EXPECT_EQ(p.PixelFormat, 0x02180015u);
     EXPECT_FLOAT_EQ(p.AcquisitionFrameRate, 30.0f);
     EXPECT_DOUBLE_EQ(p.ExposureTime, 10000.0);
+    // The automatic upper exposure limit is the frame period from the start, not the feature's maximum.
+    EXPECT_TRUE(p.ExposureAutoUpperLimitAuto);
+    EXPECT_DOUBLE_EQ(p.ExposureAutoUpperLimit, static_cast<double>(1e6f / 30.0f));
     EXPECT_EQ(p.ExposureAuto, 2);
     EXPECT_EQ(p.GainAuto, 2);
     EXPECT_FALSE(p.ChunkModeActive);
@@ -44,6 +47,26 @@ TEST(DeviceRecord, FreshRecordHoldsTheDefaults)
     EXPECT_FALSE(sets.user_sets_dirty);
     for (const device_properties& set : sets.user_sets)
         EXPECT_EQ(set, device_properties{});
+}
+
+// A set replaced whole is held as after writes of the features it follows.
+TEST(DeviceRecord, AutoStepsHoldExposureAndGainAndSetTheRate)
+{
+    registered_device device(identity("d"));
+    device.with_properties([](device_properties& p) {
+        p.Width = 64;
+        p.Height = 64;
+        p.PixelFormat = 0x01080001; // Mono8
+        p.AcquisitionFrameRate = 500.0f;
+        p.Gain = 30.0;
+        p.GainAutoUpperLimit = 12.0;
+    });
+    device.run_auto_steps();
+    const device_properties p = device.properties();
+    EXPECT_DOUBLE_EQ(p.ExposureAutoUpperLimit, 2000.0);
+    EXPECT_DOUBLE_EQ(p.ExposureTime, 2000.0);
+    EXPECT_DOUBLE_EQ(p.Gain, 12.0);
+    EXPECT_FLOAT_EQ(device.runtime().effective_frame_rate.load(), 500.0f);
 }
 
 TEST(DeviceRecord, CopyTakesSourcePathAndVignetting)

@@ -1,5 +1,6 @@
 #include "virtual_camera/features/FeatureGroups.h"
 #include "virtual_camera/features/AutoClampSteps.h"
+#include "virtual_camera/features/FeatureLimits.h"
 #include "virtual_camera/features/ImageFormatCheck.h"
 #include "virtual_camera/features/PropertyRegister.h"
 
@@ -58,13 +59,11 @@ void declare_acquisition_frame_rate(Builder& builder, const remote_feature_conte
                                   }),
                                   ScalarSetter<float>([&stream = context.stream, &state = context.state](float value) {
                                       Error result = stream.set_frame_rate(value);
-                                      apply_exposure_auto(state, stream);
+                                      apply_exposure_auto(state);
                                       return result;
                                   }));
     });
-    rate.Min = 1.0;
-    rate.Max = 1e8;
-    rate.Inc = 1.0;
+    set_range(rate, frame_rate_range);
 }
 
 void declare_device_reset(Builder& builder, const remote_feature_context& context)

@@ -1,7 +1,9 @@
 #include "virtual_camera/features/AutoClampSteps.h"
 
-#include "virtual_camera/DataStream.h"
 #include "virtual_camera/RegisteredDevice.h"
+#include "virtual_camera/features/FeatureLimits.h"
+
+#include <algorithm>
 
 namespace VirtualCamera {
 namespace {
@@ -15,19 +17,22 @@ double clamp_lower_wins(double value, double lower, double upper) noexcept
 }
 
 template <typename Clamp>
-void run_clamp_step(registered_device& state, DataStream& stream, Clamp clamp)
+void run_clamp_step(registered_device& state, Clamp clamp)
 {
     const bool changed = state.with_properties([clamp](device_properties& p) { return clamp(p); });
     if (changed)
-        stream.update_effective_frame_rate();
+        state.update_effective_frame_rate();
 }
 
 } // namespace
 
 bool clamp_exposure_to_auto_limits(device_properties& p) noexcept
 {
+    // Held inside the limit's own range: above a million frames a second the period is shorter than any
+    // exposure, and a value below the feature's minimum would be one that no file or GenApi write could give.
     if (p.ExposureAutoUpperLimitAuto)
-        p.ExposureAutoUpperLimit = static_cast<double>(1e6f / p.AcquisitionFrameRate);
+        p.ExposureAutoUpperLimit = std::clamp(static_cast<double>(1e6f / p.AcquisitionFrameRate),
+                                              features::exposure_range.min, features::exposure_range.max);
     if (p.ExposureAuto == auto_off)
         return false;
     const double exposure = clamp_lower_wins(p.ExposureTime, p.ExposureAutoLowerLimit, p.ExposureAutoUpperLimit);
@@ -48,14 +53,14 @@ bool clamp_gain_to_auto_limits(device_properties& p) noexcept
     return true;
 }
 
-void apply_exposure_auto(registered_device& state, DataStream& stream)
+void apply_exposure_auto(registered_device& state)
 {
-    run_clamp_step(state, stream, clamp_exposure_to_auto_limits);
+    run_clamp_step(state, clamp_exposure_to_auto_limits);
 }
 
-void apply_gain_auto(registered_device& state, DataStream& stream)
+void apply_gain_auto(registered_device& state)
 {
-    run_clamp_step(state, stream, clamp_gain_to_auto_limits);
+    run_clamp_step(state, clamp_gain_to_auto_limits);
 }
 
 } // namespace VirtualCamera

@@ -1,9 +1,7 @@
 #include "virtual_camera/features/AutoClampSteps.h"
+#include "virtual_camera/features/FeatureLimits.h"
 #include "virtual_camera/features/SensorFeatureGroups.h"
 
-#include "util/EnumEntrySelection.h"
-
-#include <array>
 #include <string_view>
 
 namespace VirtualCamera::features {
@@ -11,17 +9,14 @@ namespace {
 
 using dp = device_properties;
 
-constexpr std::array<std::string_view, 2> auto_modes{"Off", "Continuous"};
-constexpr int32_t offset_limit = 8096;
-
 WriteHook exposure_auto_step(const remote_feature_context& context)
 {
-    return [&state = context.state, &stream = context.stream] { apply_exposure_auto(state, stream); };
+    return [&state = context.state] { apply_exposure_auto(state); };
 }
 
 WriteHook gain_auto_step(const remote_feature_context& context)
 {
-    return [&state = context.state, &stream = context.stream] { apply_gain_auto(state, stream); };
+    return [&state = context.state] { apply_gain_auto(state); };
 }
 
 // The automatic limits take the range of the value they bound.
@@ -51,27 +46,22 @@ void declare_offsets(Builder& builder, const remote_feature_context& context)
     for (auto [feature, field] : {std::pair{"OffsetX", &dp::OffsetX}, std::pair{"OffsetY", &dp::OffsetY}}) {
         auto& offset = add_property_feature<gg::Integer>(builder, context, feature, std::string(feature) + "_Register",
                                                          field);
-        offset.Min = int64_t{-offset_limit};
-        offset.Max = int64_t{offset_limit};
-        offset.Inc = {};
+        set_range(offset, offset_range);
     }
     auto& black_level =
         add_property_feature<gg::Float>(builder, context, "BlackLevel", "BlackLevel_Register", &dp::BlackLevel);
-    black_level.Min = -255.0;
-    black_level.Max = 255.0;
-    black_level.Inc = 1.0;
+    set_range(black_level, black_level_range);
 }
 
 void declare_exposure_auto(Builder& builder, const remote_feature_context& context)
 {
     auto& mode = add_property_feature<gg::Enumeration>(builder, context, "ExposureAuto", "ExposureAuto_Register",
                                                        &dp::ExposureAuto, exposure_auto_step(context));
-    GenTL::Producer::Util::keep_named_entries(mode, auto_modes);
+    set_entries(mode, auto_mode_entries);
 
     auto& reference = add_created_property_feature<gg::Integer>(
         builder, context, "ExposureAutoReference", "ExposureAutoReference_Register", &dp::ExposureAutoReference);
-    reference.Min = int64_t{0};
-    reference.Max = int64_t{255};
+    set_range(reference, exposure_reference_range);
     builder.add_to_category(reference.Name, "AcquisitionControl", true);
 
     declare_limit(builder, context, "ExposureAutoLowerLimit", &dp::ExposureAutoLowerLimit,
@@ -91,7 +81,7 @@ void declare_gain_auto(Builder& builder, const remote_feature_context& context)
 {
     auto& mode = add_property_feature<gg::Enumeration>(builder, context, "GainAuto", "GainAuto_Register",
                                                        &dp::GainAuto, gain_auto_step(context));
-    GenTL::Producer::Util::keep_named_entries(mode, auto_modes);
+    set_entries(mode, auto_mode_entries);
     declare_limit(builder, context, "GainAutoLowerLimit", &dp::GainAutoLowerLimit, gain_auto_step(context), "Gain",
                   "AnalogControl");
     declare_limit(builder, context, "GainAutoUpperLimit", &dp::GainAutoUpperLimit, gain_auto_step(context), "Gain",

@@ -1,4 +1,5 @@
 #include "virtual_camera/features/FeatureGroups.h"
+#include "virtual_camera/features/FeatureLimits.h"
 #include "virtual_camera/features/PropertyRegister.h"
 
 #include <array>
@@ -60,13 +61,13 @@ struct strobe_row {
     std::string_view feature;
     std::string_view register_name;
     int32_t dp::*field;
-    std::array<std::string_view, 2> entries;
+    created_entries entries;
 };
 
 constexpr std::array<strobe_row, 3> strobe_rows{{
-    {"StrobeEnable", "StrobeEnable_Register", &dp::StrobeEnable, {"Off", "On"}},
-    {"StrobePolarity", "StrobePolarity_Register", &dp::StrobePolarity, {"ActiveLow", "ActiveHigh"}},
-    {"StrobeOperation", "StrobeOperation_Register", &dp::StrobeOperation, {"FixedDuration", "Exposure"}},
+    {"StrobeEnable", "StrobeEnable_Register", &dp::StrobeEnable, {strobe_enable_names}},
+    {"StrobePolarity", "StrobePolarity_Register", &dp::StrobePolarity, {strobe_polarity_names}},
+    {"StrobeOperation", "StrobeOperation_Register", &dp::StrobeOperation, {strobe_operation_names}},
 }};
 
 void declare_line_status_invalidate(Builder& builder)
@@ -101,8 +102,7 @@ void declare_strobe_features(Builder& builder, const remote_feature_context& con
         auto& node = add_feature_on<gg::Enumeration>(builder, std::string(row.feature), [&]() -> auto& {
             return add_property_register(builder, std::string(row.register_name), context.state, row.field);
         });
-        for (int64_t value = 0; value < static_cast<int64_t>(row.entries.size()); ++value)
-            gg::add_enum_entry(node, std::string(row.entries[value]), "", value);
+        set_entries(node, row.entries);
     }
 }
 

@@ -65,7 +65,9 @@ void declare_source_path(Builder& builder, const remote_feature_context& context
             text = read_property(state, &dp::GeneratorSourcePath);
             return Error{};
         },
-        [&stream = context.stream](std::string_view text) { return stream.set_image_source_path(std::string(text)); });
+        [&stream = context.stream, &port = context.port](std::string_view text) {
+            return stream.assign_source_path(std::string(text), port.TLParamsLocked != 0);
+        });
     auto& path = builder.add_new_node<gg::String>("GeneratorSourcePath");
     path.Description = "Specifies the file/directory path or when empty, that the pattern generator that will be used "
                        "as the source for the stream data.";

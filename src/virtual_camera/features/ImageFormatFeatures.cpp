@@ -1,11 +1,9 @@
 #include "virtual_camera/features/FeatureGroups.h"
+#include "virtual_camera/features/FeatureLimits.h"
 #include "virtual_camera/features/ImageFormatCheck.h"
 #include "virtual_camera/features/PropertyRegister.h"
 
 #include "virtual_camera/DataStream.h"
-#include "virtual_camera/DevicePixelFormats.h"
-
-#include <genicam_gen/pixel_format_entry.h>
 
 #include <array>
 #include <limits>
@@ -19,12 +17,12 @@ struct size_feature {
     std::string_view register_name;
     int32_t device_properties::*field;
     void (DataStream::*set)(uint32_t);
-    int64_t inc;
+    value_range range;
 };
 
 constexpr std::array<size_feature, 2> size_features{{
-    {"Width", "WidthRegister", &device_properties::Width, &DataStream::set_width, 4},
-    {"Height", "HeightRegister", &device_properties::Height, &DataStream::set_height, 2},
+    {"Width", "WidthRegister", &device_properties::Width, &DataStream::set_width, width_range},
+    {"Height", "HeightRegister", &device_properties::Height, &DataStream::set_height, height_range},
 }};
 
 constexpr std::array<field_feature<int32_t>, 4> sampling_features{{
@@ -53,9 +51,7 @@ void declare_size(Builder& builder, const remote_feature_context& context, const
                                       return Error{};
                                   }));
     });
-    feature.Min = 16;
-    feature.Max = 8192;
-    feature.Inc = row.inc;
+    set_range(feature, row.range);
     feature.pIsLocked = params_lock;
 }
 
@@ -64,7 +60,7 @@ void declare_sampling(Builder& builder, const remote_feature_context& context, c
     auto& feature = add_feature_on<gg::Integer>(builder, std::string(row.name), [&]() -> auto& {
         return add_property_register(builder, std::string(row.register_name), context.state, row.field);
     });
-    feature.ValidValueSet = {1, 2, 4};
+    feature.ValidValueSet.assign(sampling_values.values.begin(), sampling_values.values.end());
     feature.pIsLocked = params_lock;
 }
 
@@ -76,9 +72,7 @@ void declare_pixel_format(Builder& builder, const remote_feature_context& contex
                                       return stream.set_pixel_format(value);
                                   }));
     });
-    format.entries.clear();
-    for (const uint32_t code : device_pixel_formats)
-        gg::add_pixel_format_entry(format, code);
+    set_entries(format, pixel_format_entries{});
     format.pIsLocked = params_lock;
 }
 

@@ -1,4 +1,5 @@
 #include "virtual_camera/features/SensorFeatureGroups.h"
+#include "virtual_camera/features/FeatureLimits.h"
 
 #include "virtual_camera/DataStream.h"
 
@@ -21,24 +22,19 @@ void declare_sensor_features(Builder& builder, const remote_feature_context& con
 
     auto& exposure = add_property_feature<gg::Float>(builder, context, "ExposureTime", "ExposureTime_Register",
                                                      &dp::ExposureTime, recompute_frame_rate(context));
-    exposure.Min = 1.0;
-    exposure.Max = 4e6;
-    exposure.Inc = {};
+    set_range(exposure, exposure_range);
     exposure.Representation = gg::float_representation::Logarithmic;
     exposure.pIsLocked = "ExposureAuto";
     exposure.pInvalidator = {"ExposureAuto", "ExposureAutoLowerLimit", "ExposureAutoUpperLimit",
                              "ExposureAutoUpperLimitAuto"};
 
     auto& gain = add_property_feature<gg::Float>(builder, context, "Gain", "Gain_Register", &dp::Gain);
-    gain.Min = 0.0;
-    gain.Max = 48.0;
+    set_range(gain, gain_range);
     gain.Representation = gg::float_representation::Linear;
     gain.pIsLocked = "GainAuto";
 
     auto& gamma = add_property_feature<gg::Float>(builder, context, "Gamma", "Gamma_Register", &dp::Gamma);
-    gamma.Min = 0.001;
-    gamma.Max = 3.999;
-    gamma.Inc = 0.001;
+    set_range(gamma, gamma_range);
 }
 
 void declare_link_throughput_features(Builder& builder, const remote_feature_context& context)
@@ -49,8 +45,7 @@ void declare_link_throughput_features(Builder& builder, const remote_feature_con
     auto& limit = add_property_feature<gg::Integer>(builder, context, "DeviceLinkThroughputLimit",
                                                     "DeviceLinkThroughputLimit_Register",
                                                     &dp::DeviceLinkThroughputLimit, recompute_frame_rate(context));
-    limit.Min = int64_t{1000000};
-    limit.Max = int64_t{100000000000};
+    set_range(limit, link_throughput_range);
 }
 
 } // namespace VirtualCamera::features

@@ -1,4 +1,5 @@
 #include "virtual_camera/features/FeatureGroups.h"
+#include "virtual_camera/features/FeatureLimits.h"
 #include "virtual_camera/features/PropertyRegister.h"
 
 #include "virtual_camera/DataStream.h"
@@ -56,9 +57,7 @@ void declare_trigger_details(Builder& builder, const remote_feature_context& con
         auto& time = add_feature_on<gg::Float>(builder, std::string(row.name), [&]() -> auto& {
             return add_property_register(builder, std::string(row.register_name), context.state, row.field);
         });
-        time.Min = 1.0;
-        time.Max = 4e6;
-        time.Inc = 1.0;
+        set_range(time, trigger_time_range);
     }
     // The reference lacks TriggerDebouncer, so it is placed by hand.
     builder.add_to_category("TriggerDebouncer", "AcquisitionControl", true);

@@ -1,0 +1,42 @@
+#include "virtual_camera/SourceImageSize.h"
+
+#include "virtual_camera/features/FeatureLimits.h"
+
+#include "gentl_producer/Logging.h"
+
+#include <fmt/format.h>
+
+namespace VirtualCamera {
+namespace {
+
+std::optional<std::string> size_refusal(const std::optional<image_size>& size)
+{
+    if (!size)
+        return "no image there decodes";
+    const struct {
+        std::string_view feature;
+        int32_t value;
+        const features::value_range& range;
+    } sides[] = {{"Width", size->width, features::width_range}, {"Height", size->height, features::height_range}};
+    for (const auto& side : sides) {
+        if (auto limits = features::limit_refusal(side.feature, side.value, side.range))
+            return fmt::format("its images are {} x {}, outside the limits of {} ({})", size->width, size->height,
+                               side.feature, *limits);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<image_size> image_size_to_take(std::string_view path, const std::optional<image_size>& size,
+                                             image_size kept, std::optional<std::string_view> locked)
+{
+    const std::optional<std::string> refused = locked ? std::optional<std::string>(*locked) : size_refusal(size);
+    if (!refused)
+        return size;
+    if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::warn))
+        logger->warn("Width and Height stay {} x {} for the source '{}': {}.", kept.width, kept.height, path, *refused);
+    return std::nullopt;
+}
+
+} // namespace VirtualCamera

@@ -1,0 +1,133 @@
+#include "virtual_camera/features/FeatureLimits.h"
+
+#include "virtual_camera/DevicePixelFormats.h"
+
+#include "util/EnumEntrySelection.h"
+
+#include <genicam_gen/pixel_format_entry.h>
+#include <genicam_gen/reference_document.h>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace VirtualCamera::features {
+namespace {
+
+namespace gg = genicam_gen;
+
+// Increments of fractional features are decimal fractions that a double holds only nearly.
+constexpr double increment_tolerance = 1e-6;
+
+const gg::reference_document& camera_reference()
+{
+    static const std::unique_ptr<gg::reference_document> document =
+        gg::load_reference_document(gg::reference_xml_document(gg::reference_module::camera));
+    return *document;
+}
+
+bool on_increment(double value, const value_range& range)
+{
+    if (range.inc == 0.0)
+        return true;
+    const double steps = (value - range.min) / range.inc;
+    return std::abs(steps - std::round(steps)) <= increment_tolerance;
+}
+
+std::string range_text(const value_range& range)
+{
+    std::string text = fmt::format("minimum {}, maximum {}", range.min, range.max);
+    if (range.inc != 0.0)
+        text += fmt::format(", increment {}", range.inc);
+    return text;
+}
+
+template <typename Limit>
+gg::Enumeration declared_enumeration(std::string_view feature, const Limit& limit)
+{
+    gg::Enumeration node =
+        gg::find_reference_node<gg::Enumeration>(camera_reference(), feature).value_or(gg::Enumeration(std::string(feature)));
+    set_entries(node, limit);
+    return node;
+}
+
+std::optional<std::string> refusal(double value, const value_range& range)
+{
+    if (value >= range.min && value <= range.max && on_increment(value, range))
+        return std::nullopt;
+    return range_text(range);
+}
+
+std::optional<std::string> refusal(double value, const valid_values& limit)
+{
+    if (std::ranges::find(limit.values, value) != limit.values.end())
+        return std::nullopt;
+    return fmt::format("one of {}", fmt::join(limit.values, ", "));
+}
+
+std::optional<std::string> refusal(double value, const gg::Enumeration& node)
+{
+    const auto& entries = node.entries;
+    if (std::ranges::any_of(entries, [value](const gg::EnumEntry& entry) { return entry.Value == value; }))
+        return std::nullopt;
+    std::string text = "one of ";
+    for (const gg::EnumEntry& entry : entries)
+        text += fmt::format("{}{} ({})", &entry == &entries.front() ? "" : ", ", entry.Value, entry.Name);
+    return text;
+}
+
+} // namespace
+
+void set_range(gg::Integer& node, const value_range& range)
+{
+    node.Min = static_cast<int64_t>(range.min);
+    node.Max = static_cast<int64_t>(range.max);
+    node.Inc = range.inc == 0.0 ? gg::value_or_link<int64_t>{} : static_cast<int64_t>(range.inc);
+}
+
+void set_range(gg::Float& node, const value_range& range)
+{
+    node.Min = range.min;
+    node.Max = range.max;
+    node.Inc = range.inc == 0.0 ? gg::value_or_link<double>{} : range.inc;
+}
+
+void set_entries(gg::Enumeration& node, const reference_entries& limit)
+{
+    if (!limit.kept.empty())
+        GenTL::Producer::Util::keep_named_entries(node, limit.kept);
+}
+
+void set_entries(gg::Enumeration& node, const created_entries& limit)
+{
+    node.entries.clear();
+    for (std::size_t value = 0; value < limit.names.size(); ++value)
+        gg::add_enum_entry(node, std::string(limit.names[value]), "", static_cast<int64_t>(value));
+}
+
+void set_entries(gg::Enumeration& node, const pixel_format_entries&)
+{
+    node.entries.clear();
+    for (const uint32_t code : device_pixel_formats)
+        gg::add_pixel_format_entry(node, code);
+}
+
+std::optional<std::string> limit_refusal(std::string_view feature, double value, const value_limit& limit)
+{
+    return std::visit(
+        [&](const auto& rule) -> std::optional<std::string> {
+            using rule_type = std::decay_t<decltype(rule)>;
+            if constexpr (std::is_same_v<rule_type, std::monostate>)
+                return std::nullopt;
+            else if constexpr (std::is_same_v<rule_type, value_range> || std::is_same_v<rule_type, valid_values>)
+                return refusal(value, rule);
+            else
+                return refusal(value, declared_enumeration(feature, rule));
+        },
+        limit);
+}
+
+} // namespace VirtualCamera::features

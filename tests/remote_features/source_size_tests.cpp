@@ -1,0 +1,157 @@
+// GeneratorSourceUpdateDimensions: a new image source gives Width and Height its images' size, through GenApi
+// on the loaded producer.
+#include "RemoteDeviceFixture.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace GenTL;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every pixel holds its own coordinates, so a frame shows where each pixel came from.
+cv::Mat numbered_image(int width, int height)
+{
+    cv::Mat image(height, width, CV_8UC3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uint8_t>(x), static_cast<uint8_t>(y), 7);
+    return image;
+}
+
+class SourceSize : public RemoteDevice {
+protected:
+    void SetUp() override
+    {
+        RemoteDevice::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Each test runs in a process of its own, possibly beside the others.
+        folder = fs::path(testing::TempDir()) / ("qrv_source_size_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        RemoteDevice::TearDown();
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    fs::path image(const std::string& name, int width, int height)
+    {
+        const fs::path path = folder / name;
+        EXPECT_TRUE(cv::imwrite(path.string(), numbered_image(width, height))) << path;
+        return path;
+    }
+    using sized = std::pair<int64_t, int64_t>;
+    sized size()
+    {
+        return {features().get_integer("Width").value_or(-1), features().get_integer("Height").value_or(-1)};
+    }
+    size_t stream_payload_size()
+    {
+        size_t payload = 0;
+        size_t length = sizeof payload;
+        INFO_DATATYPE type{};
+        EXPECT_EQ(gentl.DSGetInfo(stream, STREAM_INFO_PAYLOAD_SIZE, &type, &payload, &length), GC_ERR_SUCCESS);
+        return payload;
+    }
+    // Sets the path and answers what the producer logged meanwhile.
+    std::string set_path_logged(const fs::path& path)
+    {
+        testing::internal::CaptureStderr();
+        const auto refused = features().set("GeneratorSourcePath", path.string());
+        const std::string logged = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(refused, std::nullopt);
+        return logged;
+    }
+
+    fs::path folder;
+};
+
+TEST_F(SourceSize, AnImageGivesWidthHeightAndPayloadAndItsFramesHoldItsPixels)
+{
+    ASSERT_EQ(features().get("GeneratorSourceUpdateDimensions"), "true");
+    ASSERT_EQ(features().get("PixelFormat"), "BGR8");
+    ASSERT_EQ(features().set("GeneratorSourcePath", image("small.png", 40, 30).string()), std::nullopt);
+    EXPECT_EQ(size(), sized(40, 30));
+    EXPECT_EQ(features().get_integer("PayloadSize"), 3600);
+    ASSERT_EQ(stream_payload_size(), 3600u);
+
+    queue_buffers(5, 3600);
+    ASSERT_EQ(gentl.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+    ASSERT_EQ(features().execute("AcquisitionStart"), std::nullopt);
+    EVENT_NEW_BUFFER_DATA data{};
+    size_t length = sizeof data;
+    ASSERT_EQ(gentl.EventGetData(new_buffer, &data, &length, 5000), GC_ERR_SUCCESS);
+    const auto* pixels = info<uint8_t*>(data.BufferHandle, BUFFER_INFO_BASE);
+    EXPECT_EQ(info<size_t>(data.BufferHandle, BUFFER_INFO_SIZE_FILLED), 3600u);
+    EXPECT_EQ(info<size_t>(data.BufferHandle, BUFFER_INFO_WIDTH), 40u);
+    EXPECT_EQ(info<size_t>(data.BufferHandle, BUFFER_INFO_HEIGHT), 30u);
+    const cv::Mat frame = cv::Mat(30, 40, CV_8UC3, const_cast<uint8_t*>(pixels)).clone();
+    EXPECT_EQ(cv::norm(frame, numbered_image(40, 30), cv::NORM_INF), 0.0);
+    EXPECT_EQ(features().execute("AcquisitionStop"), std::nullopt);
+    EXPECT_EQ(gentl.DSStopAcquisition(stream, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+}
+
+TEST_F(SourceSize, WithTheFlagOffASecondImageLeavesTheSize)
+{
+    ASSERT_EQ(features().set("GeneratorSourcePath", image("first.png", 40, 30).string()), std::nullopt);
+    ASSERT_EQ(size(), sized(40, 30));
+    ASSERT_EQ(features().set("GeneratorSourceUpdateDimensions", "false"), std::nullopt);
+    ASSERT_EQ(features().set("GeneratorSourcePath", image("second.png", 64, 48).string()), std::nullopt);
+    EXPECT_EQ(size(), sized(40, 30));
+    EXPECT_EQ(features().get_integer("PayloadSize"), 3600);
+}
+
+TEST_F(SourceSize, AFolderGivesItsFirstImageThatDecodes)
+{
+    const fs::path images = folder / "images";
+    fs::create_directory(images);
+    std::ofstream(images / "broken.png", std::ios::binary) << "not an image";
+    std::ofstream(images / "notes.txt", std::ios::binary) << "no image here";
+    image("images/only.png", 48, 20);
+    ASSERT_EQ(features().set("GeneratorSourcePath", images.string()), std::nullopt);
+    EXPECT_EQ(size(), sized(48, 20));
+    EXPECT_EQ(stream_payload_size(), 48u * 20u * 3u);
+}
+
+// The source changes all the same; the size stays and the log says why.
+TEST_F(SourceSize, ASizeOutsideTheLimitsOrALockedFormatStaysAndIsLogged)
+{
+    ASSERT_EQ(features().set("GeneratorSourcePath", image("first.png", 40, 30).string()), std::nullopt);
+    struct refusal_case {
+        const char* name;
+        int width;
+        int height;
+        const char* reason;
+    };
+    for (const refusal_case& c : {refusal_case{"odd.png", 41, 30, "outside the limits of Width"},
+                                  refusal_case{"tall.png", 40, 9000, "outside the limits of Height"},
+                                  refusal_case{"tiny.png", 8, 8, "outside the limits of Width"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string logged = set_path_logged(image(c.name, c.width, c.height));
+        EXPECT_EQ(size(), sized(40, 30));
+        EXPECT_NE(logged.find("[VirtualCamera] [warning] Width and Height stay 40 x 30"), std::string::npos) << logged;
+        EXPECT_NE(logged.find(c.reason), std::string::npos) << logged;
+        EXPECT_EQ(features().get("GeneratorSourcePath"), fs::canonical(folder / c.name).string());
+    }
+
+    queue_buffers(5, 3600);
+    ASSERT_EQ(gentl.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+    ASSERT_EQ(features().execute("AcquisitionStart"), std::nullopt);
+    const std::string logged = set_path_logged(image("while_running.png", 64, 48));
+    EXPECT_EQ(size(), sized(40, 30));
+    EXPECT_NE(logged.find("while the acquisition runs"), std::string::npos) << logged;
+    EXPECT_EQ(features().execute("AcquisitionStop"), std::nullopt);
+    EXPECT_EQ(gentl.DSStopAcquisition(stream, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+}
+
+} // namespace
