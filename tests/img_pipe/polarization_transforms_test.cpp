@@ -157,6 +157,39 @@ TEST_F(PolarizationTransforms, RawTargetsCopyOrUnpack)
     EXPECT_EQ(words.bytes, expected.bytes);
 }
 
+// Modes 2 to 4 need the backends' visualization. Without it the call fails and the destination keeps what it held,
+// not a temporary nothing wrote. With the NEON backend alone, mode 4 already stops at its ADI conversion: a missing
+// conversion, which leaves the destination and returns true as everywhere in the pipeline.
+TEST_F(PolarizationTransforms, AVisualizationWithoutItsKernelFailsAndLeavesTheDestination)
+{
+    for (const auto* sensor : {"P180", "P280"}) {
+        owned_image src(sensor, 32, 16);
+        fill_cells(src, uniform({0, 100, 100, 200}));
+        for (const int32_t mode : {2, 3, 4}) {
+            SCOPED_TRACE(std::string(sensor) + " mode " + std::to_string(mode));
+            transform_pipe_params params;
+            params.polarization_mode = mode;
+            owned_image dst("BGR4", 16, 8, 77);
+            ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, params, result)); // leaves pixels in scratch
+            owned_image untouched("BGR4", 16, 8, 77);
+            const auto before = untouched.bytes;
+
+            params.options = {8, 0};
+            EXPECT_EQ(transform_pipe(*state, untouched.desc, src.desc, params, result), mode == 4);
+            EXPECT_EQ(untouched.bytes, before);
+
+            // Both backends, the visualization slot emptied in the state's copies of their tables.
+            params.options = {};
+            ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, params, result));
+            for (auto& backend : *state->backends)
+                backend.find_pol_fmt_to_visualization = nullptr;
+            EXPECT_FALSE(transform_pipe(*state, untouched.desc, src.desc, params, result));
+            EXPECT_EQ(untouched.bytes, before);
+            state->backends.reset();
+        }
+    }
+}
+
 TEST_F(PolarizationTransforms, PackedSourcesConvertAsTheirUnpackedSamples)
 {
     struct packed_case

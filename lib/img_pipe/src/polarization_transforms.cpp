@@ -77,6 +77,16 @@ void copy_raw_bytes(const img_descriptor& dst, const img_descriptor& src) noexce
         std::memcpy(dst.planes[0].data, src.planes[0].data, static_cast<size_t>(bytes));
 }
 
+// The backends' visualization of a polarized image; when none serves it the chain stops, and the call reports
+// failure rather than convert a temporary nothing wrote.
+bool visualize(transform_state& state, const img_descriptor& dst, const img_descriptor& src, int32_t mode)
+{
+    if (functions::transform_pol_fmt_to_visualization(state, dst, src, mode))
+        return true;
+    state.step_failed = true;
+    return false;
+}
+
 bool can_demosaic(const transform_state& state, const img_descriptor& dst, const img_descriptor& mosaic) noexcept
 {
     return call_backend_resolver(&pixel_convert::conversion_backend_table::find_by_matrix, state, dst, mosaic) !=
@@ -141,9 +151,7 @@ img_descriptor hue_visualization(transform_state& state, const img_descriptor& s
     auto hsv = half_size_scratch(state, make_fourcc("ADI1"), src);
     if (!has_pixels(hsv))
         return {};
-    if (mode == 2)
-        functions::transform_pol_fmt_to_visualization(state, hsv, src, mode);
-    else if (!functions::transform_image(state, hsv, src))
+    if (mode == 2 ? !visualize(state, hsv, src, mode) : !functions::transform_image(state, hsv, src))
         return {};
     return retyped(hsv, make_fourcc("HSV4"));
 }
@@ -159,15 +167,12 @@ img_descriptor grey_visualization(transform_state& state, const img_descriptor& 
     const auto image = half_size_scratch(state, grey, src);
     if (!has_pixels(image))
         return {};
-    if (mode == 3) {
-        functions::transform_pol_fmt_to_visualization(state, image, src, mode);
-        return image;
-    }
+    if (mode == 3)
+        return visualize(state, image, src, mode) ? image : img_descriptor{};
     const auto adi = half_size_scratch(state, make_fourcc("ADI1"), src);
     if (!has_pixels(adi) || !functions::transform_image(state, adi, retyped(src, mono8_sensor)))
         return {};
-    functions::transform_pol_fmt_to_visualization(state, image, adi, mode);
-    return image;
+    return visualize(state, image, adi, mode) ? image : img_descriptor{};
 }
 
 // A colour sensor's grey images are mosaics of its Bayer colours, and demosaiced; a mono sensor's are shown grey.

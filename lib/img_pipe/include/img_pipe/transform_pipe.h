@@ -7,8 +7,8 @@
 
 namespace img_pipe {
 
-// Converts src into dst's format with every adjustment off; false when no transform exists for the pair, and dst is
-// then not written.
+// Converts src into dst's format with every adjustment off; false when no transform exists for the pair, or a step
+// of it could not run, and dst is then not written.
 bool transform_pipe(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                     const transform_options& options);
 
