@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -191,6 +192,16 @@ TEST(TransformPipe, WhiteBalanceGainsAreClamped)
     EXPECT_EQ(wb.gains[1], 4.f);
     EXPECT_EQ(wb.gains[2], 2.5f);
     EXPECT_EQ(wb.gains[3], 1.f);
+
+    // Infinities clamp; a NaN gain is neutral.
+    params.wb_gains[0] = std::numeric_limits<float>::infinity();
+    params.wb_gains[1] = -std::numeric_limits<float>::infinity();
+    params.wb_gains[2] = std::numeric_limits<float>::quiet_NaN();
+    const auto limits = make_whitebalance_params(params);
+    EXPECT_EQ(limits.gains[0], 4.f);
+    EXPECT_EQ(limits.gains[1], 0.f);
+    EXPECT_EQ(limits.gains[2], 1.f);
 }
+
 
 } // namespace

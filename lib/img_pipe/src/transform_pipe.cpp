@@ -149,7 +149,7 @@ bool transform_pipe(transform_state& state, const img::img_descriptor& dst, cons
     const auto kernel = find_transform(state, dst, src, params.options);
     state.step_failed = false;
     if (kernel != nullptr)
-        kernel(state, dst, src, params, result);
+        kernel(state, dst, src, with_nan_as_neutral(params), result);
     else if (params.copy_if_no_transform)
         copy_without_transform(dst, src);
     state.scratch.reset();
@@ -165,7 +165,7 @@ bool transform_pipe(transform_state& state, const img::img_descriptor& image, co
     const auto kernel = find_inplace_transform(state, image, params.options);
     state.step_failed = false;
     if (kernel != nullptr)
-        kernel(state, image, params, result);
+        kernel(state, image, with_nan_as_neutral(params), result);
     state.scratch.reset();
     return kernel != nullptr && !state.step_failed;
 }
