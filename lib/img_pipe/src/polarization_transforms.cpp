@@ -6,12 +6,12 @@
 #include "img_pipe/profile_scope.h"
 
 #include <img/fourcc.h>
+#include <img/image_copy.h>
 #include <img/overlay/draw_text.h>
 #include <img/pixel_format_info.h>
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -70,11 +70,13 @@ img_descriptor half_size_scratch(transform_state& state, uint32_t fourcc, const 
     return make_scratch_image(state, fourcc, src.width / 2, src.height / 2);
 }
 
-void copy_raw_bytes(const img_descriptor& dst, const img_descriptor& src) noexcept
+// The sensor's samples as they are, row by row through each image's pitch; images of other dimensions are left.
+void copy_raw_rows(const img_descriptor& dst, const img_descriptor& src) noexcept
 {
-    const int32_t bytes = std::min(dst.data_size, src.data_size);
-    if (bytes > 0)
-        std::memcpy(dst.planes[0].data, src.planes[0].data, static_cast<size_t>(bytes));
+    if (dst.width != src.width || dst.height != src.height)
+        return;
+    img::copy_plane_rows(dst.planes[0].data, dst.planes[0].pitch, src.planes[0].data, src.planes[0].pitch,
+                         dst.height, img::line_bytes(dst.fourcc, dst.width));
 }
 
 // The backends' visualization of a polarized image; when none serves it the chain stops, and the call reports
@@ -215,7 +217,7 @@ void transform_polarization_img_to_XX(transform_state& state, const img_descript
         return;
     }
     if (eight_bit_sensor && dst.fourcc == make_fourcc("RAW1")) {
-        copy_raw_bytes(dst, src);
+        copy_raw_rows(dst, src);
         return;
     }
     const auto* packed = find_packed_sensor(src.fourcc);
@@ -223,7 +225,7 @@ void transform_polarization_img_to_XX(transform_state& state, const img_descript
         if (packed != nullptr)
             functions::transform_image(state, dst, retyped(src, packed->samples));
         else if (src.fourcc == mono16_sensor || src.fourcc == colour16_sensor)
-            copy_raw_bytes(dst, src);
+            copy_raw_rows(dst, src);
         return;
     }
     if (packed == nullptr) {
