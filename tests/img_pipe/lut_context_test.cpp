@@ -96,11 +96,12 @@ TEST(LutContext, WhiteBalanceTablesFollowTheCurveGainsAndGain)
         EXPECT_EQ(tables->wb_lut[k][2000],
                   static_cast<uint8_t>(pixel_convert::pwl_decompand_to_float(2000) * 255.f + 0.5f));
     }
-    // Gains are clamped to [0, 4]; a NaN gain gives 0 rather than an undefined conversion.
+    // Gains are clamped to [0, 4]; a NaN gain is neutral rather than an undefined conversion.
     const whitebalance_params wb{.enable = true,
                                  .gains = {10.f, 0.5f, std::numeric_limits<float>::quiet_NaN(), -3.f}};
     get_whitebalance_tables(*state, 6.f, wb);
     EXPECT_EQ(tables->wb_cached.gains[0], 4.f);
+    EXPECT_EQ(tables->wb_cached.gains[2], 1.f);
     EXPECT_EQ(tables->wb_cached.gains[3], 0.f);
     EXPECT_EQ(tables->wb_gain_db, 6.f);
     const float f = powf(10.f, 6.f / 20.f);
@@ -112,7 +113,7 @@ TEST(LutContext, WhiteBalanceTablesFollowTheCurveGainsAndGain)
     // The same request again leaves the tables alone.
     auto& writable = state->lut->whitebalance;
     writable.wb_lut[1][2000] = 99;
-    const whitebalance_params same{.enable = true, .gains = {4.f, 0.5f, 0.f, 0.f}};
+    const whitebalance_params same{.enable = true, .gains = {4.f, 0.5f, 1.f, 0.f}};
     get_whitebalance_tables(*state, 6.f, same);
     EXPECT_EQ(tables->wb_lut[1][2000], 99);
 }

@@ -53,24 +53,35 @@ TEST(NeonRegistry, CollectedFirstOnlyWhenItsFeatureIsInTheSet)
     }
 }
 
-// The camera's main road: "BGR3" to "Y800" of white is 253 from the NEON row (8 pixels wide or more) and 255
-// from the portable one.
-TEST(NeonBackend, WhiteBgr24ToMono8DependsOnWidthAndFeatures)
+// The camera's main road: "BGR3" to "Y800" keeps white and black on both rows, at every width and feature set;
+// pure blue tells the rows apart (30 from the NEON row from 8 pixels wide, 29 from the portable one).
+TEST(NeonBackend, Bgr24ToMono8KeepsWhiteAndBlackOnEveryRow)
 {
     struct
     {
         transform_options options;
         int32_t width;
-        uint8_t expected;
-    } const cases[] = {{{8, 0}, 8, 253}, {{15, 0}, 8, 253}, {{15, 0}, 7, 255}, {{1, 0}, 8, 255}, {{1, 0}, 7, 255}};
+        uint8_t blue;
+    } const cases[] = {{{8, 0}, 8, 30}, {{15, 0}, 8, 30}, {{15, 0}, 7, 29}, {{1, 0}, 8, 29}, {{1, 0}, 7, 29}};
+    const struct
+    {
+        uint8_t b, g, r;
+    } colours[] = {{255, 255, 255}, {0, 0, 0}, {255, 0, 0}};
     for (const auto& c : cases) {
         auto state = create_transform_state({1, nullptr, false});
-        owned_image src("BGR3", c.width, 2);
-        std::fill(src.bytes.begin(), src.bytes.end(), uint8_t{255});
-        owned_image dst("Y800", c.width, 2);
-        ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, c.options));
-        EXPECT_EQ(dst.bytes, std::vector<uint8_t>(dst.bytes.size(), c.expected))
-            << c.options.cpu_features << " width " << c.width;
+        for (const auto& colour : colours) {
+            owned_image src("BGR3", c.width, 2);
+            for (size_t i = 0; i + 2 < src.bytes.size(); i += 3) {
+                src.bytes[i] = colour.b;
+                src.bytes[i + 1] = colour.g;
+                src.bytes[i + 2] = colour.r;
+            }
+            owned_image dst("Y800", c.width, 2);
+            ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, c.options));
+            const uint8_t expected = colour.g == 255 ? 255 : colour.b == 255 ? c.blue : 0;
+            EXPECT_EQ(dst.bytes, std::vector<uint8_t>(dst.bytes.size(), expected))
+                << c.options.cpu_features << " width " << c.width << " blue " << int{colour.b};
+        }
     }
 }
 
@@ -78,11 +89,12 @@ TEST(NeonBackend, DefaultFeaturesPickNeonOnlyWhereTheProcessorHasIt)
 {
     auto state = create_transform_state({1, nullptr, false});
     owned_image src("BGR3", 16, 1);
-    std::fill(src.bytes.begin(), src.bytes.end(), uint8_t{255});
+    for (size_t i = 0; i < src.bytes.size(); ++i)
+        src.bytes[i] = i % 3 == 0 ? 255 : 0; // blue
     owned_image dst("Y800", 16, 1);
     ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, transform_options{}));
     const bool neon = (get_cpu_features() & cpu_armv8_neon_a64) != 0;
-    EXPECT_EQ(dst.bytes[0], neon ? 253 : 255);
+    EXPECT_EQ(dst.bytes[0], neon ? 30 : 29);
 }
 
 // The demosaic slots: with both backends the NEON kernels from 32 pixels (36 for "I420"), the portable ones below.

@@ -134,13 +134,10 @@ TEST_F(PolarizationTransforms, AdiOfTheCellExamples)
 
 TEST_F(PolarizationTransforms, RawTargetsCopyOrUnpack)
 {
-    // A byte copy of as much as both images hold.
     owned_image p180("P180", 8, 4, 3);
     owned_image raw8("RAW1", 8, 4, 50);
-    raw8.desc.data_size = 20;
     ASSERT_TRUE(transform(raw8, p180));
-    EXPECT_TRUE(std::equal(raw8.bytes.begin(), raw8.bytes.begin() + 20, p180.bytes.begin()));
-    EXPECT_NE(raw8.bytes[20], p180.bytes[20]);
+    EXPECT_EQ(raw8.bytes, p180.bytes);
 
     owned_image p116("P116", 4, 2, 9);
     owned_image raw16("RAW2", 4, 2, 60);
@@ -155,6 +152,77 @@ TEST_F(PolarizationTransforms, RawTargetsCopyOrUnpack)
     fill_cells(expected, varied, 256);
     ASSERT_TRUE(transform(words, packed));
     EXPECT_EQ(words.bytes, expected.bytes);
+}
+
+// The raw targets keep the sensor's samples row for row, whatever the pitch of either image; images of other
+// dimensions are left as they were.
+TEST_F(PolarizationTransforms, RawCopiesFollowEachImagesPitch)
+{
+    struct layout
+    {
+        int32_t padding;
+        bool bottom_up;
+    };
+    const layout layouts[] = {{0, false}, {5, false}, {0, true}, {12, true}};
+    const std::pair<const char*, const char*> pairs[] = {
+        {"P180", "RAW1"}, {"P280", "RAW1"}, {"P116", "RAW2"}, {"P216", "RAW2"}};
+    for (const auto& [sensor, raw] : pairs)
+        for (const auto& from : layouts)
+            for (const auto& to : layouts) {
+                SCOPED_TRACE(std::string(sensor) + " pitch +" + std::to_string(from.padding) +
+                             (from.bottom_up ? " bottom-up" : "") + " to +" + std::to_string(to.padding) +
+                             (to.bottom_up ? " bottom-up" : ""));
+                const pitched_image src(sensor, 6, 16, from.padding, from.bottom_up, 3);
+                pitched_image dst(raw, 6, 16, to.padding, to.bottom_up, 200);
+                const auto padding_before = dst.padding();
+                transform_pipe_params params;
+                ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, params, result));
+                for (int32_t y = 0; y < 16; ++y)
+                    ASSERT_EQ(dst.row(y), src.row(y)) << "row " << y;
+                EXPECT_EQ(dst.padding(), padding_before);
+            }
+
+    const pitched_image src("P180", 8, 4, 0, false, 3);
+    pitched_image shorter("RAW1", 8, 2, 0, false, 9), narrower("RAW1", 4, 4, 0, false, 9);
+    for (auto* dst : {&shorter, &narrower}) {
+        const auto before = dst->buffer;
+        transform_pipe_params params;
+        EXPECT_TRUE(transform_pipe(*state, dst->desc, src.desc, params, result));
+        EXPECT_EQ(dst->buffer, before) << dst->desc.width << "x" << dst->desc.height;
+    }
+}
+
+// Modes 2 to 4 need the backends' visualization. Without it the call fails and the destination keeps what it held,
+// not a temporary nothing wrote. With the NEON backend alone, mode 4 already stops at its ADI conversion: a missing
+// conversion, which leaves the destination and returns true as everywhere in the pipeline.
+TEST_F(PolarizationTransforms, AVisualizationWithoutItsKernelFailsAndLeavesTheDestination)
+{
+    for (const auto* sensor : {"P180", "P280"}) {
+        owned_image src(sensor, 32, 16);
+        fill_cells(src, uniform({0, 100, 100, 200}));
+        for (const int32_t mode : {2, 3, 4}) {
+            SCOPED_TRACE(std::string(sensor) + " mode " + std::to_string(mode));
+            transform_pipe_params params;
+            params.polarization_mode = mode;
+            owned_image dst("BGR4", 16, 8, 77);
+            ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, params, result)); // leaves pixels in scratch
+            owned_image untouched("BGR4", 16, 8, 77);
+            const auto before = untouched.bytes;
+
+            params.options = {8, 0};
+            EXPECT_EQ(transform_pipe(*state, untouched.desc, src.desc, params, result), mode == 4);
+            EXPECT_EQ(untouched.bytes, before);
+
+            // Both backends, the visualization slot emptied in the state's copies of their tables.
+            params.options = {};
+            ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, params, result));
+            for (auto& backend : *state->backends)
+                backend.find_pol_fmt_to_visualization = nullptr;
+            EXPECT_FALSE(transform_pipe(*state, untouched.desc, src.desc, params, result));
+            EXPECT_EQ(untouched.bytes, before);
+            state->backends.reset();
+        }
+    }
 }
 
 TEST_F(PolarizationTransforms, PackedSourcesConvertAsTheirUnpackedSamples)

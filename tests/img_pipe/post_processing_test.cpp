@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <numeric>
+#include <string>
 
 namespace {
 
@@ -290,6 +292,68 @@ TEST(PostProcessingSteps, SaturationAndHueAreClampedAndOnlyForPlanarYuv)
     const auto before = other.bytes;
     apply_img_yuvp_params(*state, other.desc, params);
     EXPECT_EQ(other.bytes, before);
+}
+
+struct parameter_case
+{
+    const char* what;
+    std::function<void(transform_pipe_params&, float)> set;
+    float neutral;
+};
+
+// Every route the adjustments take, on both backends: a NaN gain, saturation, hue or gamma gives the result of its
+// neutral value, and infinities, like the integer brightness and contrast at their limits, give a defined one (the
+// sanitizer build checks that no conversion on the way is undefined).
+TEST(PipelineParameters, NonFiniteValuesAreDefinedAndANaNIsNeutral)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const parameter_case cases[] = {
+        {"gain",
+         [](auto& p, float v) {
+             p.wb_enable = true;
+             p.wb_gains[0] = v;
+         },
+         1.f},
+        {"saturation", [](auto& p, float v) { p.saturation = v; }, 1.f},
+        {"hue", [](auto& p, float v) { p.hue = v; }, 0.f},
+        {"gamma", [](auto& p, float v) { p.gamma = v; }, 1.f},
+    };
+    const std::pair<const char*, const char*> pairs[] = {
+        {"RGGB", "BGR4"}, {"BG16", "RGB6"}, {"YUY2", "YUY2"}, {"Y800", "Y800"}, {"Y16 ", "Y16 "}};
+    tonemapping_result result;
+    for (const transform_options options : {transform_options{1, 0}, transform_options{9, 0}})
+        for (const auto& [src_fourcc, dst_fourcc] : pairs) {
+            auto state = create_transform_state({1, nullptr, false});
+            const owned_image src(src_fourcc, 48, 8, 11);
+            const auto run = [&](const transform_pipe_params& params) {
+                owned_image dst(dst_fourcc, 48, 8, 99);
+                EXPECT_TRUE(transform_pipe(*state, dst.desc, src.desc, params, result)) << src_fourcc << " to " << dst_fourcc;
+                return dst.bytes;
+            };
+            const std::string where = std::string(src_fourcc) + " to " + dst_fourcc + ", features " +
+                                      std::to_string(options.cpu_features);
+            for (const auto& c : cases) {
+                transform_pipe_params given, neutral;
+                given.options = neutral.options = options;
+                c.set(given, nan);
+                c.set(neutral, c.neutral);
+                EXPECT_EQ(run(given), run(neutral)) << c.what << " NaN, " << where;
+                for (const float v : {inf, -inf}) {
+                    c.set(given, v);
+                    run(given);
+                }
+            }
+            for (const int32_t level : {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
+                transform_pipe_params given;
+                given.options = options;
+                given.brightness = level;
+                run(given);
+                given.brightness = 0;
+                given.contrast = level;
+                run(given);
+            }
+        }
 }
 
 TEST(PostProcessingSteps, BrightnessAndContrastAreClamped)

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -191,6 +194,140 @@ TEST(TransformPipe, WhiteBalanceGainsAreClamped)
     EXPECT_EQ(wb.gains[1], 4.f);
     EXPECT_EQ(wb.gains[2], 2.5f);
     EXPECT_EQ(wb.gains[3], 1.f);
+
+    // Infinities clamp; a NaN gain is neutral.
+    params.wb_gains[0] = std::numeric_limits<float>::infinity();
+    params.wb_gains[1] = -std::numeric_limits<float>::infinity();
+    params.wb_gains[2] = std::numeric_limits<float>::quiet_NaN();
+    const auto limits = make_whitebalance_params(params);
+    EXPECT_EQ(limits.gains[0], 4.f);
+    EXPECT_EQ(limits.gains[1], 0.f);
+    EXPECT_EQ(limits.gains[2], 1.f);
+}
+
+// A descriptor the entry cannot trust, as the destination, as the source or as the in-place image: refused, and
+// nothing is written, not even by the long overload's fallback copy.
+TEST(TransformPipe, HostileDescriptorsAreRefusedAndNothingIsWritten)
+{
+    struct hostile_case
+    {
+        const char* what;
+        void (*spoil)(img::img_descriptor&);
+    };
+    const hostile_case cases[] = {
+        {"negative width", [](img::img_descriptor& d) { d.width = -d.width; }},
+        {"width 0", [](img::img_descriptor& d) { d.width = 0; }},
+        {"negative height", [](img::img_descriptor& d) { d.height = -d.height; }},
+        {"height 0", [](img::img_descriptor& d) { d.height = 0; }},
+        {"a size beyond 32 bits",
+         [](img::img_descriptor& d) {
+             d.planes[0].pitch = img::line_bytes(d.fourcc, 65536);
+             d.width = 65536;
+             d.height = 65536;
+         }},
+        {"a line beyond 32 bits", [](img::img_descriptor& d) { d.width = 1 << 30; }},
+        {"pitch below one line", [](img::img_descriptor& d) { d.planes[0].pitch -= 1; }},
+        {"negative pitch below one line", [](img::img_descriptor& d) { d.planes[0].pitch = 1 - d.planes[0].pitch; }},
+        {"pitch 0", [](img::img_descriptor& d) { d.planes[0].pitch = 0; }},
+    };
+    auto state = camera_state();
+    transform_pipe_params params; // with the fallback copy
+    params.sharpness = 3;
+    tonemapping_result result;
+    for (const auto& c : cases) {
+        for (const char* dst_fourcc : {"Y800", "ADI1"}) { // a transform, and a pair the fallback would copy
+            owned_image src("BGR3", 16, 8), dst(dst_fourcc, 16, 8, 99);
+            const auto before = dst.bytes;
+            auto spoiled_src = src.desc, spoiled_dst = dst.desc;
+            c.spoil(spoiled_src);
+            c.spoil(spoiled_dst);
+            EXPECT_FALSE(transform_pipe(*state, dst.desc, spoiled_src, params, result)) << c.what << " source";
+            EXPECT_FALSE(transform_pipe(*state, spoiled_dst, src.desc, params, result)) << c.what << " destination";
+            EXPECT_FALSE(transform_pipe(*state, spoiled_dst, src.desc, transform_options{})) << c.what;
+            EXPECT_EQ(dst.bytes, before) << c.what << " to " << dst_fourcc;
+        }
+        owned_image image("Y800", 16, 8, 7);
+        const auto before = image.bytes;
+        auto spoiled = image.desc;
+        c.spoil(spoiled);
+        EXPECT_FALSE(transform_pipe(*state, spoiled, params, result)) << c.what << " in place";
+        EXPECT_EQ(image.bytes, before) << c.what << " in place";
+    }
+
+    // Each plane of a planar image needs rows one line of its own apart.
+    owned_image planar("YU8p", 16, 8), planar_dst("YU8p", 16, 8, 5);
+    const auto planar_before = planar_dst.bytes;
+    auto narrow_plane = planar.desc;
+    narrow_plane.planes[2].pitch = 15;
+    EXPECT_FALSE(transform_pipe(*state, planar_dst.desc, narrow_plane, params, result));
+    EXPECT_EQ(planar_dst.bytes, planar_before);
+}
+
+// Negative pitches are bottom-up images, padded ones keep their padding: the rows convert as the same rows of a
+// plain image do, through a conversion and through the in-place sharpening.
+TEST(TransformPipe, BottomUpAndPaddedImagesConvertRowForRow)
+{
+    auto state = camera_state();
+    owned_image plain_src("BGR3", 24, 9, 3), plain_dst("Y800", 24, 9);
+    ASSERT_TRUE(transform_pipe(*state, plain_dst.desc, plain_src.desc, transform_options{}));
+    transform_pipe_params sharpen;
+    sharpen.sharpness = 6;
+    sharpen.denoise = 3;
+    tonemapping_result result;
+    owned_image plain_sharpened("Y800", 24, 9, 3);
+    ASSERT_TRUE(transform_pipe(*state, plain_sharpened.desc, sharpen, result));
+
+    const auto plain_row = [](const owned_image& image, int32_t y) {
+        const int32_t line = img::line_bytes(image.desc.fourcc, image.desc.width);
+        const auto start = image.bytes.begin() + static_cast<ptrdiff_t>(y) * image.desc.planes[0].pitch;
+        return std::vector<uint8_t>(start, start + line);
+    };
+    for (const bool bottom_up : {false, true}) {
+        pitched_image src("BGR3", 24, 9, 7, bottom_up, 0), dst("Y800", 24, 9, 5, !bottom_up, 0);
+        pitched_image image("Y800", 24, 9, 11, bottom_up, 0);
+        owned_image original("Y800", 24, 9, 3);
+        for (int32_t y = 0; y < 9; ++y) {
+            src.set_row(y, plain_row(plain_src, y));
+            image.set_row(y, plain_row(original, y));
+        }
+        const auto dst_padding = dst.padding(), image_padding = image.padding();
+        ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, transform_options{}));
+        ASSERT_TRUE(transform_pipe(*state, image.desc, sharpen, result));
+        for (int32_t y = 0; y < 9; ++y) {
+            EXPECT_EQ(dst.row(y), plain_row(plain_dst, y)) << "bottom-up " << bottom_up << " row " << y;
+            EXPECT_EQ(image.row(y), plain_row(plain_sharpened, y)) << "bottom-up " << bottom_up << " row " << y;
+        }
+        EXPECT_EQ(dst.padding(), dst_padding);
+        EXPECT_EQ(image.padding(), image_padding);
+    }
+}
+
+// Flags 0 and 1 say that rows exist above and below a stripe. On a caller's whole image they are cleared: the
+// demosaic and the sharpening read no row outside the image (the buffers end at its rows), and the result is the
+// one without them.
+TEST(TransformPipe, StripeFlagsOnAWholeImageAreCleared)
+{
+    auto state = camera_state();
+    constexpr uint32_t rows_above_and_below = 3;
+    owned_image mosaic("RGGB", 16, 8, 40), expected("BGR4", 16, 8), flagged("BGR4", 16, 8, 1);
+    ASSERT_TRUE(transform_pipe(*state, expected.desc, mosaic.desc, transform_options{}));
+    auto flagged_mosaic = mosaic.desc;
+    flagged_mosaic.flags |= rows_above_and_below;
+    auto flagged_dst = flagged.desc;
+    flagged_dst.flags |= rows_above_and_below;
+    ASSERT_TRUE(transform_pipe(*state, flagged_dst, flagged_mosaic, transform_options{}));
+    EXPECT_EQ(flagged.bytes, expected.bytes);
+
+    transform_pipe_params sharpen;
+    sharpen.sharpness = 6;
+    sharpen.denoise = 3;
+    tonemapping_result result;
+    owned_image plain("Y800", 16, 8, 9), marked("Y800", 16, 8, 9);
+    ASSERT_TRUE(transform_pipe(*state, plain.desc, sharpen, result));
+    auto marked_desc = marked.desc;
+    marked_desc.flags |= rows_above_and_below;
+    ASSERT_TRUE(transform_pipe(*state, marked_desc, sharpen, result));
+    EXPECT_EQ(marked.bytes, plain.bytes);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "conversion_test_support.h"
 
 #include <pixel_convert/colour_coefficients.h>
+#include <pixel_convert/neon/neon_registry.h>
 #include <pixel_convert/portable/colour_adjustment.h>
+#include <pixel_convert/portable/portable_registry.h>
 
 #include <img/img_descriptor.h>
 #include <img/img_type.h>
@@ -9,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -262,6 +266,98 @@ TEST(BayerMatrixCoeffs, WhiteBalanceUsesTheGreenOnBlueGain)
     const auto block = bayer_matrix_coeffs(p, fourcc("YU8p"), 255.f);
     // At a blue site, S1 is green only: its luma weight doubles.
     EXPECT_FLOAT_EQ(block[1], 2.f * neutral[1]);
+}
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+// A parameter that is not finite against the finite value it must act as: a NaN as the neutral value, an
+// infinity as the end of the range its kernel clamps to (for hue, the half turn the pipeline clamps to).
+struct non_finite_case
+{
+    const char* parameter;
+    std::vector<const char*> fourccs;
+    adjustment_resolver conversion_backend_table::*slot;
+    float& (*field)(adjustment_params&);
+    float value;
+    float acts_as;
+};
+
+// Every parameter a kernel reads set to a value that gives it work, then the one under test to `v`.
+adjustment_params with_parameter(float& (*field)(adjustment_params&), float v)
+{
+    adjustment_params p;
+    p.wb_enable = true;
+    p.wb_gains[1] = 2.f;
+    p.wb_gains[2] = 0.5f;
+    p.brightness = 0.25f;
+    p.contrast = 0.5f;
+    p.saturation = 1.5f;
+    p.hue = 0.25f;
+    field(p) = v;
+    return p;
+}
+
+// Run under the sanitizer build, this also shows that no coefficient reaches an undefined conversion.
+TEST(AdjustmentKernels, NonFiniteParametersActAsNeutralOrClampedValuesOnBothBackends)
+{
+    using field = float& (*)(adjustment_params&);
+    const field gain = [](adjustment_params& p) -> float& { return p.wb_gains[0]; };
+    const field brightness = [](adjustment_params& p) -> float& { return p.brightness; };
+    const field contrast = [](adjustment_params& p) -> float& { return p.contrast; };
+    const field saturation = [](adjustment_params& p) -> float& { return p.saturation; };
+    const field hue = [](adjustment_params& p) -> float& { return p.hue; };
+    using table = conversion_backend_table;
+    const std::vector<const char*> bayer = {"RGGB", "BG16"}, luma = {"Y800", "Y16 ", "YU8p", "YUGp"},
+                                   chroma = {"YU8p", "YUGp"};
+    const non_finite_case cases[] = {
+        {"gain", bayer, &table::find_whitebalance, gain, nan, 1.f},
+        {"gain", bayer, &table::find_whitebalance, gain, inf, 4.f},
+        {"gain", bayer, &table::find_whitebalance, gain, -inf, 0.f},
+        {"brightness", luma, &table::find_brightness_contrast, brightness, nan, 0.f},
+        {"brightness", luma, &table::find_brightness_contrast, brightness, inf, 1.f},
+        {"brightness", luma, &table::find_brightness_contrast, brightness, -inf, -1.f},
+        {"contrast", luma, &table::find_brightness_contrast, contrast, nan, 0.f},
+        {"contrast", luma, &table::find_brightness_contrast, contrast, inf, 2.f},
+        {"contrast", luma, &table::find_brightness_contrast, contrast, -inf, -2.f},
+        {"saturation", chroma, &table::find_saturation_hue, saturation, nan, 1.f},
+        {"saturation", chroma, &table::find_saturation_hue, saturation, inf, 3.99999f},
+        {"saturation", chroma, &table::find_saturation_hue, saturation, -inf, 0.f},
+        {"hue", chroma, &table::find_saturation_hue, hue, nan, 0.f},
+        {"hue", chroma, &table::find_saturation_hue, hue, inf, 1.f},
+        {"hue", chroma, &table::find_saturation_hue, hue, -inf, -1.f},
+    };
+    const conversion_backend_table backends[] = {get_portable_backend_table(), neon::get_neon_backend_table()};
+    for (const auto& c : cases)
+        for (const char* name : c.fourccs)
+            for (const auto& backend : backends) {
+                SCOPED_TRACE(std::string(c.parameter) + " " + std::to_string(c.value) + " on " + name + ", mask " +
+                             std::to_string(backend.cpu_mask));
+                planar_image given(name, 40, 3), expected(name, 40, 3);
+                for (size_t i = 0; i < given.bytes.size(); ++i)
+                    given.bytes[i] = expected.bytes[i] = static_cast<uint8_t>(i * 37 + i / 7);
+                const auto kernel = (backend.*c.slot)(img::img_type_of(given.image));
+                ASSERT_NE(kernel, nullptr);
+                kernel(given.image, with_parameter(c.field, c.value));
+                kernel(expected.image, with_parameter(c.field, c.acts_as));
+                EXPECT_EQ(given.bytes, expected.bytes);
+            }
+}
+
+TEST(BayerMatrixCoeffs, ANotANumberIsTheNeutralValue)
+{
+    const auto neutral = bayer_matrix_coeffs(transform_params{}, fourcc("BGR4"), 255.f);
+    const std::pair<const char*, void (*)(transform_params&)> cases[] = {
+        {"saturation", [](transform_params& p) { p.saturation = nan; }},
+        {"hue", [](transform_params& p) { p.hue = nan; }},
+        {"brightness", [](transform_params& p) { p.brightness = nan; }},
+        {"contrast", [](transform_params& p) { p.contrast = nan; }},
+    };
+    for (const auto& [what, set] : cases) {
+        transform_params p;
+        set(p);
+        EXPECT_EQ(bayer_matrix_coeffs(p, fourcc("BGR4"), 255.f), neutral) << what;
+    }
 }
 
 } // namespace

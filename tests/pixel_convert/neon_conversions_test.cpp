@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 namespace pixel_convert_test {
 namespace {
@@ -31,7 +36,7 @@ struct mono8_case
 class NeonMono8FromBgr : public testing::TestWithParam<mono8_case>
 {};
 
-// The 8-bit weights sum to 127: low greys keep their value, higher ones lose up to two.
+// The 8-bit weights sum to 128: every grey keeps its value, at the block and in the overlapped last one.
 TEST_P(NeonMono8FromBgr, GreyLevels)
 {
     const auto c = GetParam();
@@ -49,8 +54,42 @@ TEST_P(NeonMono8FromBgr, GreyLevels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Greys, NeonMono8FromBgr,
-                         testing::Values(mono8_case{0, 0}, mono8_case{64, 64}, mono8_case{128, 127},
-                                         mono8_case{255, 253}));
+                         testing::Values(mono8_case{0, 0}, mono8_case{64, 64}, mono8_case{128, 128},
+                                         mono8_case{255, 255}));
+
+// All 2^24 colours, one 4096 x 4096 image, through the NEON row and the portable row: every grey maps to itself
+// and no colour is more than 1 from the portable result (weights summing to 127 were up to 2 below it).
+TEST(NeonBgrLuma, EveryColourWithinOneOfThePortableRow)
+{
+    for (std::string_view source : {"BGR3", "BGR4"}) {
+        test_image bgr(source, 4096, 4096);
+        const int32_t bytes_per_pixel = source == "BGR3" ? 3 : 4;
+        for (int32_t y = 0; y < 4096; ++y) {
+            uint8_t* row = bgr.row(y);
+            for (int32_t x = 0; x < 4096; ++x) {
+                const uint32_t colour = static_cast<uint32_t>(y) * 4096 + static_cast<uint32_t>(x);
+                for (int32_t c = 0; c < 3; ++c)
+                    row[bytes_per_pixel * x + c] = static_cast<uint8_t>(colour >> (8 * c));
+            }
+        }
+        test_image neon("Y800", 4096, 4096), portable("Y800", 4096, 4096);
+        ASSERT_TRUE(neon_convert(neon, bgr));
+        ASSERT_TRUE(convert_by_backend(portable, bgr));
+        int lowest = 0, highest = 0, greys_changed = 0;
+        for (int32_t y = 0; y < 4096; ++y)
+            for (int32_t x = 0; x < 4096; ++x) {
+                const int difference = neon.line(y)[x] - portable.line(y)[x];
+                lowest = std::min(lowest, difference);
+                highest = std::max(highest, difference);
+                const uint32_t colour = static_cast<uint32_t>(y) * 4096 + static_cast<uint32_t>(x);
+                const uint32_t grey = colour & 0xFF;
+                greys_changed += colour == grey * 0x010101u && neon.line(y)[x] != grey;
+            }
+        EXPECT_GE(lowest, -1) << source;
+        EXPECT_LE(highest, 1) << source;
+        EXPECT_EQ(greys_changed, 0) << source;
+    }
+}
 
 TEST(NeonRgb64, WhiteAndBlackLuma)
 {
@@ -59,7 +98,7 @@ TEST(NeonRgb64, WhiteAndBlackLuma)
         uint16_t level;
         uint16_t mono16;
         uint8_t mono8;
-    } const cases[] = {{65535, 65531, 255}, {0, 0, 0}};
+    } const cases[] = {{65535, 65535, 255}, {0, 0, 0}};
     for (const auto& c : cases) {
         test_image src("RGB6", 9, 1);
         fill_rgb64(src, 9, 1, c.level, c.level, c.level);
@@ -74,6 +113,49 @@ TEST(NeonRgb64, WhiteAndBlackLuma)
         EXPECT_TRUE(mono16.guard_intact());
         EXPECT_TRUE(mono8.guard_intact());
     }
+}
+
+// The 16-bit weights sum to 32768: every grey maps to itself. Against the portable row, over a grid of 64 levels
+// per channel, every grey and each channel's full range with the others at 0 and at 65535: within 2 in 16 bits
+// (weights summing to 32766 were up to 5 below), and the 8-bit result within 1 as before.
+TEST(NeonRgb64, MonoWithinTwoOfThePortableRowAndGreysExact)
+{
+    std::vector<std::array<uint16_t, 3>> colours; // blue, green, red
+    for (int b = 0; b < 64; ++b)
+        for (int g = 0; g < 64; ++g)
+            for (int r = 0; r < 64; ++r)
+                colours.push_back({static_cast<uint16_t>(b * 1040 + 15), static_cast<uint16_t>(g * 1040 + 7),
+                                   static_cast<uint16_t>(r * 1040)});
+    for (uint32_t v = 0; v < 65536; ++v) {
+        const auto level = static_cast<uint16_t>(v);
+        colours.push_back({level, level, level});
+        for (const uint16_t other : {uint16_t{0}, uint16_t{65535}}) {
+            colours.push_back({level, other, other});
+            colours.push_back({other, level, other});
+            colours.push_back({other, other, level});
+        }
+    }
+    const auto width = static_cast<int32_t>(colours.size());
+    test_image src("RGB6", width, 1);
+    for (int32_t x = 0; x < width; ++x)
+        for (int c = 0; c < 3; ++c)
+            src.set_u16(x, 0, c, colours[static_cast<size_t>(x)][static_cast<size_t>(c)]);
+    test_image neon16("Y16 ", width, 1), portable16("Y16 ", width, 1), neon8("Y800", width, 1),
+        portable8("Y800", width, 1);
+    ASSERT_TRUE(neon_convert(neon16, src));
+    ASSERT_TRUE(convert_by_backend(portable16, src));
+    ASSERT_TRUE(neon_convert(neon8, src));
+    ASSERT_TRUE(convert_by_backend(portable8, src));
+    int largest16 = 0, largest8 = 0, greys_changed = 0;
+    for (int32_t x = 0; x < width; ++x) {
+        largest16 = std::max(largest16, std::abs(neon16.u16(x, 0) - portable16.u16(x, 0)));
+        largest8 = std::max(largest8, std::abs(neon8.line(0)[x] - portable8.line(0)[x]));
+        const auto& c = colours[static_cast<size_t>(x)];
+        greys_changed += c[0] == c[1] && c[1] == c[2] && neon16.u16(x, 0) != c[0];
+    }
+    EXPECT_LE(largest16, 2);
+    EXPECT_LE(largest8, 1);
+    EXPECT_EQ(greys_changed, 0);
 }
 
 // Width 13 takes one block of eight and five single pixels; widths 4 to 7 only single pixels.

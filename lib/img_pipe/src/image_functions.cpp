@@ -213,13 +213,13 @@ void apply_lut(transform_state& /*state*/, const img::img_descriptor& image, con
         map_rows(image, tables->table16);
 }
 
-void transform_pol_fmt_to_visualization(transform_state& state, const img::img_descriptor& dst,
+bool transform_pol_fmt_to_visualization(transform_state& state, const img::img_descriptor& dst,
                                         const img::img_descriptor& src, int32_t mode)
 {
     profile_scope scope{"img_pipe::functions::transform_pol_fmt_to_visualization"};
     transform_params p;
     p.polarization_mode = mode;
-    apply_pair_whole(&conversion_backend_table::find_pol_fmt_to_visualization, state, dst, src, p);
+    return apply_pair_whole(&conversion_backend_table::find_pol_fmt_to_visualization, state, dst, src, p);
 }
 
 void transform_pol_accu_adi_rgb(transform_state& state, const img::img_descriptor& dst,

@@ -13,10 +13,10 @@ namespace {
 
 using pixel_convert::saturate_truncate;
 
-// A gain in [0, 4]; NaN gives 0, so the cached settings always compare equal to a repeated request.
+// A gain in [0, 4]; a NaN is neutral, so the cached settings always compare equal to a repeated request.
 float clamp_gain(float gain) noexcept
 {
-    return gain > 0.f ? std::min(gain, img_filter::transform::max_whitebalance_gain) : 0.f;
+    return pixel_convert::clamp_parameter(gain, 0.f, img_filter::transform::max_whitebalance_gain, 1.f);
 }
 
 bool same_settings(const pixel_convert::whitebalance_tables& tables, float gain_db,

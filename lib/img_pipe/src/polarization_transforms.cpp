@@ -6,12 +6,12 @@
 #include "img_pipe/profile_scope.h"
 
 #include <img/fourcc.h>
+#include <img/image_copy.h>
 #include <img/overlay/draw_text.h>
 #include <img/pixel_format_info.h>
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -70,11 +70,23 @@ img_descriptor half_size_scratch(transform_state& state, uint32_t fourcc, const 
     return make_scratch_image(state, fourcc, src.width / 2, src.height / 2);
 }
 
-void copy_raw_bytes(const img_descriptor& dst, const img_descriptor& src) noexcept
+// The sensor's samples as they are, row by row through each image's pitch; images of other dimensions are left.
+void copy_raw_rows(const img_descriptor& dst, const img_descriptor& src) noexcept
 {
-    const int32_t bytes = std::min(dst.data_size, src.data_size);
-    if (bytes > 0)
-        std::memcpy(dst.planes[0].data, src.planes[0].data, static_cast<size_t>(bytes));
+    if (dst.width != src.width || dst.height != src.height)
+        return;
+    img::copy_plane_rows(dst.planes[0].data, dst.planes[0].pitch, src.planes[0].data, src.planes[0].pitch,
+                         dst.height, img::line_bytes(dst.fourcc, dst.width));
+}
+
+// The backends' visualization of a polarized image; when none serves it the chain stops, and the call reports
+// failure rather than convert a temporary nothing wrote.
+bool visualize(transform_state& state, const img_descriptor& dst, const img_descriptor& src, int32_t mode)
+{
+    if (functions::transform_pol_fmt_to_visualization(state, dst, src, mode))
+        return true;
+    state.step_failed = true;
+    return false;
 }
 
 bool can_demosaic(const transform_state& state, const img_descriptor& dst, const img_descriptor& mosaic) noexcept
@@ -141,9 +153,7 @@ img_descriptor hue_visualization(transform_state& state, const img_descriptor& s
     auto hsv = half_size_scratch(state, make_fourcc("ADI1"), src);
     if (!has_pixels(hsv))
         return {};
-    if (mode == 2)
-        functions::transform_pol_fmt_to_visualization(state, hsv, src, mode);
-    else if (!functions::transform_image(state, hsv, src))
+    if (mode == 2 ? !visualize(state, hsv, src, mode) : !functions::transform_image(state, hsv, src))
         return {};
     return retyped(hsv, make_fourcc("HSV4"));
 }
@@ -159,15 +169,12 @@ img_descriptor grey_visualization(transform_state& state, const img_descriptor& 
     const auto image = half_size_scratch(state, grey, src);
     if (!has_pixels(image))
         return {};
-    if (mode == 3) {
-        functions::transform_pol_fmt_to_visualization(state, image, src, mode);
-        return image;
-    }
+    if (mode == 3)
+        return visualize(state, image, src, mode) ? image : img_descriptor{};
     const auto adi = half_size_scratch(state, make_fourcc("ADI1"), src);
     if (!has_pixels(adi) || !functions::transform_image(state, adi, retyped(src, mono8_sensor)))
         return {};
-    functions::transform_pol_fmt_to_visualization(state, image, adi, mode);
-    return image;
+    return visualize(state, image, adi, mode) ? image : img_descriptor{};
 }
 
 // A colour sensor's grey images are mosaics of its Bayer colours, and demosaiced; a mono sensor's are shown grey.
@@ -210,7 +217,7 @@ void transform_polarization_img_to_XX(transform_state& state, const img_descript
         return;
     }
     if (eight_bit_sensor && dst.fourcc == make_fourcc("RAW1")) {
-        copy_raw_bytes(dst, src);
+        copy_raw_rows(dst, src);
         return;
     }
     const auto* packed = find_packed_sensor(src.fourcc);
@@ -218,7 +225,7 @@ void transform_polarization_img_to_XX(transform_state& state, const img_descript
         if (packed != nullptr)
             functions::transform_image(state, dst, retyped(src, packed->samples));
         else if (src.fourcc == mono16_sensor || src.fourcc == colour16_sensor)
-            copy_raw_bytes(dst, src);
+            copy_raw_rows(dst, src);
         return;
     }
     if (packed == nullptr) {

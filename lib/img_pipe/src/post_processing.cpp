@@ -8,6 +8,7 @@
 #include <img/fourcc.h>
 #include <img/image_copy.h>
 #include <pixel_convert/adjustment_scratch.h>
+#include <pixel_convert/float_saturate.h>
 #include <pixel_convert/portable/adjustment_slots.h>
 #include <pixel_convert/portable/plane_view.h>
 #include <pixel_convert/tonemap.h>
@@ -19,6 +20,7 @@ namespace img_pipe::impl::transform_helper {
 namespace {
 
 using img::make_fourcc;
+using pixel_convert::clamp_parameter;
 
 bool is_any_of(uint32_t fourcc, std::initializer_list<uint32_t> fourccs) noexcept
 {
@@ -37,9 +39,9 @@ std::optional<pixel_convert::tonemapping_factors> manual_tonemap_factors(const t
 {
     pixel_convert::tonemapping_factors f{t.exposure,
                                          t.intensity,
-                                         std::clamp(t.anchor, 0.f, 1.f),
-                                         std::clamp(t.exponent, 0.f, 1000.f),
-                                         std::clamp(t.scale, 0.f, 1000.f),
+                                         clamp_parameter(t.anchor, 0.f, 1.f, 0.f),
+                                         clamp_parameter(t.exponent, 0.f, 1000.f, 0.f),
+                                         clamp_parameter(t.scale, 0.f, 1000.f, 0.f),
                                          t.offset};
     if (f.exponent == 0.f && f.scale == 0.f) {
         f.anchor = 0.4f;
@@ -185,8 +187,8 @@ void apply_img_yuvp_params(transform_state& state, const img::img_descriptor& im
     profile_scope scope{"img_pipe::impl::transform_helper::apply_img_yuvp_params"};
     if (image.fourcc != make_fourcc("YU8p") && image.fourcc != make_fourcc("YUGp"))
         return;
-    functions::apply_saturation_hue_params(state, image, std::clamp(params.saturation, 0.f, 4.f),
-                                           std::clamp(params.hue, -1.f, 1.f));
+    functions::apply_saturation_hue_params(state, image, clamp_parameter(params.saturation, 0.f, 4.f, 1.f),
+                                           clamp_parameter(params.hue, -1.f, 1.f, 0.f));
 }
 
 bool apply_sharpness_denoise(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,

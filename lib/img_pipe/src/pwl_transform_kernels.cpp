@@ -7,6 +7,7 @@
 #include "img_pipe/profile_scope.h"
 
 #include <img/fourcc.h>
+#include <pixel_convert/float_saturate.h>
 
 #include <algorithm>
 
@@ -57,7 +58,7 @@ void transform_pwl_bayer_to_x(transform_state& state, const img::img_descriptor&
         if (!decompand_with_tonemapping(state, mosaic, src, p, params, result))
             return;
     } else {
-        const float gain_db = std::clamp(params.pwl_gain_db, 0.f, 120.f);
+        const float gain_db = pixel_convert::clamp_parameter(params.pwl_gain_db, 0.f, 120.f, 0.f);
         p.wb_tables = get_whitebalance_tables(state, gain_db, wb);
         if (!functions::transform_image(state, mosaic, src, p))
             return;

@@ -1,6 +1,8 @@
 #include "img_pipe/transform_params.h"
 
-#include <algorithm>
+#include <pixel_convert/float_saturate.h>
+
+#include <cmath>
 
 namespace img_pipe {
 
@@ -10,9 +12,25 @@ whitebalance_params make_whitebalance_params(const transform_pipe_params& params
     if (!params.wb_enable)
         return wb;
     wb.enable = true;
+    constexpr float max_gain = img_filter::transform::max_whitebalance_gain;
     for (int i = 0; i < 4; ++i)
-        wb.gains[i] = std::clamp(params.wb_gains[i], 0.f, img_filter::transform::max_whitebalance_gain);
+        wb.gains[i] = pixel_convert::clamp_parameter(params.wb_gains[i], 0.f, max_gain, 1.f);
     return wb;
+}
+
+transform_pipe_params with_nan_as_neutral(const transform_pipe_params& params) noexcept
+{
+    const auto neutral_if_nan = [](float& value, float neutral) {
+        if (std::isnan(value))
+            value = neutral;
+    };
+    transform_pipe_params p = params;
+    for (float& gain : p.wb_gains)
+        neutral_if_nan(gain, 1.f);
+    neutral_if_nan(p.saturation, 1.f);
+    neutral_if_nan(p.hue, 0.f);
+    neutral_if_nan(p.gamma, 1.f);
+    return p;
 }
 
 } // namespace img_pipe

@@ -5,25 +5,65 @@
 #include "img_pipe/profile_scope.h"
 
 #include <img/image_copy.h>
+#include <img/layout_rules.h>
 #include <img/pixel_format_info.h>
+#include <pixel_convert/stripe_flags.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace img_pipe {
 namespace {
 
-// A descriptor names an image when it has a format and pixel memory in every plane its format has.
+// The bytes a descriptor's 32-bit sizes and offsets can hold.
+constexpr int64_t max_image_bytes = std::numeric_limits<int32_t>::max();
+
+// Every plane's rows at least one line apart, in either direction.
+bool has_line_pitches(const img::img_descriptor& image, const img::pixel_format_info& info) noexcept
+{
+    if (info.plane_count < 2)
+        return std::abs(int64_t{image.planes[0].pitch}) >= img::layout::line_bytes(info, image.width);
+    for (int i = 0; i < std::min(info.plane_count, img::max_plane_count); ++i) {
+        if (std::abs(int64_t{image.planes[i].pitch}) < img::layout::plane_row_bytes(info.planes[i], image.width))
+            return false;
+    }
+    return true;
+}
+
+// The size by the layout fits 32 bits; the line is bounded before the product, so nothing on the way overflows.
+bool has_addressable_size(const img::img_descriptor& image, const img::pixel_format_info& info) noexcept
+{
+    const int64_t line = img::layout::line_bytes(info, image.width);
+    return line <= max_image_bytes / image.height &&
+           img::layout::image_bytes(image.fourcc, image.width, image.height) <= max_image_bytes;
+}
+
+// A descriptor names an image when it has a format, a width and a height, and pixel memory in every plane its
+// format has; a format the library knows also needs a size that fits and rows at least one line apart (a
+// negative pitch runs bottom-up). A format it does not know is bounded by its data size alone.
 bool is_image(const img::img_descriptor& image) noexcept
 {
-    if (image.fourcc == 0)
+    if (image.fourcc == 0 || image.width <= 0 || image.height <= 0)
         return false;
-    const int planes = std::max(1, img::plane_count(image.fourcc));
+    const auto info = img::img_descriptor_for_fourcc(image.fourcc);
+    const int planes = std::max(1, info.plane_count);
     for (int i = 0; i < std::min(planes, img::max_plane_count); ++i) {
         if (image.planes[i].data == nullptr)
             return false;
     }
-    return true;
+    if (info.bits_per_pixel <= 0)
+        return true;
+    return has_addressable_size(image, info) && has_line_pitches(image, info);
+}
+
+// Flags 0 and 1 mark a stripe with rows beyond it; the caller's image is whole, and its kernels must not read
+// past its first and last rows.
+img::img_descriptor as_whole_image(img::img_descriptor image) noexcept
+{
+    image.flags &= ~(pixel_convert::rows_above_flag | pixel_convert::rows_below_flag);
+    return image;
 }
 
 bool is_cached(const transform_state& state, const img::img_type& dst, const img::img_type& src) noexcept
@@ -146,13 +186,16 @@ bool transform_pipe(transform_state& state, const img::img_descriptor& dst, cons
     profile_scope scope{"img_pipe::transform_pipe"};
     if (!is_image(dst) || !is_image(src))
         return false;
-    const auto kernel = find_transform(state, dst, src, params.options);
+    const auto whole_dst = as_whole_image(dst);
+    const auto whole_src = as_whole_image(src);
+    const auto kernel = find_transform(state, whole_dst, whole_src, params.options);
+    state.step_failed = false;
     if (kernel != nullptr)
-        kernel(state, dst, src, params, result);
+        kernel(state, whole_dst, whole_src, with_nan_as_neutral(params), result);
     else if (params.copy_if_no_transform)
-        copy_without_transform(dst, src);
+        copy_without_transform(whole_dst, whole_src);
     state.scratch.reset();
-    return kernel != nullptr;
+    return kernel != nullptr && !state.step_failed;
 }
 
 bool transform_pipe(transform_state& state, const img::img_descriptor& image, const transform_pipe_params& params,
@@ -161,11 +204,13 @@ bool transform_pipe(transform_state& state, const img::img_descriptor& image, co
     profile_scope scope{"img_pipe::transform_pipe"};
     if (!is_image(image))
         return false;
-    const auto kernel = find_inplace_transform(state, image, params.options);
+    const auto whole = as_whole_image(image);
+    const auto kernel = find_inplace_transform(state, whole, params.options);
+    state.step_failed = false;
     if (kernel != nullptr)
-        kernel(state, image, params, result);
+        kernel(state, whole, with_nan_as_neutral(params), result);
     state.scratch.reset();
-    return kernel != nullptr;
+    return kernel != nullptr && !state.step_failed;
 }
 
 } // namespace img_pipe

@@ -1,4 +1,5 @@
 #include "pixel_convert/colour_coefficients.h"
+#include "pixel_convert/float_saturate.h"
 
 #include <img/fourcc.h>
 #include <img/pixel_format_info.h>
@@ -83,18 +84,22 @@ const bayer_gain_row bayer_gain_rows[] = {
 
 hue_rotation hue_rotation_coeffs(float saturation, float hue) noexcept
 {
-    const float theta = hue * 3.1415927f;
+    // Neither a NaN nor an infinity has an angle: a NaN hue turns nothing, an infinite one the half turn at the
+    // end of the range the pipeline passes; a NaN saturation is neutral. Finite values are used as given.
+    const float turn = std::isfinite(hue) ? hue : clamp_parameter(hue, -1.f, 1.f, 0.f);
+    const float scale = std::isnan(saturation) ? 1.f : saturation;
+    const float theta = turn * 3.1415927f;
     hue_rotation h;
-    h.p = std::cos(theta) * saturation;
-    h.q = std::sin(theta) * saturation;
+    h.p = std::cos(theta) * scale;
+    h.q = std::sin(theta) * scale;
     h.r = 0.5f - (h.q + h.p) * 0.5f;
     return h;
 }
 
 brightness_contrast brightness_contrast_coeffs(float brightness, float contrast) noexcept
 {
-    const float c = std::clamp(contrast, -2.f, 2.f);
-    const float b = std::clamp(brightness, -1.f, 1.f);
+    const float c = clamp_parameter(contrast, -2.f, 2.f, 0.f);
+    const float b = clamp_parameter(brightness, -1.f, 1.f, 0.f);
     if (c > 0.f)
         return {c + 1.f, c * -0.5f + b};
     if (c < 0.f)
@@ -163,7 +168,7 @@ std::array<uint8_t, 4> whitebalance_gain_bytes(const adjustment_params& params) 
     if (!params.wb_enable)
         return bytes;
     for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<uint8_t>(std::clamp(params.wb_gains[i] * 64.f, 0.f, 255.f));
+        bytes[i] = static_cast<uint8_t>(clamp_parameter(params.wb_gains[i] * 64.f, 0.f, 255.f, 64.f));
     return bytes;
 }
 

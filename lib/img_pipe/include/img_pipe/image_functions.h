@@ -49,7 +49,8 @@ struct gamma_table_pair
 // Maps plane 0 of "Y800", "YU8p", "Y16 " and "YUGp" images through the table; other formats stay unchanged.
 void apply_lut(transform_state& state, const img::img_descriptor& image, const gamma_table_pair* tables);
 
-void transform_pol_fmt_to_visualization(transform_state& state, const img::img_descriptor& dst,
+// A polarized image's visualization; false, with dst unchanged, when no backend serves the images.
+bool transform_pol_fmt_to_visualization(transform_state& state, const img::img_descriptor& dst,
                                         const img::img_descriptor& src, int32_t mode);
 void transform_pol_accu_adi_rgb(transform_state& state, const img::img_descriptor& dst,
                                 const img::img_descriptor& adi_plane, const img::img_descriptor& colour_a,

@@ -5,10 +5,19 @@
 
 #include <img/img_descriptor.h>
 
+// The library's entry. What it checks of a descriptor: a FourCC, width and height above 0, pixel memory in every
+// plane of the format, and, for a format it knows, a size that fits 32 bits and rows at least one line apart (a
+// negative pitch is a bottom-up image); a descriptor that fails is refused and nothing is written. Flags 0 and 1
+// (rows above, rows below) belong to the stripes the library cuts itself and are cleared here.
+// What it cannot check and the caller keeps:
+// - each plane's buffer covers (rows - 1) x |pitch| + one line from its data pointer;
+// - pitches and data pointers are multiples of the format's sample size (2 bytes for 16-bit samples, 4 for float);
+// - dst does not overlap src; an image changed in place goes through the in-place overload.
+// The image functions of img_pipe::functions check nothing: their callers pass images that meet all of this.
 namespace img_pipe {
 
-// Converts src into dst's format with every adjustment off; false when no transform exists for the pair, and dst is
-// then not written.
+// Converts src into dst's format with every adjustment off; false when no transform exists for the pair, or a step
+// of it could not run, and dst is then not written.
 bool transform_pipe(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                     const transform_options& options);
 

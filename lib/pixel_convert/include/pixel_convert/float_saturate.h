@@ -13,4 +13,11 @@ constexpr T saturate_truncate(float v, float top) noexcept
     return static_cast<T>(std::min(v, top));
 }
 
+// A float parameter limited to [low, high]; infinities take the nearer end. A NaN has no place in the range and
+// stands for the parameter's neutral value, which std::clamp would pass on as NaN.
+constexpr float clamp_parameter(float v, float low, float high, float neutral) noexcept
+{
+    return v != v ? neutral : std::clamp(v, low, high);
+}
+
 } // namespace pixel_convert

@@ -3,6 +3,7 @@
 #include "sample_vectors.h"
 
 #include <pixel_convert/colour_coefficients.h>
+#include <pixel_convert/float_saturate.h>
 #include <pixel_convert/portable/colour_adjustment.h>
 #include <pixel_convert/portable/image_rows.h>
 
@@ -199,7 +200,7 @@ void mix_chroma(const img::img_descriptor& image, Load load, Mix mix) noexcept
 
 hue_rotation clamped_rotation(const adjustment_params& params) noexcept
 {
-    return hue_rotation_coeffs(std::clamp(params.saturation, 0.f, 3.99999f), params.hue);
+    return hue_rotation_coeffs(clamp_parameter(params.saturation, 0.f, 3.99999f, 1.f), params.hue);
 }
 
 } // namespace

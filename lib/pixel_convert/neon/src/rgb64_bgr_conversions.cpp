@@ -73,8 +73,9 @@ void rgb64_to_bayer16_row(uint8_t* dst, const uint8_t* src, int32_t width) noexc
 
 constexpr int blue = 0, green = 1, red = 2;
 
-// Luma of 16-bit channels in 1/32768 units; the weights sum to 32766.
-constexpr uint16_t luma16_blue = 3735, luma16_green = 19234, luma16_red = 9797;
+// Luma of 16-bit channels in 1/32768 units: 0.114, 0.587 and 0.299 scaled, the two with the largest remainders
+// rounded up, so that they sum to 32768 and every grey maps to itself. Within 2 of the float luma.
+constexpr uint16_t luma16_blue = 3735, luma16_green = 19235, luma16_red = 9798;
 
 inline uint16x8_t luma16_of(const uint16x8x4_t& in) noexcept
 {
@@ -88,10 +89,11 @@ inline uint16x8_t luma16_of(const uint16x8x4_t& in) noexcept
     return vcombine_u16(vqshrn_n_u32(low, 15), vqshrn_n_u32(high, 15));
 }
 
-// Luma of 8-bit channels in 1/128 units; the weights sum to 127.
+// Luma of 8-bit channels in 1/128 units; the weights sum to 128, so every grey maps to itself, and no colour is
+// more than 1 from the float luma (all 2^24 checked).
 inline uint8x8_t luma8_of(uint8x8_t b, uint8x8_t g, uint8x8_t r) noexcept
 {
-    uint16x8_t sum = vmull_u8(b, vdup_n_u8(14));
+    uint16x8_t sum = vmull_u8(b, vdup_n_u8(15));
     sum = vmlal_u8(sum, g, vdup_n_u8(75));
     sum = vmlal_u8(sum, r, vdup_n_u8(38));
     return vqrshrn_n_u16(sum, 7);

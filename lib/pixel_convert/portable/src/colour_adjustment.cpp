@@ -2,6 +2,7 @@
 #include "pixel_convert/portable/image_rows.h"
 
 #include <pixel_convert/colour_coefficients.h>
+#include <pixel_convert/float_saturate.h>
 
 #include <img/fourcc.h>
 
@@ -126,7 +127,7 @@ void saturation_hue_8(img::img_descriptor image, const adjustment_params& params
 {
     if (!is_one_of(image.fourcc, {"YU8p"}) || (params.saturation == 1.f && params.hue == 0.f))
         return;
-    const auto h = hue_rotation_coeffs(std::clamp(params.saturation, 0.f, 3.99999f), params.hue);
+    const auto h = hue_rotation_coeffs(clamp_parameter(params.saturation, 0.f, 3.99999f, 1.f), params.hue);
     const int32_t a = std::clamp(static_cast<int32_t>(32.f * h.p), -128, 127);
     const int32_t b = std::clamp(static_cast<int32_t>(32.f * h.q), -128, 127);
     mix_chroma_planes<uint8_t, 255, 32>(image, a, b, static_cast<int32_t>(256.f * h.r));
@@ -136,7 +137,7 @@ void saturation_hue_16(img::img_descriptor image, const adjustment_params& param
 {
     if (!is_one_of(image.fourcc, {"YUGp"}) || (params.saturation == 1.f && params.hue == 0.f))
         return;
-    const auto h = hue_rotation_coeffs(std::clamp(params.saturation, 0.f, 3.99999f), params.hue);
+    const auto h = hue_rotation_coeffs(clamp_parameter(params.saturation, 0.f, 3.99999f, 1.f), params.hue);
     mix_chroma_planes<uint16_t, 65535, 64>(image, static_cast<int32_t>(64.f * h.p), static_cast<int32_t>(64.f * h.q),
                                           static_cast<int32_t>(65536.f * h.r));
 }
