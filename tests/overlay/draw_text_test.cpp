@@ -240,8 +240,10 @@ void store_box(guarded_image& frame, std::string_view text, int32_t scale, int32
         for (int32_t px = x; px < limit; ++px)
         {
             const auto bit = text_bit_at(text, scale, px - x, py - y);
+            if (!bit)
+                continue;
             const uint32_t value = *bit ? text_value : box_value;
-            if (bit && writer.drawn(value))
+            if (writer.drawn(value))
                 writer.store(frame.image.planes[0].data + py * frame.pitch, px, value);
         }
 }
