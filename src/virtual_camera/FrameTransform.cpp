@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace VirtualCamera {
 namespace {
@@ -18,16 +19,6 @@ bool has_pixels(const img::img_descriptor& image) noexcept
 {
     return image.width != 0 && image.height != 0 && image.planes[0].pitch != 0 && image.fourcc != 0 &&
            image.planes[0].data != nullptr;
-}
-
-const img::img_descriptor& intermediate_for(transform::context& ctx, const img::img_descriptor& src)
-{
-    const auto type = img::img_type_of(src);
-    if (ctx.intermediate.planes[0].data == nullptr || img::img_type_of(ctx.intermediate) != type) {
-        ctx.intermediate_storage.assign(static_cast<std::size_t>(std::max(type.size, 0)), 0);
-        ctx.intermediate = img::allocate_image(type, ctx.intermediate_storage.data());
-    }
-    return ctx.intermediate;
 }
 
 // Rebuilt only when the parameters or the image size change: the gain map costs a square root per pixel.
@@ -56,22 +47,94 @@ const effects::channel_lut* tone_table(transform::context& ctx, const device_pro
     return &*ctx.tone_lut;
 }
 
-// A BGR24 buffer needs no conversion: the effected rows are written straight into it, shifted by the offsets.
-void render_into_bgr24(transform::context& ctx, const effects::effect_plan& plan, const img::img_descriptor& src,
-                       const img::img_descriptor& dst, int32_t offset_x, int32_t offset_y)
+// Bands of about this many bytes of BGR24 rows stay in the second-level cache with their converted rows.
+constexpr int64_t band_bytes = 64 * 1024;
+
+// Rows per band: an even number, so that every band starts on an even row of the buffer, as rows whose pattern
+// repeats every second row (Bayer layouts) need.
+int32_t band_rows(int32_t width, int32_t height) noexcept
+{
+    const int64_t rows = band_bytes / (int64_t{width} * 3) / 2 * 2;
+    return static_cast<int32_t>(std::clamp<int64_t>(rows, 2, std::max(height, 2)));
+}
+
+// Rows first .. first + count - 1 of an image.
+img::img_descriptor rows_of(img::img_descriptor image, int32_t first, int32_t count) noexcept
+{
+    shift_image_region(image, 0, first);
+    image.height = count;
+    image.data_size = static_cast<int32_t>(std::min<int64_t>(image.data_size, int64_t{count} * image.planes[0].pitch));
+    return image;
+}
+
+// The band image of `count` rows of `width` pixels; the storage grows to the largest band and stays.
+img::img_descriptor band_image(transform::context& ctx, int32_t width, int32_t rows, int32_t count)
+{
+    const int32_t pitch = width * 3;
+    const auto bytes = static_cast<std::size_t>(pitch) * static_cast<std::size_t>(rows);
+    if (ctx.band_storage.size() < bytes)
+        ctx.band_storage.resize(bytes);
+    return img::make_img_descriptor(bgr24, width, count, pitch * count, 0, ctx.band_storage.data(), pitch);
+}
+
+// The overlay, drawn in parts as rows of the buffer are written; nothing without one.
+struct overlay_rows
+{
+    const img_overlay::frame_information* overlay;
+    img::img_descriptor buffer; // the whole buffer, unshifted
+
+    void draw(int32_t first, int32_t end) const noexcept
+    {
+        if (overlay != nullptr && first < end)
+        {
+            img::img_descriptor image = buffer;
+            overlay->draw(image, {first, end});
+        }
+    }
+};
+
+// The effected window of src, shifted by the offsets, into dst band by band: a BGR24 buffer takes the effected rows
+// straight, any other format gets each band converted from a band of BGR24 rows. Each band gets its part of the
+// overlay after it is written; the rows no band writes keep their zeros and get theirs first.
+void render_in_bands(transform::context& ctx, const effects::effect_plan& plan, const img::img_descriptor& src,
+                     const img::img_descriptor& dst, int32_t offset_x, int32_t offset_y, const overlay_rows& overlay)
 {
     img::img_descriptor from = src;
     img::img_descriptor to = dst;
     apply_image_offsets(from, to, offset_x, offset_y);
     const bool drawable = has_pixels(from) && has_pixels(to);
     clear_uncovered(dst, drawable ? to : img::img_descriptor{});
-    if (!drawable)
+    if (!drawable) {
+        overlay.draw(0, dst.height);
         return;
-    // Where the shifted window starts in the effected image.
+    }
+    // Where the shifted window starts in the effected image, and in the buffer.
     const int64_t skipped = from.planes[0].data - src.planes[0].data;
     const auto origin_y = static_cast<int32_t>(skipped / src.planes[0].pitch);
     const auto origin_x = static_cast<int32_t>(skipped % src.planes[0].pitch / 3);
-    effects::render_effects(plan, src, to, origin_x, origin_y, ctx.scratch_row);
+    const auto first_row = static_cast<int32_t>((to.planes[0].data - dst.planes[0].data) / dst.planes[0].pitch);
+    overlay.draw(0, first_row);
+    overlay.draw(first_row + to.height, dst.height);
+
+    const bool converted = dst.fourcc != bgr24;
+    const int32_t rows = band_rows(from.width, to.height);
+    for (int32_t j = 0; j < to.height; j += rows) {
+        const int32_t count = std::min(rows, to.height - j);
+        const auto target = rows_of(to, j, count);
+        if (!converted) {
+            effects::render_effects(plan, src, target, origin_x, origin_y + j, ctx.scratch_row);
+        } else {
+            const auto band = band_image(ctx, from.width, rows, count);
+            effects::render_effects(plan, src, band, origin_x, origin_y + j, ctx.scratch_row);
+            if (!img_pipe::transform_pipe(*ctx.conversion_state, target, band, {0, 0})) {
+                // No conversion for the pair: the buffer keeps its zeros.
+                img::clear_image(to);
+                overlay.draw(first_row, first_row + to.height);
+                return;
+            }
+        }
+        overlay.draw(first_row + j, first_row + j + count);
+    }
 }
 
 } // namespace
@@ -127,27 +190,20 @@ void transform_image(stream_runtime_state& runtime, const device_properties& pro
         runtime.transform_context = transform::make_context();
     auto& ctx = *runtime.transform_context;
 
-    const img::img_descriptor* work = &src;
-    bool rendered = false; // straight into the buffer, nothing left to convert
+    std::optional<img_overlay::frame_information> information;
+    if (properties.GeneratorShowDeviceOverlay)
+        information.emplace(dst, stamp.frame_id, stamp.timestamp_ns, stamp.complete);
+    const overlay_rows overlay{information ? &*information : nullptr, dst};
+
     if (transform_needed(properties) && src.fourcc == bgr24) {
         if (properties.VignetteEnable)
             refresh_vignette(ctx, properties, src);
         const auto plan = effects::make_effect_plan(properties, ctx.vignette.get(), tone_table(ctx, properties));
-        if (dst.fourcc == bgr24) {
-            render_into_bgr24(ctx, plan, src, dst, properties.OffsetX, properties.OffsetY);
-            rendered = true;
-        } else {
-            const auto& intermediate = intermediate_for(ctx, src);
-            effects::render_effects(plan, src, intermediate, 0, 0, ctx.scratch_row);
-            work = &intermediate;
-        }
+        render_in_bands(ctx, plan, src, dst, properties.OffsetX, properties.OffsetY, overlay);
+        return;
     }
-    if (!rendered)
-        convert_to_stream_format(*ctx.conversion_state, *work, dst, properties.OffsetX, properties.OffsetY);
-    if (properties.GeneratorShowDeviceOverlay) {
-        img::img_descriptor unshifted = dst;
-        img_overlay::draw_frame_information(unshifted, stamp.frame_id, stamp.timestamp_ns, stamp.complete);
-    }
+    convert_to_stream_format(*ctx.conversion_state, src, dst, properties.OffsetX, properties.OffsetY);
+    overlay.draw(0, dst.height);
 }
 
 } // namespace VirtualCamera

@@ -18,8 +18,8 @@ namespace transform {
 // Per-device working state of the transform path; lives from the first transformed frame to the acquisition stop.
 struct context
 {
-    std::vector<uint8_t> intermediate_storage;
-    img::img_descriptor intermediate; // same type as the last source image; empty until first needed
+    // Effected BGR24 rows on their way into a buffer of another format, one band at a time; empty until needed.
+    std::vector<uint8_t> band_storage;
     img_pipe::transform_state_ptr conversion_state;
     // The flat-field context of the vignetting, with the parameters it was built from; none until first needed.
     img_filter::filter::ffc::vignette_parameters vignette_parameters;
@@ -55,7 +55,8 @@ struct frame_stamp
 
 // Transform path for a BGR24 src: effects when asked for, offsets, conversion into dst's format, under the device's
 // transform mutex, then the frame-information overlay when the properties ask for it. Every byte of dst that gets
-// no pixel is zeroed.
+// no pixel is zeroed. With effects the frame goes through in bands of rows: each band is effected, converted and
+// overlaid while it is in cache, with the bytes a whole-frame pass in that order would give.
 void transform_image(stream_runtime_state& runtime, const device_properties& properties,
                      const img::img_descriptor& src, const img::img_descriptor& dst, const frame_stamp& stamp = {});
 

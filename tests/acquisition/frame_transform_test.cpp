@@ -2,8 +2,12 @@
 
 #include "virtual_camera/FrameTransform.h"
 #include "virtual_camera/ImageOffsets.h"
+#include "virtual_camera/overlay/frame_overlay.h"
 
 #include <img/fourcc.h>
+#include <img/fourcc_names.h>
+#include <img/pixel_format_info.h>
+#include <img_pipe/transform_table.h>
 
 #include <gtest/gtest.h>
 
@@ -163,5 +167,57 @@ INSTANTIATE_TEST_SUITE_P(
                     clearing_case{"PlainMonoBeyond", "Y800", 1, 1, 0, -9, false, true},
                     clearing_case{"PlainWordsShifted", "Y16 ", 2, 2, -3, 1, false, true}),
     [](const auto& info) { return std::string{info.param.name}; });
+
+// With effects the frame goes through in bands of rows (effected, converted, overlaid); every single-plane format the
+// pipeline makes from BGR8 gets the bytes of the whole-frame steps one after the other: the effects into a full
+// image, its conversion with the offsets, the overlay.
+TEST(TransformImage, BandsGiveTheBytesOfTheWholeFrameSteps)
+{
+    constexpr int32_t w = 497; // bands of 42 rows: the overlay's first line crosses a band edge
+    constexpr int32_t h = 131;
+    constexpr int32_t padding = 3;
+    bgr_image src{w, h};
+    for (std::size_t i = 0; i < src.bytes.size(); ++i)
+        src.bytes[i] = static_cast<uint8_t>(i * 131 + i / 7);
+    device_properties p;
+    p.Gain = 2.5;
+    p.Gamma = 0.8;
+    p.VignetteEnable = true;
+    p.ReverseY = true;
+    p.GeneratorShowDeviceOverlay = true;
+    const frame_stamp stamp{42, 123456789, true};
+
+    const auto vignette = img_filter::filter::ffc::make_vignette_ffc_context(
+        {p.VignetteParamAmount, p.VignetteParamPower, p.VignetteParamInnerOffset, p.VignetteParamOuterOffset}, w, h);
+    const auto tone = effects::make_tone_lut(effects::tone_parameters::of(p));
+    bgr_image effected{w, h};
+    std::vector<uint8_t> scratch;
+    effects::render_effects(effects::make_effect_plan(p, vignette.get(), &tone), src.view(), effected.view(), 0, 0,
+                            scratch);
+
+    auto formats = img_pipe::transform_targets(img::make_fourcc("BGR3"));
+    formats.push_back(img::make_fourcc("BGR3"));
+    std::erase_if(formats, [](uint32_t fourcc) { return img::plane_count(fourcc) > 1; });
+    ASSERT_GE(formats.size(), 10u);
+    for (const uint32_t fourcc : formats)
+        for (const auto& [offset_x, offset_y] : {std::pair{0, 0}, std::pair{3, 5}, std::pair{-2, -7}}) {
+            p.OffsetX = offset_x;
+            p.OffsetY = offset_y;
+            const int32_t pitch = img::line_bytes(fourcc, w) + padding;
+            const auto buffer = [&](std::vector<uint8_t>& memory) {
+                return img::make_img_descriptor(fourcc, w, h, pitch * h, 0, memory.data(), pitch);
+            };
+            std::vector<uint8_t> expected(static_cast<std::size_t>(pitch * h), 0);
+            const auto state = img_pipe::create_transform_state({1, nullptr, false});
+            convert_to_stream_format(*state, effected.view(), buffer(expected), offset_x, offset_y);
+            auto expected_view = buffer(expected);
+            img_overlay::draw_frame_information(expected_view, stamp.frame_id, stamp.timestamp_ns, stamp.complete);
+
+            std::vector<uint8_t> banded(expected.size(), 0xEE);
+            stream_runtime_state runtime;
+            transform_image(runtime, p, src.view(), buffer(banded), stamp);
+            EXPECT_EQ(banded, expected) << img::fourcc_name(fourcc) << " offsets " << offset_x << "," << offset_y;
+        }
+}
 
 } // namespace

@@ -227,4 +227,82 @@ TEST(DrawText, PlanarImagesGetTheTextInTheirFirstPlaneOnly)
     }
 }
 
+// The box drawn pixel by pixel through the writer's store, row by row and left to right, as far as the drawable
+// width: what draw_text must give however it groups the pixels into runs and rows.
+void store_box(guarded_image& frame, std::string_view text, int32_t scale, int32_t x, int32_t y,
+               img_overlay::colour_pair colours)
+{
+    const auto& writer = *img_overlay::find_pixel_writer(frame.image.fourcc);
+    const uint32_t text_value = writer.native(static_cast<uint32_t>(colours));
+    const uint32_t box_value = writer.native(static_cast<uint32_t>(colours >> 32));
+    const int32_t limit = img_overlay::drawable_width(writer, frame.image.fourcc, frame.image.width);
+    for (int32_t py = y; py < frame.image.height; ++py)
+        for (int32_t px = x; px < limit; ++px)
+        {
+            const auto bit = text_bit_at(text, scale, px - x, py - y);
+            if (!bit)
+                continue;
+            const uint32_t value = *bit ? text_value : box_value;
+            if (writer.drawn(value))
+                writer.store(frame.image.planes[0].data + py * frame.pitch, px, value);
+        }
+}
+
+// A background whose every byte differs from its neighbours', so that a pixel left alone shows.
+guarded_image busy_frame(const char* name, int32_t width, int32_t height)
+{
+    guarded_image frame(fourcc_of(name), width, height);
+    for (int32_t py = 0; py < height; ++py)
+        for (int32_t b = 0; b < frame.line_bytes; ++b)
+            frame.at(b, py) = static_cast<uint8_t>(b * 29 + py * 7 + 1);
+    return frame;
+}
+
+constexpr img_overlay::colour_pair colour_cases[] = {0xFF2040C0'FFE0D0A0ull, 0x00000000'FFE0D0A0ull,
+                                                     0xFF2040C0'00000000ull};
+
+// Runs, rows copied within a glyph row and fills give the bytes of single stores, in every layout, at a scale
+// that repeats rows, with either colour transparent, and clipped at the right edge.
+TEST(DrawText, EveryLayoutGivesThePixelStores)
+{
+    constexpr int32_t width = 46, height = 30, scale = 3;
+    for (const char* name : drawable_layouts)
+        for (const auto colours : colour_cases)
+            for (const int32_t x : {3, width - 30})
+            {
+                auto drawn = busy_frame(name, width, height);
+                draw_text(drawn.image, {x, 2}, scale, "Hi", colours);
+                auto stored = busy_frame(name, width, height);
+                store_box(stored, "Hi", scale, x, 2, colours);
+                ASSERT_EQ(drawn.bytes, stored.bytes) << name << " colours " << std::hex << colours << std::dec
+                                                     << " at " << x;
+            }
+}
+
+// Drawn band by band through row windows, the text gives what one call over the whole image gives, whichever rows
+// of a glyph row's repeats fall into a band.
+TEST(DrawText, RowWindowsTogetherGiveTheWholeBox)
+{
+    constexpr int32_t width = 40, height = 33, scale = 3;
+    for (const char* name : {"Y800", "BGR3", "RGB6", "YUY2", "Y10p"})
+        for (const auto colours : colour_cases)
+        {
+            auto whole = busy_frame(name, width, height);
+            draw_text(whole.image, {1, 4}, scale, "Ok", colours);
+            for (const int32_t band : {1, 2, 4, 5, 7})
+            {
+                auto banded = busy_frame(name, width, height);
+                for (int32_t first = 0; first < height; first += band)
+                    draw_text(banded.image, {1, 4}, scale, "Ok", colours, {first, first + band});
+                ASSERT_EQ(banded.bytes, whole.bytes) << name << " bands of " << band;
+            }
+            // A window without box rows draws nothing.
+            auto outside = busy_frame(name, width, height);
+            const auto before = outside.bytes;
+            draw_text(outside.image, {1, 4}, scale, "Ok", colours, {0, 4});
+            draw_text(outside.image, {1, 4}, scale, "Ok", colours, {30, height});
+            EXPECT_EQ(outside.bytes, before) << name;
+        }
+}
+
 } // namespace

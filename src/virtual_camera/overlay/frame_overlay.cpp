@@ -1,34 +1,20 @@
 #include "virtual_camera/overlay/frame_overlay.h"
 
 #include <img/fourcc_names.h>
-#include <img/overlay/draw_text.h>
 
 #include <fmt/format.h>
 
-#include <array>
-#include <string_view>
+#include <algorithm>
 
 namespace img_overlay {
 namespace {
 
-constexpr std::size_t max_line_length = 128;
-
-class overlay_line
+template <typename Line, typename... Args>
+void format_line(Line& line, fmt::format_string<Args...> format, Args&&... args)
 {
-public:
-    template <typename... Args>
-    // Written in the body: clang takes text_ in length_'s initializer for uninitialized, though it comes first.
-    explicit overlay_line(fmt::format_string<Args...> format, Args&&... args)
-    {
-        length_ = fmt::format_to_n(text_.data(), text_.size(), format, std::forward<Args>(args)...).out - text_.data();
-    }
-
-    std::string_view text() const noexcept { return {text_.data(), static_cast<std::size_t>(length_)}; }
-
-private:
-    std::array<char, max_line_length> text_{};
-    std::ptrdiff_t length_ = 0;
-};
+    const auto written = fmt::format_to_n(line.text.data(), line.text.size(), format, std::forward<Args>(args)...);
+    line.length = std::min(written.size, line.text.size());
+}
 
 } // namespace
 
@@ -37,21 +23,34 @@ int32_t frame_overlay_scale(int32_t image_width) noexcept
     return image_width / 1024 + 1;
 }
 
-void draw_frame_information(img::img_descriptor& image, uint64_t frame_id, uint64_t timestamp_ns,
-                            bool complete) noexcept
+frame_information::frame_information(const img::img_descriptor& image, uint64_t frame_id, uint64_t timestamp_ns,
+                                     bool complete) noexcept
+    : scale_(frame_overlay_scale(image.width))
 {
     try
     {
-        const int32_t scale = frame_overlay_scale(image.width);
-        const overlay_line frame_line("frm: [{:5}] cam-time={:12} complete?={}", frame_id, timestamp_ns, complete);
-        const overlay_line type_line("tx: {}", img::img_type_to_string(img::img_type_of(image)));
-        draw_text(image, {10, 30 * scale + 10}, scale, frame_line.text(), red_on_white);
-        draw_text(image, {10, 40 * scale + 10}, scale, type_line.text(), red_on_white);
+        format_line(frame_line_, "frm: [{:5}] cam-time={:12} complete?={}", frame_id, timestamp_ns, complete);
+        format_line(type_line_, "tx: {}", img::img_type_to_string(img::img_type_of(image)));
+        formatted_ = true;
     }
     catch (...)
     {
         // Naming the image type allocates; without memory the frame simply goes out without its overlay.
     }
+}
+
+void frame_information::draw(img::img_descriptor& image, row_window rows) const noexcept
+{
+    if (!formatted_)
+        return;
+    draw_text(image, {10, 30 * scale_ + 10}, scale_, frame_line_.view(), red_on_white, rows);
+    draw_text(image, {10, 40 * scale_ + 10}, scale_, type_line_.view(), red_on_white, rows);
+}
+
+void draw_frame_information(img::img_descriptor& image, uint64_t frame_id, uint64_t timestamp_ns,
+                            bool complete) noexcept
+{
+    frame_information(image, frame_id, timestamp_ns, complete).draw(image);
 }
 
 } // namespace img_overlay

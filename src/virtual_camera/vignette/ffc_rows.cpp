@@ -12,11 +12,13 @@ namespace {
 constexpr float saturating_gain = 256.0f; // every non-zero value times this gives 255
 constexpr float integer_range = 2147483648.0f;
 
-// (trunc(v x 2 gain) + 1) / 2 is v x gain rounded: doubling is exact, and the products stay below 2^17.
+// (trunc(v x 2 gain) + 1) / 2 is v x gain rounded: doubling is exact, and the products stay below 2^17. Limited
+// before the halving, to 2 x 255, it needs no limit after; the value converted from a 32-bit integer spares the
+// vectorizer a widening step.
 inline uint8_t corrected(uint8_t value, float doubled) noexcept
 {
-    const auto twice = static_cast<int32_t>(static_cast<float>(value) * doubled);
-    return static_cast<uint8_t>(std::min((twice + 1) >> 1, 255));
+    const auto twice = static_cast<int32_t>(static_cast<float>(int32_t{value}) * doubled);
+    return static_cast<uint8_t>((std::min(twice, 2 * 255) + 1) >> 1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace img_overlay {
 namespace {
@@ -93,7 +94,7 @@ int32_t centred(int32_t requested, int64_t box_extent, int32_t image_extent) noe
 } // namespace
 
 void draw_text(img::img_descriptor& image, text_position position, int32_t scale, std::string_view text,
-               colour_pair colours) noexcept
+               colour_pair colours, row_window rows) noexcept
 {
     if (text.empty() || scale <= 0 || image.width <= 0 || image.height <= 0)
         return;
@@ -123,17 +124,39 @@ void draw_text(img::img_descriptor& image, text_position position, int32_t scale
         if (bg.drawn)
             writer->fill(row_at(row), x, border_span, bg.value);
     };
+    // The image rows of one glyph row are alike where every box pixel is written and each pixel has bytes of its
+    // own: the first one drawn is copied onto the others.
+    const bool rows_alike = fg.drawn && bg.drawn && writer->group_pixels == 1;
+    const auto span_offset = static_cast<std::ptrdiff_t>(x) * writer->group_bytes;
+    const auto span_bytes = static_cast<std::size_t>(border_span) * static_cast<std::size_t>(writer->group_bytes);
 
+    const int32_t end = std::min(image.height, rows.end);
+    const auto in_window = [&](int32_t row) { return row >= rows.first; };
     int32_t row = y; // inside the image: y was checked or centred above
-    draw_border_row(row++);
+    if (row >= end)
+        return;
+    if (in_window(row))
+        draw_border_row(row);
+    ++row;
     for (int glyph_row = 0; glyph_row < 8; ++glyph_row)
+    {
+        const uint8_t* drawn = nullptr;
         for (int32_t s = 0; s < scale; ++s, ++row)
         {
-            if (row >= image.height)
+            if (row >= end)
                 return;
+            if (!in_window(row))
+                continue;
+            if (rows_alike && drawn != nullptr)
+            {
+                std::memcpy(row_at(row) + span_offset, drawn + span_offset, span_bytes);
+                continue;
+            }
             draw_text_row(box_row(*writer, row_at(row), x, limit), text, glyph_row, scale, fg, bg);
+            drawn = row_at(row);
         }
-    if (row < image.height)
+    }
+    if (row < end && in_window(row))
         draw_border_row(row);
 }
 

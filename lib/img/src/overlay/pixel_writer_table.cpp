@@ -166,12 +166,32 @@ void fill_by_store(uint8_t* row, int32_t x, int32_t count, uint32_t value) noexc
         Layout::store(row, x + i, value);
 }
 
+// Pixels of bytes of their own are alike: one is stored, then the filled part is copied onto the rest, doubling.
+template <typename Layout>
+void fill_by_copy(uint8_t* row, int32_t x, int32_t count, uint32_t value) noexcept
+{
+    if (count <= 0)
+        return;
+    Layout::store(row, x, value);
+    uint8_t* first = row + static_cast<std::ptrdiff_t>(x) * Layout::group_bytes;
+    const auto total = static_cast<std::size_t>(count) * Layout::group_bytes;
+    for (std::size_t filled = Layout::group_bytes; filled < total;)
+    {
+        const std::size_t copied = std::min(filled, total - filled);
+        std::memcpy(first + filled, first, copied);
+        filled += copied;
+    }
+}
+
 template <typename Layout>
 constexpr pixel_writer make_writer() noexcept
 {
     constexpr bool has_fill = requires(uint8_t* row) { Layout::fill(row, 0, 0, 0u); };
     if constexpr (has_fill)
         return {Layout::native, Layout::drawn, &Layout::store, &Layout::fill, Layout::group_pixels,
+                Layout::group_bytes};
+    else if constexpr (Layout::group_pixels == 1)
+        return {Layout::native, Layout::drawn, &Layout::store, &fill_by_copy<Layout>, Layout::group_pixels,
                 Layout::group_bytes};
     else
         return {Layout::native, Layout::drawn, &Layout::store, &fill_by_store<Layout>, Layout::group_pixels,

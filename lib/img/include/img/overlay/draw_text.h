@@ -21,10 +21,18 @@ using colour_pair = uint64_t;
 inline constexpr colour_pair red_on_white = 0xFFFFFFFF'FF0000FFull;
 inline constexpr colour_pair white_on_red = 0xFF0000FF'FFFFFFFFull;
 
+// Rows first .. end - 1 of an image: a caller writing an image band by band draws the part of the text in each.
+struct row_window
+{
+    int32_t first = 0;
+    int32_t end = INT32_MAX;
+};
+
 // Draws one line of text in the 8x8 font, each glyph pixel magnified scale times, inside a box with a one-pixel
-// border and one-pixel gaps, straight into the image; clipped at the right and bottom edges. Images without a pixel
-// writer, empty text, scales below 1 and positions outside the image draw nothing.
+// border and one-pixel gaps, straight into the image; clipped at the right and bottom edges, and to the rows of
+// the window (the box is placed in the whole image all the same). Images without a pixel writer, empty text,
+// scales below 1 and positions outside the image draw nothing.
 void draw_text(img::img_descriptor& image, text_position position, int32_t scale, std::string_view text,
-               colour_pair colours) noexcept;
+               colour_pair colours, row_window rows = {}) noexcept;
 
 } // namespace img_overlay
