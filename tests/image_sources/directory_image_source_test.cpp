@@ -218,9 +218,13 @@ TEST_F(DirectorySource, KeepsEachDecodedImageUntilItsFileChanges)
     start(dir.path());
     ASSERT_TRUE(same_pixels(frames(1).at(0), first));
 
-    write_image(file, second);
-    ASSERT_EQ(fs::file_size(file), size);
-    fs::last_write_time(file, written);
+    // Written elsewhere and renamed over it, so that the worker never lists a half-made change.
+    const temp_dir elsewhere;
+    const auto replacement = elsewhere / "a.bmp";
+    write_image(replacement, second);
+    ASSERT_EQ(fs::file_size(replacement), size);
+    fs::last_write_time(replacement, written);
+    fs::rename(replacement, file);
     expect_next_frame(offer(), first);
 
     fs::last_write_time(file, written + std::chrono::seconds{1});
