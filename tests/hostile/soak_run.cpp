@@ -44,18 +44,16 @@ constexpr int device_count = 4;
 constexpr int buffers_per_stream = 16;
 constexpr auto stall_limit = std::chrono::seconds(30);
 // Memory is sampled once a round, when every stream has stopped, and judged by its trend over the later half
-// of the rounds: the first ones fill the allocator's per-thread pools and whatever the changes cache, growth
-// that ends. Two measures. The heap's bytes in use, which a leak raises by its size at once: a leak of a few
-// kilobytes per round shows as thousands of KiB per thousand rounds, healthy runs stay within tens. And
-// resident memory, which also sees memory taken outside the heap, but moves in steps of about a MiB when the
-// allocator's pools grow, now and then even late in a healthy run, and hides a small leak while it fills the
-// free room those pools hold: its limit is loose.
+// of the rounds: the first ones fill the allocator's pools and whatever the changes cache, growth that ends.
+// Two measures: the heap's bytes in use, which a leak raises by its size at once, and resident memory, which
+// also sees memory taken outside the heap. A leak of a few kilobytes per round shows as thousands of KiB per
+// thousand rounds; healthy runs stay within tens.
 struct memory_measure {
     const char* name;
     double limit_kib_per_thousand_rounds;
 };
 constexpr memory_measure heap_in_use{"heap in use", 512};
-constexpr memory_measure resident{"resident memory", 4096};
+constexpr memory_measure resident{"resident memory", 1024};
 // Fewer rounds than this in the later half leave the trend to noise: the memory is then not judged.
 constexpr std::size_t rounds_to_judge = 200;
 
@@ -261,6 +259,10 @@ void touch_buffer(Testing::ProducerModule& gentl, DS_HANDLE stream, BUFFER_HANDL
 
 int main(int argc, char** argv)
 {
+    // Blocks of 128 KiB and more (buffers, frames, decoded images) are mapped on their own and given back when
+    // freed, as they are before glibc first raises its threshold: carved from the allocator's pools, which
+    // never shrink, they make the resident memory grow in steps of a frame now and then, with no leak.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 600;
     const FrameSources sources;
     const std::vector<Change> changes = change_plan(sources);
