@@ -1,15 +1,22 @@
 // The virtual stream through the loaded producer: the buffer cycle of a consumer at the device's
-// maximum rate, and the achieved against the requested frame rate.
+// maximum rate, the achieved against the requested frame rate, and the rate of an image folder.
 #include "support/AllocationCounter.h"
 #include "support/MemcpyLimit.h"
 #include "support/ProducerSession.h"
 
 #include <benchmark/benchmark.h>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace GenTL;
@@ -23,22 +30,30 @@ uint64_t steady_now_ns()
                                      .count());
 }
 
-// One benchmark run of the device: 640x480 Mono8, exposure and link limit out of the way, `rate`
-// requested, `buffer_count` buffers queued, acquiring from construction to destruction.
+using Settings = std::vector<std::pair<const char*, std::string>>;
+
+// 640x480 Mono8 at `rate`, exposure and link limit out of the way.
+Settings mono8_settings(double rate, bool transform)
+{
+    return {
+        {"Width", "640"},
+        {"Height", "480"},
+        {"PixelFormat", "Mono8"},
+        {"GeneratorTransformEnable", transform ? "true" : "false"},
+        {"ExposureAuto", "Off"},
+        {"ExposureTime", "1"},
+        {"DeviceLinkThroughputLimitMode", "Off"},
+        {"AcquisitionFrameRate", std::to_string(rate)},
+    };
+}
+
+// One benchmark run of the device with the given settings, `buffer_count` buffers queued, acquiring from
+// construction to destruction.
 class AcquisitionRun {
 public:
-    AcquisitionRun(benchmark::State& state, double rate, bool transform, std::size_t buffer_count) : s_(qrv_bench::shared_session())
+    AcquisitionRun(benchmark::State& state, const Settings& settings, std::size_t buffer_count)
+        : s_(qrv_bench::shared_session())
     {
-        const std::pair<const char*, std::string> settings[] = {
-            {"Width", "640"},
-            {"Height", "480"},
-            {"PixelFormat", "Mono8"},
-            {"GeneratorTransformEnable", transform ? "true" : "false"},
-            {"ExposureAuto", "Off"},
-            {"ExposureTime", "1"},
-            {"DeviceLinkThroughputLimitMode", "Off"},
-            {"AcquisitionFrameRate", std::to_string(rate)},
-        };
         for (const auto& [name, value] : settings) {
             if (const auto failure = s_.set(name, value); !failure.empty()) {
                 state.SkipWithError((std::string(name) + " = " + value + ": " + failure).c_str());
@@ -101,7 +116,7 @@ double percentile(std::vector<double>& values, double fraction)
 void BM_BufferCycle_MaxRate(benchmark::State& state)
 {
     const bool transform = state.range(0) != 0;
-    AcquisitionRun run(state, 1e6, transform, 16);
+    AcquisitionRun run(state, mono8_settings(1e6, transform), 16);
     if (!run.started())
         return;
     std::vector<double> wake_us;
@@ -140,7 +155,7 @@ BENCHMARK(BM_BufferCycle_MaxRate)->ArgName("transform")->Arg(0)->Arg(1)->UseReal
 void BM_Pacing(benchmark::State& state)
 {
     const auto requested = static_cast<double>(state.range(0));
-    AcquisitionRun run(state, requested, false, 16);
+    AcquisitionRun run(state, mono8_settings(requested, false), 16);
     if (!run.started())
         return;
     uint64_t first = 0;
@@ -163,5 +178,91 @@ void BM_Pacing(benchmark::State& state)
     state.counters["error_pct"] = achieved > 0.0 ? (achieved - requested) / requested * 100.0 : -100.0;
 }
 BENCHMARK(BM_Pacing)->ArgName("fps")->Arg(30)->Arg(120)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A folder of distinct 1920 x 1080 PNG images, written once per process and removed at its end.
+class ImageFolder {
+public:
+    static constexpr int image_count = 8;
+
+    ImageFolder() : path_(std::filesystem::temp_directory_path() / ("qrv_bench_folder_" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(path_);
+        for (int i = 0; i < image_count; ++i) {
+            cv::Mat image(1080, 1920, CV_8UC3);
+            // Smooth runs and busy stretches, another mix in every image, as in a photograph.
+            image.forEach<cv::Vec3b>([i](cv::Vec3b& pixel, const int* at) {
+                const int y = at[0];
+                const int x = at[1];
+                pixel = cv::Vec3b(static_cast<uint8_t>(x / 8 + y / 4 + 17 * i), static_cast<uint8_t>((x * y) / 512 + 29 * i),
+                                  static_cast<uint8_t>(((x ^ y) & 0x3f) + 53 * i));
+            });
+            cv::imwrite((path_ / ("frame" + std::to_string(i) + ".png")).string(), image);
+        }
+    }
+    ~ImageFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ImageFolder(const ImageFolder&) = delete;
+    ImageFolder& operator=(const ImageFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// An image folder streamed as BGR8 at 30 fps, the consumer queueing every buffer again at once. The first
+// pass decodes every file (first_pass_fps); later passes use the decoded images the source keeps, and their
+// rate, counted by the consumer's clock, is the benchmark's (achieved_fps).
+void BM_ImageFolder(benchmark::State& state)
+{
+    static const ImageFolder folder;
+    constexpr double requested = 30.0;
+    const Settings settings = {
+        {"GeneratorSourcePath", folder.path().string()},
+        {"Width", "1920"},
+        {"Height", "1080"},
+        {"PixelFormat", "BGR8"},
+        {"GeneratorTransformEnable", "true"},
+        {"ExposureAuto", "Off"},
+        {"ExposureTime", "1"},
+        {"DeviceLinkThroughputLimitMode", "Off"},
+        {"AcquisitionFrameRate", std::to_string(requested)},
+    };
+    {
+        AcquisitionRun run(state, settings, 8);
+        if (!run.started())
+            return;
+        const auto take = [&run] {
+            const auto frame = run.wait_frame();
+            if (frame.buffer != nullptr)
+                run.requeue(frame.buffer);
+            return frame.buffer != nullptr;
+        };
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < ImageFolder::image_count; ++i) {
+            if (!take()) {
+                state.SkipWithError("no frame within a second");
+                return;
+            }
+        }
+        const auto first_pass = std::chrono::steady_clock::now();
+        for (auto _ : state) {
+            if (!take()) {
+                state.SkipWithError("no frame within a second");
+                break;
+            }
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - first_pass).count();
+        state.counters["requested_fps"] = requested;
+        state.counters["first_pass_fps"] =
+            ImageFolder::image_count / std::chrono::duration<double>(first_pass - start).count();
+        state.counters["achieved_fps"] = static_cast<double>(state.iterations()) / seconds;
+    }
+    qrv_bench::shared_session().set("GeneratorSourcePath", "");
+}
+BENCHMARK(BM_ImageFolder)->Iterations(90)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -31,7 +31,11 @@ for target in "${targets[@]}"; do
   mkdir -p "$scratch" "$build_dir/findings/$target" "$build_dir/workdir/$target"
   # Port writes may reach commands that save files: keep them out of the tree.
   cd "$build_dir/workdir/$target"
+  # The port-write target looks for leaks itself after closing the producer, when none of the
+  # producer's threads runs (see the target); libFuzzer's check after each input would run beside them.
+  options=()
+  [ "$target" != port_writes ] || options+=(-detect_leaks=0)
   "$build_dir/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-    -artifact_prefix="$build_dir/findings/$target/" -print_final_stats=1 \
+    -artifact_prefix="$build_dir/findings/$target/" -print_final_stats=1 "${options[@]}" \
     "$scratch" "$root/tests/fuzz/$target/corpus"
 done

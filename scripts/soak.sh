@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Soak run, not part of the suite: four devices acquiring at a high rate while features and frame
 # sources (pattern, image file, image directory) change and user sets load between runs, for the given
-# seconds (default 600) after a warm-up. Builds in build-soak/ (Release).
-# Fails when resident memory grew, a frame was lost (a frame ID skipped), incomplete or short, or a
-# feature change did not return or was answered otherwise than meant.
+# seconds (default 600). Builds in build-soak/ (Release).
+# Fails when memory (the heap's bytes in use, and resident memory) keeps growing with the change rounds over
+# the later half of the run (judged once there are 400 rounds, two minutes or more), a frame was lost (a frame
+# ID skipped), incomplete or short, or a feature change did not return or was answered otherwise than meant.
 #   soak.sh [seconds]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -11,6 +11,10 @@
 #include <exception>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
+
+#include <fmt/ranges.h>
 
 namespace VirtualCamera {
 namespace {
@@ -22,22 +26,12 @@ constexpr std::array<std::string_view, 7> image_extensions{".bmp", ".dib", ".jpg
 // How long the worker rests after a pass that found nothing to deliver, so an empty directory is no busy loop.
 constexpr std::chrono::milliseconds idle_after_empty_pass{100};
 
-// The entries of a directory, walked with the non-throwing calls: a directory that vanishes or cannot be read
-// ends the walk quietly instead of throwing on the worker.
-template <typename Visit>
-void for_each_entry(const fs::path& directory, Visit&& visit)
-{
-    std::error_code ec;
-    fs::directory_iterator it{directory, ec};
-    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-        if (!visit(*it))
-            return;
-    }
-}
+struct listed_image {
+    fs::path file;
+    file_stamp stamp;
+};
 
-} // namespace
-
-directory_image_generator::file_stamp directory_image_generator::stamp_of(const fs::directory_entry& entry) noexcept
+file_stamp stamp_of(const fs::directory_entry& entry) noexcept
 {
     std::error_code ec;
     file_stamp stamp;
@@ -45,6 +39,25 @@ directory_image_generator::file_stamp directory_image_generator::stamp_of(const 
     stamp.size = entry.file_size(ec);
     return stamp;
 }
+
+// The accepted image files of a directory in the order it lists them; none when it cannot be read. The listing
+// is read in one go: no directory stays open while the worker waits for buffers or decodes, and a directory
+// that vanishes ends the listing quietly instead of throwing.
+std::optional<std::vector<listed_image>> list_image_files(const fs::path& directory)
+{
+    std::error_code ec;
+    std::vector<listed_image> images;
+    fs::directory_iterator it{directory, ec};
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        if (is_accepted_image_file(*it))
+            images.push_back({it->path(), stamp_of(*it)});
+    }
+    if (ec)
+        return std::nullopt;
+    return images;
+}
+
+} // namespace
 
 bool is_accepted_image_file(const fs::directory_entry& entry)
 {
@@ -58,17 +71,11 @@ bool is_accepted_image_file(const fs::directory_entry& entry)
 
 std::optional<std::pair<int32_t, int32_t>> directory_image_generator::native_image_size()
 {
-    std::optional<std::pair<int32_t, int32_t>> size;
-    for_each_entry(directory_, [&size](const fs::directory_entry& entry) {
-        if (!is_accepted_image_file(entry))
-            return true;
-        const auto image = decode_colour_image(entry.path());
-        if (image.empty())
-            return true;
-        size = std::pair{image.cols, image.rows};
-        return false;
-    });
-    return size;
+    for (const auto& listed : list_image_files(directory_).value_or(std::vector<listed_image>{})) {
+        if (const auto image = decode_colour_image(listed.file); !image.empty())
+            return std::pair{image.cols, image.rows};
+    }
+    return std::nullopt;
 }
 
 GenTL::Error directory_image_generator::start_worker()
@@ -89,11 +96,10 @@ void directory_image_generator::stop_worker()
 void directory_image_generator::directory_worker(std::stop_token stop)
 {
     uint64_t frame_index = 0;
-    undecodable_files undecodable;
     while (!stop.stop_requested()) {
         uint64_t filled = 0;
         try {
-            filled = serve_one_pass(stop, frame_index, undecodable);
+            filled = serve_one_pass(stop, frame_index);
         } catch (const std::exception& e) {
             // Nothing may end the worker but a stop request.
             if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::err))
@@ -106,36 +112,53 @@ void directory_image_generator::directory_worker(std::stop_token stop)
     }
 }
 
-uint64_t directory_image_generator::serve_one_pass(const std::stop_token& stop, uint64_t& frame_index,
-                                                   undecodable_files& undecodable)
+uint64_t directory_image_generator::serve_one_pass(const std::stop_token& stop, uint64_t& frame_index)
 {
+    const auto listing = list_image_files(directory_);
+    if (!listing)
+        return 0;
+    if (listing->empty() && !std::exchange(told_no_image_files_, true)) {
+        if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::warn))
+            logger->warn("'{}' holds no image file to stream: only names ending in {} are read, letter case as "
+                         "written",
+                         directory_.string(), fmt::join(image_extensions, " "));
+    }
+    std::vector<fs::path> files;
+    files.reserve(listing->size());
+    for (const auto& listed : *listing)
+        files.push_back(listed.file);
+    decoded_.keep_only(files);
+
     uint64_t filled = 0;
-    for_each_entry(directory_, [&](const fs::directory_entry& entry) {
+    for (const auto& [file, stamp] : *listing) {
         // Checked before every file, so a stop never waits for the rest of the pass to decode.
         if (stop.stop_requested())
-            return false;
-        if (!is_accepted_image_file(entry))
-            return true;
-        const auto stamp = stamp_of(entry);
-        if (const auto known = undecodable.find(entry.path()); known != undecodable.end() && known->second == stamp)
-            return true;
-        auto image = decode_colour_image(entry.path());
-        if (image.empty()) {
-            undecodable.insert_or_assign(entry.path(), stamp);
-            if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::warn))
-                logger->warn("Skipped '{}': not readable as an image", entry.path().string());
-            return true;
-        }
+            break;
+        auto image = image_of(file, stamp);
+        if (image.empty())
+            continue;
         const auto buffer = wait_free_buffer(stop);
         if (!buffer)
-            return false; // stopping
+            break; // stopping
         deliver_decoded_image(*sink().device_state(), *buffer, image, frame_index);
         push_finished_buffer(buffer);
         ++frame_index;
         ++filled;
-        return true;
-    });
+    }
     return filled;
+}
+
+cv::Mat directory_image_generator::image_of(const fs::path& file, const file_stamp& stamp)
+{
+    if (auto kept = decoded_.find(file, stamp))
+        return *std::move(kept);
+    auto image = decode_colour_image(file);
+    if (image.empty()) {
+        if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::warn))
+            logger->warn("Skipped '{}': not readable as an image", file.string());
+    }
+    decoded_.store(file, stamp, image);
+    return image;
 }
 
 GenTL::Expected<std::unique_ptr<generator_source_base>> create_directory_generator(generator_sink_base& sink,

@@ -1,23 +1,27 @@
 #pragma once
+#include "virtual_camera/DecodedImageCache.h"
 #include "virtual_camera/PushGeneratorSource.h"
 
 #include "gentl_producer/Error.h"
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <map>
 #include <mutex>
 #include <stop_token>
 #include <thread>
 
 namespace VirtualCamera {
 
-// Cycles through the image files of a directory in the order the file system lists them, decoding each file
-// again when its turn comes, in a worker of its own.
+// Cycles through the image files of a directory in the order the file system lists them, in a worker of its
+// own. Decoded images are kept while they fit a byte budget, so a file is decoded again only once it changed.
 class directory_image_generator : public push_generator_source_base {
 public:
+    // Pixels kept per source: 256 MiB, about forty 1920 x 1080 colour images.
+    static constexpr std::size_t decoded_bytes_budget = std::size_t{256} << 20;
+
     directory_image_generator(generator_sink_base& sink, std::filesystem::path directory)
         : push_generator_source_base(sink), directory_(std::move(directory))
     {
@@ -32,21 +36,17 @@ protected:
     void stop_worker() override;
 
 private:
-    // A file's size and modification time: a file that did not decode is tried again only once it changed.
-    struct file_stamp {
-        std::filesystem::file_time_type written{};
-        std::uintmax_t size = 0;
-        bool operator==(const file_stamp&) const = default;
-    };
-    using undecodable_files = std::map<std::filesystem::path, file_stamp>;
-    static file_stamp stamp_of(const std::filesystem::directory_entry& entry) noexcept;
-
     void directory_worker(std::stop_token stop);
 
-    // One walk over the directory; the number of frames it filled.
-    uint64_t serve_one_pass(const std::stop_token& stop, uint64_t& frame_index, undecodable_files& undecodable);
+    // One walk over the directory's listing; the number of frames it filled.
+    uint64_t serve_one_pass(const std::stop_token& stop, uint64_t& frame_index);
+    // The file's image, decoded unless the cache holds this version of it; empty when it does not decode.
+    cv::Mat image_of(const std::filesystem::path& file, const file_stamp& stamp);
 
     const std::filesystem::path directory_;
+    // The worker's alone; kept across runs, freed with the source.
+    decoded_image_cache decoded_{decoded_bytes_budget};
+    bool told_no_image_files_ = false; // the worker said once that the directory holds no file it reads
     std::mutex idle_mutex_;
     std::condition_variable_any idle_wake_; // only a stop request ends the wait after an empty pass
     std::jthread worker_;

@@ -1,9 +1,10 @@
 // Soak run (scripts/soak.sh, not part of the suite): four devices acquire at a high rate for the given
-// seconds (after a warm-up of at most 90 s) while another thread changes features and frame sources (the pattern, an image file and a
+// seconds while another thread changes features and frame sources (the pattern, an image file and a
 // directory of images that the run writes itself) and, with acquisition stopped between rounds, loads
-// user sets. Prints the delivered, lost and incomplete frames of each device and the resident memory
-// before and after; fails when the memory grew, a frame was lost or damaged that the consumer did not
-// cause, a change was refused that should have been accepted, or a change stalled.
+// user sets. Prints the delivered, lost and incomplete frames of each device and the memory through the run;
+// fails when the memory kept growing with the rounds in the later half of the run, a frame was lost or
+// damaged that the consumer did not cause, a change was refused that should have been accepted, or a change
+// stalled.
 //
 // Frame IDs: a source numbers only the frames it fills, from 0 each time it is configured (every start
 // and every change of frame source). A frame dropped because no buffer was queued (an underrun, the
@@ -16,6 +17,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <unistd.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -41,10 +43,19 @@ namespace {
 constexpr int device_count = 4;
 constexpr int buffers_per_stream = 16;
 constexpr auto stall_limit = std::chrono::seconds(30);
-// The warm-up ends after this many rounds in a row that left the resident memory below its highest value so
-// far, or at the limit.
-constexpr int settled_rounds = 10;
-constexpr auto warm_up_limit = std::chrono::seconds(90);
+// Memory is sampled once a round, when every stream has stopped, and judged by its trend over the later half
+// of the rounds: the first ones fill the allocator's pools and whatever the changes cache, growth that ends.
+// Two measures: the heap's bytes in use, which a leak raises by its size at once, and resident memory, which
+// also sees memory taken outside the heap. A leak of a few kilobytes per round shows as thousands of KiB per
+// thousand rounds; healthy runs stay within tens.
+struct memory_measure {
+    const char* name;
+    double limit_kib_per_thousand_rounds;
+};
+constexpr memory_measure heap_in_use{"heap in use", 512};
+constexpr memory_measure resident{"resident memory", 1024};
+// Fewer rounds than this in the later half leave the trend to noise: the memory is then not judged.
+constexpr std::size_t rounds_to_judge = 200;
 
 long resident_kib()
 {
@@ -59,6 +70,33 @@ long resident_kib()
         status.ignore(4096, '\n');
     }
     return -1;
+}
+
+struct memory_sample {
+    long resident_kib = 0;
+    long heap_kib = 0; // allocated and not yet freed, in the heap's pools and mapped on their own
+};
+
+memory_sample sample_memory()
+{
+    const auto heap = mallinfo2();
+    return {resident_kib(), static_cast<long>((heap.uordblks + heap.hblkhd) / 1024)};
+}
+
+// The trend of a memory measure over rounds, in KiB per round: the median of the slopes between every pair of
+// samples (Theil-Sen), which a few jumps of the allocator do not move the way they move a least-squares line.
+double growth_per_round(const std::vector<long>& kib)
+{
+    std::vector<double> slopes;
+    slopes.reserve(kib.size() * (kib.size() - 1) / 2);
+    for (std::size_t i = 0; i < kib.size(); ++i)
+        for (std::size_t j = i + 1; j < kib.size(); ++j)
+            slopes.push_back(static_cast<double>(kib[j] - kib[i]) / static_cast<double>(j - i));
+    if (slopes.empty())
+        return 0.0;
+    const auto middle = slopes.begin() + static_cast<std::ptrdiff_t>(slopes.size() / 2);
+    std::nth_element(slopes.begin(), middle, slopes.end());
+    return *middle;
 }
 
 std::string id_at(GC_ERROR (*query)(void*, uint32_t, char*, size_t*), void* owner, uint32_t index)
@@ -221,6 +259,10 @@ void touch_buffer(Testing::ProducerModule& gentl, DS_HANDLE stream, BUFFER_HANDL
 
 int main(int argc, char** argv)
 {
+    // Blocks of 128 KiB and more (buffers, frames, decoded images) are mapped on their own and given back when
+    // freed, as they are before glibc first raises its threshold: carved from the allocator's pools, which
+    // never shrink, they make the resident memory grow in steps of a frame now and then, with no leak.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 600;
     const FrameSources sources;
     const std::vector<Change> changes = change_plan(sources);
@@ -303,10 +345,6 @@ int main(int argc, char** argv)
             }
         });
 
-    // Memory counts from the end of a warm-up: the first rounds fill whatever caches the changes use, and the
-    // allocator's pools grow until every kind of thread (each run starts a new acquisition thread, and a
-    // directory source a worker) has allocated what it needs. The warm-up ends once rounds no longer raise
-    // the resident memory.
     uint64_t change_failures = 0;   // refusals that were meant to be accepted
     uint64_t expected_refusals = 0; // the path that does not exist
     uint64_t accepted = 0;
@@ -317,8 +355,12 @@ int main(int argc, char** argv)
     // A change that does not return is a stall: the watchdog below reports which one and ends the run.
     std::atomic<int64_t> change_since{0}; // steady clock, ns; 0 between changes
     std::atomic<const char*> change_feature{nullptr};
+    // Memory after every round, sampled when every stream has stopped; written by the changer and read once it
+    // ended.
+    std::vector<memory_sample> memory_by_round;
+    memory_by_round.reserve(static_cast<std::size_t>(seconds) * 20 + 1000); // no growth of its own to measure
     auto change_round = [&] {
-        for (const Change& change : changes)
+        for (const Change& change : changes) {
             for (Camera& camera : cameras) {
                 const auto start = std::chrono::steady_clock::now();
                 change_feature = change.feature.c_str();
@@ -355,24 +397,15 @@ int main(int argc, char** argv)
                 }
                 std::this_thread::sleep_for(2ms);
             }
+            if (change.kind == step::stop_stream)
+                memory_by_round.push_back(sample_memory());
+        }
     };
-    std::atomic<long> before{-1};
+    const memory_sample at_start = sample_memory();
     std::atomic<bool> stop_changes{false};
     std::atomic<bool> changes_ended{false};
-    uint64_t rounds = 0;
-    uint64_t warm_up_rounds = 0;
     std::thread changer([&] {
-        const auto warm_up_end = std::chrono::steady_clock::now() + warm_up_limit;
-        long highest = -1;
-        for (int steady = 0; steady < settled_rounds && std::chrono::steady_clock::now() < warm_up_end;) {
-            change_round();
-            ++warm_up_rounds;
-            const long now = resident_kib();
-            steady = now > highest ? 0 : steady + 1;
-            highest = std::max(highest, now);
-        }
-        before = resident_kib();
-        for (rounds = 0; !stop_changes; ++rounds)
+        while (!stop_changes)
             change_round();
         changes_ended = true;
     });
@@ -381,8 +414,6 @@ int main(int argc, char** argv)
         const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
         return since != 0 && std::chrono::nanoseconds(now - since) > stall_limit;
     };
-    while (before < 0 && !stalled())
-        std::this_thread::sleep_for(100ms);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end && !stalled())
         std::this_thread::sleep_for(100ms);
@@ -397,7 +428,6 @@ int main(int argc, char** argv)
         std::_Exit(3);
     }
     changer.join();
-    const long after = resident_kib();
     stop = true;
     for (auto& consumer : consumers)
         consumer.join();
@@ -420,21 +450,39 @@ int main(int argc, char** argv)
         camera.features.reset();
     }
     gentl.GCCloseLib();
-    std::printf("change rounds %llu after %llu of warm-up, accepted changes %llu, refused as meant %llu, "
-                "refused wrongly %llu\n",
-                count(rounds), count(warm_up_rounds), count(accepted), count(expected_refusals),
-                count(change_failures));
+    const std::size_t rounds = memory_by_round.size();
+    std::printf("change rounds %llu, accepted changes %llu, refused as meant %llu, refused wrongly %llu\n",
+                count(rounds), count(accepted), count(expected_refusals), count(change_failures));
     for (const auto& [feature, reason] : refusals)
         std::printf("  %s refused: %s\n", feature.c_str(), reason.c_str());
     std::printf("slowest change: %s, %lld ms\n", slowest_change.c_str(),
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()));
-    std::printf("resident memory: %ld KiB before, %ld KiB after\n", before.load(), after);
     std::printf("handles left %llu, objects left %llu\n", static_cast<unsigned long long>(gentl.HandleMapCount()),
                 static_cast<unsigned long long>(gentl.ObjectTrackerCount()));
-    // A few pages of allocator noise are no growth.
-    const bool grew = after > before + 4096;
-    if (grew)
-        std::printf("FAIL: memory grew by %ld KiB\n", after - before);
+    bool grew = false;
+    for (const auto& [measure, kib] : {std::pair{heap_in_use, &memory_sample::heap_kib},
+                                       std::pair{resident, &memory_sample::resident_kib}}) {
+        std::printf("%s (KiB): %ld at the start; after rounds", measure.name, at_start.*kib);
+        for (std::size_t tenth = 1; tenth <= 10; ++tenth)
+            if (const std::size_t round = rounds * tenth / 10; round > 0)
+                std::printf(" %zu: %ld", round, memory_by_round[round - 1].*kib);
+        std::printf("\n");
+        if (rounds - rounds / 2 < rounds_to_judge)
+            continue;
+        std::vector<long> later_half;
+        for (std::size_t round = rounds / 2; round < rounds; ++round)
+            later_half.push_back(memory_by_round[round].*kib);
+        const double growth = growth_per_round(later_half) * 1000.0;
+        std::printf("  trend over the later %zu rounds: %+.0f KiB per thousand rounds (limit %.0f)\n",
+                    later_half.size(), growth, measure.limit_kib_per_thousand_rounds);
+        if (growth > measure.limit_kib_per_thousand_rounds) {
+            grew = true;
+            std::printf("FAIL: %s grows with the rounds\n", measure.name);
+        }
+    }
+    if (rounds - rounds / 2 < rounds_to_judge)
+        std::printf("memory not judged: %zu rounds in the later half, %zu needed (run longer)\n", rounds - rounds / 2,
+                    rounds_to_judge);
     if (faults != 0)
         std::printf("FAIL: %llu frames lost or damaged by the producer\n", count(faults));
     if (change_failures != 0)

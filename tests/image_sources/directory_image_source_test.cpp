@@ -5,12 +5,17 @@
 
 #include "virtual_camera/DirectoryImageSource.h"
 
+#include "gentl_producer/Logging.h"
+
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <spdlog/sinks/ostream_sink.h>
 
 #include <chrono>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -198,6 +203,83 @@ TEST_F(DirectorySource, WithNothingDecodableItDeliversNothingUntilAnImageIsWritt
         expect_next_frame(offered, image);
         source->stop();
     }
+}
+
+// Decoded images are kept by the file's name, modification time and size: a file rewritten behind the
+// source's back with its old time and size keeps showing the kept image, a new time shows the new one.
+TEST_F(DirectorySource, KeepsEachDecodedImageUntilItsFileChanges)
+{
+    const auto first = solid_image(width, height, {10, 20, 30});
+    const auto second = solid_image(width, height, {40, 50, 60});
+    const auto file = dir / "a.bmp"; // uncompressed: both images make files of one size
+    write_image(file, first);
+    const auto written = fs::last_write_time(file);
+    const auto size = fs::file_size(file);
+    start(dir.path());
+    ASSERT_TRUE(same_pixels(frames(1).at(0), first));
+
+    // Written elsewhere and renamed over it, so that the worker never lists a half-made change.
+    const temp_dir elsewhere;
+    const auto replacement = elsewhere / "a.bmp";
+    write_image(replacement, second);
+    ASSERT_EQ(fs::file_size(replacement), size);
+    fs::last_write_time(replacement, written);
+    fs::rename(replacement, file);
+    expect_next_frame(offer(), first);
+
+    fs::last_write_time(file, written + std::chrono::seconds{1});
+    // The pass under way may still serve the kept image once; the next one reads the file again.
+    auto offered = offer();
+    auto buffer = wait_frame();
+    ASSERT_EQ(buffer, offered);
+    if (!same_pixels(frame_of(buffer, width, height), second))
+        expect_next_frame(offer(), second);
+}
+
+// The producer's log lines, in place of its own logger until destroyed.
+class captured_log {
+public:
+    captured_log()
+    {
+        logger_->set_pattern("%v");
+        GenTL::Producer::set_loggers(logger_, logger_);
+    }
+    ~captured_log() { GenTL::Producer::init_logging("image_sources"); }
+    captured_log(const captured_log&) = delete;
+    captured_log& operator=(const captured_log&) = delete;
+
+    std::string text() const
+    {
+        logger_->flush();
+        return text_.str();
+    }
+
+private:
+    std::ostringstream text_;
+    std::shared_ptr<spdlog::logger> logger_ =
+        std::make_shared<spdlog::logger>("capture", std::make_shared<spdlog::sinks::ostream_sink_mt>(text_));
+};
+
+TEST_F(DirectorySource, SaysOnceWhenTheDirectoryHoldsNoFileItReads)
+{
+    const captured_log log;
+    for (const char* name : {"b.JPG", "c.tif", "d.PNG", "e.webp", "f.txt"})
+        write_text(dir / name, "x");
+    start(dir.path());
+    const auto offered = offer();
+    std::this_thread::sleep_for(350ms); // several passes
+    EXPECT_EQ(source->next_frame(), nullptr);
+    const auto image = solid_image(width, height, {11, 12, 13});
+    write_image(dir / "a.png", image);
+    expect_next_frame(offered, image);
+
+    const std::string text = log.text();
+    const std::string said = fmt::format("'{}' holds no image file to stream: only names ending in .bmp .dib .jpg "
+                                         ".jpeg .png .gif .tiff are read, letter case as written",
+                                         dir.path().string());
+    const auto at = text.find(said);
+    EXPECT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.find(said, at + 1), std::string::npos) << text;
 }
 
 TEST_F(DirectorySource, SurvivesItsDirectoryVanishingAndServesItAgainWhenItReturns)

@@ -2,6 +2,8 @@
 // bytes). The producer must answer a code, and closing it must leave no handle or object behind.
 #include "FirstDevice.h"
 
+#include <sanitizer/lsan_interface.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -20,9 +22,21 @@ namespace {
 // before it is found again by running the corpus in the same order.
 // The device starts with small frames: a written AcquisitionStart prepares a whole frame, and at the default
 // 1920 x 1080 that filled most of the run.
+// Leaks are looked for after a close, when no thread of the producer runs, every `closes_per_leak_check`
+// closes (a check scans the whole heap) and at exit; scripts/fuzz.sh turns off libFuzzer's own check after
+// every input for this target. That one runs beside the producer's threads, and clang 14's LeakSanitizer does
+// not scan a live thread whose thread id an earlier, joined thread of the process had (ids wrap at pid_max):
+// it reported what an acquisition or image-folder thread held on its stack as leaked.
 class PortSession {
 public:
     static constexpr int inputs_per_session = 500;
+    static constexpr int closes_per_leak_check = 20;
+
+    static PortSession& session()
+    {
+        static PortSession one;
+        return one;
+    }
 
     PortSession()
     {
@@ -53,29 +67,44 @@ private:
         return true;
     }
 
+    void close()
+    {
+        gentl.GCCloseLib();
+        open_ = false;
+        if (gentl.HandleMapCount() != 0 || gentl.ObjectTrackerCount() != 0)
+            std::abort();
+        if (++closes_ % closes_per_leak_check == 0 && __lsan_do_recoverable_leak_check() != 0)
+            std::abort();
+    }
+
     void reopen()
     {
-        if (open_) {
-            gentl.GCCloseLib();
-            if (gentl.HandleMapCount() != 0 || gentl.ObjectTrackerCount() != 0)
-                std::abort();
-        }
+        if (open_)
+            close();
         const Testing::FirstDevice opened = Testing::open_first_device(gentl);
         ports_ = {opened.system, opened.iface, opened.device, opened.stream, opened.remote};
         open_ = true;
         inputs_ = 1;
+        // Registered after the producer's first open, so that it closes before the producer's statics go and
+        // before the sanitizer's leak check at exit.
+        static const bool closed_at_exit = std::atexit([] {
+            if (session().open_)
+                session().close();
+        }) == 0;
+        (void)closed_at_exit;
     }
 
     std::array<PORT_HANDLE, 5> ports_{};
     bool open_ = false;
     int inputs_ = 0;
+    int closes_ = 0;
 };
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static PortSession session;
+    PortSession& session = PortSession::session();
     const std::array<PORT_HANDLE, 5>& ports = session.ports();
 
     // Record: port (1), address (8), length (1), then that many bytes.
