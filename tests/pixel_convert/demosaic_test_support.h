@@ -185,7 +185,8 @@ inline image_buffer matrix_image(const matrix_channels& c, std::string_view dst,
                 if (dst == "YU8p")
                     out.row(1, y)[x] = static_cast<uint8_t>(g), out.row(2, y)[x] = static_cast<uint8_t>(b);
             } else if (dst == "RGB6") {
-                put16(0, 4 * x, y, b), put16(0, 4 * x + 1, y, g), put16(0, 4 * x + 2, y, r), put16(0, 4 * x + 3, y, 65535);
+                put16(0, 4 * x, y, b), put16(0, 4 * x + 1, y, g), put16(0, 4 * x + 2, y, r);
+                put16(0, 4 * x + 3, y, 65535);
             } else {
                 put16(0, x, y, r);
                 if (dst == "YUGp")
