@@ -343,7 +343,7 @@ cv::Mat opencv_demosaic(int code)
     return out;
 }
 
-void bm_demosaic(benchmark::State& state, pixel_convert::param_conversion_fn fn, uint32_t dst)
+void bm_demosaic(benchmark::State& state, pixel_convert::demosaic_fn fn, uint32_t dst)
 {
     frame out(dst);
     cv::Mat in = scene().rggb.clone();
@@ -375,7 +375,7 @@ void bm_opencv_demosaic(benchmark::State& state, int code)
 }
 
 // 16-bit sources have no reference: the kernel on a ramp, for the time only.
-void bm_demosaic16(benchmark::State& state, pixel_convert::param_conversion_fn fn, uint32_t dst, uint32_t src)
+void bm_demosaic16(benchmark::State& state, pixel_convert::demosaic_fn fn, uint32_t dst, uint32_t src)
 {
     frame out(dst);
     frame in(src);

@@ -23,21 +23,21 @@ using pixel_convert_test::test_image;
 const char* const bayer8_sources[] = {"BA81", "GBRG", "RGGB", "GRBG"};
 const char* const bayer16_sources[] = {"BG16", "GB16", "RG16", "BA16"};
 
-using pair_slot = pixel_convert::param_pair_resolver pixel_convert::conversion_backend_table::*;
+using pair_slot = pixel_convert::demosaic_resolver pixel_convert::conversion_backend_table::*;
 
-pixel_convert::param_conversion_fn neon_slot(pair_slot slot, std::string_view dst, std::string_view src,
+pixel_convert::demosaic_fn neon_slot(pair_slot slot, std::string_view dst, std::string_view src,
                                              int32_t width, int32_t height)
 {
     return (pixel_convert::neon::get_neon_backend_table().*slot)(img::img_type(fourcc(dst), width, height),
                                                                  img::img_type(fourcc(src), width, height));
 }
 
-pixel_convert::param_conversion_fn neon_edge(std::string_view dst, std::string_view src, int32_t width, int32_t height)
+pixel_convert::demosaic_fn neon_edge(std::string_view dst, std::string_view src, int32_t width, int32_t height)
 {
     return neon_slot(&pixel_convert::conversion_backend_table::find_by_edge, dst, src, width, height);
 }
 
-pixel_convert::param_conversion_fn neon_matrix(std::string_view dst, std::string_view src, int32_t width,
+pixel_convert::demosaic_fn neon_matrix(std::string_view dst, std::string_view src, int32_t width,
                                                int32_t height)
 {
     return neon_slot(&pixel_convert::conversion_backend_table::find_by_matrix, dst, src, width, height);
@@ -404,7 +404,7 @@ TEST(NeonMatrixDemosaic, StripeReadsTheRealNeighbourRows)
     {
         const char* dst;
         const char* src;
-        pixel_convert::param_conversion_fn fn;
+        pixel_convert::demosaic_fn fn;
     } cases[] = {{"BGR3", "RGGB", pixel_convert::neon::neon_matrix_demosaic_bayer8},
                  {"I420", "BA81", pixel_convert::neon::neon_matrix_demosaic_bayer8_to_i420},
                  {"YUGp", "GB16", pixel_convert::neon::neon_matrix_demosaic_bayer16}};

@@ -147,12 +147,13 @@ bool transform_pipe(transform_state& state, const img::img_descriptor& dst, cons
     if (!is_image(dst) || !is_image(src))
         return false;
     const auto kernel = find_transform(state, dst, src, params.options);
+    state.step_failed = false;
     if (kernel != nullptr)
         kernel(state, dst, src, params, result);
     else if (params.copy_if_no_transform)
         copy_without_transform(dst, src);
     state.scratch.reset();
-    return kernel != nullptr;
+    return kernel != nullptr && !state.step_failed;
 }
 
 bool transform_pipe(transform_state& state, const img::img_descriptor& image, const transform_pipe_params& params,
@@ -162,10 +163,11 @@ bool transform_pipe(transform_state& state, const img::img_descriptor& image, co
     if (!is_image(image))
         return false;
     const auto kernel = find_inplace_transform(state, image, params.options);
+    state.step_failed = false;
     if (kernel != nullptr)
         kernel(state, image, params, result);
     state.scratch.reset();
-    return kernel != nullptr;
+    return kernel != nullptr && !state.step_failed;
 }
 
 } // namespace img_pipe

@@ -44,6 +44,9 @@ struct transform_state
     std::unique_ptr<backend_list> backends; // in the order they are searched
     selection_counters counters;
     std::unique_ptr<lut_context, lut_context_deleter> lut; // made on first use
+    // Set during a call by a step whose implementation could not run (its memory was refused), so that the call
+    // reports failure; each call starts with it clear.
+    bool step_failed = false;
 
     // A piece of scratch for an image of the given format and dimensions; null when it does not fit.
     uint8_t* take_image(uint32_t fourcc, int32_t width, int32_t height) noexcept;

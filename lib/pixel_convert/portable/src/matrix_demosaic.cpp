@@ -510,7 +510,7 @@ private:
 
 } // namespace
 
-void matrix_demosaic_u16(img::img_descriptor dst, img::img_descriptor src, const transform_params& params) noexcept
+bool matrix_demosaic_u16(img::img_descriptor dst, img::img_descriptor src, const transform_params& params) noexcept
 {
     constexpr float top = 65535.f;
     if (dst.fourcc == img::make_fourcc("YUGp"))
@@ -521,9 +521,10 @@ void matrix_demosaic_u16(img::img_descriptor dst, img::img_descriptor src, const
         matrix_rows<uint16_t, rgb64_writer>(dst, src, params, top);
     else if (dst.fourcc == img::make_fourcc("Y16 "))
         matrix_rows<uint16_t, planes_writer<uint16_t, 1>>(dst, src, params, top);
+    return true;
 }
 
-void matrix_demosaic_u8(img::img_descriptor dst, img::img_descriptor src, const transform_params& params) noexcept
+bool matrix_demosaic_u8(img::img_descriptor dst, img::img_descriptor src, const transform_params& params) noexcept
 {
     constexpr float top = 255.f;
     if (dst.fourcc == img::make_fourcc("YU8p"))
@@ -532,20 +533,22 @@ void matrix_demosaic_u8(img::img_descriptor dst, img::img_descriptor src, const 
         matrix_rows<uint8_t, bgr_writer<uint8_t, 4>>(dst, src, params, top);
     else if (dst.fourcc == img::make_fourcc("BGR3"))
         matrix_rows<uint8_t, bgr_writer<uint8_t, 3>>(dst, src, params, top);
+    return true;
 }
 
-void matrix_demosaic_u8_to_i420(img::img_descriptor dst, img::img_descriptor src,
+bool matrix_demosaic_u8_to_i420(img::img_descriptor dst, img::img_descriptor src,
                                 const transform_params& params) noexcept
 {
     chroma_accumulators acc(dst.width / 2);
     if (!acc.valid())
-        return;
+        return false;
     matrix_rows<uint8_t>(dst, src, params, 255.f, [&](int32_t y) {
         return i420_writer{samples_of_plane_row<uint8_t>(dst, 0, y),
                            {samples_of_plane_row<uint8_t>(dst, 1, y / 2), samples_of_plane_row<uint8_t>(dst, 2, y / 2)},
                            {acc.first(), acc.second()},
                            (y & 1) != 0};
     });
+    return true;
 }
 
 } // namespace pixel_convert::portable
