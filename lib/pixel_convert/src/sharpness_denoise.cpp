@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 namespace pixel_convert {
 namespace {
@@ -103,41 +105,57 @@ void filter_plane(const img::img_descriptor& dst, const img::img_descriptor& src
 }
 
 using i32x8 = int32_t __attribute__((vector_size(32)));
+using i16x16 = int16_t __attribute__((vector_size(32)));
+using u16x16 = uint16_t __attribute__((vector_size(32)));
+using i16x8 = int16_t __attribute__((vector_size(16)));
 using f32x8 = float __attribute__((vector_size(32)));
+
+// The lanes a filter works in: for 8-bit samples 16 lanes of 16 bits (a window sums to at most 25 x 255), for
+// 16-bit samples 8 of 32 bits.
+template <typename T>
+struct lanes_of
+{
+    using sum = std::conditional_t<sizeof(T) == 1, int16_t, int32_t>;
+    using vector = std::conditional_t<sizeof(T) == 1, i16x16, i32x8>;
+    static constexpr int32_t count = sizeof(vector) / sizeof(sum);
+};
 
 // Wide vectors travel by reference only, and their helpers are always inlined: a call would pass them in the
 // registers of the baseline x86 level.
-[[gnu::always_inline]] inline void load_lanes(const int32_t* p, i32x8& out) noexcept
+template <typename V, typename S>
+[[gnu::always_inline]] inline void load_lanes(const S* p, V& out) noexcept
 {
     std::memcpy(&out, p, sizeof out);
 }
 
 // One output row, columns 2 to width-3, in runs of columns: each column's sums are made once and shared by the
 // five windows that hold it (the five rows, the middle three rows, and the row below less the row above); then
-// the pixels of the run, 8 lanes at a time, take their window's sum T and gradients from them.
+// the pixels of the run, a vector at a time, take their window's sum T and gradients from them.
 template <typename T, typename Pixels>
 [[gnu::always_inline]] inline void filter_row(T* out, const row_window<T>& r, int32_t width,
                                               const Pixels& pixels) noexcept
 {
-    constexpr int32_t run = 64, lanes = 8, margin = 4;
+    using S = typename lanes_of<T>::sum;
+    using V = typename lanes_of<T>::vector;
+    constexpr int32_t run = 512, lanes = lanes_of<T>::count, margin = 4;
     // Column x0 - 2 + i at index i; a run's last vector reads up to `lanes` entries past its columns.
-    int32_t five[run + margin + lanes], three[run + margin + lanes], across[run + margin + lanes];
-    int32_t centre[run + margin + lanes], result[run + lanes];
+    S five[run + margin + lanes], three[run + margin + lanes], across[run + margin + lanes];
+    S centre[run + margin + lanes], result[run + lanes];
     // Local copies: a store through `out` might otherwise change what `r` points at.
     const T *r0 = r[0], *r1 = r[1], *r2 = r[2], *r3 = r[3], *r4 = r[4];
     for (int32_t x0 = 2; x0 < width - 2; x0 += run) {
         const int32_t n = std::min(run, width - 2 - x0);
         for (int32_t i = 0; i < n + margin; ++i) {
             const int32_t x = x0 - 2 + i;
-            three[i] = r1[x] + r2[x] + r3[x];
-            five[i] = three[i] + r0[x] + r4[x];
-            across[i] = r3[x] - r1[x];
-            centre[i] = r2[x];
+            three[i] = static_cast<S>(r1[x] + r2[x] + r3[x]);
+            five[i] = static_cast<S>(three[i] + r0[x] + r4[x]);
+            across[i] = static_cast<S>(r3[x] - r1[x]);
+            centre[i] = static_cast<S>(r2[x]);
         }
         for (int32_t i = n + margin; i < n + margin + lanes; ++i)
             five[i] = three[i] = across[i] = centre[i] = 0;
         for (int32_t i = 0; i < n; i += lanes) {
-            i32x8 a, b, c, d, e, total, gx, gy, v, filtered;
+            V a, b, c, d, e, total, gx, gy, v, filtered;
             load_lanes(five + i, a), load_lanes(five + i + 1, b), load_lanes(five + i + 2, c);
             load_lanes(five + i + 3, d), load_lanes(five + i + 4, e);
             total = a + b + c + d + e;
@@ -154,50 +172,82 @@ template <typename T, typename Pixels>
     }
 }
 
-// Selections on whole vectors: the lesser and greater of each lane, a lane clamped.
+// Selections on whole vectors: the lesser of each lane and a limit, a lane clamped.
+template <typename V>
+using element_of = std::remove_cvref_t<decltype(std::declval<V>()[0])>;
+
 template <typename V, typename S>
 [[gnu::always_inline]] inline void lesser(V& v, S limit) noexcept
 {
-    v = v < limit ? v : V{} + limit;
+    const V high = V{} + static_cast<element_of<V>>(limit);
+    v = v < high ? v : high;
 }
 
 template <typename V, typename S>
 [[gnu::always_inline]] inline void clamp_lanes(V& v, S low, S high) noexcept
 {
-    v = v < low ? V{} + low : v;
-    v = high < v ? V{} + high : v;
+    const V lowest = V{} + static_cast<element_of<V>>(low), highest = V{} + static_cast<element_of<V>>(high);
+    v = v < lowest ? lowest : v;
+    v = highest < v ? highest : v;
 }
 
 // Twice the sum of the absolute 3 x 3 gradients, at most `limit`.
-[[gnu::always_inline]] inline void edge_measure(const i32x8& gx, const i32x8& gy, int32_t limit, i32x8& e) noexcept
+template <typename V>
+[[gnu::always_inline]] inline void edge_measure(const V& gx, const V& gy, int32_t limit, V& e) noexcept
 {
     e = 2 * ((gx < 0 ? -gx : gx) + (gy < 0 ? -gy : gy));
     lesser(e, limit);
 }
 
+// (x w + (255 - w) y) / 255 for x, y, w of 0 to 255: the sum fits 16 bits without sign.
+[[gnu::always_inline]] inline void blend_255(const i16x16& x, const i16x16& y, const i16x16& w, i16x16& out) noexcept
+{
+    const auto xu = reinterpret_cast<const u16x16&>(x), yu = reinterpret_cast<const u16x16&>(y);
+    const auto wu = reinterpret_cast<const u16x16&>(w);
+    out = reinterpret_cast<i16x16>((xu * wu + (255 - wu) * yu) / 255);
+}
+
+// (a x out - b x total) >> 12, whose products need 32 bits: one half of the lanes at a time.
+template <int Half>
+[[gnu::always_inline]] inline void sharpened_half(const i16x16& out, const i16x16& total, int32_t a, int32_t b,
+                                                  i16x8& result) noexcept
+{
+    constexpr int o = 8 * Half;
+    const i32x8 o32 = __builtin_convertvector(
+        __builtin_shufflevector(out, out, o, o + 1, o + 2, o + 3, o + 4, o + 5, o + 6, o + 7), i32x8);
+    const i32x8 t32 = __builtin_convertvector(
+        __builtin_shufflevector(total, total, o, o + 1, o + 2, o + 3, o + 4, o + 5, o + 6, o + 7), i32x8);
+    result = __builtin_convertvector((a * o32 - b * t32) >> 12, i16x8);
+}
+
 // The 8-bit luma: denoise pulls the sample towards the window mean where the edge is weak, sharpen pushes it
-// away from the window where the edge is strong; each step runs only when its gain is not 0.
+// away from the window where the edge is strong; each step runs only when its gain is not 0. Every value fits
+// its 16-bit lane; the sharpen step's products are made in 32 bits.
 template <bool Denoise, bool Sharpen>
 struct luma_pixels_8
 {
     sharpness_curve c;
 
-    [[gnu::always_inline]] void operator()(const i32x8& v, const i32x8& total, const i32x8& gx, const i32x8& gy,
-                                           i32x8& out) const noexcept
+    [[gnu::always_inline]] void operator()(const i16x16& v, const i16x16& total, const i16x16& gx, const i16x16& gy,
+                                           i16x16& out) const noexcept
     {
-        i32x8 e;
+        i16x16 e;
         edge_measure(gx, gy, 255, e);
         out = v;
         if constexpr (Denoise) {
-            i32x8 k = c.o + (c.g * (255 - e)) / 64;
+            i16x16 k = static_cast<int16_t>(c.o) + (static_cast<int16_t>(c.g) * (255 - e)) / 64;
             clamp_lanes(k, 0, 255);
-            const i32x8 mean = (total + 12) / 25;
-            out = (mean * k + (255 - k) * v) / 255;
+            const i16x16 mean = (total + 12) / 25;
+            blend_255(mean, v, k, out);
         }
         if constexpr (Sharpen) {
-            i32x8 boosted = (c.a * out - c.b * total) >> 12;
+            i16x8 halves[2];
+            sharpened_half<0>(out, total, c.a, c.b, halves[0]);
+            sharpened_half<1>(out, total, c.a, c.b, halves[1]);
+            i16x16 boosted = __builtin_shufflevector(halves[0], halves[1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                                                     13, 14, 15);
             clamp_lanes(boosted, 0, 255);
-            out = (boosted * e + (255 - e) * out) / 255;
+            blend_255(boosted, out, e, out);
         }
         clamp_lanes(out, 0, 255);
     }
@@ -234,8 +284,8 @@ struct luma_pixels_16
 
 struct box_mean
 {
-    [[gnu::always_inline]] void operator()(const i32x8&, const i32x8& total, const i32x8&, const i32x8&,
-                                           i32x8& out) const noexcept
+    template <typename V>
+    [[gnu::always_inline]] void operator()(const V&, const V& total, const V&, const V&, V& out) const noexcept
     {
         out = total / 25;
     }
