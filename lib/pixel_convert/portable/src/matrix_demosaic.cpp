@@ -2,7 +2,6 @@
 #include "pixel_convert/portable/image_rows.h"
 
 #include <pixel_convert/colour_coefficients.h>
-#include <pixel_convert/portable/bgr_interleave.h>
 #include <pixel_convert/portable/byte_vectors.h>
 
 #include <img/fourcc.h>
@@ -200,22 +199,44 @@ template <int Channels, typename Sample>
     std::memcpy(out, &bytes, sizeof bytes);
 }
 
-// A channel of 16 pixels of 0 to 65535: the words in pixel order, or their high bytes.
+// A channel of 16 pixels of 0 to 65535 as words in pixel order.
 [[gnu::always_inline]] inline void pixel_words(const i32x8 (&c)[2], u16x16& out) noexcept
 {
     low_words(c[0], c[1], out);
 }
 
-[[gnu::always_inline]] inline void pixel_bytes(const i32x8 (&c)[2], u8x16 (&out)[1]) noexcept
-{
-    u16x16 words;
-    pixel_words(c, words);
-    const u8x32& bytes = reinterpret_cast<const u8x32&>(words);
-    out[0] = __builtin_shufflevector(bytes, bytes, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
-}
-
 // The destinations. Each writes a whole block, or the first `count` pixels one by one (a row narrower than a
 // block), and repeats columns 2 and width-3 into the two border columns on each side.
+
+// The pixels of a block as words blue | green << 8 | red << 16 | 255 << 24 from channels of 0 to 255 (16-bit
+// channels shifted right by 8), 8 pixels a vector in pixel order: the two vectors of a pair of float vectors hold
+// 8 pixels of the block's first half and the 8 pixels half a block further on.
+template <typename Sample>
+[[gnu::always_inline]] inline void bgra_words(const block_channels<Sample>& c,
+                                              u32x8 (&words)[block_vectors<Sample>]) noexcept
+{
+    constexpr int vectors = block_vectors<Sample>, shift = 8 * (sizeof(Sample) - 1);
+    u32x8 w[vectors];
+    for (int v = 0; v < vectors; ++v)
+        w[v] = reinterpret_cast<u32x8>(c[2][v] >> shift) | reinterpret_cast<u32x8>(c[1][v] >> shift) << 8 |
+               reinterpret_cast<u32x8>(c[0][v] >> shift) << 16 | 0xFF000000u;
+    for (int p = 0; p < vectors / 2; ++p) {
+        words[p] = __builtin_shufflevector(w[2 * p], w[2 * p + 1], 0, 1, 2, 3, 8, 9, 10, 11);
+        words[vectors / 2 + p] = __builtin_shufflevector(w[2 * p], w[2 * p + 1], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+// Sixteen pixels of "BGR3" from their words: every fourth byte dropped.
+[[gnu::always_inline]] inline void store_bgr3_16(uint8_t* out, const u32x8& first, const u32x8& second) noexcept
+{
+    const u8x32& a = reinterpret_cast<const u8x32&>(first);
+    const u8x32& b = reinterpret_cast<const u8x32&>(second);
+    const u8x32 head = __builtin_shufflevector(a, b, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 16, 17, 18, 20, 21, 22, 24,
+                                               25, 26, 28, 29, 30, 32, 33, 34, 36, 37, 38, 40, 41);
+    const u8x16 tail = __builtin_shufflevector(b, b, 10, 12, 13, 14, 16, 17, 18, 20, 21, 22, 24, 25, 26, 28, 29, 30);
+    std::memcpy(out, &head, sizeof head);
+    std::memcpy(out + sizeof head, &tail, sizeof tail);
+}
 
 // Interleaved blue, green, red (and 255): channel 2 first. 16-bit channels give their high bytes.
 template <typename Sample, int Bytes>
@@ -227,11 +248,14 @@ struct bgr_writer
     bgr_writer(const img::img_descriptor& dst, int32_t y) noexcept : row(samples_of_plane_row<uint8_t>(dst, 0, y)) {}
     [[gnu::always_inline]] void block_at(int32_t x, const block_channels<Sample>& c) noexcept
     {
-        constexpr int halves = block_vectors<Sample> / 2;
-        u8x16 r[halves], g[halves], b[halves];
-        pixel_bytes(c[0], r), pixel_bytes(c[1], g), pixel_bytes(c[2], b);
-        for (int h = 0; h < halves; ++h)
-            interleave_16<Bytes>(row + Bytes * (x + 16 * h), {r[h], g[h], b[h]});
+        u32x8 words[block_vectors<Sample>];
+        bgra_words<Sample>(c, words);
+        if constexpr (Bytes == 4) {
+            std::memcpy(row + 4 * x, words, sizeof words);
+        } else {
+            for (int p = 0; p < block_vectors<Sample>; p += 2)
+                store_bgr3_16(row + 3 * (x + 8 * p), words[p], words[p + 1]);
+        }
     }
     void pixels_at(int32_t x, const block_channels<Sample>& c, int32_t count) noexcept
     {
