@@ -202,8 +202,7 @@ template <typename V>
 // (x w + (255 - w) y) / 255 for x, y, w of 0 to 255: the sum fits 16 bits without sign.
 [[gnu::always_inline]] inline void blend_255(const i16x16& x, const i16x16& y, const i16x16& w, i16x16& out) noexcept
 {
-    const auto xu = reinterpret_cast<const u16x16&>(x), yu = reinterpret_cast<const u16x16&>(y);
-    const auto wu = reinterpret_cast<const u16x16&>(w);
+    const auto xu = reinterpret_cast<u16x16>(x), yu = reinterpret_cast<u16x16>(y), wu = reinterpret_cast<u16x16>(w);
     out = reinterpret_cast<i16x16>((xu * wu + (255 - wu) * yu) / 255);
 }
 

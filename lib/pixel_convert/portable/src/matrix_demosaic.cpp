@@ -182,7 +182,7 @@ template <int Channels, typename Sample>
 // Narrowing back into pixel order. The low 16 bits of each lane of two vectors, within each 16-byte half.
 [[gnu::always_inline]] inline void low_words(const i32x8& a, const i32x8& b, u16x16& out) noexcept
 {
-    out = __builtin_shufflevector(reinterpret_cast<const u16x16&>(a), reinterpret_cast<const u16x16&>(b), 0, 2, 4, 6,
+    out = __builtin_shufflevector(reinterpret_cast<u16x16>(a), reinterpret_cast<u16x16>(b), 0, 2, 4, 6,
                                   16, 18, 20, 22, 8, 10, 12, 14, 24, 26, 28, 30);
 }
 
@@ -192,8 +192,8 @@ template <int Channels, typename Sample>
     u16x16 first, second;
     low_words(c[0], c[1], first);
     low_words(c[2], c[3], second);
-    const u8x32 bytes = __builtin_shufflevector(reinterpret_cast<const u8x32&>(first),
-                                                reinterpret_cast<const u8x32&>(second), 0, 2, 4, 6, 8, 10, 12, 14, 32,
+    const u8x32 bytes = __builtin_shufflevector(reinterpret_cast<u8x32>(first),
+                                                reinterpret_cast<u8x32>(second), 0, 2, 4, 6, 8, 10, 12, 14, 32,
                                                 34, 36, 38, 40, 42, 44, 46, 16, 18, 20, 22, 24, 26, 28, 30, 48, 50,
                                                 52, 54, 56, 58, 60, 62);
     std::memcpy(out, &bytes, sizeof bytes);
@@ -229,8 +229,7 @@ template <typename Sample>
 // Sixteen pixels of "BGR3" from their words: every fourth byte dropped.
 [[gnu::always_inline]] inline void store_bgr3_16(uint8_t* out, const u32x8& first, const u32x8& second) noexcept
 {
-    const u8x32& a = reinterpret_cast<const u8x32&>(first);
-    const u8x32& b = reinterpret_cast<const u8x32&>(second);
+    const auto a = reinterpret_cast<u8x32>(first), b = reinterpret_cast<u8x32>(second);
     const u8x32 head = __builtin_shufflevector(a, b, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 16, 17, 18, 20, 21, 22, 24,
                                                25, 26, 28, 29, 30, 32, 33, 34, 36, 37, 38, 40, 41);
     const u8x16 tail = __builtin_shufflevector(b, b, 10, 12, 13, 14, 16, 17, 18, 20, 21, 22, 24, 25, 26, 28, 29, 30);
@@ -405,7 +404,7 @@ struct i420_writer
                 u16x16 before;
                 std::memcpy(&before, sum, sizeof before);
                 const u16x16 mean = (pairs + before + 2) >> 2;
-                const u8x32& bytes = reinterpret_cast<const u8x32&>(mean);
+                const auto bytes = reinterpret_cast<u8x32>(mean);
                 const u8x16 out =
                     __builtin_shufflevector(bytes, bytes, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
                 std::memcpy(chroma[k] + x / 2, &out, sizeof out);
