@@ -4,6 +4,7 @@
 // off aarch64 they run on emulated intrinsics, so their times say nothing about NEON hardware.
 #include <img_pipe/backend_dispatch.h>
 #include <img_pipe/image_functions.h>
+#include <img_pipe/profile_scope.h>
 #include <img_pipe/transform_pipe.h>
 #include <img_pipe/work_pool.h>
 #include <img_pipe/transform_state.h>
@@ -34,6 +35,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -343,7 +345,7 @@ cv::Mat opencv_demosaic(int code)
     return out;
 }
 
-void bm_demosaic(benchmark::State& state, pixel_convert::param_conversion_fn fn, uint32_t dst)
+void bm_demosaic(benchmark::State& state, pixel_convert::demosaic_fn fn, uint32_t dst)
 {
     frame out(dst);
     cv::Mat in = scene().rggb.clone();
@@ -375,7 +377,7 @@ void bm_opencv_demosaic(benchmark::State& state, int code)
 }
 
 // 16-bit sources have no reference: the kernel on a ramp, for the time only.
-void bm_demosaic16(benchmark::State& state, pixel_convert::param_conversion_fn fn, uint32_t dst, uint32_t src)
+void bm_demosaic16(benchmark::State& state, pixel_convert::demosaic_fn fn, uint32_t dst, uint32_t src)
 {
     frame out(dst);
     frame in(src);
@@ -772,17 +774,48 @@ bool register_benchmarks()
 // ---- Bayer transforms: whole kernels of the transform table through the pipeline's entry, one thread. ----
 namespace {
 
+// Where a call's time goes: a few more calls under the pipeline's scope profiler, each step's microseconds per
+// call as a counter (the demosaic, sharpness with the chroma copy, the gamma table, the conversions).
+void count_pipeline_steps(benchmark::State& state, const std::function<void()>& call)
+{
+    img_pipe::scope_profiler* profiler = img_pipe::create_scope_profiler();
+    if (profiler == nullptr)
+        return;
+    img_pipe::scope_profiler* previous = img_pipe::set_thread_profiler(profiler);
+    constexpr int calls = 10;
+    for (int i = 0; i < calls; ++i)
+        call();
+    img_pipe::set_thread_profiler(previous);
+    const struct
+    {
+        std::string_view scope;
+        const char* counter;
+    } steps[] = {{"img_pipe::functions::transform_by_edge_to_dst", "edge_us"},
+                 {"img_pipe::functions::transform_by_matrix_to_dst", "matrix_us"},
+                 {"img_pipe::functions::transform_sharpness_denoise", "sharpness_us"},
+                 {"img_pipe::functions::apply_lut", "gamma_us"},
+                 {"transform_image", "convert_us"}};
+    for (const auto& root : img_pipe::collect_profile_report(profiler))
+        for (const auto& record : root)
+            for (const auto& step : steps)
+                if (std::string_view(record.name).substr(0, step.scope.size()) == step.scope)
+                    state.counters[step.counter] += static_cast<double>(record.total_us) / calls;
+    img_pipe::destroy_scope_profiler(profiler);
+}
+
 void bm_bayer_transform(benchmark::State& state, uint32_t dst, uint32_t src, img_pipe::transform_pipe_params params)
 {
     frame out(dst);
     frame in(src);
     auto transform = img_pipe::create_transform_state({.thread_count = 1, .pool = nullptr});
     img_pipe::tonemapping_result result;
+    const auto call = [&] { img_pipe::transform_pipe(*transform, out.image, in.image, params, result); };
     for (auto _ : state) {
-        img_pipe::transform_pipe(*transform, out.image, in.image, params, result);
+        call();
         benchmark::ClobberMemory();
     }
     count_output_bytes(state, out);
+    count_pipeline_steps(state, call);
 }
 
 bool register_bayer_transform_benchmarks()

@@ -107,11 +107,11 @@ TEST(NeonBackend, DemosaicSlotsPreferNeonFromTheirMinimumWidth)
     apply_transform_options(*state, {cpu_portable | cpu_armv8_neon_a64, 0});
     const struct
     {
-        pixel_convert::param_pair_resolver conversion_backend_table::*slot;
+        pixel_convert::demosaic_resolver conversion_backend_table::*slot;
         const char* dst;
         const char* src;
         int32_t width;
-        pixel_convert::param_conversion_fn expected;
+        pixel_convert::demosaic_fn expected;
     } cases[] = {
         {&conversion_backend_table::find_by_edge, "BGR3", "RGGB", 32, neon::neon_edge_demosaic_to_bgr24},
         {&conversion_backend_table::find_by_edge, "BGR3", "RGGB", 30, portable::edge_demosaic_to_bgr3},

@@ -176,6 +176,41 @@ TEST(EdgeDemosaic, NoisyImagesFollowThePixelRules)
     }
 }
 
+// Every destination, phase and parameter record, at widths below, at and around the rows' blocks and heights from
+// the smallest: bit for bit the pixel rules.
+TEST(MatrixDemosaic, EveryDestinationFollowsThePixelRules)
+{
+    const struct
+    {
+        std::vector<const char*> sources, destinations;
+    } depths[] = {{{"BA81", "GBRG", "RGGB", "GRBG"}, {"YU8p", "BGR4", "BGR3", "I420"}},
+                  {{"BG16", "GB16", "RG16", "BA16"}, {"YUGp", "BGR4", "RGB6", "Y16 "}}};
+    const auto parameter_cases = matrix_parameter_cases();
+    for (const auto& depth : depths) {
+        for (const char* src_name : depth.sources) {
+            for (const int32_t width : {8, 10, 12, 18, 20, 22, 34, 36, 38, 52, 66, 100}) {
+                for (const int32_t height : {4, 6, 10}) {
+                    image_buffer src(src_name, width, height);
+                    src.fill_noise(static_cast<uint32_t>(width * 31 + height));
+                    for (size_t pc = 0; pc < parameter_cases.size(); ++pc) {
+                        for (const char* dst_name : depth.destinations) {
+                            image_buffer out(dst_name, width, height);
+                            const auto fn = portable_find_by_matrix(img::img_type_of(out.image),
+                                                                    img::img_type_of(src.image));
+                            ASSERT_NE(fn, nullptr);
+                            fn(out.image, src.image, parameter_cases[pc]);
+                            const auto channels = matrix_reference(src, parameter_cases[pc], out.image.fourcc);
+                            ASSERT_EQ(out.bytes, matrix_image(channels, dst_name, height).bytes)
+                                << src_name << " " << width << "x" << height << " " << dst_name << " parameters "
+                                << pc;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(MatrixDemosaic, UniformImageGivesUniformOutputIncludingBorders)
 {
     image_buffer src("RGGB", 10, 6);

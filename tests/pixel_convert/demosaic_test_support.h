@@ -2,6 +2,7 @@
 
 #include "conversion_test_support.h"
 
+#include <pixel_convert/colour_coefficients.h>
 #include <pixel_convert/packing_class.h>
 #include <pixel_convert/stripe_flags.h>
 #include <pixel_convert/transform_params.h>
@@ -11,6 +12,7 @@
 #include <img/pixel_format_info.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -71,6 +73,141 @@ inline pixel_convert::transform_params default_colour_matrix()
     for (int i = 0; i < 9; ++i)
         p.color_matrix[i] = i % 4 == 0 ? 1.40625f : -0.203125f;
     return p;
+}
+
+// The parameter records the matrix comparisons run with: neutral; strong colour; white balance with the colour
+// matrix and negative contrast; channels far outside the range on both sides; a hue that is not a number.
+inline std::vector<pixel_convert::transform_params> matrix_parameter_cases()
+{
+    pixel_convert::transform_params colour;
+    colour.saturation = 1.7f, colour.hue = 0.3f, colour.brightness = 0.1f, colour.contrast = 0.4f;
+    pixel_convert::transform_params balanced = default_colour_matrix();
+    balanced.wb_enable = true;
+    balanced.wb_gains[0] = 1.8f, balanced.wb_gains[2] = 1.3f, balanced.wb_gains[3] = 0.9f;
+    balanced.contrast = -0.6f, balanced.brightness = -0.2f;
+    pixel_convert::transform_params extreme = default_colour_matrix();
+    extreme.color_matrix[0] = 3.9f, extreme.color_matrix[4] = -2.5f, extreme.saturation = 4.f;
+    extreme.hue = -0.8f, extreme.contrast = 1.9f, extreme.brightness = 0.7f;
+    pixel_convert::transform_params not_a_number;
+    not_a_number.hue = std::nanf("");
+    return {pixel_convert::transform_params{}, colour, balanced, extreme, not_a_number};
+}
+
+// The matrix demosaic's three channels of every pixel, clamped and truncated, written from its rules: each
+// product rounded and summed left to right from w1 S1 + w0 S0, the constant last; or, with `fused`, the
+// constant and w0 S0 as one fused multiply-add first, then w1 S1 to w5 S5. Missing rows are those two closer to
+// the inside; border columns repeat columns 2 and width-3.
+struct matrix_channels
+{
+    int32_t width = 0;
+    bool deep = false; // from 16-bit samples
+    std::vector<int> c[3];
+    int at(int k, int32_t x, int32_t y) const { return c[k][static_cast<size_t>(y) * width + x]; }
+};
+
+inline matrix_channels matrix_reference(image_buffer& src, const pixel_convert::transform_params& p,
+                                        uint32_t dst_fourcc, bool fused = false)
+{
+    const int32_t width = src.image.width, height = src.image.height;
+    const bool deep = img::img_descriptor_for_fourcc(src.image.fourcc).bits_per_pixel == 16;
+    const float top = deep ? 65535.f : 255.f;
+    const auto weights = pixel_convert::bayer_matrix_coeffs(p, dst_fourcc, top);
+    const int phase0 = pixel_convert::bayer_phase_of(src.image.fourcc);
+    const auto at = [&](int32_t x, int32_t y) -> int64_t {
+        y = y < 0 ? y + 2 : y >= height ? y - 2 : y;
+        return deep ? src.u16(0, x, y) : src.row(0, y)[x];
+    };
+    matrix_channels out;
+    out.width = width;
+    out.deep = deep;
+    for (auto& c : out.c)
+        c.assign(static_cast<size_t>(width) * height, 0);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 2; x < width - 2; ++x) {
+            const float* record =
+                weights.data() + (phase0 ^ ((y & 1) != 0 ? 2 : 0) ^ (x & 1)) * pixel_convert::site_record_floats;
+            const float s[6] = {static_cast<float>(at(x, y)),
+                                static_cast<float>(at(x - 1, y) + at(x + 1, y)),
+                                static_cast<float>(at(x - 2, y) + at(x + 2, y)),
+                                static_cast<float>(at(x, y - 1) + at(x, y + 1)),
+                                static_cast<float>(at(x - 1, y - 1) + at(x + 1, y - 1) + at(x - 1, y + 1) +
+                                                   at(x + 1, y + 1)),
+                                static_cast<float>(at(x, y - 2) + at(x, y + 2))};
+            for (int k = 0; k < 3; ++k) {
+                const float* w = record + 6 * k;
+                float a;
+                if (fused) {
+                    a = std::fmaf(w[0], s[0], record[18 + k]);
+                    for (int t = 1; t < 6; ++t)
+                        a += w[t] * s[t];
+                } else {
+                    a = w[1] * s[1] + w[0] * s[0];
+                    for (int t = 2; t < 6; ++t)
+                        a += w[t] * s[t];
+                    a += record[18 + k];
+                }
+                out.c[k][static_cast<size_t>(y) * width + x] = !(a > 0.f) ? 0 : static_cast<int>(std::min(a, top));
+            }
+        }
+        for (auto& c : out.c) {
+            int* row = c.data() + static_cast<size_t>(y) * width;
+            row[0] = row[1] = row[2];
+            row[width - 1] = row[width - 2] = row[width - 3];
+        }
+    }
+    return out;
+}
+
+// The destination image the channels make: interleaved blue, green, red (and alpha); planes in channel order;
+// "I420" chroma the rounded mean of each 2 x 2 block (`truncated_chroma`: the truncated one), its border
+// columns repeating columns 2 and width/2-3.
+inline image_buffer matrix_image(const matrix_channels& c, std::string_view dst, int32_t height,
+                                 bool truncated_chroma = false)
+{
+    const int32_t width = c.width;
+    image_buffer out(dst, width, height);
+    const auto put16 = [&](int plane, int32_t i, int32_t y, int v) {
+        const auto sample = static_cast<uint16_t>(v);
+        std::memcpy(out.row(plane, y) + 2 * i, &sample, 2);
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const int r = c.at(0, x, y), g = c.at(1, x, y), b = c.at(2, x, y);
+            if (dst == "BGR3" || dst == "BGR4") {
+                const int bytes = dst == "BGR3" ? 3 : 4, shift = c.deep ? 8 : 0;
+                uint8_t* px = out.row(0, y) + bytes * x;
+                px[0] = static_cast<uint8_t>(b >> shift), px[1] = static_cast<uint8_t>(g >> shift);
+                px[2] = static_cast<uint8_t>(r >> shift);
+                if (bytes == 4)
+                    px[3] = 255;
+            } else if (dst == "YU8p" || dst == "I420") {
+                out.row(0, y)[x] = static_cast<uint8_t>(r);
+                if (dst == "YU8p")
+                    out.row(1, y)[x] = static_cast<uint8_t>(g), out.row(2, y)[x] = static_cast<uint8_t>(b);
+            } else if (dst == "RGB6") {
+                put16(0, 4 * x, y, b), put16(0, 4 * x + 1, y, g), put16(0, 4 * x + 2, y, r);
+                put16(0, 4 * x + 3, y, 65535);
+            } else {
+                put16(0, x, y, r);
+                if (dst == "YUGp")
+                    put16(1, x, y, g), put16(2, x, y, b);
+            }
+        }
+    }
+    if (dst == "I420") {
+        const int32_t chroma_width = width / 2;
+        for (int k = 1; k < 3; ++k) {
+            for (int32_t cy = 0; cy < height / 2; ++cy) {
+                for (int32_t i = 0; i < chroma_width; ++i) {
+                    const int32_t j = std::max(2, std::min(i, chroma_width - 3));
+                    const int sum = c.at(k, 2 * j, 2 * cy) + c.at(k, 2 * j + 1, 2 * cy) + c.at(k, 2 * j, 2 * cy + 1) +
+                                    c.at(k, 2 * j + 1, 2 * cy + 1);
+                    out.row(k, cy)[i] = static_cast<uint8_t>(truncated_chroma ? sum >> 2 : (sum + 2) >> 2);
+                }
+            }
+        }
+    }
+    return out;
 }
 
 // How a backend rounds the means and the colour matrix of the edge demosaic.

@@ -23,21 +23,21 @@ using pixel_convert_test::test_image;
 const char* const bayer8_sources[] = {"BA81", "GBRG", "RGGB", "GRBG"};
 const char* const bayer16_sources[] = {"BG16", "GB16", "RG16", "BA16"};
 
-using pair_slot = pixel_convert::param_pair_resolver pixel_convert::conversion_backend_table::*;
+using pair_slot = pixel_convert::demosaic_resolver pixel_convert::conversion_backend_table::*;
 
-pixel_convert::param_conversion_fn neon_slot(pair_slot slot, std::string_view dst, std::string_view src,
+pixel_convert::demosaic_fn neon_slot(pair_slot slot, std::string_view dst, std::string_view src,
                                              int32_t width, int32_t height)
 {
     return (pixel_convert::neon::get_neon_backend_table().*slot)(img::img_type(fourcc(dst), width, height),
                                                                  img::img_type(fourcc(src), width, height));
 }
 
-pixel_convert::param_conversion_fn neon_edge(std::string_view dst, std::string_view src, int32_t width, int32_t height)
+pixel_convert::demosaic_fn neon_edge(std::string_view dst, std::string_view src, int32_t width, int32_t height)
 {
     return neon_slot(&pixel_convert::conversion_backend_table::find_by_edge, dst, src, width, height);
 }
 
-pixel_convert::param_conversion_fn neon_matrix(std::string_view dst, std::string_view src, int32_t width,
+pixel_convert::demosaic_fn neon_matrix(std::string_view dst, std::string_view src, int32_t width,
                                                int32_t height)
 {
     return neon_slot(&pixel_convert::conversion_backend_table::find_by_matrix, dst, src, width, height);
@@ -238,18 +238,6 @@ TEST(NeonEdgeDemosaic, StripeReadsTheRealNeighbourRows)
 
 // ---- Matrix demosaic ----
 
-// Parameter records that move every weight and offset: neutral, colour controls, white balance with a matrix.
-std::vector<transform_params> matrix_parameter_cases()
-{
-    transform_params colour;
-    colour.saturation = 1.7f, colour.hue = 0.3f, colour.brightness = 0.1f, colour.contrast = 0.4f;
-    transform_params balanced = default_colour_matrix();
-    balanced.wb_enable = true;
-    balanced.wb_gains[0] = 1.8f, balanced.wb_gains[2] = 1.3f, balanced.wb_gains[3] = 0.9f;
-    balanced.contrast = -0.6f, balanced.brightness = -0.2f;
-    return {transform_params{}, colour, balanced};
-}
-
 TEST(NeonMatrixDemosaic, TablesAndSlot)
 {
     using namespace pixel_convert::neon;
@@ -361,52 +349,6 @@ TEST(NeonMatrixDemosaic, I420ChromaTruncatesTheBlockMean)
     EXPECT_GT(rounded_differently, 0); // the images do contain blocks where the two rules differ
 }
 
-// The 16-bit kernel's sums in the order it makes them: the offset plus the centre term as one fused
-// multiply-add, then each further product rounded and added. Channels truncated, clamped to 16 bits.
-struct channels16
-{
-    std::vector<int> c[3];
-};
-
-channels16 matrix16_reference(image_buffer& src, const transform_params& p, uint32_t dst_fourcc)
-{
-    const int32_t width = src.image.width, height = src.image.height;
-    const auto weights = pixel_convert::bayer_matrix_coeffs(p, dst_fourcc, 65535.f);
-    const int phase0 = pixel_convert::bayer_phase_of(src.image.fourcc);
-    const auto at = [&](int32_t x, int32_t y) {
-        y = y < 0 ? y + 2 : y >= height ? y - 2 : y;
-        return static_cast<int64_t>(src.u16(0, x, y));
-    };
-    channels16 out;
-    for (auto& c : out.c)
-        c.assign(static_cast<size_t>(width) * height, 0);
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 2; x < width - 2; ++x) {
-            const float* record =
-                weights.data() + (phase0 ^ ((y & 1) != 0 ? 2 : 0) ^ (x & 1)) * pixel_convert::site_record_floats;
-            const float s[6] = {static_cast<float>(at(x, y)),
-                                static_cast<float>(at(x - 1, y) + at(x + 1, y)),
-                                static_cast<float>(at(x - 2, y) + at(x + 2, y)),
-                                static_cast<float>(at(x, y - 1) + at(x, y + 1)),
-                                static_cast<float>(at(x - 1, y - 1) + at(x + 1, y - 1) + at(x - 1, y + 1) +
-                                                   at(x + 1, y + 1)),
-                                static_cast<float>(at(x, y - 2) + at(x, y + 2))};
-            for (int k = 0; k < 3; ++k) {
-                float a = std::fmaf(record[6 * k], s[0], record[18 + k]);
-                for (int t = 1; t < 6; ++t)
-                    a += record[6 * k + t] * s[t];
-                out.c[k][static_cast<size_t>(y) * width + x] = !(a > 0.f) ? 0 : static_cast<int>(std::min(a, 65535.f));
-            }
-        }
-        for (auto& c : out.c) {
-            int* row = c.data() + static_cast<size_t>(y) * width;
-            row[0] = row[1] = row[2];
-            row[width - 1] = row[width - 2] = row[width - 3];
-        }
-    }
-    return out;
-}
-
 // The channels a 16-bit destination holds, in its sample order.
 std::vector<int> samples_of(image_buffer& image, int32_t x, int32_t y)
 {
@@ -420,17 +362,6 @@ std::vector<int> samples_of(image_buffer& image, int32_t x, int32_t y)
                 image.u16(0, 4 * x + 3, y)};
     const uint8_t* px = image.row(0, y) + 4 * x; // "BGR4"
     return {px[2], px[1], px[0], px[3]};
-}
-
-std::vector<int> expected_samples(const channels16& c, uint32_t f, size_t i)
-{
-    if (f == fourcc("YUGp"))
-        return {c.c[0][i], c.c[1][i], c.c[2][i]};
-    if (f == fourcc("Y16 "))
-        return {c.c[0][i]};
-    if (f == fourcc("RGB6"))
-        return {c.c[0][i], c.c[1][i], c.c[2][i], 65535};
-    return {c.c[0][i] >> 8, c.c[1][i] >> 8, c.c[2][i] >> 8, 255};
 }
 
 // 16-bit sources: bit for bit the fused reference (which an unfused sum would not match), and within one of
@@ -449,14 +380,12 @@ TEST(NeonMatrixDemosaic, SixteenBitEqualsTheFusedReference)
                         image_buffer neon(dst_name, width, height), portable(dst_name, width, height);
                         pixel_convert::neon::neon_matrix_demosaic_bayer16(neon.image, src.image, p);
                         pixel_convert::portable::matrix_demosaic_u16(portable.image, src.image, p);
-                        const auto reference = matrix16_reference(src, p, neon.image.fourcc);
+                        const auto reference = matrix_reference(src, p, neon.image.fourcc, true);
+                        ASSERT_EQ(neon.bytes, matrix_image(reference, dst_name, height).bytes)
+                            << src_name << " " << width << "x" << height << " " << dst_name << " parameters " << pc;
                         for (int32_t y = 0; y < height; ++y)
                             for (int32_t x = 0; x < width; ++x) {
                                 const auto got = samples_of(neon, x, y);
-                                ASSERT_EQ(got, expected_samples(reference, neon.image.fourcc,
-                                                                static_cast<size_t>(y) * width + x))
-                                    << src_name << " " << width << "x" << height << " " << dst_name << " parameters "
-                                    << pc << " at " << x << "," << y;
                                 const auto theirs = samples_of(portable, x, y);
                                 for (size_t k = 0; k < got.size(); ++k)
                                     ASSERT_LE(std::abs(got[k] - theirs[k]), 1) << dst_name << " " << x << "," << y;
@@ -475,7 +404,7 @@ TEST(NeonMatrixDemosaic, StripeReadsTheRealNeighbourRows)
     {
         const char* dst;
         const char* src;
-        pixel_convert::param_conversion_fn fn;
+        pixel_convert::demosaic_fn fn;
     } cases[] = {{"BGR3", "RGGB", pixel_convert::neon::neon_matrix_demosaic_bayer8},
                  {"I420", "BA81", pixel_convert::neon::neon_matrix_demosaic_bayer8_to_i420},
                  {"YUGp", "GB16", pixel_convert::neon::neon_matrix_demosaic_bayer16}};

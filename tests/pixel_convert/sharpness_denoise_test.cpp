@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
 namespace pixel_convert_test {
 namespace {
 
@@ -113,6 +117,141 @@ TEST(SharpnessDenoise16, IsolatedPixelFollowsTheFloatCurve)
     sharpness_denoise_rows_16(dst.descriptor(), src.descriptor(), 0, 20);
     // e = 0, so K = gf + of = 0.75 and c = 1000 x 0.75 + 0.25 x 25000.
     EXPECT_EQ(dst.u16(3, 3), 7000);
+}
+
+// The filters written pixel by pixel from their rules: v the sample, T the sum of its 5 x 5 window and e twice
+// the sum of the absolute 3 x 3 gradients, at most the largest sample.
+struct window_measures
+{
+    int v, total, e;
+};
+
+template <typename T>
+window_measures measures_at(test_image& src, int32_t x, int32_t y, int limit)
+{
+    const auto p = [&](int dx, int dy) {
+        if constexpr (sizeof(T) == 1)
+            return int{src.row(y + dy)[x + dx]};
+        else
+            return int{src.u16(x + dx, y + dy)};
+    };
+    window_measures m{p(0, 0), 0, 0};
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            m.total += p(dx, dy);
+    int gx = 0, gy = 0;
+    for (int d = -1; d <= 1; ++d) {
+        gx += p(1, d) - p(-1, d);
+        gy += p(d, 1) - p(d, -1);
+    }
+    m.e = std::min(2 * (std::abs(gx) + std::abs(gy)), limit);
+    return m;
+}
+
+int luma_rule_8(const sharpness_curve& c, const window_measures& m)
+{
+    int out = m.v;
+    if (c.g != 0) {
+        const int k = std::clamp(c.o + (c.g * (255 - m.e)) / 64, 0, 255);
+        out = (((m.total + 12) / 25) * k + (255 - k) * m.v) / 255;
+    }
+    if (c.a != 0) {
+        const int boosted = std::clamp((c.a * out - c.b * m.total) >> 12, 0, 255);
+        out = (boosted * m.e + (255 - m.e) * out) / 255;
+    }
+    return std::clamp(out, 0, 255);
+}
+
+int luma_rule_16(const sharpness_curve_f& c, const window_measures& m)
+{
+    const float v = static_cast<float>(m.v), e = static_cast<float>(m.e) / 65535.f;
+    const float total = static_cast<float>(m.total);
+    float out = v;
+    if (c.gf != 0.f) {
+        const float k = std::clamp((1.f - e) * c.gf + c.of, 0.f, 1.f);
+        out = (total / 25.f) * k + (1.f - k) * v;
+    }
+    if (c.af != 0.f) {
+        const float boosted = std::clamp(out * c.af - total * c.bf, 0.f, 65535.f);
+        out = boosted * e + (1.f - e) * out;
+    }
+    return static_cast<int>(std::clamp(out, 0.f, 65535.f));
+}
+
+// Every sharpness level (and the ones outside the table) with several denoise levels, on noise and on smooth
+// ramps, at widths around the rows' blocks: bit for bit the rules, the two border rows and columns copied.
+TEST(SharpnessDenoise, LumaRowsFollowThePixelRules)
+{
+    std::mt19937 random(3);
+    for (const char* format : {"Y800", "Y16 "}) {
+        const bool deep = std::string_view(format) == "Y16 ";
+        for (const int32_t width : {5, 6, 9, 16, 19, 20, 21, 35, 36, 37, 67, 100}) {
+            const int32_t height = 7;
+            test_image src(format, width, height);
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    const int noise = static_cast<int>(random() % 65536);
+                    const int smooth = 20000 + 300 * x + 50 * y + noise % 64;
+                    const int sample = y % 3 == 1 ? smooth : noise;
+                    if (deep)
+                        src.set_u16(x, y, 0, static_cast<uint16_t>(sample));
+                    else
+                        src.row(y)[x] = static_cast<uint8_t>(y % 3 == 1 ? smooth / 256 : noise);
+                }
+            for (int32_t sharpness = -1; sharpness <= 15; ++sharpness) {
+                for (const int32_t denoise : {0, 1, 9, 20, 25}) {
+                    test_image dst(format, width, height, 2);
+                    (deep ? sharpness_denoise_rows_16 : sharpness_denoise_rows_8)(dst.descriptor(), src.descriptor(),
+                                                                                  sharpness, denoise);
+                    for (int32_t y = 0; y < height; ++y)
+                        for (int32_t x = 0; x < width; ++x) {
+                            const bool inside = y >= 2 && y < height - 2 && x >= 2 && x < width - 2;
+                            int expected = deep ? src.u16(x, y) : src.row(y)[x];
+                            if (inside && deep)
+                                expected = luma_rule_16(sharpness_curve_params_f(denoise, sharpness),
+                                                        measures_at<uint16_t>(src, x, y, 65535));
+                            else if (inside)
+                                expected = luma_rule_8(sharpness_curve_params(denoise, sharpness),
+                                                       measures_at<uint8_t>(src, x, y, 255));
+                            const int got = deep ? dst.u16(x, y) : dst.row(y)[x];
+                            ASSERT_EQ(got, expected) << format << " " << width << " S " << sharpness << " D "
+                                                     << denoise << " at " << x << "," << y;
+                        }
+                    EXPECT_TRUE(dst.guard_intact()) << format << " " << width;
+                }
+            }
+        }
+    }
+}
+
+// The chroma box mean of "YU8p" and "YUGp" and of whole mono images: the truncated mean of the 5 x 5 window.
+TEST(BoxFilter, FollowsThePixelRule)
+{
+    std::mt19937 random(4);
+    for (const char* format : {"Y800", "Y16 "}) {
+        const bool deep = std::string_view(format) == "Y16 ";
+        for (const int32_t width : {5, 9, 20, 21, 37, 100}) {
+            test_image src(format, width, 6), dst(format, width, 6, 2);
+            for (int32_t y = 0; y < 6; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    if (deep)
+                        src.set_u16(x, y, 0, static_cast<uint16_t>(random()));
+                    else
+                        src.row(y)[x] = static_cast<uint8_t>(random());
+                }
+            (deep ? box_filter_5x5_16 : box_filter_5x5_8)(dst.descriptor(), src.descriptor());
+            for (int32_t y = 0; y < 6; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    const bool inside = y >= 2 && y < 4 && x >= 2 && x < width - 2;
+                    const int expected = !inside ? (deep ? src.u16(x, y) : src.row(y)[x])
+                                         : deep  ? measures_at<uint16_t>(src, x, y, 65535).total / 25
+                                                 : measures_at<uint8_t>(src, x, y, 255).total / 25;
+                    ASSERT_EQ(deep ? dst.u16(x, y) : dst.row(y)[x], expected) << format << " " << width << " " << x
+                                                                               << "," << y;
+                }
+            EXPECT_TRUE(dst.guard_intact());
+        }
+    }
 }
 
 TEST(BoxFilter, MeanHasNoRoundingTerm)

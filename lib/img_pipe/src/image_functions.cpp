@@ -7,6 +7,7 @@
 #include <img/fourcc.h>
 #include <img/fourcc_names.h>
 
+#include <atomic>
 #include <string>
 #include <type_traits>
 
@@ -62,9 +63,20 @@ bool apply_pair(Resolver conversion_backend_table::*slot, transform_state& state
     const auto kernel = call_backend_resolver(slot, state, dst, src);
     if (kernel == nullptr)
         return false;
-    run_two_image(state, dst, src,
-                  [&](const img::img_descriptor& d, const img::img_descriptor& s) { kernel(d, s, extra...); });
-    return true;
+    if constexpr (std::is_same_v<decltype(kernel(dst, src, extra...)), bool>) {
+        // A kernel that could not run (a demosaic refused its scratch) fails the function and the whole call.
+        std::atomic<bool> ran{true};
+        run_two_image(state, dst, src, [&](const img::img_descriptor& d, const img::img_descriptor& s) {
+            if (!kernel(d, s, extra...))
+                ran = false;
+        });
+        state.step_failed = state.step_failed || !ran;
+        return ran;
+    } else {
+        run_two_image(state, dst, src,
+                      [&](const img::img_descriptor& d, const img::img_descriptor& s) { kernel(d, s, extra...); });
+        return true;
+    }
 }
 
 template <typename Resolver, typename... Extra>

@@ -16,6 +16,7 @@ using accumulate_fn = void (*)(img::img_descriptor dst, img::img_descriptor a, i
                                img::img_descriptor c);
 
 using param_pair_resolver = param_conversion_fn (*)(img::img_type dst, img::img_type src);
+using demosaic_resolver = demosaic_fn (*)(img::img_type dst, img::img_type src);
 using adjustment_pair_resolver = adjustment_pair_fn (*)(img::img_type dst, img::img_type src);
 using adjustment_resolver = adjustment_fn (*)(img::img_type image);
 using accumulate_resolver = accumulate_fn (*)(img::img_type dst);
@@ -29,8 +30,8 @@ using param_resolver = param_conversion_fn (*)(const img::img_type& dst, const i
 struct conversion_backend_table
 {
     uint32_t cpu_mask = 0; // feature bits the backend needs
-    param_pair_resolver find_by_matrix = nullptr;
-    param_pair_resolver find_by_edge = nullptr;
+    demosaic_resolver find_by_matrix = nullptr;
+    demosaic_resolver find_by_edge = nullptr;
     adjustment_pair_resolver find_sharpness_denoise = nullptr;
     adjustment_resolver find_tonemapping = nullptr;
     adjustment_resolver find_whitebalance = nullptr;

@@ -17,6 +17,10 @@ namespace pixel_convert {
 using conversion_fn = void (*)(img::img_descriptor dst, img::img_descriptor src);
 using param_conversion_fn = void (*)(img::img_descriptor dst, img::img_descriptor src,
                                      const img_filter::transform::transform_params& params);
+// A demosaic (by matrix or by edge) returns false when it could not run for want of scratch memory; it has then
+// written nothing.
+using demosaic_fn = bool (*)(img::img_descriptor dst, img::img_descriptor src,
+                             const img_filter::transform::transform_params& params);
 
 // One row of a conversion table. The row guarantees its kernel the minimum size and the multiples.
 struct conversion_entry
@@ -39,7 +43,7 @@ struct param_conversion_entry
     int32_t min_height = 1;
     int32_t width_multiple = 1;
     int32_t height_multiple = 1;
-    param_conversion_fn fn = nullptr;
+    demosaic_fn fn = nullptr;
 };
 
 using conversion_table = std::span<const conversion_entry>;

@@ -214,16 +214,18 @@ constexpr auto edge_rows = param_rows_for_sources(edge_targets, bayer8_sources, 
 
 } // namespace
 
-void neon_edge_demosaic_to_bgr24(img::img_descriptor dst, img::img_descriptor src,
+bool neon_edge_demosaic_to_bgr24(img::img_descriptor dst, img::img_descriptor src,
                                  const transform_params& params) noexcept
 {
     neon_edge_demosaic<3>(dst, src, params);
+    return true;
 }
 
-void neon_edge_demosaic_to_bgra32(img::img_descriptor dst, img::img_descriptor src,
+bool neon_edge_demosaic_to_bgra32(img::img_descriptor dst, img::img_descriptor src,
                                   const transform_params& params) noexcept
 {
     neon_edge_demosaic<4>(dst, src, params);
+    return true;
 }
 
 param_conversion_table neon_edge_demosaic_table()
@@ -231,7 +233,7 @@ param_conversion_table neon_edge_demosaic_table()
     return edge_rows;
 }
 
-param_conversion_fn neon_find_by_edge(img::img_type dst, img::img_type src) noexcept
+demosaic_fn neon_find_by_edge(img::img_type dst, img::img_type src) noexcept
 {
     const auto* row = find_conversion_entry(edge_rows.data(), edge_rows.size(), dst, src);
     return row != nullptr ? row->fn : nullptr;

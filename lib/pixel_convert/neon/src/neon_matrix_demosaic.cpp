@@ -391,7 +391,7 @@ struct row_choice
 
 // Runs the row function for dst's format; another format writes nothing.
 template <size_t N>
-void run_chosen_rows(const row_choice (&choices)[N], const img::img_descriptor& dst, const img::img_descriptor& src,
+bool run_chosen_rows(const row_choice (&choices)[N], const img::img_descriptor& dst, const img::img_descriptor& src,
                      const transform_params& params, float max_value) noexcept
 {
     for (const auto& choice : choices) {
@@ -401,9 +401,10 @@ void run_chosen_rows(const row_choice (&choices)[N], const img::img_descriptor& 
                                 for (int p = 0; p < choice.planes; ++p)
                                     w.dst[p] = plane_row(dst, p, y);
                             });
-            return;
+            return true;
         }
     }
+    return true;
 }
 
 constexpr row_choice bayer8_rows[] = {{img::make_fourcc("BGR3"), matrix_row_bgr3_u8, 1},
@@ -434,26 +435,26 @@ constexpr auto bayer8_to_i420_table = param_rows_for_sources(i420_targets, bayer
 
 } // namespace
 
-void neon_matrix_demosaic_bayer8(img::img_descriptor dst, img::img_descriptor src,
+bool neon_matrix_demosaic_bayer8(img::img_descriptor dst, img::img_descriptor src,
                                  const transform_params& params) noexcept
 {
-    run_chosen_rows(bayer8_rows, dst, src, params, 255.f);
+    return run_chosen_rows(bayer8_rows, dst, src, params, 255.f);
 }
 
-void neon_matrix_demosaic_bayer16(img::img_descriptor dst, img::img_descriptor src,
+bool neon_matrix_demosaic_bayer16(img::img_descriptor dst, img::img_descriptor src,
                                   const transform_params& params) noexcept
 {
-    run_chosen_rows(bayer16_rows, dst, src, params, 65535.f);
+    return run_chosen_rows(bayer16_rows, dst, src, params, 65535.f);
 }
 
 // Rows in pairs: the even row leaves the chroma sums of its column pairs in scratch rows for the odd row.
-void neon_matrix_demosaic_bayer8_to_i420(img::img_descriptor dst, img::img_descriptor src,
+bool neon_matrix_demosaic_bayer8_to_i420(img::img_descriptor dst, img::img_descriptor src,
                                          const transform_params& params) noexcept
 {
     const int32_t sum_columns = dst.width / 2 + 16;
     const std::unique_ptr<uint16_t[]> sums(new (std::nothrow) uint16_t[2 * static_cast<size_t>(sum_columns)]());
     if (!sums)
-        return;
+        return false;
     run_matrix_rows(matrix_row_i420_even_u8, matrix_row_i420_odd_u8, dst, src, lanes_for(params, dst.fourcc, 255.f),
                     [&](matrix_row_window& w, int32_t y) {
                         w.dst[0] = plane_row(dst, 0, y);
@@ -462,6 +463,7 @@ void neon_matrix_demosaic_bayer8_to_i420(img::img_descriptor dst, img::img_descr
                         w.sums[0] = sums.get();
                         w.sums[1] = sums.get() + sum_columns;
                     });
+    return true;
 }
 
 param_conversion_table neon_table_bayer16_by_matrix()
@@ -482,7 +484,7 @@ param_conversion_table neon_table_bayer8_to_i420_by_matrix()
 const std::array<param_table_getter, 3> neon_by_matrix_getters = {
     neon_table_bayer16_by_matrix, neon_table_bayer8_by_matrix, neon_table_bayer8_to_i420_by_matrix};
 
-param_conversion_fn neon_find_by_matrix(img::img_type dst, img::img_type src) noexcept
+demosaic_fn neon_find_by_matrix(img::img_type dst, img::img_type src) noexcept
 {
     for (const auto getter : neon_by_matrix_getters) {
         const param_conversion_table table = getter();

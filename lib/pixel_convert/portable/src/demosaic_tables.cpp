@@ -63,7 +63,7 @@ param_conversion_table matrix_bayer8_to_i420_table()
     return rows;
 }
 
-param_conversion_fn first_param_conversion(param_conversion_table table, const img::img_type& dst,
+demosaic_fn first_param_conversion(param_conversion_table table, const img::img_type& dst,
                                            const img::img_type& src) noexcept
 {
     const auto* row = find_conversion_entry(table.data(), table.size(), dst, src);
@@ -89,7 +89,7 @@ param_conversion_table portable_by_edge_table()
     return rows;
 }
 
-param_conversion_fn portable_find_by_matrix(img::img_type dst, img::img_type src) noexcept
+demosaic_fn portable_find_by_matrix(img::img_type dst, img::img_type src) noexcept
 {
     for (const auto getter : portable_by_matrix_getters) {
         if (const auto fn = first_param_conversion(getter(), dst, src))
@@ -98,7 +98,7 @@ param_conversion_fn portable_find_by_matrix(img::img_type dst, img::img_type src
     return nullptr;
 }
 
-param_conversion_fn portable_find_by_edge(img::img_type dst, img::img_type src) noexcept
+demosaic_fn portable_find_by_edge(img::img_type dst, img::img_type src) noexcept
 {
     return first_param_conversion(portable_by_edge_table(), dst, src);
 }

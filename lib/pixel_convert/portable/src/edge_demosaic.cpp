@@ -306,14 +306,16 @@ void edge_demosaic(const img::img_descriptor& dst, const img::img_descriptor& sr
 
 } // namespace
 
-void edge_demosaic_to_bgr3(img::img_descriptor dst, img::img_descriptor src, const transform_params& params) noexcept
+bool edge_demosaic_to_bgr3(img::img_descriptor dst, img::img_descriptor src, const transform_params& params) noexcept
 {
     edge_demosaic<3>(dst, src, params);
+    return true;
 }
 
-void edge_demosaic_to_bgr4(img::img_descriptor dst, img::img_descriptor src, const transform_params& params) noexcept
+bool edge_demosaic_to_bgr4(img::img_descriptor dst, img::img_descriptor src, const transform_params& params) noexcept
 {
     edge_demosaic<4>(dst, src, params);
+    return true;
 }
 
 } // namespace pixel_convert::portable

@@ -13,14 +13,14 @@
 namespace pixel_convert::portable {
 
 // 8-bit Bayer to "BGR3" / "BGR4" by gradient-tested green, optional green smoothing and colour matrix.
-void edge_demosaic_to_bgr3(img::img_descriptor dst, img::img_descriptor src, const transform_params& params) noexcept;
-void edge_demosaic_to_bgr4(img::img_descriptor dst, img::img_descriptor src, const transform_params& params) noexcept;
+bool edge_demosaic_to_bgr3(img::img_descriptor dst, img::img_descriptor src, const transform_params& params) noexcept;
+bool edge_demosaic_to_bgr4(img::img_descriptor dst, img::img_descriptor src, const transform_params& params) noexcept;
 
 // Bayer to colour or luma/chroma by weighted sums of the 5 x 5 neighbourhood.
-void matrix_demosaic_u16(img::img_descriptor dst, img::img_descriptor src, const transform_params& params) noexcept;
-void matrix_demosaic_u8(img::img_descriptor dst, img::img_descriptor src, const transform_params& params) noexcept;
-// Writes nothing when its two accumulator rows cannot be had.
-void matrix_demosaic_u8_to_i420(img::img_descriptor dst, img::img_descriptor src,
+bool matrix_demosaic_u16(img::img_descriptor dst, img::img_descriptor src, const transform_params& params) noexcept;
+bool matrix_demosaic_u8(img::img_descriptor dst, img::img_descriptor src, const transform_params& params) noexcept;
+// False, having written nothing, when its two accumulator rows cannot be had.
+bool matrix_demosaic_u8_to_i420(img::img_descriptor dst, img::img_descriptor src,
                                 const transform_params& params) noexcept;
 
 inline void copy_byte_in_row(uint8_t* row, int from, int to) noexcept

@@ -18,8 +18,8 @@ extern const std::array<param_table_getter, 3> portable_by_matrix_getters;
 param_conversion_table portable_by_edge_table();
 
 // Demosaic lookups of the two slots; null when no row serves the pair.
-param_conversion_fn portable_find_by_matrix(img::img_type dst, img::img_type src) noexcept;
-param_conversion_fn portable_find_by_edge(img::img_type dst, img::img_type src) noexcept;
+demosaic_fn portable_find_by_matrix(img::img_type dst, img::img_type src) noexcept;
+demosaic_fn portable_find_by_edge(img::img_type dst, img::img_type src) noexcept;
 
 // Unpacking of the 10- and 12-bit layouts to 16-bit words and to bytes; null unless the sizes are equal, the
 // target is a 16-bit (8-bit) Bayer, mono or raw format and the source a 10- or 12-bit layout.

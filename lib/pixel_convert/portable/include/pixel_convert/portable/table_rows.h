@@ -41,7 +41,7 @@ constexpr conversion_entry table_row(const char (&dst)[5], const char (&src)[5],
 }
 
 constexpr param_conversion_entry param_table_row(const char (&dst)[5], const char (&src)[5], row_size size,
-                                                 param_conversion_fn fn = nullptr) noexcept
+                                                 demosaic_fn fn = nullptr) noexcept
 {
     return sized_row<param_conversion_entry>(img::make_fourcc(dst), img::make_fourcc(src), size, fn);
 }
@@ -50,7 +50,7 @@ constexpr param_conversion_entry param_table_row(const char (&dst)[5], const cha
 struct param_target
 {
     std::string_view dst;
-    param_conversion_fn fn;
+    demosaic_fn fn;
 };
 
 // One row per (target, source) pair: every source for the first target, then for the next.
