@@ -4,9 +4,11 @@
 #include "img_pipe/lut_context.h"
 #include "img_pipe/profile_scope.h"
 
+#include <img/byte_table_row.h>
 #include <img/fourcc.h>
 #include <img/fourcc_names.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <type_traits>
@@ -200,12 +202,18 @@ void apply_k418_pixelfix(transform_state& state, const img::img_descriptor& imag
 
 namespace {
 
-template <typename Sample, size_t N>
-void map_rows(const img::img_descriptor& image, const Sample (&table)[N])
+void map_rows(const img::img_descriptor& image, const uint8_t (&table)[256])
+{
+    auto* row = image.planes[0].data;
+    for (int32_t y = 0; y < image.height; ++y, row += image.planes[0].pitch)
+        img::byte_table_row(row, row, static_cast<size_t>(std::max(image.width, 0)), table);
+}
+
+void map_rows(const img::img_descriptor& image, const uint16_t (&table)[65536])
 {
     auto* row = image.planes[0].data;
     for (int32_t y = 0; y < image.height; ++y, row += image.planes[0].pitch) {
-        auto* samples = reinterpret_cast<Sample*>(row);
+        auto* samples = reinterpret_cast<uint16_t*>(row);
         for (int32_t x = 0; x < image.width; ++x)
             samples[x] = table[samples[x]];
     }
