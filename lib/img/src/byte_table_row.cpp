@@ -77,13 +77,16 @@ void vectors_then_scalar(const uint8_t* in, uint8_t* out, std::size_t count, byt
     scalar_row(in + done, out + done, count - done, table);
 }
 
+// Each starts with __builtin_cpu_init: a static constructor may ask for the forms before libgcc's has run.
 bool has_byte_permutes() noexcept
 {
+    __builtin_cpu_init();
     return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
 }
 
 bool has_avx2() noexcept
 {
+    __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
 }
 #endif
