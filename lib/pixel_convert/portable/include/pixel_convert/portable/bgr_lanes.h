@@ -4,6 +4,7 @@
 #include <img/vector_shuffle.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace pixel_convert::portable {
 
@@ -35,6 +36,24 @@ inline void split_bgr8_lanes(const uint8_t* pixels, u32x8& blues, u32x8& greens,
     blues = reinterpret_cast<u32x8>(IMG_VECTOR_SHUFFLE(both, zero, blue_bytes));
     greens = reinterpret_cast<u32x8>(IMG_VECTOR_SHUFFLE(both, zero, green_bytes));
     reds = reinterpret_cast<u32x8>(IMG_VECTOR_SHUFFLE(both, zero, red_bytes));
+}
+
+// Eight 8-bit colour pixels as 32-bit lanes with blue, green and red in bytes 0 to 2; byte 3 is not cleared (it
+// holds the alpha of "BGR4"), so a caller masks the channel it takes. 3-byte pixels are spread four per 16-byte
+// shuffle, the second four loaded 8 bytes in so that no load reads past the eight pixels.
+template <int SrcBytes>
+[[gnu::always_inline]] inline void bgr8_words(const uint8_t* pixels, u32x8& words) noexcept
+{
+    if constexpr (SrcBytes == 4) {
+        std::memcpy(&words, pixels, sizeof words);
+    } else {
+        constexpr u8x16 first_four = {0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0};
+        constexpr u8x16 second_four = {4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 0, 13, 14, 15, 0};
+        const u8x16 first = IMG_VECTOR_SHUFFLE(load_u8x16(pixels), first_four);
+        const u8x16 second = IMG_VECTOR_SHUFFLE(load_u8x16(pixels + 8), second_four);
+        words = __builtin_shufflevector(reinterpret_cast<u32x4>(first), reinterpret_cast<u32x4>(second), 0, 1, 2, 3,
+                                        4, 5, 6, 7);
+    }
 }
 
 } // namespace pixel_convert::portable
