@@ -20,7 +20,8 @@
 namespace pixel_convert::portable {
 namespace {
 
-// Rows of groups of four go in blocks of whole groups: the samples of every pixel first, then the groups.
+// Rows of groups of four (and of pairs, on processors without AVX2) go in blocks of whole groups: the samples
+// of every pixel first, then the groups.
 constexpr int32_t yuv_block = 64;
 
 template <int SrcBytes, typename Layout>
@@ -66,13 +67,21 @@ void bgr8_to_yuv_groups(uint8_t* dst, const uint8_t* src, int32_t first, int32_t
     chroma = reinterpret_cast<u32x8>(u | v << 16);
 }
 
+template <int SrcBytes, typename Layout>
+void bgr8_to_yuv_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept;
+
 // Layouts of pairs, eight pixels a step: each pair's chroma is averaged in its 64-bit lane, then the four
 // bytes of each pair are picked from the lumas and the chroma by one shuffle per 16-byte half. 3-byte pixels
-// start at bgr8_words_lead; the pixels before it and after the last step go group by group.
+// start at bgr8_words_lead; the pixels before it and after the last step go group by group. The step is
+// built of 32-byte shuffles: processors without AVX2 take the blocks.
 template <int SrcBytes, typename Layout>
 IMG_ROW_CLONES void bgr8_to_yuv_pairs_row(uint8_t* __restrict dst, const uint8_t* __restrict src,
                                          int32_t width) noexcept
 {
+    if (!wide_vector_registers()) {
+        bgr8_to_yuv_row<SrcBytes, Layout>(dst, src, width);
+        return;
+    }
     using u64x4 = uint64_t __attribute__((vector_size(32)));
     constexpr auto pair_bytes = [] {
         std::array<uint8_t, 32> mask{};
