@@ -49,11 +49,20 @@ IMG_ROW_CLONES void bgra32_to_bgr24_row(uint8_t* dst, const uint8_t* src, int32_
     copy_bgr8_row<4, 3>(dst, src, width);
 }
 
-// The high byte of each 16-bit sample (the odd byte, samples being little-endian); alpha too for "BGR4".
+// The high byte of each 16-bit sample (the odd byte, samples being little-endian); alpha too for "BGR4". Four
+// pixels per shuffle of two 16-byte loads; 3-byte pixels are stored 16 bytes at a time, 4 past their 12, so
+// the vector loop stops while two pixels remain.
 template <int DstBytes>
-IMG_ROW_CLONES void rgb64_to_bgr8_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+IMG_ROW_CLONES void rgb64_to_bgr8_row(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
 {
-    for (int32_t x = 0; x < width; ++x) {
+    constexpr u8x16 high_bytes = DstBytes == 4 ? u8x16{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31}
+                                               : u8x16{1, 3, 5, 9, 11, 13, 17, 19, 21, 25, 27, 29, 0, 0, 0, 0};
+    constexpr int32_t spare = DstBytes == 3 ? 2 : 0;
+    int32_t x = 0;
+    for (; x + 4 + spare <= width; x += 4)
+        store_u8x16(dst + DstBytes * x,
+                    IMG_VECTOR_SHUFFLE(load_u8x16(src + 8 * x), load_u8x16(src + 8 * x + 16), high_bytes));
+    for (; x < width; ++x) {
         for (int c = 0; c < DstBytes; ++c)
             dst[DstBytes * x + c] = src[8 * x + 2 * c + 1];
     }
