@@ -26,20 +26,15 @@ struct mono16_pixels // "Y16 "
     static uint16_t sample16(const uint8_t* row, int32_t x) noexcept { return load_u16(row + 2 * x); }
 };
 
-// The integer luma of sixteen colour pixels as sample pairs. Each 32-bit lane takes the luma of its pixel in
-// its high half: blue | red << 16 times 76 + (29 << 16) puts 29 blue + 76 red there (76 blue stays below),
-// and green times (150 << 16) + 1 adds 150 green (and green below, which keeps the low half under 2^16; the
-// + 1 also keeps the compiler from trading that multiply for five shifts and adds).
+// The integer luma of sixteen colour pixels as sample pairs.
 template <int SrcBytes>
 [[gnu::always_inline]] inline void integer_luma16_pairs(const uint8_t* src, sample_pairs16& pairs) noexcept
 {
-    constexpr uint32_t blue_red = integer_luma_red + (integer_luma_blue << 16);
-    constexpr uint32_t green = (integer_luma_green << 16) + 1;
     u32x8 luma[2];
     for (int h = 0; h < 2; ++h) {
         u32x8 words;
         bgr8_words<SrcBytes>(src + SrcBytes * 8 * h, words);
-        luma[h] = (words & 0x00FF00FF) * blue_red + (words >> 8 & 0xFF) * green;
+        integer_luma_high(words, luma[h]);
     }
     // As float lanes, each is one shuffle of 32-bit elements within 16-byte halves.
     using f32x8 = float __attribute__((vector_size(32)));

@@ -46,17 +46,17 @@ void bgr8_to_yuv_groups(uint8_t* dst, const uint8_t* src, int32_t first, int32_t
         });
 }
 
-// The forward transform of eight pixels in 32-bit lanes, two products a multiply: blue | red << 16 (`pair`)
-// times a + (b << 16) leaves a blue + b red... in the high half and a blue in the low one (likewise green
-// times c + (d << 16)). Offsets keep each half non-negative and below 2^16, so the high half reads back
-// exactly: the luma numerator lands in the high half of `luma` (the luma is its byte 3), and the chroma
-// numerators, 131 blue - 44 red + 11220 and 131 red - 21 blue + 5355 and the green terms 21930 - 86 green
-// and 27795 - 109 green, add up to the rule's numerators + 382. `chroma` gets u | v << 16, clamped.
+// The forward transform of eight pixels in 32-bit lanes: the luma as integer_luma_high gives it (in byte 3 of
+// each lane of `luma`), and the chroma numerators two products a multiply in the same way: blue | red << 16
+// (`pair`) times a + (b << 16) is a blue + ((b blue + a red) << 16), and green times c + (d << 16) is c green
+// + (d green << 16), modulo 2^32. Offsets keep every half non-negative and below 2^16, so that the high half
+// reads back exactly: 131 blue - 44 red + 11220, 131 red - 21 blue + 5355, 21930 - 86 green and 27795 - 109
+// green add up to the rule's numerators (with their + 32768) + 382. `chroma` gets u | v << 16, clamped.
 [[gnu::always_inline]] inline void yuv_lanes(const u32x8& words, u32x8& luma, u32x8& chroma) noexcept
 {
+    integer_luma_high(words, luma);
     const u32x8 pair = words & 0x00FF00FF;
     const u32x8 green = words >> 8 & 0xFF;
-    luma = pair * (integer_luma_red + (integer_luma_blue << 16)) + green * ((integer_luma_green << 16) + 1);
     const u32x8 u_blue_red = (pair * ((131u << 16) - 44u) + ((11220u << 16) + 11220u)) >> 16;
     const u32x8 v_blue_red = (pair * (131u - (21u << 16)) + (5355u << 16)) >> 16;
     const u32x8 greens = green * (0u - (109u << 16) - 86u) + ((27795u << 16) + 21930u);
@@ -68,7 +68,14 @@ void bgr8_to_yuv_groups(uint8_t* dst, const uint8_t* src, int32_t first, int32_t
 }
 
 template <int SrcBytes, typename Layout>
-void bgr8_to_yuv_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept;
+void bgr8_to_yuv_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+{
+    static_assert(yuv_block % Layout::group == 0);
+    int32_t x = 0;
+    for (; x + yuv_block <= width; x += yuv_block)
+        bgr8_to_yuv_block<SrcBytes, Layout>(dst + x / Layout::group * Layout::bytes, src + SrcBytes * x);
+    bgr8_to_yuv_groups<SrcBytes, Layout>(dst, src, x, width);
+}
 
 // Layouts of pairs, eight pixels a step: each pair's chroma is averaged in its 64-bit lane, then the four
 // bytes of each pair are picked from the lumas and the chroma by one shuffle per 16-byte half. 3-byte pixels
@@ -88,7 +95,8 @@ IMG_ROW_CLONES void bgr8_to_yuv_pairs_row(uint8_t* __restrict dst, const uint8_t
         for (int i = 0; i < 32; ++i) {
             const int half = i / 16, pair = i % 16 / 4, at = i % 4;
             const int lane = 16 * half + 8 * pair;
-            // Luma byte 3 of the pair's pixel; chroma bytes 0 (u) and 2 (v) of the pair's lane, from the second operand.
+            // Byte 3 of each pixel's luma lane; bytes 0 (u) and 2 (v) of the pair's chroma lane, which is in
+            // the second operand.
             const int luma = at == Layout::y_at[0] ? lane + 3 : at == Layout::y_at[1] ? lane + 7 : -1;
             mask[static_cast<size_t>(i)] =
                 static_cast<uint8_t>(i % 16 >= 8 ? 0 : luma >= 0 ? luma : 32 + lane + (at == Layout::u_at ? 0 : 2));
@@ -110,16 +118,6 @@ IMG_ROW_CLONES void bgr8_to_yuv_pairs_row(uint8_t* __restrict dst, const uint8_t
         const u64x4 packed = __builtin_shufflevector(bytes, bytes, 0, 2, 1, 3);
         std::memcpy(dst + 2 * x, &packed, 16);
     }
-    bgr8_to_yuv_groups<SrcBytes, Layout>(dst, src, x, width);
-}
-
-template <int SrcBytes, typename Layout>
-void bgr8_to_yuv_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
-{
-    static_assert(yuv_block % Layout::group == 0);
-    int32_t x = 0;
-    for (; x + yuv_block <= width; x += yuv_block)
-        bgr8_to_yuv_block<SrcBytes, Layout>(dst + x / Layout::group * Layout::bytes, src + SrcBytes * x);
     bgr8_to_yuv_groups<SrcBytes, Layout>(dst, src, x, width);
 }
 

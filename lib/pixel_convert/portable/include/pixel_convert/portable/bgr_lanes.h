@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pixel_convert/portable/byte_vectors.h"
+#include "pixel_convert/portable/luma.h"
 #include <img/vector_shuffle.h>
 
 #include <cstdint>
@@ -57,6 +58,17 @@ template <int SrcBytes>
         std::memcpy(&bytes, pixels - 4, sizeof bytes);
         words = reinterpret_cast<u32x8>(IMG_VECTOR_SHUFFLE(bytes, spread));
     }
+}
+
+// The integer luma (76 red + 150 green + 29 blue) of the pixels of bgr8_words in the high half of each lane,
+// two products a multiply: blue | red << 16 times 76 + (29 << 16) is 76 blue + ((29 blue + 76 red) << 16),
+// and green times (150 << 16) + 1 adds 150 green to the high half and green to the low one, which stays below
+// 2^16. The + 1 also keeps the compiler from trading that multiply for shifts and adds.
+[[gnu::always_inline]] inline void integer_luma_high(const u32x8& words, u32x8& luma) noexcept
+{
+    constexpr uint32_t blue_red = integer_luma_red + (integer_luma_blue << 16);
+    constexpr uint32_t green = (integer_luma_green << 16) + 1;
+    luma = (words & 0x00FF00FF) * blue_red + (words >> 8 & 0xFF) * green;
 }
 
 } // namespace pixel_convert::portable
