@@ -49,22 +49,24 @@ void bgr8_to_yuv_groups(uint8_t* dst, const uint8_t* src, int32_t first, int32_t
 // The forward transform of eight pixels in 32-bit lanes: the luma as integer_luma_high gives it (in byte 3 of
 // each lane of `luma`), and the chroma numerators two products a multiply in the same way: blue | red << 16
 // (`pair`) times a + (b << 16) is a blue + ((b blue + a red) << 16), and green times c + (d << 16) is c green
-// + (d green << 16), modulo 2^32. Offsets keep every half non-negative and below 2^16, so that the high half
-// reads back exactly: 131 blue - 44 red + 11220, 131 red - 21 blue + 5355, 21930 - 86 green and 27795 - 109
-// green add up to the rule's numerators (with their + 32768) + 382. `chroma` gets u | v << 16, clamped.
+// + (d green << 16), modulo 2^32. Offsets keep the low halves non-negative and below 2^16, so that the high
+// halves read back exactly: 131 blue - 44 red - 638 (signed), 131 red - 21 blue + 5355 (unsigned) and
+// 27413 - 109 green (signed) in high halves, 33406 - 86 green in a low half, add up to the rule's numerators
+// with their + 32768. `chroma` gets u | v << 16, clamped in 16-bit lanes.
 [[gnu::always_inline]] inline void yuv_lanes(const u32x8& words, u32x8& luma, u32x8& chroma) noexcept
 {
+    using i16x16 = int16_t __attribute__((vector_size(32)));
     integer_luma_high(words, luma);
     const u32x8 pair = words & 0x00FF00FF;
     const u32x8 green = words >> 8 & 0xFF;
-    const u32x8 u_blue_red = (pair * ((131u << 16) - 44u) + ((11220u << 16) + 11220u)) >> 16;
-    const u32x8 v_blue_red = (pair * (131u - (21u << 16)) + (5355u << 16)) >> 16;
-    const u32x8 greens = green * (0u - (109u << 16) - 86u) + ((27795u << 16) + 21930u);
-    i32x8 u = reinterpret_cast<i32x8>(u_blue_red + (greens & 0xFFFF) - 382) >> 8;
-    i32x8 v = reinterpret_cast<i32x8>(v_blue_red + (greens >> 16) - 382) >> 8;
-    u = u < 0 ? 0 : u > 255 ? 255 : u;
-    v = v < 0 ? 0 : v > 255 ? 255 : v;
-    chroma = reinterpret_cast<u32x8>(u | v << 16);
+    const u32x8 u_blue_red = pair * ((131u << 16) - 44u) + ((0u - (638u << 16)) + 11220u);
+    const u32x8 v_blue_red = pair * (131u - (21u << 16)) + (5355u << 16);
+    const u32x8 greens = green * (0u - (109u << 16) - 86u) + ((27413u << 16) + 33406u);
+    const i32x8 u = (reinterpret_cast<i32x8>(u_blue_red) >> 16) + reinterpret_cast<i32x8>(greens & 0xFFFF);
+    const i32x8 v = reinterpret_cast<i32x8>(v_blue_red >> 16) + (reinterpret_cast<i32x8>(greens) >> 16);
+    const i16x16 both = reinterpret_cast<i16x16>((u >> 8 & 0xFFFF) | (v >> 8) << 16);
+    const i16x16 low = both < 0 ? 0 : both;
+    chroma = reinterpret_cast<u32x8>(low > 255 ? 255 : low);
 }
 
 template <int SrcBytes, typename Layout>
@@ -96,10 +98,10 @@ IMG_ROW_CLONES void bgr8_to_yuv_pairs_row(uint8_t* __restrict dst, const uint8_t
             const int half = i / 16, pair = i % 16 / 4, at = i % 4;
             const int lane = 16 * half + 8 * pair;
             // Byte 3 of each pixel's luma lane; bytes 0 (u) and 2 (v) of the pair's chroma lane, which is in
-            // the second operand.
+            // the second operand. The 8 bytes after a half's two pairs take any byte of the same half.
             const int luma = at == Layout::y_at[0] ? lane + 3 : at == Layout::y_at[1] ? lane + 7 : -1;
-            mask[static_cast<size_t>(i)] =
-                static_cast<uint8_t>(i % 16 >= 8 ? 0 : luma >= 0 ? luma : 32 + lane + (at == Layout::u_at ? 0 : 2));
+            const int chroma = 32 + lane + (at == Layout::u_at ? 0 : 2);
+            mask[static_cast<size_t>(i)] = static_cast<uint8_t>(i % 16 >= 8 ? 16 * half : luma >= 0 ? luma : chroma);
         }
         return mask;
     }();
