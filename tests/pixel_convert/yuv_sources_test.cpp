@@ -314,7 +314,9 @@ TEST(YuvSources, EveryYuvFollowsTheIntegerRule)
         const char* name;
         int32_t rows_per_v;
     };
-    for (const auto& [name, rows_per_v] : {source_case{"YUY2", 1}, source_case{"I420", 2}, source_case{"YU8p", 1}}) {
+    for (const source_case& source : {source_case{"YUY2", 1}, source_case{"I420", 2}, source_case{"YU8p", 1}}) {
+        const char* const name = source.name;
+        const int32_t rows_per_v = source.rows_per_v;
         const int32_t height = 256 * rows_per_v;
         const bool pairs = std::string_view(name) == "YUY2";
         image_buffer src(name, 256, height);

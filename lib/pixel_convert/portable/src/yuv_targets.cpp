@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 // Colour images to the packed YUV layouts: per-pixel luma, chroma averaged over each group of one row.
@@ -105,7 +104,7 @@ IMG_ROW_CLONES void bgr8_to_yuv_pairs_row(uint8_t* __restrict dst, const uint8_t
         }
         return mask;
     }();
-    constexpr u8x32 order = std::bit_cast<u8x32>(pair_bytes);
+    constexpr u8x32 order = constant_vector<u8x32, pair_bytes>::value;
     constexpr int32_t lead = bgr8_words_lead<SrcBytes>;
     int32_t x = std::min(lead, width);
     bgr8_to_yuv_groups<SrcBytes, Layout>(dst, src, 0, x);

@@ -5,7 +5,6 @@
 #include "pixel_convert/portable/yuv_layouts.h"
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -104,9 +103,9 @@ using u16x8 = uint16_t __attribute__((vector_size(16)));
             lanes[i] = static_cast<uint16_t>(i % 2 == 0 ? even : odd);
         return lanes;
     };
-    constexpr auto blue_red_weights = std::bit_cast<u16x16>(pairs_of(111, 88));
-    constexpr auto blue_red_offsets = std::bit_cast<u16x16>(pairs_of(-14177, -11233));
-    constexpr auto green_weights = std::bit_cast<u16x16>(pairs_of(21, 45));
+    constexpr u16x16 blue_red_weights = constant_vector<u16x16, pairs_of(111, 88)>::value;
+    constexpr u16x16 blue_red_offsets = constant_vector<u16x16, pairs_of(-14177, -11233)>::value;
+    constexpr u16x16 green_weights = constant_vector<u16x16, pairs_of(21, 45)>::value;
     const u32x8 blue_red = reinterpret_cast<u32x8>(chroma * blue_red_weights + blue_red_offsets);
     const u32x8 green_products = reinterpret_cast<u32x8>(chroma * green_weights);
     const u32x8 green = (8479 - (green_products & 0xFFFF) - (green_products >> 16)) & 0xFFFF;

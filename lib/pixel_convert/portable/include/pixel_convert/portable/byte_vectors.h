@@ -3,8 +3,10 @@
 #include "pixel_convert/portable/colour_pixels.h"
 #include <img/vector_shuffle.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 // 16-byte vectors of the compiler's generic vector extension: byte shuffles that the auto-vectorizer does not
 // find for 3-byte pixels, written once for every target (pshufb on x86 levels that have it, tbl on ARM).
@@ -30,6 +32,18 @@ inline bool wide_vector_registers() noexcept
     return false;
 #endif
 }
+
+// A constant vector of elements computed at compile time (in an std::array): brace-initialised, since clang
+// builds no vector by bit_cast in a constant expression, and held in a class, since a 32-byte vector returned
+// by value would change with the x86 level.
+template <typename Vector, auto Elements, typename = std::make_index_sequence<Elements.size()>>
+struct constant_vector;
+
+template <typename Vector, auto Elements, std::size_t... I>
+struct constant_vector<Vector, Elements, std::index_sequence<I...>>
+{
+    static constexpr Vector value = {Elements[I]...};
+};
 
 inline u8x16 load_u8x16(const uint8_t* p) noexcept
 {

@@ -5,7 +5,6 @@
 #include <img/vector_shuffle.h>
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -53,8 +52,8 @@ template <int Shift>
     std::memcpy(out + bytes, reinterpret_cast<const uint8_t*>(&packed) + 16, 16);
 }
 
-// A shuffle mask that is the same in both 16-byte halves: byte i of a half takes byte index(i) of that half.
-// Built as an array (a 32-byte vector returned by value would change with the x86 level).
+// The bytes of a shuffle mask that is the same in both 16-byte halves: byte i of a half takes byte index(i)
+// of that half.
 template <typename Index>
 constexpr std::array<uint8_t, 32> mask_per_half(Index index) noexcept
 {
@@ -67,8 +66,9 @@ constexpr std::array<uint8_t, 32> mask_per_half(Index index) noexcept
 
 // Keeps `Take` bytes of every `Lane`-byte lane of each half, in order.
 template <int Lane, int Take>
-inline constexpr u8x32 compaction_mask = std::bit_cast<u8x32>(
-    mask_per_half([](int i) { return i / Take < 16 / Lane ? Lane * (i / Take) + i % Take : 0; }));
+inline constexpr u8x32 compaction_mask = constant_vector<u8x32, mask_per_half([](int i) {
+    return i / Take < 16 / Lane ? Lane * (i / Take) + i % Take : 0;
+})>::value;
 
 template <typename Encoding>
 struct encoded16;
@@ -80,7 +80,8 @@ struct encoded16<encode_bits8>
     static constexpr int spare = 8;
     static void store(uint8_t* out, const sample_pairs16& pairs) noexcept
     {
-        constexpr auto high_bytes = std::bit_cast<u8x32>(mask_per_half([](int i) { return i < 8 ? 2 * i + 1 : 0; }));
+        constexpr u8x32 high_bytes =
+            constant_vector<u8x32, mask_per_half([](int i) { return i < 8 ? 2 * i + 1 : 0; })>::value;
         u32x8 samples;
         join_pairs<0>(pairs, samples);
         u8x32 bytes;
@@ -95,7 +96,7 @@ struct encoded16_unpacked
     static constexpr int spare = 0;
     static void store(uint8_t* out, const sample_pairs16& pairs) noexcept
     {
-        constexpr auto as_is = std::bit_cast<u8x32>(mask_per_half([](int i) { return i; }));
+        constexpr u8x32 as_is = constant_vector<u8x32, mask_per_half([](int i) { return i; })>::value;
         u32x8 values;
         join_pairs<Shift>(pairs, values);
         u8x32 bytes;
@@ -144,10 +145,10 @@ struct encoded16<encode_mipi10>
         const u32x8 low_pairs = samples >> 6 & 0x00030003;
         const u64x4 low_quads = reinterpret_cast<u64x4>(low_pairs | low_pairs >> 14);
         const u64x4 groups = (reinterpret_cast<u64x4>(samples) & 0xFF00FF00FF00FF00) | low_quads | low_quads >> 28;
-        constexpr auto order = std::bit_cast<u8x32>(mask_per_half([](int i) {
+        constexpr u8x32 order = constant_vector<u8x32, mask_per_half([](int i) {
             constexpr int at[] = {1, 3, 5, 7, 0};
             return i / 5 < 2 ? 8 * (i / 5) + at[i % 5] : 0;
-        }));
+        })>::value;
         u8x32 bytes;
         in_pixel_order(reinterpret_cast<u32x8>(groups), order, bytes);
         store_packed_halves(out, bytes, 10);
@@ -181,10 +182,10 @@ struct encoded16_nibble_pairs
         join_pairs<0>(pairs, samples);
         const u32x8 nibbles = samples >> 4 & 0x000F000F;
         const u32x8 groups = (samples & 0xFF00FF00) | nibbles | nibbles >> 12;
-        constexpr auto order = std::bit_cast<u8x32>(mask_per_half([](int i) {
+        constexpr u8x32 order = constant_vector<u8x32, mask_per_half([](int i) {
             constexpr int at[] = {First, Second, Third};
             return i / 3 < 4 ? 4 * (i / 3) + at[i % 3] : 0;
-        }));
+        })>::value;
         u8x32 bytes;
         in_pixel_order(groups, order, bytes);
         store_packed_halves(out, bytes, 12);
