@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace pixel_convert_test {
 namespace {
@@ -106,6 +107,28 @@ TEST(BgrConversions, Rgb64ToEightBitTakesTheHighByte)
     test_image bgra("BGR4", 1, 1);
     ASSERT_TRUE(convert(bgra, rgb64));
     EXPECT_EQ(bytes({0x12, 0x22, 0x32, 0x42}), line_of(bgra, 0));
+}
+
+// Rows of several vector steps and a tail: every channel is the high byte of its sample, alpha too for "BGR4",
+// and nothing is written past the lines.
+TEST(BgrConversions, WideRgb64RowsTakeTheHighBytes)
+{
+    const int32_t width = 37;
+    test_image rgb64("RGB6", width, 2);
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            for (int s = 0; s < 4; ++s)
+                rgb64.set_u16(x, y, s, static_cast<uint16_t>(0x1357 * (x + 1) + 0x3100 * s + 0x0800 * y));
+    for (const auto& [name, bytes] : {std::pair{"BGR3", 3}, std::pair{"BGR4", 4}}) {
+        test_image out(name, width, 2, 5);
+        ASSERT_TRUE(convert(out, rgb64)) << name;
+        EXPECT_TRUE(out.guard_intact()) << name;
+        for (int32_t y = 0; y < 2; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                for (int c = 0; c < bytes; ++c)
+                    ASSERT_EQ(out.line(y)[static_cast<size_t>(bytes * x + c)], rgb64.u16(x, y, c) >> 8)
+                        << name << " at " << x << "," << y;
+    }
 }
 
 // Wide enough for the block path of the luma row and with a tail behind it: every pixel matches the

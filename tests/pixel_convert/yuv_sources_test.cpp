@@ -304,6 +304,58 @@ TEST(YuvSources, WideImagesFollowTheIntegerRule)
     }
 }
 
+// Every (Y, U, V) once, through each way the colour rows read chroma (per pair, per 2 x 2 block, per pixel):
+// for each U an image 256 wide whose column x has Y = x and whose rows take V = 0 to 255. Nothing is written
+// past the lines.
+TEST(YuvSources, EveryYuvFollowsTheIntegerRule)
+{
+    struct source_case
+    {
+        const char* name;
+        int32_t rows_per_v;
+    };
+    for (const source_case& source : {source_case{"YUY2", 1}, source_case{"I420", 2}, source_case{"YU8p", 1}}) {
+        const char* const name = source.name;
+        const int32_t rows_per_v = source.rows_per_v;
+        const int32_t height = 256 * rows_per_v;
+        const bool pairs = std::string_view(name) == "YUY2";
+        image_buffer src(name, 256, height);
+        // Where the U of pixel (x, y) lies; Y and V are written once.
+        const auto u_of = [&](int32_t x, int32_t y) {
+            return pairs ? src.row(0, y) + 2 * (x & ~1) + 1 : src.row(1, y / rows_per_v) + x / rows_per_v;
+        };
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < 256; ++x) {
+                const auto v = static_cast<uint8_t>(y / rows_per_v);
+                if (pairs) {
+                    src.row(0, y)[4 * (x / 2) + 2 * (x & 1)] = static_cast<uint8_t>(x);
+                    src.row(0, y)[4 * (x / 2) + 3] = v;
+                } else {
+                    src.row(0, y)[x] = static_cast<uint8_t>(x);
+                    src.row(2, y / rows_per_v)[x / rows_per_v] = v;
+                }
+            }
+        for (const char* target : {"BGR3", "BGR4"}) {
+            const int bytes = std::string_view(target) == "BGR3" ? 3 : 4;
+            image_buffer out(target, 256, height);
+            for (int u = 0; u < 256; ++u) {
+                for (int32_t y = 0; y < height; ++y)
+                    for (int32_t x = 0; x < 256; ++x)
+                        *u_of(x, y) = static_cast<uint8_t>(u);
+                ASSERT_TRUE(convert_yuv(out, src)) << target << " <- " << name;
+                for (int32_t y = 0; y < height; ++y)
+                    for (int32_t x = 0; x < 256; ++x) {
+                        const auto expected = reference_bgr(x, u, y / rows_per_v);
+                        const uint8_t* pixel = out.row(0, y) + bytes * x;
+                        if (!std::equal(expected.begin(), expected.end(), pixel) || (bytes == 4 && pixel[3] != 255))
+                            FAIL() << target << " <- " << name << ": Y " << x << " U " << u << " V " << y / rows_per_v;
+                    }
+            }
+            EXPECT_TRUE(out.guard_intact()) << target << " <- " << name;
+        }
+    }
+}
+
 // Every row of the tables, at the small sizes it accepts, writes only inside its destination's lines.
 TEST(YuvSources, NoKernelWritesPastItsLines)
 {

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 namespace pixel_convert_test {
 namespace {
 
@@ -99,6 +103,69 @@ TEST(YuvTargets, IncompleteLastGroupWritesOnlyInsideTheLine)
         ASSERT_TRUE(convert(out, src)) << dst;
         EXPECT_EQ(line_of(out, 0), line) << dst << " width " << width;
         EXPECT_TRUE(out.guard_intact()) << dst << " width " << width;
+    }
+}
+
+// Every colour once, unrelated colours side by side, as a 4096 x 4096 image of each source: every layout
+// holds the rule's Y of each pixel and the truncating mean of its group's clamped U and V, worked out here
+// pixel by pixel from the formulas.
+TEST(YuvTargets, EveryColourFollowsTheRuleInEveryLayout)
+{
+    constexpr int32_t side = 4096;
+    struct layout
+    {
+        std::string_view name;
+        int group;
+        std::vector<int> y_at;
+        int u_at, v_at;
+    };
+    const layout layouts[] = {{"YUY2", 2, {0, 2}, 1, 3},
+                              {"UYVY", 2, {1, 3}, 0, 2},
+                              {"Y411", 4, {1, 2, 4, 5}, 0, 3},
+                              {"Y412", 4, {0, 1, 3, 4}, 2, 5}};
+    const auto colour_at = [](int32_t x, int32_t y) {
+        return (static_cast<uint32_t>(y * side + x) * 0x9E3779B1u) & 0xFFFFFF; // odd factor: each colour once
+    };
+    struct yuv
+    {
+        int y, u, v;
+    };
+    const auto rule = [](uint32_t colour) {
+        const int b = static_cast<int>(colour & 0xFF), g = static_cast<int>(colour >> 8 & 0xFF),
+                  r = static_cast<int>(colour >> 16);
+        const auto chroma = [](int numerator) { return std::clamp(numerator >> 8, 0, 255); };
+        return yuv{(29 * b + 150 * g + 76 * r) >> 8, chroma(131 * b - 86 * g - 44 * r + 32768),
+                   chroma(131 * r - 109 * g - 21 * b + 32768)};
+    };
+    for (std::string_view source : {"BGR3", "BGR4"}) {
+        test_image src(source, side, side);
+        for (int32_t y = 0; y < side; ++y)
+            for (int32_t x = 0; x < side; ++x) {
+                const uint32_t c = colour_at(x, y);
+                src.set_bgr(x, y, static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16),
+                            static_cast<uint8_t>(x * 7));
+            }
+        for (const auto& l : layouts) {
+            test_image out(l.name, side, side);
+            ASSERT_TRUE(convert(out, src)) << l.name;
+            std::vector<uint8_t> expected(static_cast<size_t>(out.line_bytes()));
+            for (int32_t y = 0; y < side; ++y) {
+                for (int32_t g = 0; g < side / l.group; ++g) {
+                    uint8_t* bytes = expected.data() + g * (l.group + 2);
+                    int u = 0, v = 0;
+                    for (int i = 0; i < l.group; ++i) {
+                        const yuv p = rule(colour_at(g * l.group + i, y));
+                        bytes[l.y_at[static_cast<size_t>(i)]] = static_cast<uint8_t>(p.y);
+                        u += p.u;
+                        v += p.v;
+                    }
+                    bytes[l.u_at] = static_cast<uint8_t>(u / l.group);
+                    bytes[l.v_at] = static_cast<uint8_t>(v / l.group);
+                }
+                const auto line = out.line(y);
+                ASSERT_TRUE(std::equal(line.begin(), line.end(), expected.begin())) << l.name << " <- " << source << " row " << y;
+            }
+        }
     }
 }
 

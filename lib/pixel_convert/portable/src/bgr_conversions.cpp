@@ -49,11 +49,20 @@ IMG_ROW_CLONES void bgra32_to_bgr24_row(uint8_t* dst, const uint8_t* src, int32_
     copy_bgr8_row<4, 3>(dst, src, width);
 }
 
-// The high byte of each 16-bit sample (the odd byte, samples being little-endian); alpha too for "BGR4".
+// The high byte of each 16-bit sample (the odd byte, samples being little-endian); alpha too for "BGR4". Four
+// pixels per shuffle of two 16-byte loads; 3-byte pixels are stored 16 bytes at a time, 4 past their 12, so
+// the vector loop stops while two pixels remain.
 template <int DstBytes>
-IMG_ROW_CLONES void rgb64_to_bgr8_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+IMG_ROW_CLONES void rgb64_to_bgr8_row(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
 {
-    for (int32_t x = 0; x < width; ++x) {
+    constexpr u8x16 high_bytes = DstBytes == 4 ? u8x16{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31}
+                                               : u8x16{1, 3, 5, 9, 11, 13, 17, 19, 21, 25, 27, 29, 0, 0, 0, 0};
+    constexpr int32_t spare = DstBytes == 3 ? 2 : 0;
+    int32_t x = 0;
+    for (; x + 4 + spare <= width; x += 4)
+        store_u8x16(dst + DstBytes * x,
+                    IMG_VECTOR_SHUFFLE(load_u8x16(src + 8 * x), load_u8x16(src + 8 * x + 16), high_bytes));
+    for (; x < width; ++x) {
         for (int c = 0; c < DstBytes; ++c)
             dst[DstBytes * x + c] = src[8 * x + 2 * c + 1];
     }
@@ -75,78 +84,49 @@ IMG_ROW_CLONES void bgr8_to_rgb64_row(uint8_t* dst, const uint8_t* src, int32_t 
     }
 }
 
-// The 8-bit luma row. An integer luma in 1/2^22 steps, built per x86 level, gives the float formula's result
-// wherever the exact sum lies clear of a rounding boundary: the weights' rounding (at most 383 steps) and
-// the float rounding (at most 192 steps) cannot carry it across. The few pixels within `luma_margin` steps
-// of a boundary are computed again by the float formula in baseline code, so the row's bytes are those of
-// the float luma on every processor (the tests check all 2^24 colours).
-constexpr int32_t luma_block = 64;
-constexpr int luma_shift = 22;
-constexpr uint32_t luma_one = 1u << luma_shift;
-constexpr uint32_t luma_margin = 2048;
-constexpr uint32_t luma_weight_red_fixed = 1254097;   // 0.299 x 2^22, rounded
-constexpr uint32_t luma_weight_green_fixed = 2462056; // 0.587 x 2^22
-constexpr uint32_t luma_weight_blue_fixed = 478151;   // 0.114 x 2^22
+// The 8-bit luma row: the float formula itself, eight lanes a step. It is exact by construction and costs less
+// than an integer estimate that must recompute the pixels near a rounding boundary. Each channel is masked in
+// place in its 32-bit lane (blue, green << 8, red << 16) and converted; its weight is scaled down by the same
+// power of two, so each product is the float product of the channel value.
+using f32x8 = float __attribute__((vector_size(32)));
 
-inline uint32_t fixed_luma_sum(uint32_t r, uint32_t g, uint32_t b) noexcept
+constexpr int32_t luma_block = 32;
+constexpr float luma_weight_green_of_word = luma_weight_green * 0x1p-8f;
+constexpr float luma_weight_red_of_word = luma_weight_red * 0x1p-16f;
+
+[[gnu::always_inline]] inline void float_luma8_lanes(const u32x8& words, i32x8& luma) noexcept
 {
-    return r * luma_weight_red_fixed + g * luma_weight_green_fixed + b * luma_weight_blue_fixed + luma_one / 2;
+    const f32x8 b = __builtin_convertvector(reinterpret_cast<i32x8>(words & 0xFF), f32x8);
+    const f32x8 g = __builtin_convertvector(reinterpret_cast<i32x8>(words & 0xFF00), f32x8);
+    const f32x8 r = __builtin_convertvector(reinterpret_cast<i32x8>(words & 0xFF0000), f32x8);
+    const f32x8 sum = (r * luma_weight_red_of_word + g * luma_weight_green_of_word) + b * luma_weight_blue;
+    // At most 255.5 and never negative: the truncation is the byte.
+    luma = __builtin_convertvector(sum + 0.5f, i32x8);
 }
 
-// Below the margin or above one minus it: adding the margin brings both cases below twice the margin.
-inline bool near_boundary(uint32_t sum) noexcept
-{
-    return ((sum + luma_margin) & (luma_one - 1)) < 2 * luma_margin;
-}
-
-// One block of the integer luma, eight pixels per step in 32-bit lanes. Returns whether any pixel lies near
-// a rounding boundary.
+// The first pixels before those the vector loads may take, and rows narrower than a block, go pixel by pixel;
+// the last block of a wider row ends at its last pixel and rewrites the overlap with the same values. The
+// block stays in the row's body, so that each x86 level's clone of the row has the vector code built for it.
 template <int SrcBytes>
-IMG_ROW_CLONES bool integer_luma8_block(uint8_t* __restrict dst, const uint8_t* __restrict src) noexcept
+IMG_ROW_CLONES void bgr8_to_mono8_row(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
 {
-    constexpr u8x32 low_bytes = {0, 4, 8, 12, 16, 20, 24, 28, 0, 4, 8, 12, 16, 20, 24, 28,
-                                 0, 4, 8, 12, 16, 20, 24, 28, 0, 4, 8, 12, 16, 20, 24, 28};
-    u32x8 near{};
-    for (int32_t i = 0; i < luma_block; i += 8) {
-        u32x8 blues, greens, reds;
-        split_bgr8_lanes<SrcBytes>(src + SrcBytes * i, blues, greens, reds);
-        const u32x8 sum = reds * luma_weight_red_fixed + greens * luma_weight_green_fixed +
-                          blues * luma_weight_blue_fixed + luma_one / 2;
-        const u8x32 luma = IMG_VECTOR_SHUFFLE(reinterpret_cast<u8x32>(sum >> luma_shift), low_bytes);
-        std::memcpy(dst + i, &luma, 8);
-        // The masked value is below 2^22, so a signed compare (one instruction) serves.
-        near |= reinterpret_cast<u32x8>(reinterpret_cast<i32x8>((sum + luma_margin) & (luma_one - 1)) <
-                                        static_cast<int32_t>(2 * luma_margin));
-    }
-    uint32_t any_near = 0;
-    for (int lane = 0; lane < 8; ++lane)
-        any_near |= near[lane];
-    return any_near != 0;
-}
-
-// Rows narrower than a block go pixel by pixel; the last block of a wider row ends at its last pixel and
-// rewrites the overlap with the same values.
-template <int SrcBytes>
-void bgr8_to_mono8_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
-{
-    auto float_pixel = [&](int32_t x) {
+    constexpr int32_t lead = bgr8_words_lead<SrcBytes>;
+    const int32_t by_pixel = width < lead + luma_block ? width : lead;
+    for (int32_t x = 0; x < by_pixel; ++x) {
         const uint8_t* s = src + SrcBytes * x;
         dst[x] = float_luma8(s[red], s[green], s[blue]);
-    };
-    if (width < luma_block) {
-        for (int32_t x = 0; x < width; ++x)
-            float_pixel(x);
-        return;
     }
-    for (int32_t x = 0;; x += luma_block) {
+    if (by_pixel == width)
+        return;
+    for (int32_t x = lead;; x += luma_block) {
         x = std::min(x, width - luma_block);
-        if (integer_luma8_block<SrcBytes>(dst + x, src + SrcBytes * x)) {
-            for (int32_t i = x; i < x + luma_block; ++i) {
-                const uint8_t* s = src + SrcBytes * i;
-                if (near_boundary(fixed_luma_sum(s[red], s[green], s[blue])))
-                    float_pixel(i);
-            }
+        i32x8 luma[4];
+        for (int j = 0; j < 4; ++j) {
+            u32x8 words;
+            bgr8_words<SrcBytes>(src + SrcBytes * (x + 8 * j), words);
+            float_luma8_lanes(words, luma[j]);
         }
+        store_lane_bytes(dst + x, luma);
         if (x == width - luma_block)
             break;
     }

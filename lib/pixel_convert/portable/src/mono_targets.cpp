@@ -1,6 +1,7 @@
 #include "pixel_convert/portable/bgr_lanes.h"
 #include <img/vector_shuffle.h>
 #include "pixel_convert/portable/colour_pixels.h"
+#include "pixel_convert/portable/sample_encoding_vectors.h"
 #include "pixel_convert/portable/image_rows.h"
 #include "pixel_convert/portable/luma.h"
 #include "pixel_convert/portable/portable_tables.h"
@@ -8,6 +9,7 @@
 #include "pixel_convert/portable/table_rows.h"
 #include <img/row_clones.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -15,53 +17,73 @@
 namespace pixel_convert::portable {
 namespace {
 
+// Repacking goes group by group: the samples are already there, and the vector packings, built for AVX2, would
+// be slower than that on processors without it.
 struct mono16_pixels // "Y16 "
 {
     static constexpr uint32_t fourcc = img::make_fourcc("Y16 ");
-    static constexpr bool from_colour = false;
+    static constexpr bool in_vectors = false;
     static uint16_t sample16(const uint8_t* row, int32_t x) noexcept { return load_u16(row + 2 * x); }
 };
+
+// The integer luma of sixteen colour pixels as sample pairs.
+template <int SrcBytes>
+[[gnu::always_inline]] inline void integer_luma16_pairs(const uint8_t* src, sample_pairs16& pairs) noexcept
+{
+    u32x8 luma[2];
+    for (int h = 0; h < 2; ++h) {
+        u32x8 words;
+        bgr8_words<SrcBytes>(src + SrcBytes * 8 * h, words);
+        integer_luma_high(words, luma[h]);
+    }
+    // As float lanes, each is one shuffle of 32-bit elements within 16-byte halves.
+    using f32x8 = float __attribute__((vector_size(32)));
+    const f32x8 first = reinterpret_cast<f32x8>(luma[0]);
+    const f32x8 second = reinterpret_cast<f32x8>(luma[1]);
+    pairs.even = reinterpret_cast<u32x8>(__builtin_shufflevector(first, second, 0, 2, 8, 10, 4, 6, 12, 14));
+    pairs.odd = reinterpret_cast<u32x8>(__builtin_shufflevector(first, second, 1, 3, 9, 11, 5, 7, 13, 15));
+}
 
 template <typename Bgr>
 struct luma_of_bgr
 {
     static constexpr uint32_t fourcc = Bgr::fourcc;
-    static constexpr bool from_colour = true;
-    static constexpr int bytes = Bgr::bytes;
+    static constexpr bool in_vectors = true;
+    static constexpr int32_t lead = bgr8_words_lead<Bgr::bytes>;
     static uint16_t sample16(const uint8_t* row, int32_t x) noexcept
     {
         const uint8_t* pixel = row + Bgr::bytes * x;
         return integer_luma16(pixel[red], pixel[green], pixel[blue]);
     }
+    [[gnu::always_inline]] static void samples16(const uint8_t* row, int32_t x, sample_pairs16& pairs) noexcept
+    {
+        integer_luma16_pairs<Bgr::bytes>(row + Bgr::bytes * x, pairs);
+    }
 };
 
-// The integer luma of a block of colour pixels, eight pixels per step.
-template <int SrcBytes>
-IMG_ROW_CLONES void integer_luma16_block(uint16_t* __restrict lumas, const uint8_t* __restrict src) noexcept
-{
-    constexpr u8x32 low_halves = {0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 21, 24, 25, 28, 29,
-                                  0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 21, 24, 25, 28, 29};
-    for (int32_t i = 0; i < encoded_block; i += 8) {
-        u32x8 blues, greens, reds;
-        split_bgr8_lanes<SrcBytes>(src + SrcBytes * i, blues, greens, reds);
-        const u32x8 luma = reds * integer_luma_red + greens * integer_luma_green + blues * integer_luma_blue;
-        const u8x32 narrowed = IMG_VECTOR_SHUFFLE(reinterpret_cast<u8x32>(luma), low_halves);
-        std::memcpy(lumas + i, &narrowed, 16);
-    }
-}
-
+// Colour rows go sixteen pixels a step while the pixels after them take the bytes a packed store writes past
+// its own. The first `lead` pixels (a whole group of every encoding), those after the last step and rows too
+// short for a step go group by group.
 template <typename Samples, typename Encoding>
-void mono_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+IMG_ROW_CLONES void mono_row(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
 {
-    auto sample_at = [src](int32_t x, int32_t i) { return Samples::sample16(src, x + i); };
-    if constexpr (Samples::from_colour) {
-        write_encoded_row_in_blocks<Encoding>(
-            dst, width,
-            [src](uint16_t* lumas, int32_t x) { integer_luma16_block<Samples::bytes>(lumas, src + Samples::bytes * x); },
-            sample_at);
-    } else {
-        write_encoded_row<Encoding>(dst, width, sample_at);
+    constexpr int bits = Encoding::bits_per_pixel;
+    const auto sample_from = [src](int32_t first) {
+        return [src, first](int32_t g, int32_t i) { return Samples::sample16(src, first + g + i); };
+    };
+    int32_t x = 0;
+    if constexpr (Samples::in_vectors) {
+        using vectors = encoded16<Encoding>;
+        constexpr int32_t reserve = (8 * vectors::spare + bits - 1) / bits;
+        x = std::min(Samples::lead, width);
+        write_encoded_row<Encoding>(dst, x, sample_from(0));
+        for (uint8_t* out = dst + x * bits / 8; x + 16 + reserve <= width; x += 16, out += 2 * bits) {
+            sample_pairs16 pairs;
+            Samples::samples16(src, x, pairs);
+            vectors::store(out, pairs);
+        }
     }
+    write_encoded_row<Encoding>(dst + x * bits / 8, width - x, sample_from(x));
 }
 
 struct mono_format

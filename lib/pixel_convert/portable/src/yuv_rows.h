@@ -31,6 +31,8 @@ inline void copy_run(uint8_t* dst, const uint8_t* src, int32_t count) noexcept
 }
 
 // Sources. at(image, y) gives the reader of row y; read(s, x, count) fills s with the pixels x to x + count.
+// Sources whose chroma covers pairs of columns also read sixteen pixels from x into 16-bit lanes:
+// read16_pairs(x, y, chroma) gives the lumas and each pair's U and V in the pair's two lanes.
 
 template <typename Layout>
 struct packed_source
@@ -38,6 +40,17 @@ struct packed_source
     const uint8_t* row;
 
     static packed_source at(const img::img_descriptor& image, int32_t y) noexcept { return {row_of(image, y)}; }
+
+    // Each 16-bit lane holds a pixel's Y and, in the other byte, the pair's U (first pixel) or V (second).
+    void read16_pairs(int32_t x, u16x16& y, u16x16& chroma) const noexcept
+    {
+        static_assert(Layout::group == 2);
+        constexpr bool luma_first = Layout::y_at[0] == 0;
+        u16x16 lanes;
+        std::memcpy(&lanes, row + 2 * x, sizeof lanes);
+        y = luma_first ? lanes & 0xFF : lanes >> 8;
+        chroma = luma_first ? lanes >> 8 : lanes & 0xFF;
+    }
 
     void read(samples& s, int32_t x, int32_t count) const noexcept
     {
@@ -87,6 +100,14 @@ struct i420_source
     static i420_source at(const img::img_descriptor& image, int32_t row) noexcept
     {
         return {plane_row(image, 0, row), plane_row(image, 1, row / 2), plane_row(image, 2, row / 2)};
+    }
+
+    void read16_pairs(int32_t x, u16x16& luma, u16x16& chroma) const noexcept
+    {
+        widen16(y + x, luma);
+        u8x16 interleaved;
+        interleaved_chroma16(u + x / 2, v + x / 2, interleaved);
+        chroma = __builtin_convertvector(interleaved, u16x16);
     }
 
     void read(samples& s, int32_t x, int32_t count) const noexcept

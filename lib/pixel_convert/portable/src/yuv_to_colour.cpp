@@ -19,9 +19,12 @@ template <int DstBytes>
 inline void write_bgr8_run(uint8_t* __restrict dst, const samples& s, int32_t count) noexcept
 {
     int32_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        u8x16 b, g, r;
-        yuv::yuv16_to_bgr(s.y + i, s.u + i, s.v + i, b, g, r);
+    for (; i + 16 + yuv::spare_pixels<DstBytes> <= count; i += 16) {
+        yuv::u16x16 y, u, v, b, g, r;
+        yuv::widen16(s.y + i, y);
+        yuv::widen16(s.u + i, u);
+        yuv::widen16(s.v + i, v);
+        yuv::yuv16_to_bgr(y, u, v, b, g, r);
         yuv::store_bgr16<DstBytes>(dst + DstBytes * i, b, g, r);
     }
     for (; i < count; ++i) {
@@ -47,6 +50,29 @@ struct bgr8_target
         write_bgr8_run<DstBytes>(row + DstBytes * x, s, count);
     }
 };
+
+// Colour from sources of paired chroma, sixteen pixels a step; the rest of each row through the samples.
+template <int DstBytes, typename Source>
+IMG_ROW_CLONES void convert_to_bgr8(img::img_descriptor dst, img::img_descriptor src) noexcept
+{
+    samples s;
+    for (int32_t y = 0; y < dst.height; ++y) {
+        const Source from = Source::at(src, y);
+        uint8_t* out = row_of(dst, y);
+        int32_t x = 0;
+        for (; x + 16 + yuv::spare_pixels<DstBytes> <= dst.width; x += 16) {
+            yuv::u16x16 luma, chroma, b, g, r;
+            from.read16_pairs(x, luma, chroma);
+            yuv::yuv_pairs16_to_bgr(luma, chroma, b, g, r);
+            yuv::store_bgr16<DstBytes>(out + DstBytes * x, b, g, r);
+        }
+        for (; x < dst.width; x += yuv::block) {
+            const int32_t count = std::min(yuv::block, dst.width - x);
+            from.read(s, x, count);
+            write_bgr8_run<DstBytes>(out + DstBytes * x, s, count);
+        }
+    }
+}
 
 // Bayer sites: 0 blue, 1 green of a blue row, 2 green of a red row, 3 red; a phase names the site of pixel
 // (0, 0), and each odd row or column flips one bit of it.
@@ -177,10 +203,10 @@ conversion_table portable_yuv8p_to_mono8_table()
 conversion_table portable_yuv422_to_bgr_table()
 {
     static constexpr conversion_entry rows[] = {
-        table_row("BGR4", "YUY2", even_width, kernel<bgr8_target<4>, packed<yuy2_layout>>),
-        table_row("BGR3", "YUY2", even_width, kernel<bgr8_target<3>, packed<yuy2_layout>>),
-        table_row("BGR4", "UYVY", even_width, kernel<bgr8_target<4>, packed<uyvy_layout>>),
-        table_row("BGR3", "UYVY", even_width, kernel<bgr8_target<3>, packed<uyvy_layout>>)};
+        table_row("BGR4", "YUY2", even_width, convert_to_bgr8<4, packed<yuy2_layout>>),
+        table_row("BGR3", "YUY2", even_width, convert_to_bgr8<3, packed<yuy2_layout>>),
+        table_row("BGR4", "UYVY", even_width, convert_to_bgr8<4, packed<uyvy_layout>>),
+        table_row("BGR3", "UYVY", even_width, convert_to_bgr8<3, packed<uyvy_layout>>)};
     return rows;
 }
 
@@ -195,8 +221,8 @@ conversion_table portable_yuv422_to_mono8_table()
 conversion_table portable_i420_to_bgr_table()
 {
     static constexpr conversion_entry rows[] = {
-        table_row("BGR4", "I420", even_size, kernel<bgr8_target<4>, yuv::i420_source>),
-        table_row("BGR3", "I420", even_size, kernel<bgr8_target<3>, yuv::i420_source>)};
+        table_row("BGR4", "I420", even_size, convert_to_bgr8<4, yuv::i420_source>),
+        table_row("BGR3", "I420", even_size, convert_to_bgr8<3, yuv::i420_source>)};
     return rows;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "pixel_convert/portable/byte_vectors.h"
+#include "pixel_convert/portable/luma.h"
 #include <img/vector_shuffle.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace pixel_convert::portable {
 
@@ -35,6 +37,38 @@ inline void split_bgr8_lanes(const uint8_t* pixels, u32x8& blues, u32x8& greens,
     blues = reinterpret_cast<u32x8>(IMG_VECTOR_SHUFFLE(both, zero, blue_bytes));
     greens = reinterpret_cast<u32x8>(IMG_VECTOR_SHUFFLE(both, zero, green_bytes));
     reds = reinterpret_cast<u32x8>(IMG_VECTOR_SHUFFLE(both, zero, red_bytes));
+}
+
+// Eight 8-bit colour pixels as 32-bit lanes with blue, green and red in bytes 0 to 2; byte 3 is not cleared (it
+// holds the alpha of "BGR4"), so a caller masks the channel it takes. 3-byte pixels are loaded from 4 bytes
+// before the first, so that each 16-byte half of one load holds four whole pixels and no byte past the eight
+// is read: a row's pixels from bgr8_words_lead on can be taken this way.
+template <int SrcBytes>
+inline constexpr int32_t bgr8_words_lead = SrcBytes == 3 ? 4 : 0;
+
+template <int SrcBytes>
+[[gnu::always_inline]] inline void bgr8_words(const uint8_t* pixels, u32x8& words) noexcept
+{
+    if constexpr (SrcBytes == 4) {
+        std::memcpy(&words, pixels, sizeof words);
+    } else {
+        constexpr u8x32 spread = {4,  5,  6,  0,  7,  8,  9,  0,  10, 11, 12, 0,  13, 14, 15, 0,
+                                  16, 17, 18, 16, 19, 20, 21, 16, 22, 23, 24, 16, 25, 26, 27, 16};
+        u8x32 bytes;
+        std::memcpy(&bytes, pixels - 4, sizeof bytes);
+        words = reinterpret_cast<u32x8>(IMG_VECTOR_SHUFFLE(bytes, spread));
+    }
+}
+
+// The integer luma (76 red + 150 green + 29 blue) of the pixels of bgr8_words in the high half of each lane,
+// two products a multiply: blue | red << 16 times 76 + (29 << 16) is 76 blue + ((29 blue + 76 red) << 16),
+// and green times (150 << 16) + 1 adds 150 green to the high half and green to the low one, which stays below
+// 2^16. The + 1 also keeps the compiler from trading that multiply for shifts and adds.
+[[gnu::always_inline]] inline void integer_luma_high(const u32x8& words, u32x8& luma) noexcept
+{
+    constexpr uint32_t blue_red = integer_luma_red + (integer_luma_blue << 16);
+    constexpr uint32_t green = (integer_luma_green << 16) + 1;
+    luma = (words & 0x00FF00FF) * blue_red + (words >> 8 & 0xFF) * green;
 }
 
 } // namespace pixel_convert::portable
