@@ -104,21 +104,20 @@ constexpr float luma_weight_red_of_word = luma_weight_red * 0x1p-16f;
     luma = __builtin_convertvector(sum + 0.5f, i32x8);
 }
 
-// The first pixels before those the vector loads may take, and rows narrower than a block, go pixel by pixel;
-// the last block of a wider row ends at its last pixel and rewrites the overlap with the same values. The
-// block stays in the row's body, so that each x86 level's clone of the row has the vector code built for it.
+// Rows narrower than a block go pixel by pixel; the last block of a wider row ends at its last pixel and
+// rewrites the overlap with the same values. The block stays in the row's body, so that each x86 level's clone
+// of the row has the vector code built for it.
 template <int SrcBytes>
 IMG_ROW_CLONES void bgr8_to_mono8_row(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
 {
-    constexpr int32_t lead = bgr8_words_lead<SrcBytes>;
-    const int32_t by_pixel = width < lead + luma_block ? width : lead;
-    for (int32_t x = 0; x < by_pixel; ++x) {
-        const uint8_t* s = src + SrcBytes * x;
-        dst[x] = float_luma8(s[red], s[green], s[blue]);
-    }
-    if (by_pixel == width)
+    if (width < luma_block) {
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t* s = src + SrcBytes * x;
+            dst[x] = float_luma8(s[red], s[green], s[blue]);
+        }
         return;
-    for (int32_t x = lead;; x += luma_block) {
+    }
+    for (int32_t x = 0;; x += luma_block) {
         x = std::min(x, width - luma_block);
         i32x8 luma[4];
         for (int j = 0; j < 4; ++j) {

@@ -49,7 +49,6 @@ struct luma_of_bgr
 {
     static constexpr uint32_t fourcc = Bgr::fourcc;
     static constexpr bool in_vectors = true;
-    static constexpr int32_t lead = bgr8_words_lead<Bgr::bytes>;
     static uint16_t sample16(const uint8_t* row, int32_t x) noexcept
     {
         const uint8_t* pixel = row + Bgr::bytes * x;
@@ -62,8 +61,7 @@ struct luma_of_bgr
 };
 
 // Colour rows go sixteen pixels a step while the pixels after them take the bytes a packed store writes past
-// its own. The first `lead` pixels (a whole group of every encoding), those after the last step and rows too
-// short for a step go group by group.
+// its own. The pixels after the last step and rows too short for a step go group by group.
 template <typename Samples, typename Encoding>
 IMG_ROW_CLONES void mono_row(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
 {
@@ -75,9 +73,7 @@ IMG_ROW_CLONES void mono_row(uint8_t* __restrict dst, const uint8_t* __restrict 
     if constexpr (Samples::in_vectors) {
         using vectors = encoded16<Encoding>;
         constexpr int32_t reserve = (8 * vectors::spare + bits - 1) / bits;
-        x = std::min(Samples::lead, width);
-        write_encoded_row<Encoding>(dst, x, sample_from(0));
-        for (uint8_t* out = dst + x * bits / 8; x + 16 + reserve <= width; x += 16, out += 2 * bits) {
+        for (uint8_t* out = dst; x + 16 + reserve <= width; x += 16, out += 2 * bits) {
             sample_pairs16 pairs;
             Samples::samples16(src, x, pairs);
             vectors::store(out, pairs);

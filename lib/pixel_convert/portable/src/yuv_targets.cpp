@@ -79,9 +79,8 @@ void bgr8_to_yuv_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
 }
 
 // Layouts of pairs, eight pixels a step: each pair's chroma is averaged in its 64-bit lane, then the four
-// bytes of each pair are picked from the lumas and the chroma by one shuffle per 16-byte half. 3-byte pixels
-// start at bgr8_words_lead; the pixels before it and after the last step go group by group. The step is
-// built of 32-byte shuffles: processors without AVX2 take the blocks.
+// bytes of each pair are picked from the lumas and the chroma by one shuffle per 16-byte half. The pixels
+// after the last step go group by group. The step is built of 32-byte shuffles: processors without AVX2 take the blocks.
 template <int SrcBytes, typename Layout>
 IMG_ROW_CLONES void bgr8_to_yuv_pairs_row(uint8_t* __restrict dst, const uint8_t* __restrict src,
                                          int32_t width) noexcept
@@ -105,9 +104,7 @@ IMG_ROW_CLONES void bgr8_to_yuv_pairs_row(uint8_t* __restrict dst, const uint8_t
         return mask;
     }();
     constexpr u8x32 order = constant_vector<u8x32, pair_bytes>::value;
-    constexpr int32_t lead = bgr8_words_lead<SrcBytes>;
-    int32_t x = std::min(lead, width);
-    bgr8_to_yuv_groups<SrcBytes, Layout>(dst, src, 0, x);
+    int32_t x = 0;
     for (; x + 8 <= width; x += 8) {
         u32x8 words, luma, chroma;
         bgr8_words<SrcBytes>(src + SrcBytes * x, words);

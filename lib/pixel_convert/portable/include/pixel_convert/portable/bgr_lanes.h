@@ -40,22 +40,21 @@ inline void split_bgr8_lanes(const uint8_t* pixels, u32x8& blues, u32x8& greens,
 }
 
 // Eight 8-bit colour pixels as 32-bit lanes with blue, green and red in bytes 0 to 2; byte 3 is not cleared (it
-// holds the alpha of "BGR4"), so a caller masks the channel it takes. 3-byte pixels are loaded from 4 bytes
-// before the first, so that each 16-byte half of one load holds four whole pixels and no byte past the eight
-// is read: a row's pixels from bgr8_words_lead on can be taken this way.
-template <int SrcBytes>
-inline constexpr int32_t bgr8_words_lead = SrcBytes == 3 ? 4 : 0;
-
+// holds the alpha of "BGR4"), so a caller masks the channel it takes. 3-byte pixels are taken in two 16-byte
+// loads, the second 8 bytes in, so that each half holds four whole pixels and no byte outside the eight is read:
+// the last pixels of a row may end a buffer.
 template <int SrcBytes>
 [[gnu::always_inline]] inline void bgr8_words(const uint8_t* pixels, u32x8& words) noexcept
 {
     if constexpr (SrcBytes == 4) {
         std::memcpy(&words, pixels, sizeof words);
     } else {
-        constexpr u8x32 spread = {4,  5,  6,  0,  7,  8,  9,  0,  10, 11, 12, 0,  13, 14, 15, 0,
-                                  16, 17, 18, 16, 19, 20, 21, 16, 22, 23, 24, 16, 25, 26, 27, 16};
-        u8x32 bytes;
-        std::memcpy(&bytes, pixels - 4, sizeof bytes);
+        constexpr u8x32 spread = {0,  1,  2,  0,  3,  4,  5,  0,  6,  7,  8,  0,  9,  10, 11, 0,
+                                  20, 21, 22, 16, 23, 24, 25, 16, 26, 27, 28, 16, 29, 30, 31, 16};
+        const u8x16 first = load_u8x16(pixels);
+        const u8x16 second = load_u8x16(pixels + 8);
+        const u8x32 bytes = __builtin_shufflevector(first, second, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                                                    15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
         words = reinterpret_cast<u32x8>(IMG_VECTOR_SHUFFLE(bytes, spread));
     }
 }
