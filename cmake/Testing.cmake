@@ -31,6 +31,12 @@ function(qrv_add_gtest name)
   endforeach()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # With only the end-to-end tests (those of the loaded module), any other stays a target for its folder's
+  # settings, neither built nor run.
+  if(QRV_END_TO_END_TESTS_ONLY AND NOT "gentl_test_consumer" IN_LIST ARG_LIBS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
   # Every test case starts its own process: under the address sanitizer a position-independent test spends most
   # of its start relocating the sanitizers' records of the checks, which a fixed-address link resolves at once.
   if(QRV_SANITIZE STREQUAL "address")

@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libxml2-utils libaravis-dev libusb-1.0-0-dev locales
   clang-14 libclang-rt-14-dev
-  g++-aarch64-linux-gnu qemu-user googletest
+  g++-aarch64-linux-gnu g++-i686-linux-gnu qemu-user googletest
 )
 # A locale with a decimal comma, so that number formatting is tested against it.
 test_locale=de_DE.UTF-8

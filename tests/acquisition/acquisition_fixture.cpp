@@ -6,7 +6,7 @@ using namespace GenTL;
 
 namespace {
 
-std::string id_at(GC_ERROR (*get)(void*, uint32_t, char*, size_t*), void* handle)
+std::string id_at(GC_ERROR(GC_CALLTYPE* get)(void*, uint32_t, char*, size_t*), void* handle)
 {
     std::array<char, 256> text{};
     size_t size = text.size();

@@ -47,11 +47,11 @@ TEST(InfoWriterTest, FixedSizeValues)
     EXPECT_EQ(small.message(), "Buffer too small");
     EXPECT_EQ(value, -7);
 
-    uint64_t three[3] = {};
+    size_t three[3] = {};
     size = sizeof three;
     ASSERT_TRUE(write_info_sizet3(&type, three, &size, {1, 2, 3}).ok());
     EXPECT_EQ(type, INFO_DATATYPE_HCY_SIZET3);
-    EXPECT_EQ(size, 24u);
+    EXPECT_EQ(size, 3 * sizeof(size_t));
     EXPECT_EQ(three[2], 3u);
 }
 

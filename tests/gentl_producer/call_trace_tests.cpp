@@ -30,7 +30,7 @@ TEST(DumpVoidPtr, ValuesByType)
         std::string rendered;
         std::string expected;
     };
-    const uint64_t sizes[3] = {1, 2, 3};
+    const size_t sizes[3] = {1, 2, 3};
     INFO_DATATYPE sizet3 = INFO_DATATYPE_HCY_SIZET3;
     const std::vector<Case> cases{
         {dump_value<int16_t>(INFO_DATATYPE_INT16, -2), "*(int16_t*) pBuffer = -2"},

@@ -38,11 +38,11 @@ TEST_F(StreamFeatures, QueueCountsAnswerThreeSizesWithTheirOwnType)
     INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
     size_t size = 0;
     ASSERT_EQ(gentl.DSGetInfo(hStream, command, &type, nullptr, &size), GC_ERR_SUCCESS);
-    EXPECT_EQ(size, 24u);
+    EXPECT_EQ(size, 3 * sizeof(size_t));
     EXPECT_EQ(type, INFO_DATATYPE_HCY_SIZET3);
 
     std::array<size_t, 3> counts{};
-    size = 16;
+    size = sizeof(counts) - 1;
     EXPECT_EQ(gentl.DSGetInfo(hStream, command, &type, counts.data(), &size), GC_ERR_BUFFER_TOO_SMALL);
     EXPECT_EQ(gentl.last_error().text, "Buffer too small");
 
@@ -52,7 +52,7 @@ TEST_F(StreamFeatures, QueueCountsAnswerThreeSizesWithTheirOwnType)
     size = sizeof(counts);
     ASSERT_EQ(gentl.DSGetInfo(hStream, command, &type, counts.data(), &size), GC_ERR_SUCCESS);
     EXPECT_EQ(counts, (std::array<size_t, 3>{2, 1, 0}));
-    EXPECT_EQ(size, 24u);
+    EXPECT_EQ(size, 3 * sizeof(size_t));
 }
 
 TEST_F(StreamFeatures, ChunkCountMaximumIsNotImplemented)

@@ -196,7 +196,9 @@ TEST(GenApiCheck, AravisReportsAFeatureWhoseRegisterCannotBeRead)
     <pPort>P</pPort><Endianess>LittleEndian</Endianess></IntReg>
   <Port Name="P"/>
 </RegisterDescription>)";
-    const PGCReadPort failing_read = [](PORT_HANDLE, uint64_t, void*, size_t*) -> GC_ERROR { return GC_ERR_IO; };
+    const PGCReadPort failing_read = [](PORT_HANDLE, uint64_t, void*, size_t*) GC_CALLTYPE -> GC_ERROR {
+        return GC_ERR_IO;
+    };
     const QrvPortAccess access{failing_read, &GCWritePort, nullptr};
     QrvFeatureReadReport report{};
     ASSERT_EQ(qrv_read_all_features(&access, document.data(), document.size(), nullptr, 0, &report), 0);

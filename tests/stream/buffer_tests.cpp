@@ -2,6 +2,7 @@
 #include "ApiHelpers.h"
 
 #include <cstring>
+#include <limits>
 #include <tuple>
 
 namespace StreamTest {
@@ -166,7 +167,7 @@ TEST(BufferAllocation, FailureIsReportedWithTheRequestedSize)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers' allocators abort instead of failing";
 #else
-    const size_t huge = size_t(1) << 62;
+    const size_t huge = std::numeric_limits<size_t>::max() / 2 + 1; // beyond any allocation, 32-bit or 64-bit
     const auto made = make_buffer(nullptr, huge, nullptr);
     ASSERT_FALSE(made);
     EXPECT_EQ(made.error().code(), GC_ERR_OUT_OF_MEMORY);

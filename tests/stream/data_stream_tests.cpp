@@ -298,7 +298,7 @@ TEST_F(DataStream, QueueCountsIncludeBuffersBeingFilled)
 
     size_t counts[3] = {};
     INFO_DATATYPE type{};
-    size_t size = 16;
+    size_t size = sizeof counts - 1;
     EXPECT_GENTL_ERROR(DSGetInfo(hStream, STREAM_INFO_HCY_NUM_ANNOUNCED_QUEUED_AWAITDELIVERY, &type, counts, &size),
                        GC_ERR_BUFFER_TOO_SMALL, "Buffer too small");
     size = sizeof counts;

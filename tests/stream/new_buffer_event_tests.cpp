@@ -59,7 +59,7 @@ TEST_F(NewBuffer, DeliversOldestFirstAndPollsWithTimeoutZero)
     size_t size = sizeof data;
     EXPECT_GENTL_ERROR(EventGetData(event, &data, &size, 0), GC_ERR_TIMEOUT, "Timeout elapsed while waiting for event");
     EXPECT_EQ(event_info<uint64_t>(EVENT_NUM_FIRED), 2u);
-    EXPECT_EQ(event_info<size_t>(EVENT_SIZE_MAX), 16u);
+    EXPECT_EQ(event_info<size_t>(EVENT_SIZE_MAX), sizeof(EVENT_NEW_BUFFER_DATA));
     EXPECT_EQ(event_info<int32_t>(EVENT_EVENT_TYPE), EVENT_NEW_BUFFER);
 }
 
@@ -77,9 +77,9 @@ TEST_F(NewBuffer, TooSmallRecordTakesNothing)
 {
     deliver_both();
     EVENT_NEW_BUFFER_DATA data{};
-    size_t size = 8;
+    size_t size = sizeof data - 1;
     EXPECT_GENTL_ERROR(EventGetData(event, &data, &size, 0), GC_ERR_BUFFER_TOO_SMALL,
-                       "Buffer too small, expected 16 bytes (8 provided)");
+                       fmt::format("Buffer too small, expected {} bytes ({} provided)", sizeof data, sizeof data - 1));
     EXPECT_EQ(event_info<size_t>(EVENT_NUM_IN_QUEUE), 2u);
 }
 
@@ -106,8 +106,8 @@ TEST_F(NewBuffer, DataInfoDecodesTheRecord)
     size = sizeof pointer;
     ASSERT_EQ(EventGetDataInfo(event, &data, sizeof data, EVENT_DATA_VALUE, &type, &pointer, &size), GC_ERR_SUCCESS);
     EXPECT_EQ(pointer, reinterpret_cast<void*>(2));
-    EXPECT_GENTL_ERROR(EventGetDataInfo(event, &data, 8, EVENT_DATA_ID, &type, &pointer, &size),
-                       GC_ERR_INVALID_PARAMETER, "iInSize too small. Expected 16 bytes.");
+    EXPECT_GENTL_ERROR(EventGetDataInfo(event, &data, sizeof data - 1, EVENT_DATA_ID, &type, &pointer, &size),
+                       GC_ERR_INVALID_PARAMETER, fmt::format("iInSize too small. Expected {} bytes.", sizeof data));
 }
 
 TEST_F(NewBuffer, UnregisteringEndsAWaitWithoutLimit)

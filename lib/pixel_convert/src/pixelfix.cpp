@@ -12,7 +12,10 @@
 namespace pixel_convert {
 namespace {
 
-static_assert(sizeof(pixelfix_state) == 2196 * 4, "the scratch size counts the record as 2196 words");
+// The scratch reserves 2196 words for the record, its size with 8-byte pointers; with 4-byte pointers it is smaller
+// and the level map right after it still fits.
+static_assert(sizeof(pixelfix_state) <= 2196 * 4, "the record fits the 2196 words the scratch size reserves");
+static_assert(sizeof(pixelfix_state) % alignof(uint32_t) == 0, "the level map right after the record is aligned");
 
 constexpr uint32_t bright_level = 240;
 constexpr uint32_t min_bin_blocks = 4096;

@@ -345,7 +345,7 @@ Error DataStreamImpl::write_queue_counts(INFO_DATATYPE* piType, void* pBuffer, s
         return Error(GC_ERR_BUFFER_TOO_SMALL, "Buffer too small");
     std::lock_guard lock(stream_mutex_);
     dump_announced_buffer_status("HCY_NUM_ANNOUNCED.. query");
-    const uint64_t counts[3] = {announced_count(), pending_ + input_count(), output_queue_->size()};
+    const size_t counts[3] = {announced_count(), static_cast<size_t>(pending_ + input_count()), output_queue_->size()};
     return write_info_sizet3(piType, pBuffer, piSize, counts);
 }
 

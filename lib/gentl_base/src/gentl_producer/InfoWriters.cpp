@@ -91,7 +91,7 @@ Error write_info_sizet(INFO_DATATYPE* piType, void* pBuffer, size_t* piSize, siz
     return write_typed(piType, INFO_DATATYPE_SIZET, piSize, pBuffer, value);
 }
 
-Error write_info_sizet3(INFO_DATATYPE* piType, void* pBuffer, size_t* piSize, const uint64_t (&values)[3])
+Error write_info_sizet3(INFO_DATATYPE* piType, void* pBuffer, size_t* piSize, const size_t (&values)[3])
 {
     return write_typed(piType, INFO_DATATYPE_HCY_SIZET3, piSize, pBuffer, values);
 }

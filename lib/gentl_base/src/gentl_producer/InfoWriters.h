@@ -27,7 +27,7 @@ Error write_info_ptr(INFO_DATATYPE* piType, void* pBuffer, size_t* piSize, const
 Error write_info_sizet(INFO_DATATYPE* piType, void* pBuffer, size_t* piSize, size_t value);
 Error write_info_bool8(INFO_DATATYPE* piType, void* pBuffer, size_t* piSize, bool value);
 Error write_info_buffer(INFO_DATATYPE* piType, void* pBuffer, size_t* piSize, const void* data, size_t length);
-// The producer's own three-size answer (INFO_DATATYPE_HCY_SIZET3).
-Error write_info_sizet3(INFO_DATATYPE* piType, void* pBuffer, size_t* piSize, const uint64_t (&values)[3]);
+// The producer's own three-size answer (INFO_DATATYPE_HCY_SIZET3): three size_t values, like INFO_DATATYPE_SIZET.
+Error write_info_sizet3(INFO_DATATYPE* piType, void* pBuffer, size_t* piSize, const size_t (&values)[3]);
 
 } // namespace GenTL
