@@ -1,4 +1,5 @@
 #include "pixel_convert/sharpness_denoise.h"
+#include "pixel_convert/vector_types.h"
 
 #include "pixel_convert/portable/plane_view.h"
 
@@ -104,11 +105,6 @@ void filter_plane(const img::img_descriptor& dst, const img::img_descriptor& src
     bottom_border<T>(dst, src);
 }
 
-using i32x8 = int32_t __attribute__((vector_size(32)));
-using i16x16 = int16_t __attribute__((vector_size(32)));
-using u16x16 = uint16_t __attribute__((vector_size(32)));
-using i16x8 = int16_t __attribute__((vector_size(16)));
-using f32x8 = float __attribute__((vector_size(32)));
 
 // The lanes a filter works in: for 8-bit samples 16 lanes of 16 bits (a window sums to at most 25 x 255), for
 // 16-bit samples 8 of 32 bits.

@@ -1,4 +1,5 @@
 #include "pixel_convert/portable/bgr_lanes.h"
+#include "pixel_convert/vector_types.h"
 #include <img/vector_shuffle.h>
 #include "pixel_convert/portable/byte_vectors.h"
 #include "pixel_convert/portable/colour_pixels.h"
@@ -88,7 +89,6 @@ IMG_ROW_CLONES void bgr8_to_rgb64_row(uint8_t* dst, const uint8_t* src, int32_t 
 // than an integer estimate that must recompute the pixels near a rounding boundary. Each channel is masked in
 // place in its 32-bit lane (blue, green << 8, red << 16) and converted; its weight is scaled down by the same
 // power of two, so each product is the float product of the channel value.
-using f32x8 = float __attribute__((vector_size(32)));
 
 constexpr int32_t luma_block = 32;
 constexpr float luma_weight_green_of_word = luma_weight_green * 0x1p-8f;

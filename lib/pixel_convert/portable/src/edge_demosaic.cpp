@@ -1,4 +1,5 @@
 #include "pixel_convert/portable/demosaic_kernels.h"
+#include "pixel_convert/vector_types.h"
 #include <img/vector_shuffle.h>
 
 #include <pixel_convert/colour_coefficients.h>
@@ -69,8 +70,6 @@ inline void colour_of_pixels(const row_window& w, int32_t x0, int32_t count, con
     }
 }
 
-using i16x16 = int16_t __attribute__((vector_size(32)));
-using i32x16 = int32_t __attribute__((vector_size(64)));
 
 // Wide vectors travel by reference only, and their helpers are always inlined: a call would pass them in the
 // registers of the baseline x86 level.

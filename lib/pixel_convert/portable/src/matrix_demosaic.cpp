@@ -1,4 +1,5 @@
 #include "pixel_convert/portable/demosaic_kernels.h"
+#include "pixel_convert/vector_types.h"
 #include "pixel_convert/portable/image_rows.h"
 
 #include <pixel_convert/colour_coefficients.h>
@@ -22,12 +23,6 @@ namespace pixel_convert::portable {
 
 namespace {
 
-using f32x8 = float __attribute__((vector_size(32)));
-using i32x8 = int32_t __attribute__((vector_size(32)));
-using u32x8 = uint32_t __attribute__((vector_size(32)));
-using i16x16 = int16_t __attribute__((vector_size(32)));
-using u16x16 = uint16_t __attribute__((vector_size(32)));
-using u16x8 = uint16_t __attribute__((vector_size(16)));
 
 // Lane order. Samples are widened by interleaving them with zeros (or with the exponent of 2^23, which makes a
 // 16-bit integer a float) within each 16-byte half of a vector, and narrowed back by the inverse selection. So a

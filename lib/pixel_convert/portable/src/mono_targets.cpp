@@ -1,4 +1,5 @@
 #include "pixel_convert/portable/bgr_lanes.h"
+#include "pixel_convert/vector_types.h"
 #include <img/vector_shuffle.h>
 #include "pixel_convert/portable/colour_pixels.h"
 #include "pixel_convert/portable/sample_encoding_vectors.h"
@@ -37,7 +38,6 @@ template <int SrcBytes>
         integer_luma_high(words, luma[h]);
     }
     // As float lanes, each is one shuffle of 32-bit elements within 16-byte halves.
-    using f32x8 = float __attribute__((vector_size(32)));
     const f32x8 first = reinterpret_cast<f32x8>(luma[0]);
     const f32x8 second = reinterpret_cast<f32x8>(luma[1]);
     pairs.even = reinterpret_cast<u32x8>(__builtin_shufflevector(first, second, 0, 2, 8, 10, 4, 6, 12, 14));

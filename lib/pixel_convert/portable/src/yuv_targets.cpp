@@ -1,4 +1,5 @@
 #include "pixel_convert/portable/bgr_lanes.h"
+#include "pixel_convert/vector_types.h"
 #include "pixel_convert/portable/byte_vectors.h"
 #include "pixel_convert/portable/colour_pixels.h"
 #include "pixel_convert/portable/image_rows.h"
@@ -54,7 +55,6 @@ void bgr8_to_yuv_groups(uint8_t* dst, const uint8_t* src, int32_t first, int32_t
 // with their + 32768. `chroma` gets u | v << 16, clamped in 16-bit lanes.
 [[gnu::always_inline]] inline void yuv_lanes(const u32x8& words, u32x8& luma, u32x8& chroma) noexcept
 {
-    using i16x16 = int16_t __attribute__((vector_size(32)));
     integer_luma_high(words, luma);
     const u32x8 pair = words & 0x00FF00FF;
     const u32x8 green = words >> 8 & 0xFF;
@@ -89,7 +89,6 @@ IMG_ROW_CLONES void bgr8_to_yuv_pairs_row(uint8_t* __restrict dst, const uint8_t
         bgr8_to_yuv_row<SrcBytes, Layout>(dst, src, width);
         return;
     }
-    using u64x4 = uint64_t __attribute__((vector_size(32)));
     constexpr auto pair_bytes = [] {
         std::array<uint8_t, 32> mask{};
         for (int i = 0; i < 32; ++i) {

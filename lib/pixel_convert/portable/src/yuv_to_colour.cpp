@@ -20,7 +20,7 @@ inline void write_bgr8_run(uint8_t* __restrict dst, const samples& s, int32_t co
 {
     int32_t i = 0;
     for (; i + 16 + yuv::spare_pixels<DstBytes> <= count; i += 16) {
-        yuv::u16x16 y, u, v, b, g, r;
+        u16x16 y, u, v, b, g, r;
         yuv::widen16(s.y + i, y);
         yuv::widen16(s.u + i, u);
         yuv::widen16(s.v + i, v);
@@ -61,7 +61,7 @@ IMG_ROW_CLONES void convert_to_bgr8(img::img_descriptor dst, img::img_descriptor
         uint8_t* out = row_of(dst, y);
         int32_t x = 0;
         for (; x + 16 + yuv::spare_pixels<DstBytes> <= dst.width; x += 16) {
-            yuv::u16x16 luma, chroma, b, g, r;
+            u16x16 luma, chroma, b, g, r;
             from.read16_pairs(x, luma, chroma);
             yuv::yuv_pairs16_to_bgr(luma, chroma, b, g, r);
             yuv::store_bgr16<DstBytes>(out + DstBytes * x, b, g, r);

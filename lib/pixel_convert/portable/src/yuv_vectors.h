@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pixel_convert/portable/byte_vectors.h"
+#include "pixel_convert/vector_types.h"
 #include <img/vector_shuffle.h>
 #include "pixel_convert/portable/yuv_layouts.h"
 
@@ -14,7 +15,6 @@
 // functions built for several x86 levels.
 namespace pixel_convert::portable::yuv {
 
-using i16x16 = int16_t __attribute__((vector_size(32)));
 
 template <typename Index, std::size_t... I>
 constexpr u8x16 byte_mask_of(Index index, std::index_sequence<I...>) noexcept
@@ -47,7 +47,6 @@ inline void split_pairs16(const uint8_t* src, uint8_t* y, uint8_t* u, uint8_t* v
 // Eight U and eight V samples as U0, V0, U1, V1, ...
 [[gnu::always_inline]] inline void interleaved_chroma16(const uint8_t* u, const uint8_t* v, u8x16& interleaved) noexcept
 {
-    using u64x2 = uint64_t __attribute__((vector_size(16)));
     constexpr u8x16 alternate = byte_mask([](int i) { return i / 2 + (i % 2) * 16; });
     const u64x2 us = {load_as<uint64_t>(u), 0};
     const u64x2 vs = {load_as<uint64_t>(v), 0};
@@ -57,14 +56,11 @@ inline void split_pairs16(const uint8_t* src, uint8_t* y, uint8_t* u, uint8_t* v
 // Eight chroma samples, each repeated for the two columns it covers.
 inline void repeat_chroma16(const uint8_t* src, uint8_t* out) noexcept
 {
-    using u64x2 = uint64_t __attribute__((vector_size(16)));
     constexpr u8x16 twice = byte_mask([](int i) { return i / 2; });
     const u64x2 samples = {load_as<uint64_t>(src), 0}; // one 8-byte load: never reads past the row
     store_u8x16(out, IMG_VECTOR_SHUFFLE(reinterpret_cast<u8x16>(samples), twice));
 }
 
-using u16x16 = uint16_t __attribute__((vector_size(32)));
-using u16x8 = uint16_t __attribute__((vector_size(16)));
 
 // Sixteen samples of 8 bits as 16-bit lanes.
 [[gnu::always_inline]] inline void widen16(const uint8_t* samples, u16x16& wide) noexcept

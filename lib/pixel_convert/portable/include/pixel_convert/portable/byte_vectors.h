@@ -1,6 +1,8 @@
 #pragma once
 
 #include "pixel_convert/portable/colour_pixels.h"
+#include "pixel_convert/vector_types.h"
+#include <img/row_clones.h>
 #include <img/vector_shuffle.h>
 
 #include <cstddef>
@@ -12,19 +14,14 @@
 // find for 3-byte pixels, written once for every target (pshufb on x86 levels that have it, tbl on ARM).
 namespace pixel_convert::portable {
 
-using u8x16 = uint8_t __attribute__((vector_size(16)));
-using u32x4 = uint32_t __attribute__((vector_size(16)));
-using u8x32 = uint8_t __attribute__((vector_size(32)));
-using u32x8 = uint32_t __attribute__((vector_size(32)));
-using i32x8 = int32_t __attribute__((vector_size(32)));
 
 // Whether the code runs where 32-byte vectors are registers. Elsewhere the compiler builds shuffles of whole
 // 32-byte vectors element by element, so a row written for them may keep another form for such processors.
-// Each clone of a row (img/row_clones.h, whose condition this repeats) runs only on processors of its own x86
-// level, so the answer is the same for every call of a clone; builds without clones answer for their target.
+// Each clone of a row (img/row_clones.h) runs only on processors of its own x86 level, so the answer is the same
+// for every call of a clone; builds without clones answer for their target.
 inline bool wide_vector_registers() noexcept
 {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+#if IMG_HAS_ROW_CLONES
     return __builtin_cpu_supports("avx2");
 #elif defined(__AVX2__)
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pixel_convert/portable/byte_vectors.h"
+#include "pixel_convert/vector_types.h"
 #include "pixel_convert/portable/sample_encodings.h"
 #include <img/vector_shuffle.h>
 
@@ -16,8 +17,6 @@
 // next pixels of the row must overwrite.
 namespace pixel_convert::portable {
 
-using u16x16 = uint16_t __attribute__((vector_size(32)));
-using u64x4 = uint64_t __attribute__((vector_size(32)));
 
 // Sixteen 16-bit samples, each in the high half of a 32-bit lane (the low halves are not cleared): `even`
 // holds the samples of pixels 0, 2, 8, 10, 4, 6, 12, 14 and `odd` those of the pixel after each. Adjacent
