@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                     format_case{"LargestBgr8", 26754, 26754, 0x02180015, false, GenTL::GC_ERR_SUCCESS,
                                 uint64_t{80264} * 26754},
                     format_case{"BeyondInt32", 26755, 26755, 0x02180015, false, GenTL::GC_ERR_INVALID_PARAMETER, 0},
+                    format_case{"BeyondInt64", INT32_MAX, INT32_MAX, 0x82800103, true,
+                                GenTL::GC_ERR_INVALID_PARAMETER, 0},
                     format_case{"Mono8Signed", 640, 480, 0x01080002, false, GenTL::GC_ERR_INVALID_VALUE, 0},
                     format_case{"NoFormat", 640, 480, 0, false, GenTL::GC_ERR_INVALID_VALUE, 0}),
     [](const auto& info) { return std::string(info.param.name); });

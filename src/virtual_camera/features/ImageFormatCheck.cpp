@@ -14,11 +14,13 @@ GenTL::Error check_image_format(const device_properties& p)
     if (p.Width <= 0 || p.Height <= 0)
         return GenTL::Error(GenTL::GC_ERR_INVALID_PARAMETER, "The image size {} x {} is not valid", p.Width,
                             p.Height);
-    // The same arithmetic as the 32-bit size rules, in 64 bits, to see whether they would overflow.
+    // The same arithmetic as the 32-bit size rules, in 64 bits, to see whether they would overflow; the last step
+    // divides, since a line of the widest format times the largest height does not fit 64 bits either.
     const int64_t bits = (p.PixelFormat >> 16) & 0xFF;
     const int64_t line_bytes = bits * p.Width / 8;
     const int64_t pitch = (line_bytes + stream_line_alignment - 1) / stream_line_alignment * stream_line_alignment;
-    if (pitch * p.Height + chunk_trailer_length(p) > std::numeric_limits<int32_t>::max())
+    const int64_t room = std::numeric_limits<int32_t>::max() - static_cast<int64_t>(chunk_trailer_length(p));
+    if (pitch > room / p.Height)
         return GenTL::Error(GenTL::GC_ERR_INVALID_PARAMETER, "The image size {} x {} is too large", p.Width,
                             p.Height);
     return {};
