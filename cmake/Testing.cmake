@@ -59,7 +59,10 @@ function(qrv_add_gtest name)
   endif()
   # Names without the printed parameter (gtest prints a struct as its bytes, pointers included), so that a
   # test has the same name in every build: Suite/Test/<index or name given by the instantiation>.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES PROPERTIES LABELS "${labels}" TIMEOUT 120)
+  # Listing the tests may take an emulator several seconds on a cold start (cross builds run under qemu with
+  # their libraries' whole dependency tree), beyond the default of five.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                       PROPERTIES LABELS "${labels}" TIMEOUT 120)
   foreach(label ${labels})
     set_property(GLOBAL APPEND PROPERTY QRV_TESTS_LABELLED_${label} ${name})
   endforeach()
