@@ -1,7 +1,6 @@
 #include "virtual_camera/DecodedImageCache.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace VirtualCamera {
 namespace {
@@ -33,13 +32,12 @@ void decoded_image_cache::store(const std::filesystem::path& file, const file_st
     bytes_ += bytes;
 }
 
-void decoded_image_cache::keep_only(std::span<const std::filesystem::path> listed)
+void decoded_image_cache::keep_only(std::vector<std::filesystem::path> listed)
 {
-    std::vector<std::filesystem::path> sorted(listed.begin(), listed.end());
-    std::ranges::sort(sorted);
+    std::ranges::sort(listed);
     for (auto at = entries_.begin(); at != entries_.end();) {
         const auto next = std::next(at);
-        if (!std::ranges::binary_search(sorted, at->first))
+        if (!std::ranges::binary_search(listed, at->first))
             erase(at);
         at = next;
     }

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <span>
+#include <vector>
 
 namespace VirtualCamera {
 
@@ -30,7 +30,7 @@ public:
     // Keeps a decoding result for this version of the file, in place of an older one, when it fits the budget.
     void store(const std::filesystem::path& file, const file_stamp& stamp, const cv::Mat& image);
     // Forgets every file that is not among `listed`: files removed from the folder.
-    void keep_only(std::span<const std::filesystem::path> listed);
+    void keep_only(std::vector<std::filesystem::path> listed);
 
     std::size_t bytes() const noexcept { return bytes_; }
 

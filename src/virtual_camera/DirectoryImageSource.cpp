@@ -127,7 +127,7 @@ uint64_t directory_image_generator::serve_one_pass(const std::stop_token& stop, 
     files.reserve(listing->size());
     for (const auto& listed : *listing)
         files.push_back(listed.file);
-    decoded_.keep_only(files);
+    decoded_.keep_only(std::move(files));
 
     uint64_t filled = 0;
     for (const auto& [file, stamp] : *listing) {

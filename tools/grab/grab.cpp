@@ -238,15 +238,20 @@ bool is_complete(gentl_session& s, BUFFER_HANDLE buffer)
     return flag(BUFFER_INFO_NEW_DATA) && !flag(BUFFER_INFO_IS_INCOMPLETE);
 }
 
+void count_delivered(gentl_session& s, BUFFER_HANDLE buffer, grab_counts& counts)
+{
+    ++counts.received;
+    if (!is_complete(s, buffer))
+        ++counts.incomplete;
+}
+
 // Buffers the stream hands back at the stop (those it could not fill) are counted, not left unseen.
 void count_left_buffers(gentl_session& s, grab_counts& counts)
 {
     EVENT_NEW_BUFFER_DATA data{};
     size_t size = sizeof data;
     while (s.gentl.EventGetData(s.new_buffer, &data, &size, 0) == GC_ERR_SUCCESS) {
-        ++counts.received;
-        if (!is_complete(s, data.BufferHandle))
-            ++counts.incomplete;
+        count_delivered(s, data.BufferHandle, counts);
         size = sizeof data;
     }
 }
@@ -291,9 +296,7 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
         const auto arrival = std::chrono::steady_clock::now();
         if (counts.arrivals++ == 0)
             first_arrival = arrival;
-        ++counts.received;
-        if (!is_complete(s, data.BufferHandle))
-            ++counts.incomplete;
+        count_delivered(s, data.BufferHandle, counts);
         counts.seconds = std::chrono::duration<double>(arrival - first_arrival).count();
         // Stop before the last frame is written, so the device does not wait for buffers meanwhile.
         if (counts.arrivals == options.frames)

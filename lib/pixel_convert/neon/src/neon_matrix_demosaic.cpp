@@ -391,7 +391,7 @@ struct row_choice
 
 // Runs the row function for dst's format; another format writes nothing.
 template <size_t N>
-bool run_chosen_rows(const row_choice (&choices)[N], const img::img_descriptor& dst, const img::img_descriptor& src,
+void run_chosen_rows(const row_choice (&choices)[N], const img::img_descriptor& dst, const img::img_descriptor& src,
                      const transform_params& params, float max_value) noexcept
 {
     for (const auto& choice : choices) {
@@ -401,10 +401,9 @@ bool run_chosen_rows(const row_choice (&choices)[N], const img::img_descriptor& 
                                 for (int p = 0; p < choice.planes; ++p)
                                     w.dst[p] = plane_row(dst, p, y);
                             });
-            return true;
+            return;
         }
     }
-    return true;
 }
 
 constexpr row_choice bayer8_rows[] = {{img::make_fourcc("BGR3"), matrix_row_bgr3_u8, 1},
@@ -438,13 +437,15 @@ constexpr auto bayer8_to_i420_table = param_rows_for_sources(i420_targets, bayer
 bool neon_matrix_demosaic_bayer8(img::img_descriptor dst, img::img_descriptor src,
                                  const transform_params& params) noexcept
 {
-    return run_chosen_rows(bayer8_rows, dst, src, params, 255.f);
+    run_chosen_rows(bayer8_rows, dst, src, params, 255.f);
+    return true;
 }
 
 bool neon_matrix_demosaic_bayer16(img::img_descriptor dst, img::img_descriptor src,
                                   const transform_params& params) noexcept
 {
-    return run_chosen_rows(bayer16_rows, dst, src, params, 65535.f);
+    run_chosen_rows(bayer16_rows, dst, src, params, 65535.f);
+    return true;
 }
 
 // Rows in pairs: the even row leaves the chroma sums of its column pairs in scratch rows for the odd row.
