@@ -45,9 +45,9 @@ Producer::PortInfo info()
 TEST(PortImplUrlList, AFailedOrEmptyBuildIsTriedAgainUntilItYieldsUrls)
 {
     ScriptedPort port("id", info());
-    port.answers.push_back(Error(GC_ERR_IO, "not yet"));
-    port.answers.push_back(std::vector<std::string>{});
-    port.answers.push_back(std::vector<std::string>{"local:a.xml;0;1", "local:b.xml;0;2"});
+    port.answers.emplace_back(Error(GC_ERR_IO, "not yet"));
+    port.answers.emplace_back(std::vector<std::string>{});
+    port.answers.emplace_back(std::vector<std::string>{"local:a.xml;0;1", "local:b.xml;0;2"});
     uint32_t count = 99;
     const Error failed = port.GetNumURLs(&count);
     EXPECT_EQ(failed.code(), GC_ERR_IO);

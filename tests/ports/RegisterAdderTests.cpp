@@ -205,7 +205,7 @@ TEST(RegisterAdders, CallerBuiltNodeGetsThePortALengthAndARecord)
 
     genicam_gen::StringReg text("Text");
     text.Length.set_value(20);
-    auto& text_node = f.builder.add_reg_rw(std::move(text), [](std::string& t) { t = "x"; return Error(); }, {});
+    auto& text_node = f.builder.add_reg_rw(std::move(text), [](std::string& t) { t.assign(1, 'x'); return Error(); }, {});
     EXPECT_EQ(text_node.pPort, "TLPort");
     EXPECT_EQ(f.map.records()[1].length, 20u);
 }
