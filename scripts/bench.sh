@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# bench.sh [build dir]: Release build, then every benchmark with its figures and their ratios to the limits
+# usage: bench.sh [build dir]
+# Release build of the benchmarks, then every benchmark with its figures and their ratios to the limits
 # measured in the same run. Results also go to <build dir>/bench-results/*.json.
+#   build dir   where to build (default build-bench/ in the source tree)
+# Environment: QRV_JOBS, the compile jobs (default 3).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/usage.bash"
+answer_help "$@"
+check_no_options "$@"
+(($# <= 1)) || usage_error "one build dir at most"
 build_dir=${1:-$root/build-bench}
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQRV_SANITIZE= -DQRV_BUILD_BENCH=ON >/dev/null
 # Only the benchmarks and what they load.

@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (address sanitizer) in build-fuzz/ and runs each for the given
-# seconds (default 30) over its seed corpus in tests/fuzz/<target>/corpus. New inputs go to a scratch
-# corpus in the build folder; a crashing input is left beside it and fails the run.
-#   fuzz.sh [seconds] [target...]
+# usage: fuzz.sh [seconds] [target...]
+# Builds the libFuzzer targets with clang (address sanitizer) in build-fuzz/ and runs each over its seed
+# corpus in tests/fuzz/<target>/corpus. New inputs go to a scratch corpus in the build folder; a crashing
+# input is left in build-fuzz/findings/<target>/ and fails the run.
+#   seconds   how long each target runs, a whole number of at least 1 (default 30)
+#   target    a folder name of tests/fuzz/ (default: every target)
+# Environment: QRV_JOBS, the compile jobs (default 3); ASAN_OPTIONS (default detect_leaks=1:abort_on_error=1)
+# and UBSAN_OPTIONS (default print_stacktrace=1:halt_on_error=1).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/usage.bash"
+answer_help "$@"
+check_no_options "$@"
 seconds=${1:-30}
+check_seconds "$seconds"
 shift || true
 build_dir="$root/build-fuzz"
 

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# i386-sysroot.sh <dir>: unpacks into <dir> the i386 builds of the development packages the producer and its
-# tests compile against, and of every shared library they link, directly or not (the closure of this machine's
-# native copies). Nothing is installed for i386: apt would replace the native development packages. The
-# packages are kept in <dir>/.debs; a sysroot whose packages are the archive's current ones is left as it is.
+# usage: i386-sysroot.sh <dir>
+# Unpacks into <dir> the i386 builds of the development packages the producer and its tests compile against,
+# and of every shared library they link, directly or not (the closure of this machine's native copies).
+# Nothing is installed for i386: apt would replace the native development packages. The packages are kept in
+# <dir>/.debs; a sysroot whose packages are the archive's current ones is left as it is. Adds i386 to apt's
+# architectures once (through sudo when not root).
+#   dir   the sysroot, made when missing (scripts/test-i386.sh uses ~/.cache/qrv/sysroot-i386)
 set -euo pipefail
+source "$(dirname "$0")/usage.bash"
+answer_help "$@"
+check_no_options "$@"
+(($# == 1)) || usage_error "one sysroot dir is needed"
 sysroot=$(realpath -m "$1")
 development=(
   libopencv-core-dev libopencv-imgcodecs-dev libpugixml-dev libfmt-dev libspdlog-dev nlohmann-json3-dev

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the tools need, and generates the locale the
-# number-formatting test uses; does nothing when all are there. The apt output goes to a log file that is
-# printed only when the install fails.
+# usage: setup.sh
+# Installs the Debian packages the build, the tests and the tools need (through sudo when not root), and
+# generates the locale the number-formatting test uses; does nothing when all are there. The apt output goes
+# to a log file that is printed only when the install fails. The other scripts run it first.
+# Environment: QRV_LOCALE_GEN, the locale list to enable the locale in (default /etc/locale.gen).
 set -euo pipefail
+source "$(dirname "$0")/usage.bash"
+answer_help "$@"
+(($# == 0)) || usage_error "no arguments are taken"
 
 packages=(
   cmake ninja-build g++ pkg-config

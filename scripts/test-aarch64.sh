@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# test-aarch64.sh [build dir]: cross-builds the image libraries and their tests for aarch64 (Release, no
-# benchmarks) and runs them under qemu-aarch64, where the default options pick the NEON backend.
+# usage: test-aarch64.sh [build dir]
+# Cross-builds the image libraries and their tests for aarch64 (Release, no benchmarks) and runs them under
+# qemu-aarch64, where the default options pick the NEON backend.
+#   build dir   where to build (default build-aarch64/ in the source tree)
+# Environment: QRV_JOBS, the compile jobs and the tests run at once (default: one per processor).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/usage.bash"
+answer_help "$@"
+check_no_options "$@"
+(($# <= 1)) || usage_error "one build dir at most"
 build_dir=${1:-$root/build-aarch64}
 sysroot=/usr/aarch64-linux-gnu
 

@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# test-i386.sh [build dir]: builds the producer and its end-to-end tests (those that load the .cti through the C
-# API) for i386 with Debian's i686 cross compiler, and runs them under qemu-i386: the 32-bit producer, its stdcall
-# exports and its record sizes. The i386 libraries come unpacked in a sysroot kept between runs (QRV_I386_SYSROOT,
-# by default ~/.cache/qrv/sysroot-i386; scripts/i386-sysroot.sh).
+# usage: test-i386.sh [build dir]
+# Builds the producer and its end-to-end tests (those that load the .cti through the C API) for i386 with
+# Debian's i686 cross compiler, and runs them under qemu-i386: the 32-bit producer, its stdcall exports and its
+# record sizes. The i386 libraries come unpacked in a sysroot kept between runs (scripts/i386-sysroot.sh).
+#   build dir   where to build (default build-i386/ in the source tree)
+# Environment: QRV_JOBS, the compile jobs and the tests run at once (default: one per processor);
+# QRV_I386_SYSROOT, the sysroot (default ~/.cache/qrv/sysroot-i386).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/usage.bash"
+answer_help "$@"
+check_no_options "$@"
+(($# <= 1)) || usage_error "one build dir at most"
 build_dir=${1:-$root/build-i386}
 sysroot=${QRV_I386_SYSROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/qrv/sysroot-i386}
 

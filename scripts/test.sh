@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Set up, build and run the whole test suite.
-#   test.sh                 Release build in build/
-#   test.sh --sanitize=address|thread [--label L]   sanitizer build in build-<kind>/, optionally only tests labelled L
-# QRV_JOBS sets how many compile jobs and tests run at once (default: one per core).
+# usage: test.sh [--sanitize=address|thread] [--label=L]
+# Sets up, builds and runs the test suite; the status is not 0 when a test fails.
+#   (no options)         Release build in build/, every test
+#   --sanitize=address   address and undefined-behaviour sanitizers, build in build-address/
+#   --sanitize=thread    thread sanitizer, build in build-thread/
+#   --label=L            only the tests labelled L (unit, concurrency, ...), and only they are built
+# Environment: QRV_JOBS, the compile jobs and the tests run at once (default: one per processor);
+# ASAN_OPTIONS, UBSAN_OPTIONS and TSAN_OPTIONS (defaults: stop at the first report).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/usage.bash"
+answer_help "$@"
 sanitize=""
 label=""
 for argument in "$@"; do
   case "$argument" in
-    --sanitize=*) sanitize=${argument#--sanitize=} ;;
-    --label=*) label=${argument#--label=} ;;
-    *) echo "unknown argument: $argument" >&2; exit 2 ;;
+    --sanitize=address | --sanitize=thread) sanitize=${argument#--sanitize=} ;;
+    --label=?*) label=${argument#--label=} ;;
+    *) usage_error "unknown argument $argument" ;;
   esac
 done
 

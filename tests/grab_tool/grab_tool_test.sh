@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# grab_tool_test.sh <qrv_grab> <producer.cti>: runs the grab tool case by case and checks its exit status,
-# its messages and the files it writes.
+# grab_tool_test.sh <qrv_grab> <producer.cti> <shared library that is no producer>: runs the grab tool case by
+# case and checks its exit status, its messages and the files it writes.
 set -uo pipefail
 grab=$1
 producer=$2
+not_a_producer=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -39,21 +40,41 @@ status=$?
 [ "$status" -eq 1 ] || fail "exit status $status"
 grep -q "AcquisitionStart is a command: --execute AcquisitionStart" out || fail "no hint"
 
-case_name="a format without a PNG form is written raw, named after format and size"
-grab --set Width=64 --set Height=48 --set GeneratorTransformEnable=false --set PixelFormat=Mono10p \
-  --save first --png-prefix "$work/f"
-status=$?
-[ "$status" -eq 0 ] || fail "exit status $status"
-raw="$work/f_0_Mono10p_64x48.raw"
-[ -f "$raw" ] || fail "no $raw"
-# Mono10p packs four pixels into five bytes.
-[ "$(stat -c %s "$raw" 2>/dev/null)" = $((64 * 48 * 10 / 8)) ] || fail "size $(stat -c %s "$raw" 2>/dev/null)"
-
-case_name="a PNG format is still written as PNG"
-grab --set Width=64 --set Height=48 --set PixelFormat=BGR8 --save last --png-prefix "$work/p"
-status=$?
-[ "$status" -eq 0 ] || fail "exit status $status"
-[ -f "$work/p_1.png" ] || fail "no PNG"
+# Each format is written as PNG (bit depth and PNG colour type: 0 grey, 2 RGB) or as its raw bytes (bits
+# per pixel). The ADI formats hold angle, degree and intensity (and a reserved zero), which no viewer shows as
+# colours or alpha.
+while read -r format form depth_or_bits colour_type; do
+  case_name="$format is written as $form"
+  rm -f "$work"/f_*
+  grab --set Width=64 --set Height=48 --set GeneratorTransformEnable=false --set PixelFormat="$format" \
+    --save last --png-prefix "$work/f"
+  status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status"
+  png="$work/f_1.png"
+  raw="$work/f_1_${format}_64x48.raw"
+  if [ "$form" = png ]; then
+    [ -f "$png" ] && [ ! -f "$raw" ] || fail "no PNG alone: $(ls "$work"/f_* 2>/dev/null)"
+    # The IHDR chunk's bit depth and colour type follow the signature, the chunk header, width and height.
+    header=$(od -An -tu1 -j24 -N2 "$png" | xargs)
+    [ "$header" = "$depth_or_bits $colour_type" ] || fail "bit depth and colour type $header"
+  else
+    [ -f "$raw" ] && [ ! -f "$png" ] || fail "no raw file alone: $(ls "$work"/f_* 2>/dev/null)"
+    [ "$(stat -c %s "$raw" 2>/dev/null)" = $((64 * 48 * depth_or_bits / 8)) ] ||
+      fail "size $(stat -c %s "$raw" 2>/dev/null)"
+  fi
+done <<'FORMATS'
+Mono8 png 8 0
+BayerRG16 png 16 0
+PolarizedMono8 png 8 0
+BGR8 png 8 2
+BGRa8 png 8 2
+BGRa16 png 16 2
+Mono10p raw 10
+YUV422_8 raw 16
+PolarizedADIMono8 raw 32
+PolarizedADIMono16 raw 64
+PolarizedADIRGB8 raw 64
+FORMATS
 
 case_name="a frame that cannot be written fails the run"
 grab --save first --png-prefix "$work/missing/dir/f"
@@ -65,7 +86,7 @@ case_name="a single frame needs no more buffers than the stream's minimum, and n
 "$grab" "$producer" --frames 1 --set Width=64 --set Height=48 >out 2>&1
 status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"
-grep -q "^received 1 frames (0 incomplete)" out || fail "no frame"
+grep -q "^complete frames 1, incomplete 0, empty buffers returned at the stop 0;" out || fail "no frame"
 grep -q "announced buffers" out && fail "the producer warned about the buffer count"
 
 case_name="a saved frame beyond the run is refused before anything runs"
@@ -75,12 +96,64 @@ status=$?
 grep -q -- "--save 10: the run has frames 0 to 4" out || fail "no reason"
 grep -q "^producer" out && fail "the producer was loaded"
 
-case_name="buffers without an image are counted as incomplete and fail the run"
+# A run that gets no frame fails, and its last line counts no frame: neither when nothing is delivered (a
+# device waiting for a trigger) nor when the stream hands back at the stop the buffers it could not fill
+# (a folder of unreadable images).
 mkdir -p "$work/unreadable"
 for i in 1 2 3; do echo "not an image" >"$work/unreadable/x$i.png"; done
-grab --timeout 300 --set GeneratorSourcePath="$work/unreadable"
+while IFS='|' read -r setting returned; do
+  case_name="no frame with $setting"
+  grab --timeout 300 --set "$setting"
+  status=$?
+  [ "$status" -eq 1 ] || fail "exit status $status"
+  grep -q "no frame within 300 ms" out || fail "no timeout"
+  grep -Eq "^complete frames 0, incomplete 0, empty buffers returned at the stop $returned;" out ||
+    fail "not counted apart"
+done <<CASES
+TriggerMode=On|0
+GeneratorSourcePath=$work/unreadable|[1-9][0-9]*
+CASES
+
+# A file that is no producer stops the tool before it calls anything in it, with the file named.
+printf 'not a library\n' >"$work/text.cti"
+while IFS='|' read -r file message; do
+  case_name="no producer: $file"
+  "$grab" "$file" >out 2>&1
+  status=$?
+  [ "$status" -eq 1 ] || fail "exit status $status"
+  grep -qF "$message" out || fail "not: $message"
+  grep -q "^interface" out && fail "went on"
+done <<CASES
+$not_a_producer|qrv_grab: $not_a_producer is not a GenTL producer: it lacks 64 of the 64 GenTL functions, first GCGetInfo
+$work/text.cti|qrv_grab: cannot load the producer: $work/text.cti: 
+$work/none.cti|qrv_grab: cannot load the producer: $work/none.cti: no such file
+CASES
+
+case_name="a producer named without a folder is the file in the current folder"
+mkdir -p "$work/here" "$work/elsewhere"
+cp "$producer" "$work/here/qrv_virtcam.cti"
+(cd "$work/here" && "$grab" qrv_virtcam.cti --frames 1 --set Width=64 --set Height=48) >out 2>&1
+status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+grep -q "^producer qrv_virtcam.cti" out || fail "another producer"
+
+case_name="a producer named without a folder is not searched on the library path"
+(cd "$work/elsewhere" && LD_LIBRARY_PATH="$work/here" "$grab" qrv_virtcam.cti --frames 1) >out 2>&1
 status=$?
 [ "$status" -eq 1 ] || fail "exit status $status"
-grep -Eq "^received ([1-9][0-9]*) frames \(\1 incomplete\)" out || fail "incomplete buffers not counted"
+grep -qF "qrv_grab: cannot load the producer: qrv_virtcam.cti: no such file" out || fail "no reason"
+
+# The help shows each option's default; -h is --help.
+for flag in --help -h; do
+  case_name="$flag shows the defaults"
+  "$grab" "$flag" >out 2>&1
+  status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status"
+  for line in "--interface N .*default 0" "--device N .*default 0" "--frames N .*default 10" \
+    "--buffers N .*default 16" "--save .*default none" "--png-prefix PATH .*default frame\b" \
+    "--timeout MS .*default 5000" "producer.cti .*default: the first .cti .*GENICAM_GENTL64_PATH"; do
+    grep -Eq -- "^ *$line" out || fail "no line /$line/"
+  done
+done
 
 exit $((failures > 0))

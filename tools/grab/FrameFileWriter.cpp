@@ -17,7 +17,9 @@ struct png_layout {
     bool drop_alpha;
 };
 
-constexpr std::array<png_layout, 19> png_layouts{{
+// The ADI formats are left out: their planes are angle, degree, intensity (and a reserved zero), no colours
+// for a viewer to show, and the zero would be read as alpha.
+constexpr std::array<png_layout, 17> png_layouts{{
     {0x01080001, CV_8UC1, false},  // Mono8
     {0x01080008, CV_8UC1, false},  // BayerGR8
     {0x01080009, CV_8UC1, false},  // BayerRG8
@@ -35,8 +37,6 @@ constexpr std::array<png_layout, 19> png_layouts{{
     {0x02180015, CV_8UC3, false},  // BGR8
     {0x02200017, CV_8UC4, true},   // BGRa8
     {0x02400051, CV_16UC4, true},  // BGRa16
-    {0x82200100, CV_8UC4, false},  // PolarizedADIMono8: four 8-bit planes per pixel
-    {0x82400101, CV_16UC4, false}, // PolarizedADIMono16
 }};
 
 const png_layout* png_layout_of(uint64_t pixel_format)

@@ -15,8 +15,8 @@ struct frame_view {
     std::size_t size = 0;      // bytes filled
 };
 
-// Mono and Bayer frames are written as grey images, BGRa without its alpha; packed and YUV formats have no
-// PNG form here.
+// Mono, Bayer and polarized mono and Bayer frames are written as grey images (Bayer as its mosaic), BGRa
+// without its alpha; packed, YUV and ADI formats have no PNG form here.
 bool has_png_form(uint64_t pixel_format);
 
 // Writes the frame as a PNG file; answers why not when it cannot.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string_view>
+#include <type_traits>
 
 namespace qrv_grab {
 namespace {
@@ -113,17 +114,35 @@ parse_result parse_options(const std::vector<std::string>& args)
     return {options, {}};
 }
 
-const char* usage_text()
+std::string usage_text()
 {
-    return "usage: qrv_grab [producer.cti] [--interface N] [--device N] [--set Feature=Value] [--execute Command]...\n"
-           "                [--frames N] [--buffers N] [--save first,last,K...] [--png-prefix PATH]\n"
-           "                [--timeout MS]\n"
-           "Without a path the first .cti in GENICAM_GENTL64_PATH is loaded. Enumeration values are entry names\n"
-           "(--set PixelFormat=Mono8); --set and --execute apply in the order given, before the acquisition.\n"
-           "Saved frames are written as PATH_<frame>.png; a format without a PNG form (packed, YUV) as its raw\n"
-           "bytes in PATH_<frame>_<PixelFormat>_<width>x<height>.raw. At most --buffers buffers are announced (no\n"
-           "more than frames, no fewer than the stream's minimum). The exit status is 0 when every frame arrived\n"
-           "complete and every saved frame was written.\n";
+    const grab_options defaults;
+    const auto default_of = [](const auto& value) {
+        if constexpr (std::is_arithmetic_v<std::decay_t<decltype(value)>>)
+            return " (default " + std::to_string(value) + ")";
+        else
+            return " (default " + value + ")";
+    };
+    return "usage: qrv_grab [producer.cti] [options]\n"
+           "  producer.cti          the producer file (default: the first .cti in the GENICAM_GENTL64_PATH folders)\n"
+           "  --interface N         the interface to open, by its index" + default_of(defaults.interface_index) + "\n"
+           "  --device N            the device to open, by its index" + default_of(defaults.device_index) + "\n"
+           "  --set Feature=Value   sets a feature before the acquisition (default none); enumeration values\n"
+           "                        are entry names (--set PixelFormat=Mono8)\n"
+           "  --execute Command     executes a command feature (default none); --set and --execute apply in\n"
+           "                        the order given\n"
+           "  --frames N            the frames to acquire" + default_of(defaults.frames) + "\n"
+           "  --buffers N           the buffers to announce at most" + default_of(defaults.buffers) + "; no more\n"
+           "                        than frames, no fewer than the stream's minimum\n"
+           "  --save LIST           the frames to write (default none): first, last or frame numbers from 0,\n"
+           "                        separated by commas\n"
+           "  --png-prefix PATH     saved frames go to PATH_<frame>.png" + default_of(defaults.png_prefix) + "\n"
+           "  --timeout MS          how long to wait for each frame" + default_of(defaults.timeout_ms) + "\n"
+           "  --help, -h            this text\n"
+           "Mono, Bayer and polarized mono and Bayer frames are written as grey PNG images, BGR8 as a colour one,\n"
+           "BGRa8 and BGRa16 without their alpha. Packed, YUV and ADI formats are written as their raw bytes in\n"
+           "PATH_<frame>_<PixelFormat>_<width>x<height>.raw. The exit status is 0 when every frame arrived\n"
+           "complete and every saved frame was written, 1 otherwise, 2 for a wrong command line.\n";
 }
 
 } // namespace qrv_grab

@@ -35,6 +35,7 @@ struct parse_result {
 
 parse_result parse_options(const std::vector<std::string>& args);
 
-const char* usage_text();
+// The options with their defaults, and what the tool writes.
+std::string usage_text();
 
 } // namespace qrv_grab

@@ -26,4 +26,12 @@ std::optional<std::string> find_producer_on_path()
     return std::nullopt;
 }
 
+std::optional<std::string> loadable_path(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return std::nullopt;
+    return path.find('/') == std::string::npos ? "./" + path : path;
+}
+
 } // namespace qrv_grab

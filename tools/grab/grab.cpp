@@ -14,10 +14,13 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace GenTL;
@@ -221,37 +224,39 @@ void stop_acquisition(gentl_session& s, GenApiDevice& features)
 }
 
 struct grab_counts {
-    uint64_t received = 0;   // buffers delivered to the tool, complete or not
-    uint64_t incomplete = 0; // of those, without a complete image (an unreadable source image, a short buffer)
+    uint64_t complete = 0;       // buffers delivered with a complete frame
+    uint64_t incomplete = 0;     // delivered without a complete image (an unreadable source image, a short buffer)
+    uint64_t returned_empty = 0; // handed back at the stop without new data: no frame at all
     uint64_t not_saved = 0;
-    uint64_t arrivals = 0;   // buffers that arrived while the tool waited for frames
-    double seconds = 0.0;    // from the first arrival to the last one
+    uint64_t arrivals = 0;       // buffers that arrived while the tool waited for frames
+    double seconds = 0.0;        // from the first arrival to the last one
 };
 
-// A delivered buffer holds a frame only when it carries new data that is complete.
-bool is_complete(gentl_session& s, BUFFER_HANDLE buffer)
+bool buffer_flag(gentl_session& s, BUFFER_HANDLE buffer, BUFFER_INFO_CMD cmd)
 {
-    const auto flag = [&](BUFFER_INFO_CMD cmd) {
-        return info_value<bool8_t>(
-            [&](INFO_DATATYPE* t, void* b, size_t* n) { return s.gentl.DSGetBufferInfo(s.stream, buffer, cmd, t, b, n); });
-    };
-    return flag(BUFFER_INFO_NEW_DATA) && !flag(BUFFER_INFO_IS_INCOMPLETE);
+    return info_value<bool8_t>(
+        [&](INFO_DATATYPE* t, void* b, size_t* n) { return s.gentl.DSGetBufferInfo(s.stream, buffer, cmd, t, b, n); });
 }
 
+// A delivered buffer holds a frame only when it carries new data that is complete.
 void count_delivered(gentl_session& s, BUFFER_HANDLE buffer, grab_counts& counts)
 {
-    ++counts.received;
-    if (!is_complete(s, buffer))
-        ++counts.incomplete;
+    const bool complete =
+        buffer_flag(s, buffer, BUFFER_INFO_NEW_DATA) && !buffer_flag(s, buffer, BUFFER_INFO_IS_INCOMPLETE);
+    ++(complete ? counts.complete : counts.incomplete);
 }
 
-// Buffers the stream hands back at the stop (those it could not fill) are counted, not left unseen.
+// Buffers the stream hands back at the stop are counted, not left unseen; those it could not fill are no
+// frames.
 void count_left_buffers(gentl_session& s, grab_counts& counts)
 {
     EVENT_NEW_BUFFER_DATA data{};
     size_t size = sizeof data;
     while (s.gentl.EventGetData(s.new_buffer, &data, &size, 0) == GC_ERR_SUCCESS) {
-        count_delivered(s, data.BufferHandle, counts);
+        if (buffer_flag(s, data.BufferHandle, BUFFER_INFO_NEW_DATA))
+            count_delivered(s, data.BufferHandle, counts);
+        else
+            ++counts.returned_empty;
         size = sizeof data;
     }
 }
@@ -332,9 +337,28 @@ void print_counts(gentl_session& s, const grab_counts& counts)
                 static_cast<unsigned long long>(stream_count(STREAM_INFO_NUM_UNDERRUN)));
     // n frames span n - 1 frame periods.
     const double rate = counts.seconds > 0.0 ? static_cast<double>(counts.arrivals - 1) / counts.seconds : 0.0;
-    std::printf("received %llu frames (%llu incomplete), %.3f s from first to last: %.2f frames per second\n",
-                static_cast<unsigned long long>(counts.received), static_cast<unsigned long long>(counts.incomplete),
-                counts.seconds, rate);
+    std::printf("complete frames %llu, incomplete %llu, empty buffers returned at the stop %llu; "
+                "%.3f s from first to last: %.2f frames per second\n",
+                static_cast<unsigned long long>(counts.complete), static_cast<unsigned long long>(counts.incomplete),
+                static_cast<unsigned long long>(counts.returned_empty), counts.seconds, rate);
+}
+
+// Every GenTL function, which a producer exports all of; this producer's own additions are not needed here.
+const std::set<std::string_view>& gentl_functions()
+{
+#define QRV_EXPORT_NAME(name) #name,
+    static const std::set<std::string_view> functions{QRV_GENTL_STANDARD_EXPORTS(QRV_EXPORT_NAME)};
+#undef QRV_EXPORT_NAME
+    return functions;
+}
+
+// The GenTL functions the module does not export, in the order of the list.
+std::vector<std::string> missing_gentl_functions(const ProducerModule& gentl)
+{
+    std::vector<std::string> missing;
+    std::ranges::copy_if(gentl.missing(), std::back_inserter(missing),
+                         [](const std::string& name) { return gentl_functions().contains(name); });
+    return missing;
 }
 
 int run(const qrv_grab::grab_options& options)
@@ -345,10 +369,14 @@ int run(const qrv_grab::grab_options& options)
     if (path.empty())
         throw grab_failure("no producer given and none found through GENICAM_GENTL64_PATH");
     std::printf("producer %s\n", path.c_str());
-    ProducerModule gentl(path);
-    if (!gentl.missing().empty())
-        std::fprintf(stderr, "the producer lacks %zu exports, first %s\n", gentl.missing().size(),
-                     gentl.missing().front().c_str());
+    const auto loadable = qrv_grab::loadable_path(path);
+    if (!loadable)
+        throw grab_failure("cannot load the producer: " + path + ": no such file");
+    ProducerModule gentl(*loadable);
+    // Any call into a module that lacks one would go through a null pointer.
+    if (const auto missing = missing_gentl_functions(gentl); !missing.empty())
+        throw grab_failure(path + " is not a GenTL producer: it lacks " + std::to_string(missing.size()) + " of the " +
+                           std::to_string(gentl_functions().size()) + " GenTL functions, first " + missing.front());
 
     gentl_session session{gentl};
     check(gentl, gentl.GCInitLib(), "GCInitLib");
@@ -361,8 +389,7 @@ int run(const qrv_grab::grab_options& options)
     apply_feature_actions(gentl, *features, options);
     const grab_counts counts = acquire(session, *features, options);
     print_counts(session, counts);
-    const bool all_complete = counts.received - counts.incomplete >= options.frames;
-    return all_complete && counts.not_saved == 0 ? 0 : 1;
+    return counts.complete >= options.frames && counts.not_saved == 0 ? 0 : 1;
 }
 
 } // namespace
@@ -370,13 +397,13 @@ int run(const qrv_grab::grab_options& options)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
-        std::printf("%s", qrv_grab::usage_text());
+    if (std::ranges::any_of(args, [](const std::string& arg) { return arg == "--help" || arg == "-h"; })) {
+        std::printf("%s", qrv_grab::usage_text().c_str());
         return 0;
     }
     const auto parsed = qrv_grab::parse_options(args);
     if (!parsed.options) {
-        std::fprintf(stderr, "%s\n%s", parsed.error.c_str(), qrv_grab::usage_text());
+        std::fprintf(stderr, "%s\n%s", parsed.error.c_str(), qrv_grab::usage_text().c_str());
         return 2;
     }
     try {

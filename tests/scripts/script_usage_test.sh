@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# script_usage_test.sh <scripts dir>: every script of the folder, copied into a scratch tree, with stand-ins
+# for the package, build and test tools on PATH that record each call. --help and -h print the usage and call
+# nothing; bad arguments are refused with status 2 before anything runs; soak.sh passes what follows the
+# seconds on to the soak program; run.sh --help shows the tool's options only once the tool is built.
+set -uo pipefail
+scripts=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL [$case_name]: $*" >&2
+  echo "--- stdout:" >&2
+  cat "$work/out" >&2
+  echo "--- stderr:" >&2
+  cat "$work/err" >&2
+  failures=$((failures + 1))
+}
+
+root="$work/root"
+mkdir -p "$root" "$work/bin"
+cp -r "$scripts" "$root/scripts"
+# Stand-ins that log each call and answer as on a machine where everything is installed.
+for tool in cmake ctest ninja apt-get sudo locale-gen clang-14 qemu-aarch64 qemu-i386; do
+  printf '#!/bin/sh\necho "%s $*" >>"%s/log"\n' "$tool" "$work" >"$work/bin/$tool"
+done
+printf '#!/bin/sh\necho "dpkg $*" >>"%s/log"\necho amd64\n' "$work" >"$work/bin/dpkg"
+printf '#!/bin/sh\necho "dpkg-query $*" >>"%s/log"\necho "install ok installed amd64"\n' "$work" \
+  >"$work/bin/dpkg-query"
+printf '#!/bin/sh\necho "locale $*" >>"%s/log"\necho de_DE.utf8\n' "$work" >"$work/bin/locale"
+chmod +x "$work/bin"/*
+
+# run_script <script> <argument>...: output in out and err, the calls in log.
+run_script() {
+  : >"$work/log"
+  PATH="$work/bin:$PATH" "$root/scripts/$1" "${@:2}" </dev/null >"$work/out" 2>"$work/err"
+}
+
+# What each script's usage must mention besides its usage line: arguments, defaults, environment.
+declare -A mentions=(
+  [bench.sh]="build dir|default build-bench|QRV_JOBS|default 3"
+  [build.sh]="build dir|--target T|QRV_JOBS"
+  [fuzz.sh]="seconds|default 30|target|QRV_JOBS|default 3|ASAN_OPTIONS"
+  [i386-sysroot.sh]="dir|sudo"
+  [run.sh]="--frames 100 --save first,last|build/grab|QRV_JOBS"
+  [setup.sh]="sudo|QRV_LOCALE_GEN"
+  [soak.sh]="seconds|default 600|soak options|QRV_JOBS"
+  [test-aarch64.sh]="build dir|default build-aarch64|QRV_JOBS"
+  [test-i386.sh]="build dir|default build-i386|QRV_JOBS|QRV_I386_SYSROOT"
+  [test.sh]="--sanitize=address|--sanitize=thread|--label=L|QRV_JOBS|ASAN_OPTIONS"
+)
+
+for path in "$scripts"/*.sh; do
+  script=$(basename "$path")
+  for flag in --help -h; do
+    case_name="$script $flag"
+    run_script "$script" "$flag"
+    status=$?
+    [ "$status" -eq 0 ] || fail "exit status $status"
+    [ -s "$work/log" ] && fail "called $(cat "$work/log")"
+    [ -s "$work/err" ] && fail "wrote to stderr"
+    head -1 "$work/out" | grep -Eq "^usage: $script( |\$)" || fail "no usage line first"
+    [ -n "${mentions[$script]:-}" ] || fail "no row in this test's table"
+    IFS='|' read -ra words <<<"${mentions[$script]:-}"
+    for word in "${words[@]}"; do
+      grep -qF -- "$word" "$work/out" || fail "no mention of '$word'"
+    done
+  done
+done
+
+# Refused with status 2 and a reason, before anything is installed or built.
+while IFS='|' read -r script arguments reason; do
+  read -ra argv <<<"$arguments"
+  case_name="$script $arguments"
+  run_script "$script" "${argv[@]}"
+  status=$?
+  [ "$status" -eq 2 ] || fail "exit status $status"
+  [ -s "$work/log" ] && fail "called $(cat "$work/log")"
+  grep -qF -- "$script: $reason" "$work/err" || fail "not: $reason"
+done <<'CASES'
+fuzz.sh|abc|the seconds must be a whole number of at least 1, not 'abc'
+fuzz.sh|0|the seconds must be a whole number of at least 1, not '0'
+fuzz.sh|1.5 port_writes|the seconds must be a whole number of at least 1, not '1.5'
+fuzz.sh|30 --jobs=2|unknown option --jobs=2
+soak.sh|ten|the seconds must be a whole number of at least 1, not 'ten'
+soak.sh|-5|the seconds must be a whole number of at least 1, not '-5'
+soak.sh|--short|the seconds must be a whole number of at least 1, not '--short'
+test.sh|--sanitize=memory|unknown argument --sanitize=memory
+test.sh|--label|unknown argument --label
+bench.sh|--quick|unknown option --quick
+bench.sh|one two|one build dir at most
+build.sh||no build dir
+build.sh|build --target|--target needs a target
+i386-sysroot.sh||one sysroot dir is needed
+setup.sh|now|no arguments are taken
+test-aarch64.sh|--fast|unknown option --fast
+test-i386.sh|a b|one build dir at most
+CASES
+
+# A stand-in soak program that logs its arguments.
+soak_program="$root/build-soak/tests/hostile/hostile_soak_run"
+mkdir -p "$(dirname "$soak_program")"
+printf '#!/bin/sh\necho "soak $*" >>"%s/log"\n' "$work" >"$soak_program"
+chmod +x "$soak_program"
+while IFS='|' read -r arguments expected; do
+  read -ra argv <<<"$arguments"
+  case_name="soak.sh $arguments"
+  run_script soak.sh "${argv[@]}"
+  status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status"
+  grep -qx "soak $expected" "$work/log" || fail "the soak program had: $(grep '^soak' "$work/log")"
+done <<'CASES'
+|600
+90|90
+90 --short|90 --short
+CASES
+
+# run.sh --help: its usage, then the tool's options when the tool is built; build/grab/ is kept either way.
+mkdir -p "$root/build/grab"
+touch "$root/build/grab/frame_0.png"
+case_name="run.sh --help before the tool is built"
+run_script run.sh --frames 5 --help
+status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+[ -s "$work/log" ] && fail "called $(cat "$work/log")"
+grep -q "^usage: run.sh" "$work/out" || fail "no usage"
+grep -qF "build/tools/grab/qrv_grab --help, once run.sh has built it" "$work/out" || fail "no way to the options"
+[ -f "$root/build/grab/frame_0.png" ] || fail "build/grab/ emptied"
+
+case_name="run.sh --help once the tool is built"
+tool="$root/build/tools/grab/qrv_grab"
+mkdir -p "$(dirname "$tool")"
+printf '#!/bin/sh\necho "tool options for $*"\n' >"$tool"
+chmod +x "$tool"
+run_script run.sh -h
+status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+[ -s "$work/log" ] && fail "called $(cat "$work/log")"
+grep -q "^usage: run.sh" "$work/out" && grep -qx "tool options for --help" "$work/out" || fail "no tool options"
+[ -f "$root/build/grab/frame_0.png" ] || fail "build/grab/ emptied"
+
+exit $((failures > 0))
