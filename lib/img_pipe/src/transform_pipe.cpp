@@ -3,6 +3,7 @@
 #include "img_pipe/backend_dispatch.h"
 #include "img_pipe/cpu_features.h"
 #include "img_pipe/profile_scope.h"
+#include "raw_byte_copy.h"
 
 #include <img/image_copy.h>
 #include <img/layout_rules.h>
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 namespace img_pipe {
@@ -114,20 +114,12 @@ std::optional<transform_selection> select_transform(const img::img_type& dst, co
     return selection;
 }
 
-// Raw bytes of plane 0, as much as both images hold, for a pair the pipeline cannot convert.
-void copy_raw_bytes(const img::img_descriptor& dst, const img::img_descriptor& src) noexcept
-{
-    const int32_t bytes = std::min(dst.data_size, src.data_size);
-    if (bytes > 0)
-        std::memmove(dst.planes[0].data, src.planes[0].data, static_cast<size_t>(bytes));
-}
-
 void copy_without_transform(const img::img_descriptor& dst, const img::img_descriptor& src) noexcept
 {
     if (dst.fourcc == src.fourcc && img::bits_per_pixel(dst.fourcc) > 0)
         img::copy_image_if_same_format(dst, src);
     else
-        copy_raw_bytes(dst, src);
+        impl::copy_raw_bytes(dst, src);
 }
 
 } // namespace
