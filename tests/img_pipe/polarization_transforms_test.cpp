@@ -9,6 +9,9 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -81,12 +84,19 @@ protected:
 
     void SetUp() override { apply_transform_options(*state, {}); }
 
-    bool transform(owned_image& dst, const owned_image& src, int32_t mode = 0)
+    bool transform(const img::img_descriptor& dst, const img::img_descriptor& src, int32_t mode = 0,
+                   const transform_options& options = {})
     {
         transform_pipe_params params;
         params.copy_if_no_transform = false;
         params.polarization_mode = mode;
-        return transform_pipe(*state, dst.desc, src.desc, params, result);
+        params.options = options;
+        return transform_pipe(*state, dst, src, params, result);
+    }
+
+    bool transform(owned_image& dst, const owned_image& src, int32_t mode = 0)
+    {
+        return transform(dst.desc, src.desc, mode);
     }
 
     // The pixel of a 4-byte-per-pixel destination.
@@ -221,6 +231,54 @@ TEST_F(PolarizationTransforms, AVisualizationWithoutItsKernelFailsAndLeavesTheDe
             EXPECT_FALSE(transform_pipe(*state, untouched.desc, src.desc, params, result));
             EXPECT_EQ(untouched.bytes, before);
             state->backends.reset();
+        }
+    }
+}
+
+// A bottom-up or padded source or destination gives the rows that plain images give, for every half-size pair and
+// every visualization mode; the padding between the rows stays as it was.
+TEST_F(PolarizationTransforms, BottomUpAndPaddedImagesGiveTheRowsOfPlainOnes)
+{
+    struct pair_case
+    {
+        const char* sensor;
+        const char* target;
+    };
+    const pair_case cases[] = {
+        {"P180", "BGR4"}, {"P180", "ADI1"}, {"P180", "PPM1"}, {"P116", "ADI2"}, {"P116", "PPM2"}, {"P1CP", "ADI2"},
+        {"P1CP", "PPM2"}, {"P1Cp", "ADI2"}, {"P1Cp", "PPM2"}, {"P280", "BGR4"}, {"P280", "ADC1"}, {"P280", "PPB1"},
+        {"P216", "ADC2"}, {"P216", "PPB2"}, {"P2CP", "ADC2"}, {"P2CP", "PPB2"}, {"P2Cp", "ADC2"}, {"P2Cp", "PPB2"}};
+    struct layout
+    {
+        int32_t padding;
+        bool bottom_up;
+    };
+    // The source bottom-up, the destination bottom-up, both bottom-up and padded.
+    const std::pair<layout, layout> layouts[] = {
+        {{0, true}, {0, false}}, {{0, false}, {0, true}}, {{4, true}, {8, true}}};
+    for (const auto& c : cases) {
+        const bool visualization = std::string_view(c.target) == "BGR4";
+        for (const int32_t mode : visualization ? std::vector{0, 1, 2, 3, 4, 5} : std::vector{0}) {
+            SCOPED_TRACE(std::string(c.sensor) + " to " + c.target + " mode " + std::to_string(mode));
+            const pitched_image plain_src(c.sensor, 32, 16, 0, false, 3);
+            pitched_image plain_dst(c.target, 16, 8, 0, false, 77);
+            const pitched_image unwritten(c.target, 16, 8, 0, false, 77);
+            ASSERT_TRUE(transform(plain_dst.desc, plain_src.desc, mode));
+            ASSERT_NE(plain_dst.buffer, unwritten.buffer);
+            for (const auto& [from, to] : layouts) {
+                SCOPED_TRACE("source pitch +" + std::to_string(from.padding) + (from.bottom_up ? " bottom-up" : "") +
+                             ", destination pitch +" + std::to_string(to.padding) +
+                             (to.bottom_up ? " bottom-up" : ""));
+                pitched_image src(c.sensor, 32, 16, from.padding, from.bottom_up, 0);
+                for (int32_t y = 0; y < 16; ++y)
+                    src.set_row(y, plain_src.row(y));
+                pitched_image dst(c.target, 16, 8, to.padding, to.bottom_up, 77);
+                const auto padding_before = dst.padding();
+                EXPECT_TRUE(transform(dst.desc, src.desc, mode));
+                for (int32_t y = 0; y < 8; ++y)
+                    ASSERT_EQ(dst.row(y), plain_dst.row(y)) << "row " << y;
+                EXPECT_EQ(dst.padding(), padding_before);
+            }
         }
     }
 }

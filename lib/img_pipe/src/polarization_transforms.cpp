@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -58,11 +59,11 @@ img_descriptor retyped(const img_descriptor& image, uint32_t fourcc) noexcept
 }
 
 // Whole 2x2 cells only: the half-size conversions write nothing for anything else, and what follows them must then
-// not run on scratch that was never written.
+// not run on scratch that was never written. Rows run either way (a negative pitch is a bottom-up image).
 bool covers_whole_cells(const img_descriptor& src) noexcept
 {
     return src.width >= 2 && src.height >= 2 && src.width % 2 == 0 && src.height % 2 == 0 &&
-           src.planes[0].pitch >= img::line_bytes(src.fourcc, src.width);
+           std::abs(int64_t{src.planes[0].pitch}) >= img::line_bytes(src.fourcc, src.width);
 }
 
 img_descriptor half_size_scratch(transform_state& state, uint32_t fourcc, const img_descriptor& src) noexcept
