@@ -79,13 +79,17 @@ void clear_selection(transform_state& state) noexcept
     state.scratch.free();
 }
 
-// Stores a selection and reserves its scratch; a selection without a kernel, or without its scratch, is none.
-bool store_selection(transform_state& state, const std::optional<transform_selection>& selection,
-                     const img::img_type& dst, const img::img_type& src)
+// What became of a selection: stored, none for the pair, or refused its scratch.
+enum class selection_outcome { stored, no_transform, scratch_refused };
+
+// Stores a selection and reserves its scratch; a selection without a kernel is none, and one refused its scratch is
+// dropped.
+selection_outcome store_selection(transform_state& state, const std::optional<transform_selection>& selection,
+                                  const img::img_type& dst, const img::img_type& src)
 {
     if (!selection || (selection->transform == nullptr && selection->inplace_transform == nullptr)) {
         clear_selection(state);
-        return false;
+        return selection_outcome::no_transform;
     }
     state.selection = *selection;
     state.dst_type = dst;
@@ -93,9 +97,9 @@ bool store_selection(transform_state& state, const std::optional<transform_selec
     ++state.counters.scratch_reservations;
     if (!state.scratch.reserve(selection->scratch_bytes)) {
         clear_selection(state);
-        return false;
+        return selection_outcome::scratch_refused;
     }
-    return true;
+    return selection_outcome::stored;
 }
 
 // Kernels lay temporaries of either image's size over scratch their row sizes from the destination: a source larger
@@ -112,6 +116,28 @@ std::optional<transform_selection> select_transform(const img::img_type& dst, co
     if (const auto covering = find_transform_row({dst.fourcc, width, height}, {src.fourcc, width, height}))
         selection->scratch_bytes = std::max(selection->scratch_bytes, covering->scratch_bytes);
     return selection;
+}
+
+// The cached kernel for the pair, selecting on a change of types, and what became of the selection.
+struct transform_lookup
+{
+    transform_kernel kernel = nullptr;
+    selection_outcome outcome = selection_outcome::stored;
+};
+
+transform_lookup lookup_transform(transform_state& state, const img::img_descriptor& dst,
+                                  const img::img_descriptor& src, const transform_options& options)
+{
+    const auto dst_type = img::img_type_of(dst);
+    const auto src_type = img::img_type_of(src);
+    if (state.selection.transform == nullptr || !is_cached(state, dst_type, src_type)) {
+        ++state.counters.table_lookups;
+        const auto outcome = store_selection(state, select_transform(dst_type, src_type), dst_type, src_type);
+        if (outcome != selection_outcome::stored)
+            return {nullptr, outcome};
+    }
+    apply_transform_options(state, options);
+    return {state.selection.transform};
 }
 
 void copy_without_transform(const img::img_descriptor& dst, const img::img_descriptor& src) noexcept
@@ -138,15 +164,7 @@ void apply_transform_options(transform_state& state, const transform_options& op
 transform_kernel find_transform(transform_state& state, const img::img_descriptor& dst,
                                 const img::img_descriptor& src, const transform_options& options)
 {
-    const auto dst_type = img::img_type_of(dst);
-    const auto src_type = img::img_type_of(src);
-    if (state.selection.transform == nullptr || !is_cached(state, dst_type, src_type)) {
-        ++state.counters.table_lookups;
-        if (!store_selection(state, select_transform(dst_type, src_type), dst_type, src_type))
-            return nullptr;
-    }
-    apply_transform_options(state, options);
-    return state.selection.transform;
+    return lookup_transform(state, dst, src, options).kernel;
 }
 
 inplace_transform_kernel find_inplace_transform(transform_state& state, const img::img_descriptor& image,
@@ -155,7 +173,7 @@ inplace_transform_kernel find_inplace_transform(transform_state& state, const im
     const auto type = img::img_type_of(image);
     if (state.selection.inplace_transform == nullptr || !is_cached(state, type, type)) {
         ++state.counters.table_lookups;
-        if (!store_selection(state, find_inplace_row(type), type, type))
+        if (store_selection(state, find_inplace_row(type), type, type) != selection_outcome::stored)
             return nullptr;
     }
     apply_transform_options(state, options);
@@ -180,11 +198,11 @@ bool transform_pipe(transform_state& state, const img::img_descriptor& dst, cons
         return false;
     const auto whole_dst = as_whole_image(dst);
     const auto whole_src = as_whole_image(src);
-    const auto kernel = find_transform(state, whole_dst, whole_src, params.options);
+    const auto [kernel, outcome] = lookup_transform(state, whole_dst, whole_src, params.options);
     state.step_failed = false;
     if (kernel != nullptr)
         kernel(state, whole_dst, whole_src, with_nan_as_neutral(params), result);
-    else if (params.copy_if_no_transform)
+    else if (params.copy_if_no_transform && outcome == selection_outcome::no_transform)
         copy_without_transform(whole_dst, whole_src);
     state.scratch.reset();
     return kernel != nullptr && !state.step_failed;
