@@ -1,5 +1,6 @@
 #include "test_images.h"
 
+#include <img_pipe/cpu_features.h>
 #include <img_pipe/image_functions.h>
 #include <img_pipe/transform_pipe.h>
 
@@ -9,6 +10,9 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -81,12 +85,19 @@ protected:
 
     void SetUp() override { apply_transform_options(*state, {}); }
 
-    bool transform(owned_image& dst, const owned_image& src, int32_t mode = 0)
+    bool transform(const img::img_descriptor& dst, const img::img_descriptor& src, int32_t mode = 0,
+                   const transform_options& options = {})
     {
         transform_pipe_params params;
         params.copy_if_no_transform = false;
         params.polarization_mode = mode;
-        return transform_pipe(*state, dst.desc, src.desc, params, result);
+        params.options = options;
+        return transform_pipe(*state, dst, src, params, result);
+    }
+
+    bool transform(owned_image& dst, const owned_image& src, int32_t mode = 0)
+    {
+        return transform(dst.desc, src.desc, mode);
     }
 
     // The pixel of a 4-byte-per-pixel destination.
@@ -193,8 +204,8 @@ TEST_F(PolarizationTransforms, RawCopiesFollowEachImagesPitch)
 }
 
 // Modes 2 to 4 need the backends' visualization. Without it the call fails and the destination keeps what it held,
-// not a temporary nothing wrote. With the NEON backend alone, mode 4 already stops at its ADI conversion: a missing
-// conversion, which leaves the destination and returns true as everywhere in the pipeline.
+// not a temporary nothing wrote. With the NEON backend alone, mode 4 already stops at its ADI conversion, and fails
+// as well.
 TEST_F(PolarizationTransforms, AVisualizationWithoutItsKernelFailsAndLeavesTheDestination)
 {
     for (const auto* sensor : {"P180", "P280"}) {
@@ -210,7 +221,7 @@ TEST_F(PolarizationTransforms, AVisualizationWithoutItsKernelFailsAndLeavesTheDe
             const auto before = untouched.bytes;
 
             params.options = {8, 0};
-            EXPECT_EQ(transform_pipe(*state, untouched.desc, src.desc, params, result), mode == 4);
+            EXPECT_FALSE(transform_pipe(*state, untouched.desc, src.desc, params, result));
             EXPECT_EQ(untouched.bytes, before);
 
             // Both backends, the visualization slot emptied in the state's copies of their tables.
@@ -221,6 +232,97 @@ TEST_F(PolarizationTransforms, AVisualizationWithoutItsKernelFailsAndLeavesTheDe
             EXPECT_FALSE(transform_pipe(*state, untouched.desc, src.desc, params, result));
             EXPECT_EQ(untouched.bytes, before);
             state->backends.reset();
+        }
+    }
+}
+
+// The NEON backend has no polarization kernels; the portable backend serves them. With the NEON backend alone a
+// polarized pair finds no kernel for its half-size split, and the call fails with the destination as it was, in
+// every mode. Only a colour sensor's text box (modes 5 and above) and the raw targets need none.
+TEST_F(PolarizationTransforms, WithoutAPolarizationKernelTheCallFailsAndLeavesTheDestination)
+{
+    struct pair_case
+    {
+        const char* sensor;
+        const char* target;
+    };
+    const pair_case cases[] = {{"P180", "ADI1"}, {"P180", "PPM1"}, {"P116", "ADI2"}, {"P1CP", "PPM2"},
+                               {"P280", "ADC1"}, {"P280", "PPB1"}, {"P2Cp", "ADC2"}, {"P216", "PPB2"}};
+    const transform_options neon_alone{cpu_armv8_neon_a64, 0};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sensor) + " to " + c.target);
+        const owned_image src(c.sensor, 64, 32, 3);
+        owned_image dst(c.target, 32, 16, 77);
+        const auto before = dst.bytes;
+        EXPECT_FALSE(transform(dst.desc, src.desc, 0, neon_alone));
+        EXPECT_EQ(dst.bytes, before);
+    }
+    for (const auto* sensor : {"P180", "P280"}) {
+        owned_image src(sensor, 64, 32);
+        fill_cells(src, varied);
+        for (const int32_t mode : {-1, 0, 1, 2, 3, 4, 5, 6, 7}) {
+            SCOPED_TRACE(std::string(sensor) + " mode " + std::to_string(mode));
+            owned_image dst("BGR4", 32, 16, 77);
+            const auto before = dst.bytes;
+            const bool text_box = sensor[1] == '2' && mode >= 5;
+            EXPECT_EQ(transform(dst.desc, src.desc, mode, neon_alone), text_box);
+            EXPECT_EQ(dst.bytes == before, !text_box);
+        }
+    }
+    const std::pair<const char*, const char*> raw_pairs[] = {{"P180", "RAW1"}, {"P1CP", "RAW2"}};
+    for (const auto& [sensor, raw] : raw_pairs) {
+        const owned_image src(sensor, 64, 32, 3);
+        owned_image portable(raw, 64, 32, 1), neon(raw, 64, 32, 2);
+        ASSERT_TRUE(transform(portable.desc, src.desc, 0, {cpu_portable, 0}));
+        EXPECT_TRUE(transform(neon.desc, src.desc, 0, neon_alone)) << sensor;
+        EXPECT_EQ(neon.bytes, portable.bytes) << sensor;
+    }
+}
+
+// A bottom-up or padded source or destination gives the rows that plain images give, for every half-size pair and
+// every visualization mode; the padding between the rows stays as it was.
+TEST_F(PolarizationTransforms, BottomUpAndPaddedImagesGiveTheRowsOfPlainOnes)
+{
+    struct pair_case
+    {
+        const char* sensor;
+        const char* target;
+    };
+    const pair_case cases[] = {
+        {"P180", "BGR4"}, {"P180", "ADI1"}, {"P180", "PPM1"}, {"P116", "ADI2"}, {"P116", "PPM2"}, {"P1CP", "ADI2"},
+        {"P1CP", "PPM2"}, {"P1Cp", "ADI2"}, {"P1Cp", "PPM2"}, {"P280", "BGR4"}, {"P280", "ADC1"}, {"P280", "PPB1"},
+        {"P216", "ADC2"}, {"P216", "PPB2"}, {"P2CP", "ADC2"}, {"P2CP", "PPB2"}, {"P2Cp", "ADC2"}, {"P2Cp", "PPB2"}};
+    struct layout
+    {
+        int32_t padding;
+        bool bottom_up;
+    };
+    // The source bottom-up, the destination bottom-up, both bottom-up and padded.
+    const std::pair<layout, layout> layouts[] = {
+        {{0, true}, {0, false}}, {{0, false}, {0, true}}, {{4, true}, {8, true}}};
+    for (const auto& c : cases) {
+        const bool visualization = std::string_view(c.target) == "BGR4";
+        for (const int32_t mode : visualization ? std::vector{0, 1, 2, 3, 4, 5} : std::vector{0}) {
+            SCOPED_TRACE(std::string(c.sensor) + " to " + c.target + " mode " + std::to_string(mode));
+            const pitched_image plain_src(c.sensor, 32, 16, 0, false, 3);
+            pitched_image plain_dst(c.target, 16, 8, 0, false, 77);
+            const pitched_image unwritten(c.target, 16, 8, 0, false, 77);
+            ASSERT_TRUE(transform(plain_dst.desc, plain_src.desc, mode));
+            ASSERT_NE(plain_dst.buffer, unwritten.buffer);
+            for (const auto& [from, to] : layouts) {
+                SCOPED_TRACE("source pitch +" + std::to_string(from.padding) + (from.bottom_up ? " bottom-up" : "") +
+                             ", destination pitch +" + std::to_string(to.padding) +
+                             (to.bottom_up ? " bottom-up" : ""));
+                pitched_image src(c.sensor, 32, 16, from.padding, from.bottom_up, 0);
+                for (int32_t y = 0; y < 16; ++y)
+                    src.set_row(y, plain_src.row(y));
+                pitched_image dst(c.target, 16, 8, to.padding, to.bottom_up, 77);
+                const auto padding_before = dst.padding();
+                EXPECT_TRUE(transform(dst.desc, src.desc, mode));
+                for (int32_t y = 0; y < 8; ++y)
+                    ASSERT_EQ(dst.row(y), plain_dst.row(y)) << "row " << y;
+                EXPECT_EQ(dst.padding(), padding_before);
+            }
         }
     }
 }

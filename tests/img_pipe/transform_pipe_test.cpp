@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,6 +51,48 @@ TEST(TransformPipe, TheLongOverloadCopiesRawBytesForAPairWithoutRow)
     const auto before = untouched.bytes;
     EXPECT_FALSE(transform_pipe(*state, untouched.desc, src.desc, params, result));
     EXPECT_EQ(untouched.bytes, before);
+}
+
+// The fallback copy walks each image's rows through its own pitch, bottom-up or padded: the destination's rows, read
+// in order, begin with the source's rows read in order. No byte outside the rows is read or written, and the
+// buffers end where the images' rows do.
+TEST(TransformPipe, TheRawCopyFollowsTheRowsOfEachImage)
+{
+    struct layout
+    {
+        int32_t padding;
+        bool bottom_up;
+    };
+    const layout layouts[] = {{0, false}, {0, true}, {6, false}, {6, true}};
+    // A source with fewer bytes in its rows than the destination has, and one with more.
+    const std::pair<const char*, const char*> pairs[] = {{"BGR3", "ADI1"}, {"ADI1", "BGR3"}};
+    const auto bytes_of_rows = [](const pitched_image& image) {
+        std::vector<uint8_t> bytes;
+        for (int32_t y = 0; y < image.desc.height; ++y) {
+            const auto row = image.row(y);
+            bytes.insert(bytes.end(), row.begin(), row.end());
+        }
+        return bytes;
+    };
+    auto state = camera_state();
+    transform_pipe_params params;
+    tonemapping_result result;
+    for (const auto& [src_fourcc, dst_fourcc] : pairs)
+        for (const auto& from : layouts)
+            for (const auto& to : layouts) {
+                SCOPED_TRACE(std::string(src_fourcc) + " pitch +" + std::to_string(from.padding) +
+                             (from.bottom_up ? " bottom-up" : "") + " to " + dst_fourcc + " pitch +" +
+                             std::to_string(to.padding) + (to.bottom_up ? " bottom-up" : ""));
+                const pitched_image src(src_fourcc, 16, 8, from.padding, from.bottom_up, 3);
+                pitched_image dst(dst_fourcc, 16, 8, to.padding, to.bottom_up, 200);
+                const auto source = bytes_of_rows(src);
+                auto expected = bytes_of_rows(dst);
+                std::copy_n(source.begin(), std::min(source.size(), expected.size()), expected.begin());
+                const auto padding_before = dst.padding();
+                EXPECT_FALSE(transform_pipe(*state, dst.desc, src.desc, params, result));
+                EXPECT_EQ(bytes_of_rows(dst), expected);
+                EXPECT_EQ(dst.padding(), padding_before);
+            }
 }
 
 TEST(TransformPipe, ADescriptorWithoutPixelsIsNoImage)

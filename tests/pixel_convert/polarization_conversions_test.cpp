@@ -203,6 +203,12 @@ TEST(PolarizationSizeCheck, InterleavedAndPlanarLayouts)
         {"short destination pitch", 8, 4, 8, 15, 32, false},
         {"destination one byte short", 8, 4, 8, 16, 31, false},
         {"padded last row not needed", 8, 4, 8, 20, 36, true},
+        // Bottom-up images: rows a negative pitch apart, as far as a positive one's.
+        {"bottom-up source", 8, 4, -8, 16, 32, true},
+        {"bottom-up destination", 8, 4, 8, -16, 32, true},
+        {"short bottom-up source pitch", 8, 4, -7, 16, 32, false},
+        {"short bottom-up destination pitch", 8, 4, 8, -15, 32, false},
+        {"bottom-up destination one byte short", 8, 4, 8, -20, 35, false},
     };
     for (const auto& c : interleaved_cases)
         EXPECT_EQ(pol_size_check(interleaved, c.width, c.height, c.src_pitch, c.dst_pitch, c.dst_size), c.passes)

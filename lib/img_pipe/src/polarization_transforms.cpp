@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -58,16 +59,23 @@ img_descriptor retyped(const img_descriptor& image, uint32_t fourcc) noexcept
 }
 
 // Whole 2x2 cells only: the half-size conversions write nothing for anything else, and what follows them must then
-// not run on scratch that was never written.
+// not run on scratch that was never written. Rows run either way (a negative pitch is a bottom-up image).
 bool covers_whole_cells(const img_descriptor& src) noexcept
 {
     return src.width >= 2 && src.height >= 2 && src.width % 2 == 0 && src.height % 2 == 0 &&
-           src.planes[0].pitch >= img::line_bytes(src.fourcc, src.width);
+           std::abs(int64_t{src.planes[0].pitch}) >= img::line_bytes(src.fourcc, src.width);
 }
 
 img_descriptor half_size_scratch(transform_state& state, uint32_t fourcc, const img_descriptor& src) noexcept
 {
     return make_scratch_image(state, fourcc, src.width / 2, src.height / 2);
+}
+
+// Whole cells into a destination of half the source's dimensions; for anything else the half-size products cannot
+// run, and the destination is left as it is.
+bool halves_into(const img_descriptor& dst, const img_descriptor& src) noexcept
+{
+    return covers_whole_cells(src) && dst.width == src.width / 2 && dst.height == src.height / 2;
 }
 
 // The sensor's samples as they are, row by row through each image's pitch; images of other dimensions are left.
@@ -79,14 +87,24 @@ void copy_raw_rows(const img_descriptor& dst, const img_descriptor& src) noexcep
                          dst.height, img::line_bytes(dst.fourcc, dst.width));
 }
 
-// The backends' visualization of a polarized image; when none serves it the chain stops, and the call reports
-// failure rather than convert a temporary nothing wrote.
+// A step the chain cannot go on without. Its images have the dimensions it needs, so when it did not run no backend
+// serves them: the chain stops, and the call reports failure rather than go on from a temporary nothing wrote or
+// return true over a destination it left.
+bool required(transform_state& state, bool ran) noexcept
+{
+    state.step_failed = state.step_failed || !ran;
+    return ran;
+}
+
+bool convert(transform_state& state, const img_descriptor& dst, const img_descriptor& src)
+{
+    return required(state, functions::transform_image(state, dst, src));
+}
+
+// The backends' visualization of a polarized image.
 bool visualize(transform_state& state, const img_descriptor& dst, const img_descriptor& src, int32_t mode)
 {
-    if (functions::transform_pol_fmt_to_visualization(state, dst, src, mode))
-        return true;
-    state.step_failed = true;
-    return false;
+    return required(state, functions::transform_pol_fmt_to_visualization(state, dst, src, mode));
 }
 
 bool can_demosaic(const transform_state& state, const img_descriptor& dst, const img_descriptor& mosaic) noexcept
@@ -107,7 +125,7 @@ std::optional<adi_planes> transform_polarization_bayerXX_to_ADI_planes(transform
     if (!covers_whole_cells(src))
         return std::nullopt;
     const auto planes = half_size_scratch(state, make_fourcc(eight_bit ? "ADp1" : "ADp2"), src);
-    if (!has_pixels(planes) || !functions::transform_image(state, planes, src))
+    if (!has_pixels(planes) || !convert(state, planes, src))
         return std::nullopt;
     const uint32_t mono = make_fourcc(eight_bit ? "Y800" : "Y16 ");
     const uint32_t mosaic = make_fourcc(eight_bit ? "BA81" : "BG16");
@@ -143,7 +161,7 @@ void transform_polarization_inner_img_to_XX(transform_state& state, const img_de
     if (colour_adi)
         transform_polarization_bayerXX_to_ADI_rgb(state, dst, src);
     else
-        functions::transform_image(state, dst, src);
+        convert(state, dst, src);
 }
 
 // Angle as hue and degree as saturation, at full value (mode 2) or at the intensity (modes 5 and above), as a
@@ -153,7 +171,7 @@ img_descriptor hue_visualization(transform_state& state, const img_descriptor& s
     auto hsv = half_size_scratch(state, make_fourcc("ADI1"), src);
     if (!has_pixels(hsv))
         return {};
-    if (mode == 2 ? !visualize(state, hsv, src, mode) : !functions::transform_image(state, hsv, src))
+    if (mode == 2 ? !visualize(state, hsv, src, mode) : !convert(state, hsv, src))
         return {};
     return retyped(hsv, make_fourcc("HSV4"));
 }
@@ -172,7 +190,7 @@ img_descriptor grey_visualization(transform_state& state, const img_descriptor& 
     if (mode == 3)
         return visualize(state, image, src, mode) ? image : img_descriptor{};
     const auto adi = half_size_scratch(state, make_fourcc("ADI1"), src);
-    if (!has_pixels(adi) || !functions::transform_image(state, adi, retyped(src, mono8_sensor)))
+    if (!has_pixels(adi) || !convert(state, adi, retyped(src, mono8_sensor)))
         return {};
     return visualize(state, image, adi, mode) ? image : img_descriptor{};
 }
@@ -188,12 +206,12 @@ void transform_polarization_to_visualization(transform_state& state, const img_d
         img_overlay::draw_text(target, {-1, -1}, 3, colour_mode_text, img_overlay::white_on_red);
         return;
     }
-    if (!covers_whole_cells(src))
+    if (!halves_into(dst, src))
         return;
     if (mode == 2 || mode >= 5) {
         const auto hsv = hue_visualization(state, src, mode);
         if (has_pixels(hsv))
-            functions::transform_image(state, dst, hsv);
+            convert(state, dst, hsv);
         return;
     }
     const auto grey = grey_visualization(state, src, mode);
@@ -202,7 +220,7 @@ void transform_polarization_to_visualization(transform_state& state, const img_d
     if (colour)
         functions::transform_by_matrix_to_dst(state, dst, retyped(grey, make_fourcc("BA81")));
     else
-        functions::transform_image(state, dst, grey);
+        convert(state, dst, grey);
 }
 
 } // namespace
@@ -228,12 +246,14 @@ void transform_polarization_img_to_XX(transform_state& state, const img_descript
             copy_raw_rows(dst, src);
         return;
     }
+    if (!halves_into(dst, src))
+        return;
     if (packed == nullptr) {
         transform_polarization_inner_img_to_XX(state, dst, src);
         return;
     }
     const auto unpacked = make_scratch_image(state, make_fourcc("Y16 "), src.width, src.height);
-    if (!has_pixels(unpacked) || !functions::transform_image(state, unpacked, retyped(src, packed->samples)))
+    if (!has_pixels(unpacked) || !convert(state, unpacked, retyped(src, packed->samples)))
         return;
     transform_polarization_inner_img_to_XX(state, dst,
                                            retyped(unpacked, packed->colour ? colour16_sensor : mono16_sensor));

@@ -3,6 +3,7 @@
 #include "img_pipe/backend_dispatch.h"
 #include "img_pipe/cpu_features.h"
 #include "img_pipe/profile_scope.h"
+#include "raw_byte_copy.h"
 
 #include <img/image_copy.h>
 #include <img/layout_rules.h>
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 namespace img_pipe {
@@ -79,13 +79,17 @@ void clear_selection(transform_state& state) noexcept
     state.scratch.free();
 }
 
-// Stores a selection and reserves its scratch; a selection without a kernel, or without its scratch, is none.
-bool store_selection(transform_state& state, const std::optional<transform_selection>& selection,
-                     const img::img_type& dst, const img::img_type& src)
+// What became of a selection: stored, none for the pair, or refused its scratch.
+enum class selection_outcome { stored, no_transform, scratch_refused };
+
+// Stores a selection and reserves its scratch; a selection without a kernel is none, and one refused its scratch is
+// dropped.
+selection_outcome store_selection(transform_state& state, const std::optional<transform_selection>& selection,
+                                  const img::img_type& dst, const img::img_type& src)
 {
     if (!selection || (selection->transform == nullptr && selection->inplace_transform == nullptr)) {
         clear_selection(state);
-        return false;
+        return selection_outcome::no_transform;
     }
     state.selection = *selection;
     state.dst_type = dst;
@@ -93,9 +97,9 @@ bool store_selection(transform_state& state, const std::optional<transform_selec
     ++state.counters.scratch_reservations;
     if (!state.scratch.reserve(selection->scratch_bytes)) {
         clear_selection(state);
-        return false;
+        return selection_outcome::scratch_refused;
     }
-    return true;
+    return selection_outcome::stored;
 }
 
 // Kernels lay temporaries of either image's size over scratch their row sizes from the destination: a source larger
@@ -114,12 +118,26 @@ std::optional<transform_selection> select_transform(const img::img_type& dst, co
     return selection;
 }
 
-// Raw bytes of plane 0, as much as both images hold, for a pair the pipeline cannot convert.
-void copy_raw_bytes(const img::img_descriptor& dst, const img::img_descriptor& src) noexcept
+// The cached kernel for the pair, selecting on a change of types, and what became of the selection.
+struct transform_lookup
 {
-    const int32_t bytes = std::min(dst.data_size, src.data_size);
-    if (bytes > 0)
-        std::memmove(dst.planes[0].data, src.planes[0].data, static_cast<size_t>(bytes));
+    transform_kernel kernel = nullptr;
+    selection_outcome outcome = selection_outcome::stored;
+};
+
+transform_lookup lookup_transform(transform_state& state, const img::img_descriptor& dst,
+                                  const img::img_descriptor& src, const transform_options& options)
+{
+    const auto dst_type = img::img_type_of(dst);
+    const auto src_type = img::img_type_of(src);
+    if (state.selection.transform == nullptr || !is_cached(state, dst_type, src_type)) {
+        ++state.counters.table_lookups;
+        const auto outcome = store_selection(state, select_transform(dst_type, src_type), dst_type, src_type);
+        if (outcome != selection_outcome::stored)
+            return {nullptr, outcome};
+    }
+    apply_transform_options(state, options);
+    return {state.selection.transform};
 }
 
 void copy_without_transform(const img::img_descriptor& dst, const img::img_descriptor& src) noexcept
@@ -127,7 +145,7 @@ void copy_without_transform(const img::img_descriptor& dst, const img::img_descr
     if (dst.fourcc == src.fourcc && img::bits_per_pixel(dst.fourcc) > 0)
         img::copy_image_if_same_format(dst, src);
     else
-        copy_raw_bytes(dst, src);
+        impl::copy_raw_bytes(dst, src);
 }
 
 } // namespace
@@ -146,15 +164,7 @@ void apply_transform_options(transform_state& state, const transform_options& op
 transform_kernel find_transform(transform_state& state, const img::img_descriptor& dst,
                                 const img::img_descriptor& src, const transform_options& options)
 {
-    const auto dst_type = img::img_type_of(dst);
-    const auto src_type = img::img_type_of(src);
-    if (state.selection.transform == nullptr || !is_cached(state, dst_type, src_type)) {
-        ++state.counters.table_lookups;
-        if (!store_selection(state, select_transform(dst_type, src_type), dst_type, src_type))
-            return nullptr;
-    }
-    apply_transform_options(state, options);
-    return state.selection.transform;
+    return lookup_transform(state, dst, src, options).kernel;
 }
 
 inplace_transform_kernel find_inplace_transform(transform_state& state, const img::img_descriptor& image,
@@ -163,7 +173,7 @@ inplace_transform_kernel find_inplace_transform(transform_state& state, const im
     const auto type = img::img_type_of(image);
     if (state.selection.inplace_transform == nullptr || !is_cached(state, type, type)) {
         ++state.counters.table_lookups;
-        if (!store_selection(state, find_inplace_row(type), type, type))
+        if (store_selection(state, find_inplace_row(type), type, type) != selection_outcome::stored)
             return nullptr;
     }
     apply_transform_options(state, options);
@@ -188,11 +198,11 @@ bool transform_pipe(transform_state& state, const img::img_descriptor& dst, cons
         return false;
     const auto whole_dst = as_whole_image(dst);
     const auto whole_src = as_whole_image(src);
-    const auto kernel = find_transform(state, whole_dst, whole_src, params.options);
+    const auto [kernel, outcome] = lookup_transform(state, whole_dst, whole_src, params.options);
     state.step_failed = false;
     if (kernel != nullptr)
         kernel(state, whole_dst, whole_src, with_nan_as_neutral(params), result);
-    else if (params.copy_if_no_transform)
+    else if (params.copy_if_no_transform && outcome == selection_outcome::no_transform)
         copy_without_transform(whole_dst, whole_src);
     state.scratch.reset();
     return kernel != nullptr && !state.step_failed;

@@ -21,7 +21,9 @@ namespace img_pipe {
 bool transform_pipe(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                     const transform_options& options);
 
-// Converts with adjustments; with copy_if_no_transform a pair without transform is copied as raw bytes.
+// Converts with adjustments; with copy_if_no_transform a pair without transform is copied as raw bytes, the rows of
+// src into the rows of dst, as many bytes as both hold. A pair that has a transform is never copied so: when its
+// scratch is refused the call returns false and dst is not written.
 bool transform_pipe(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                     const transform_pipe_params& params, tonemapping_result& result);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
 
@@ -256,7 +257,8 @@ void pol_visualize(img::img_descriptor dst, img::img_descriptor src, const trans
 bool colour_rows_fit(const img::img_descriptor& image, int32_t width, int32_t height, int32_t pixel_bytes) noexcept
 {
     const int64_t line = int64_t{width} * pixel_bytes;
-    return image.planes[0].pitch >= line && image.data_size >= line + int64_t{image.planes[0].pitch} * (height - 1);
+    const int64_t pitch = std::abs(int64_t{image.planes[0].pitch});
+    return pitch >= line && image.data_size >= line + pitch * (height - 1);
 }
 
 // Each pixel: A, then B's red, green and blue, then C's, then 0.
@@ -321,8 +323,11 @@ bool pol_size_check(const pol_layout& layout, int32_t width, int32_t height, int
         return false;
     const int64_t out_line = int64_t{width / c} * layout.output_pixel_bytes;
     const int64_t out_rows = int64_t{height / c} * layout.planes;
-    return src_pitch >= int64_t{layout.source_sample_bytes} * width && dst_pitch >= out_line &&
-           dst_size >= out_line + int64_t{dst_pitch} * (out_rows - 1);
+    // Either image may run bottom-up: its rows are then a negative pitch apart.
+    const int64_t src_step = std::abs(int64_t{src_pitch});
+    const int64_t dst_step = std::abs(int64_t{dst_pitch});
+    return src_step >= int64_t{layout.source_sample_bytes} * width && dst_step >= out_line &&
+           dst_size >= out_line + dst_step * (out_rows - 1);
 }
 
 uint8_t pol_angle8(int32_t s1, int32_t s2) noexcept

@@ -18,7 +18,8 @@ struct pol_layout
     int32_t planes;
 };
 
-// Width and height are the source's (of A for the colour ADI layout); the destination's size is its data size.
+// Width and height are the source's (of A for the colour ADI layout); the destination's size is its data size. A
+// negative pitch is a bottom-up image, whose rows are as far apart as a positive one's.
 bool pol_size_check(const pol_layout& layout, int32_t width, int32_t height, int32_t src_pitch, int32_t dst_pitch,
                     int64_t dst_size) noexcept;
 
