@@ -1,8 +1,11 @@
 // The virtual stream through the loaded producer: the buffer cycle of a consumer at the device's
-// maximum rate, the achieved against the requested frame rate, and the rate of an image folder.
+// maximum rate, the achieved against the requested frame rate, the rate of an image folder, and how long the
+// port writes that start or change a stream of the largest frames keep the consumer waiting.
 #include "support/AllocationCounter.h"
 #include "support/MemcpyLimit.h"
 #include "support/ProducerSession.h"
+
+#include "virtual_camera/features/RemoteDeviceRegisterTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,10 +15,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -264,5 +270,67 @@ void BM_ImageFolder(benchmark::State& state)
     qrv_bench::shared_session().set("GeneratorSourcePath", "");
 }
 BENCHMARK(BM_ImageFolder)->Iterations(90)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A raw write to a remote device register, past the limits that the features declare.
+GC_ERROR write_register(qrv_bench::ProducerSession& s, std::string_view name, const void* bytes, size_t size)
+{
+    const auto& table = VirtualCamera::remote_device_registers;
+    const auto row = std::ranges::find(table, name, &VirtualCamera::remote_register_row::register_name);
+    if (row == table.end())
+        return GC_ERR_INVALID_ADDRESS;
+    const auto address = VirtualCamera::remote_register_address(static_cast<std::size_t>(row - table.begin()));
+    return s.gentl.GCWritePort(s.port, address, bytes, &size);
+}
+
+GC_ERROR write_size(qrv_bench::ProducerSession& s, uint32_t width, uint32_t height)
+{
+    const GC_ERROR status = write_register(s, "WidthRegister", &width, sizeof width);
+    return status != GC_ERR_SUCCESS ? status : write_register(s, "HeightRegister", &height, sizeof height);
+}
+
+// After a raw write of 16384 x 16384 (a BGR8 stream drawn through the transform: a pattern image of 768 MiB),
+// the write of AcquisitionStart (source_reset:0), or of an empty GeneratorSourcePath while the acquisition
+// runs (source_reset:1), timed from the call to its return. No buffer is queued, so no frame is drawn: what
+// is timed is the set-up that the write does in the consumer's thread.
+void BM_LargeFramePortWrite(benchmark::State& state)
+{
+    auto& s = qrv_bench::shared_session();
+    const bool source_reset = state.range(0) != 0;
+    constexpr std::array<uint8_t, 1> run{1};
+    constexpr std::array<char, 1> empty_path{'\0'};
+    if (const auto failure = s.set("PixelFormat", "BGR8") + s.set("GeneratorTransformEnable", "true");
+        !failure.empty() || write_size(s, 16384, 16384) != GC_ERR_SUCCESS) {
+        state.SkipWithError(("16384 x 16384 BGR8 not set: " + failure).c_str());
+        return;
+    }
+    double slowest_ms = 0.0;
+    for (auto _ : state) {
+        if (source_reset && write_register(s, "AcquisitionStartRegister", run.data(), run.size()) != GC_ERR_SUCCESS) {
+            state.SkipWithError("AcquisitionStart refused");
+            break;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const GC_ERROR status =
+            source_reset ? write_register(s, "GeneratorSourcePath_Register", empty_path.data(), empty_path.size())
+                         : write_register(s, "AcquisitionStartRegister", run.data(), run.size());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        write_register(s, "AcquisitionStopRegister", run.data(), run.size());
+        if (status != GC_ERR_SUCCESS) {
+            state.SkipWithError("the write was refused");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        slowest_ms = std::max(slowest_ms, seconds * 1e3);
+    }
+    state.counters["slowest_ms"] = slowest_ms;
+    write_size(s, 640, 480);
+}
+BENCHMARK(BM_LargeFramePortWrite)
+    ->ArgName("source_reset")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -43,7 +43,23 @@ for target in "${targets[@]}"; do
   # producer's threads runs (see the target); libFuzzer's check after each input would run beside them.
   options=()
   [ "$target" != port_writes ] || options+=(-detect_leaks=0)
+  started="$build_dir/workdir/$target.started"
+  touch "$started"
+  status=0
   "$build_dir/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
     -artifact_prefix="$build_dir/findings/$target/" -print_final_stats=1 "${options[@]}" \
-    "$scratch" "$root/tests/fuzz/$target/corpus"
+    "$scratch" "$root/tests/fuzz/$target/corpus" || status=$?
+  if ((status != 0)); then
+    # A target that keeps state across inputs lists the inputs since its last reset in session_inputs/; they
+    # go beside the finding, as <finding>.before/ (see the README on reproducing a finding).
+    if [ -d session_inputs ]; then
+      find "$build_dir/findings/$target" -maxdepth 1 -type f -newer "$started" -print0 |
+        while IFS= read -r -d '' finding; do
+          rm -rf "$finding.before"
+          cp -r session_inputs "$finding.before"
+          echo "inputs before $finding: $finding.before/"
+        done
+    fi
+    exit "$status"
+  fi
 done

@@ -5,6 +5,7 @@
 #include "virtual_camera/RegisteredDevice.h"
 
 #include <img/fourcc.h>
+#include <img/image_copy.h>
 #include <img/pfnc_fourcc_table.h>
 #include <img/pixel_format_info.h>
 #include <img/test_pattern.h>
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace VirtualCamera {
 namespace {
@@ -89,11 +92,20 @@ GenTL::Error pattern_generator_source::configure(const GenTL::Producer::stream_i
     if (!fits_its_size(type))
         return GenTL::Error(GenTL::GC_ERR_INVALID_PARAMETER, "Cannot draw a pattern of {}x{} in format {:x}", width,
                             height, format.pixel_format);
-    // Cleared, so that a run without GenerateNewData never shows stale memory.
-    pattern_storage_.assign(static_cast<std::size_t>(std::max(type.size, 0)), 0);
-    pattern_ = img::allocate_image(type, pattern_storage_.data());
+    // The old image goes first, so that the two never need memory together. The new one is not cleared
+    // here: this runs inside the consumer's AcquisitionStart, and the first drawing touches the pages anyway.
+    pattern_ = {};
+    pattern_storage_.reset();
     last_drawn_id_ = -1;
     pattern_outdated_ = false;
+    pattern_written_ = false;
+    if (type.size <= 0)
+        return {};
+    pattern_storage_.reset(new (std::nothrow) uint8_t[static_cast<std::size_t>(type.size)]);
+    if (!pattern_storage_)
+        return GenTL::Error(GenTL::GC_ERR_OUT_OF_MEMORY, "Failed to allocate {} bytes for a pattern of {}x{}",
+                            type.size, width, height);
+    pattern_ = img::allocate_image(type, pattern_storage_.get());
     return {};
 }
 
@@ -106,8 +118,11 @@ generator_source_base::buffer_ptr pattern_generator_source::next_frame()
     auto& device = *sink().device_state();
     const auto properties = device.properties();
     if (properties.GeneratorTransformEnable && pattern_.fourcc == bgr24) {
-        if (properties.GenerateNewData)
+        if (properties.GenerateNewData) {
             draw_rgb_test_pattern(pattern_, id);
+            pattern_written_ = true;
+        }
+        clear_if_never_written();
         deliver_transformed_frame(device, properties, pattern_, *buffer, static_cast<uint64_t>(id));
     } else if (draws_into_buffer(properties)) {
         deliver_drawn_frame(*buffer, static_cast<uint64_t>(id), [id](const img::img_descriptor& dst) {
@@ -119,10 +134,13 @@ generator_source_base::buffer_ptr pattern_generator_source::next_frame()
         if (properties.GenerateNewData) {
             img::fill_test_pattern_pfnc(pattern_, static_cast<uint64_t>(id));
             last_drawn_id_ = id;
+            pattern_written_ = true;
         } else if (pattern_outdated_) {
             img::fill_test_pattern_pfnc(pattern_, static_cast<uint64_t>(last_drawn_id_));
+            pattern_written_ = true;
         }
         pattern_outdated_ = false;
+        clear_if_never_written();
         deliver_plain_frame(properties, pattern_, *buffer, static_cast<uint64_t>(id));
     }
     return buffer;
@@ -135,10 +153,16 @@ bool pattern_generator_source::draws_into_buffer(const device_properties& proper
            pattern_.planes[0].data != nullptr && pattern_.fourcc == img::pfnc_to_fourcc(format().pixel_format);
 }
 
+void pattern_generator_source::clear_if_never_written() noexcept
+{
+    if (!std::exchange(pattern_written_, true))
+        img::clear_image(pattern_);
+}
+
 void pattern_generator_source::stop()
 {
     pattern_ = {};
-    std::vector<uint8_t>{}.swap(pattern_storage_);
+    pattern_storage_.reset();
 }
 
 std::unique_ptr<generator_source_base> create_pattern_generator(generator_sink_base& sink)

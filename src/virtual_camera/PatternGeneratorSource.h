@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace VirtualCamera {
 
@@ -25,12 +24,15 @@ private:
     // Frames in the stream format go straight into the buffer while each frame is new and not shifted; the
     // pattern image then lags behind and is brought up to date only when a frame must repeat it.
     bool draws_into_buffer(const device_properties& properties) const noexcept;
+    // A pattern image shown before anything was drawn into it is black; cleared here, on the acquisition thread.
+    void clear_if_never_written() noexcept;
 
     int64_t frame_counter_ = 0;
-    std::vector<uint8_t> pattern_storage_;
+    std::unique_ptr<uint8_t[]> pattern_storage_;
     img::img_descriptor pattern_;
     int64_t last_drawn_id_ = -1;     // the frame the pattern image should show; -1: none drawn yet
     bool pattern_outdated_ = false; // last_drawn_id_ went into a buffer only
+    bool pattern_written_ = false;  // the pattern image holds a drawing or zeros, not fresh memory
 };
 
 std::unique_ptr<generator_source_base> create_pattern_generator(generator_sink_base& sink);

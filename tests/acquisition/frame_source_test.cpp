@@ -1,8 +1,8 @@
 #include "fake_sink.h"
+#include "stream_format.h"
 
 #include "virtual_camera/FrameDelivery.h"
 #include "virtual_camera/PatternGeneratorSource.h"
-#include "virtual_camera/PayloadSize.h"
 #include "virtual_camera/PushGeneratorSource.h"
 
 #include <img/fourcc.h>
@@ -21,18 +21,6 @@ namespace {
 
 constexpr uint32_t mono8 = 0x01080001;
 constexpr uint32_t bgr8 = 0x02180015;
-
-stream_image_format format_of(int32_t width, int32_t height, uint32_t pfnc)
-{
-    const auto layout = pfnc_image_size(width, height, pfnc, stream_line_alignment);
-    stream_image_format format;
-    format.width = static_cast<uint32_t>(width);
-    format.height = static_cast<uint32_t>(height);
-    format.x_padding = static_cast<uint32_t>(layout.x_padding);
-    format.pixel_format = pfnc;
-    format.image_size = static_cast<uint64_t>(layout.image_size);
-    return format;
-}
 
 std::vector<uint8_t> bytes_of(const fake_sink::buffer_ptr& buffer, size_t count)
 {

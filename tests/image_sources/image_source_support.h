@@ -1,5 +1,5 @@
 #pragma once
-#include "virtual_camera/PayloadSize.h"
+#include "stream_format.h"
 
 #include "gentl_producer/Buffer.h"
 
@@ -72,14 +72,7 @@ constexpr uint32_t bgr8 = 0x02180015;
 
 inline GenTL::Producer::stream_image_format bgr8_format(int32_t width, int32_t height)
 {
-    const auto layout = VirtualCamera::pfnc_image_size(width, height, bgr8, VirtualCamera::stream_line_alignment);
-    GenTL::Producer::stream_image_format format;
-    format.width = static_cast<uint32_t>(width);
-    format.height = static_cast<uint32_t>(height);
-    format.x_padding = static_cast<uint32_t>(layout.x_padding);
-    format.pixel_format = bgr8;
-    format.image_size = static_cast<uint64_t>(layout.image_size);
-    return format;
+    return format_of(width, height, bgr8);
 }
 
 // What a BGR8 buffer of the given size holds for a source image: the image at the top left, cut to the buffer,

@@ -1,50 +1,10 @@
+#include "TestAllocator.h"
+
 #include "util/RegisterMap.h"
 
 #include <genicam_gen/node_kinds.h>
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Every allocation of this executable passes through here, so a test can count those of a stretch of code.
-namespace {
-std::atomic<size_t> allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    ++allocations;
-    if (void* memory = std::malloc(size == 0 ? 1 : size))
-        return memory;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace GenTL::Producer::Util {
 namespace {
@@ -101,7 +61,7 @@ TEST(ScalarRegisterAllocation, ReadsAndWritesAllocateNothing)
     size_t failures = 0;
     size_t refused = 0;
 
-    const size_t before = allocations.load();
+    const size_t before = test_allocator::allocations.load();
     for (const RegisterMapRecord& record : port.map.records()) {
         size_t size = record.length;
         failures += port.map.read(record.address, buffer, size).failed();
@@ -112,7 +72,7 @@ TEST(ScalarRegisterAllocation, ReadsAndWritesAllocateNothing)
         size = record.length;
         refused += port.map.write(record.address + 1, buffer, size).failed();
     }
-    const size_t during = allocations.load() - before;
+    const size_t during = test_allocator::allocations.load() - before;
 
     EXPECT_EQ(failures, 0u);
     EXPECT_EQ(refused, 2 * port.map.records().size());
@@ -130,9 +90,9 @@ TEST(ScalarRegisterAllocation, TheCounterSeesAllocations)
     const std::string written(40, 'x');
     size_t size = written.size();
 
-    const size_t before = allocations.load();
+    const size_t before = test_allocator::allocations.load();
     ASSERT_TRUE(map.write(start, written.data(), size).ok());
-    EXPECT_GT(allocations.load() - before, 0u);
+    EXPECT_GT(test_allocator::allocations.load() - before, 0u);
 }
 
 } // namespace

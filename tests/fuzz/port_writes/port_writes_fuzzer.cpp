@@ -2,12 +2,14 @@
 // bytes). The producer must answer a code, and closing it must leave no handle or object behind.
 #include "FirstDevice.h"
 
+#include <fmt/format.h>
 #include <sanitizer/lsan_interface.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -15,13 +17,33 @@ using namespace GenTL;
 
 namespace {
 
+// The inputs of the open session, as files that libFuzzer runs again when named on its command line.
+class SessionInputs {
+public:
+    void restart()
+    {
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directory(folder_);
+    }
+
+    void add(int number, const uint8_t* data, size_t size)
+    {
+        std::ofstream(folder_ / fmt::format("{:06}", number), std::ios::binary)
+            .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+
+private:
+    const std::filesystem::path folder_ = "session_inputs";
+};
+
 // One producer stays open across inputs: the first access of each port builds that module's GenApi document
 // and register map, which took nearly all the time of an input when every input opened a fresh producer.
 // It is closed, checked for leftovers and opened afresh every `inputs_per_session` inputs, and as soon as a
-// port stops answering (a written reset closes the device). An input that fails only after others ran
-// before it is found again by running the corpus in the same order.
-// The device starts with small frames: a written AcquisitionStart prepares a whole frame, and at the default
-// 1920 x 1080 that filled most of the run.
+// port stops answering (a written reset closes the device). An input may fail only because of what the
+// inputs before it set, so each input that ran since the last opening is kept in `session_inputs/`, one
+// file each, numbered in the order they ran; scripts/fuzz.sh copies them beside a finding. Running them and
+// then the finding in one process, in that order, opens the producer as the campaign did and repeats the state.
+// The device starts with small frames, so that an AcquisitionStart allocates little until written sizes grow.
 // Leaks are looked for after a close, when no thread of the producer runs, every `closes_per_leak_check`
 // closes (a check scans the whole heap) and at exit; scripts/fuzz.sh turns off libFuzzer's own check after
 // every input for this target. That one runs beside the producer's threads, and clang 14's LeakSanitizer does
@@ -54,6 +76,9 @@ public:
         return ports_;
     }
 
+    // An input that ran to its end in the open session.
+    void completed(const uint8_t* data, size_t size) { session_inputs_.add(inputs_, data, size); }
+
 private:
     bool all_ports_answer()
     {
@@ -81,6 +106,8 @@ private:
     {
         if (open_)
             close();
+        // Cleared after the close, whose checks may still fail on what the last session's inputs did.
+        session_inputs_.restart();
         const Testing::FirstDevice opened = Testing::open_first_device(gentl);
         ports_ = {opened.system, opened.iface, opened.device, opened.stream, opened.remote};
         open_ = true;
@@ -95,6 +122,7 @@ private:
     }
 
     std::array<PORT_HANDLE, 5> ports_{};
+    SessionInputs session_inputs_;
     bool open_ = false;
     int inputs_ = 0;
     int closes_ = 0;
@@ -102,10 +130,12 @@ private:
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t input_size)
 {
     PortSession& session = PortSession::session();
     const std::array<PORT_HANDLE, 5>& ports = session.ports();
+    const uint8_t* data = input;
+    size_t size = input_size;
 
     // Record: port (1), address (8), length (1), then that many bytes.
     std::vector<uint8_t> bytes;
@@ -123,5 +153,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         data += 10 + count;
         size -= 10 + count;
     }
+    session.completed(input, input_size);
     return 0;
 }
