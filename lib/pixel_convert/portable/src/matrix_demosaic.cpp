@@ -232,6 +232,15 @@ template <typename Sample>
     std::memcpy(out + sizeof head, &tail, sizeof tail);
 }
 
+// Columns 2 and width-3 of a row of interleaved pixels into the two border columns on each side.
+void repeat_border_pixels(uint8_t* row, int bytes, int32_t width) noexcept
+{
+    std::memcpy(row, row + bytes * 2, static_cast<size_t>(bytes));
+    std::memcpy(row + bytes, row + bytes * 2, static_cast<size_t>(bytes));
+    std::memcpy(row + bytes * (width - 2), row + bytes * (width - 3), static_cast<size_t>(bytes));
+    std::memcpy(row + bytes * (width - 1), row + bytes * (width - 3), static_cast<size_t>(bytes));
+}
+
 // Interleaved blue, green, red (and 255): channel 2 first. 16-bit channels give their high bytes.
 template <typename Sample, int Bytes>
 struct bgr_writer
@@ -262,28 +271,24 @@ struct bgr_writer
                 p[3] = 255;
         }
     }
-    void borders(int32_t width) noexcept
-    {
-        std::memcpy(row, row + Bytes * 2, Bytes);
-        std::memcpy(row + Bytes, row + Bytes * 2, Bytes);
-        std::memcpy(row + Bytes * (width - 2), row + Bytes * (width - 3), Bytes);
-        std::memcpy(row + Bytes * (width - 1), row + Bytes * (width - 3), Bytes);
-    }
+    void borders(int32_t width) noexcept { repeat_border_pixels(row, Bytes, width); }
 };
 
-// "RGB6": one 64-bit word per pixel, blue in the lowest 16 bits, alpha 65535 in the highest.
+// "RGB6": one 64-bit word per pixel, blue in the lowest 16 bits, alpha 65535 in the highest. The words are
+// stored byte-wise: rows need only lie a multiple of the 2-byte sample apart.
 struct rgb64_writer
 {
     static constexpr int channel_count = 3;
-    uint64_t* row;
-    rgb64_writer(const img::img_descriptor& dst, int32_t y) noexcept : row(samples_of_plane_row<uint64_t>(dst, 0, y)) {}
+    static constexpr int bytes = 8;
+    uint8_t* row;
+    rgb64_writer(const img::img_descriptor& dst, int32_t y) noexcept : row(samples_of_plane_row<uint8_t>(dst, 0, y)) {}
     [[gnu::always_inline]] void block_at(int32_t x, const block_channels<uint16_t>& c) noexcept
     {
         u16x16 r, g, b;
         pixel_words(c[0], r), pixel_words(c[1], g), pixel_words(c[2], b);
         const u16x16 alpha = u16x16{} + 0xFFFF;
-        store_half<0>(row + x, r, g, b, alpha);
-        store_half<1>(row + x + 8, r, g, b, alpha);
+        store_half<0>(row + bytes * x, r, g, b, alpha);
+        store_half<1>(row + bytes * (x + 8), r, g, b, alpha);
     }
     // Pixels 8 Half to 8 Half + 7: blue beside green and red beside alpha as 32-bit pairs, then the pairs beside
     // each other.
@@ -296,7 +301,7 @@ struct rgb64_writer
                                                               o + 7, o + 23));
     }
     template <int Half>
-    [[gnu::always_inline]] static void store_half(uint64_t* out, const u16x16& r, const u16x16& g, const u16x16& b,
+    [[gnu::always_inline]] static void store_half(uint8_t* out, const u16x16& r, const u16x16& g, const u16x16& b,
                                                   const u16x16& alpha) noexcept
     {
         u32x8 blue_green, red_alpha;
@@ -309,15 +314,12 @@ struct rgb64_writer
     void pixels_at(int32_t x, const block_channels<uint16_t>& c, int32_t count) noexcept
     {
         for (int32_t i = 0; i < count; ++i)
-            row[x + i] = static_cast<uint64_t>(lane_of<uint16_t>(c, 2, i)) |
-                         static_cast<uint64_t>(lane_of<uint16_t>(c, 1, i)) << 16 |
-                         static_cast<uint64_t>(lane_of<uint16_t>(c, 0, i)) << 32 | uint64_t{0xFFFF} << 48;
+            store_as(row + bytes * (x + i), static_cast<uint64_t>(lane_of<uint16_t>(c, 2, i)) |
+                                                static_cast<uint64_t>(lane_of<uint16_t>(c, 1, i)) << 16 |
+                                                static_cast<uint64_t>(lane_of<uint16_t>(c, 0, i)) << 32 |
+                                                uint64_t{0xFFFF} << 48);
     }
-    void borders(int32_t width) noexcept
-    {
-        row[0] = row[1] = row[2];
-        row[width - 1] = row[width - 2] = row[width - 3];
-    }
+    void borders(int32_t width) noexcept { repeat_border_pixels(row, bytes, width); }
 };
 
 // Channel k into plane k; one plane for mono.
@@ -353,21 +355,10 @@ struct planes_writer
     }
     void borders(int32_t width) noexcept
     {
-        for (int k = 0; k < Planes; ++k) {
-            Sample* p = rows[k];
-            p[0] = p[1] = p[2];
-            p[width - 1] = p[width - 2] = p[width - 3];
-        }
+        for (int k = 0; k < Planes; ++k)
+            repeat_border_pixels(reinterpret_cast<uint8_t*>(rows[k]), sizeof(Sample), width);
     }
 };
-
-void copy_border_bytes(uint8_t* row, int32_t width) noexcept
-{
-    copy_byte_in_row(row, 2, 0);
-    copy_byte_in_row(row, 2, 1);
-    copy_byte_in_row(row, width - 3, width - 2);
-    copy_byte_in_row(row, width - 3, width - 1);
-}
 
 // "I420": luma per pixel; the even row of a pair leaves the sum of each column pair's chroma in the accumulators,
 // and the odd row writes the rounded mean of the 2 x 2 block.
@@ -423,10 +414,10 @@ struct i420_writer
     }
     void borders(int32_t width) noexcept
     {
-        copy_border_bytes(luma, width);
+        repeat_border_pixels(luma, 1, width);
         if (odd) {
-            copy_border_bytes(chroma[0], width / 2);
-            copy_border_bytes(chroma[1], width / 2);
+            repeat_border_pixels(chroma[0], 1, width / 2);
+            repeat_border_pixels(chroma[1], 1, width / 2);
         }
     }
 };

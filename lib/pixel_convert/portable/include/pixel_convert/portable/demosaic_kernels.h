@@ -23,9 +23,4 @@ bool matrix_demosaic_u8(img::img_descriptor dst, img::img_descriptor src, const 
 bool matrix_demosaic_u8_to_i420(img::img_descriptor dst, img::img_descriptor src,
                                 const transform_params& params) noexcept;
 
-inline void copy_byte_in_row(uint8_t* row, int from, int to) noexcept
-{
-    row[to] = row[from];
-}
-
 } // namespace pixel_convert::portable
