@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -175,6 +176,29 @@ TEST(BayerTransforms, DeepBayerToRgb64UnpacksAndDemosaicsByMatrix)
     expectation direct("RGB6", "BG16", 16, 8);
     ASSERT_TRUE(fn::transform_by_matrix_to_dst(*direct.state, direct.dst.desc, direct.src.desc));
     EXPECT_EQ(piped("RGB6", "BG16", 16, 8, portable_params()), direct.dst.bytes);
+}
+
+// On the matrix route an infinite saturation gives the image of a saturation of a million (0 times infinity made
+// the colour coefficients NaN, and the image black): to colour and to I420, from 8-bit, packed and 16-bit mosaics,
+// on both backends.
+TEST(BayerTransforms, AnInfiniteSaturationGivesTheImageOfAMillion)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BGR4", "RGGB"}, {"BGR3", "GBRG"}, {"I420", "BA81"}, {"BGR4", "RG12"}, {"RGB6", "BG16"}, {"RGB6", "GRAp"}};
+    const std::pair<float, float> saturations[] = {{inf, 1e6f}, {-inf, -1e6f}};
+    for (const uint32_t features : feature_sets)
+        for (const auto& [dst, src] : pairs)
+            for (const auto& [infinite, finite] : saturations) {
+                auto given = portable_params(), limit = portable_params();
+                given.options.cpu_features = limit.options.cpu_features = features;
+                given.saturation = infinite;
+                limit.saturation = finite;
+                const bytes image = piped(dst, src, 64, 8, given);
+                EXPECT_EQ(image, piped(dst, src, 64, 8, limit))
+                    << dst << " from " << src << ", saturation " << infinite << ", features " << features;
+                EXPECT_NE(image, piped(dst, src, 64, 8, portable_params())) << dst << " from " << src;
+            }
 }
 
 // "RGB6" rows only two bytes apart from a multiple of 8 (the sample size is all the entry asks of a pitch): every
