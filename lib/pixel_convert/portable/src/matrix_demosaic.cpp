@@ -367,7 +367,7 @@ struct i420_writer
     static constexpr int channel_count = 3;
     uint8_t* luma;
     uint8_t* chroma[2];
-    int16_t* sums[2];
+    uint16_t* sums[2];
     bool odd;
     [[gnu::always_inline]] void block_at(int32_t x, const block_channels<uint8_t>& c) noexcept
     {
@@ -383,7 +383,7 @@ struct i420_writer
                                  __builtin_shufflevector(v[2], v[3], 1, 3, 9, 11, 5, 7, 13, 15);
             u16x16 pairs;
             low_words(first, second, pairs);
-            int16_t* sum = sums[k] + x / 2;
+            uint16_t* sum = sums[k] + x / 2;
             if (!odd) {
                 std::memcpy(sum, &pairs, sizeof pairs);
             } else {
@@ -406,7 +406,7 @@ struct i420_writer
             for (int k = 0; k < 2; ++k) {
                 const int pair = lane_of<uint8_t>(c, k + 1, i) + lane_of<uint8_t>(c, k + 1, i + 1);
                 if (!odd)
-                    sums[k][column] = static_cast<int16_t>(pair);
+                    sums[k][column] = static_cast<uint16_t>(pair);
                 else
                     chroma[k][column] = static_cast<uint8_t>((pair + sums[k][column] + 2) >> 2);
             }
@@ -489,31 +489,34 @@ void matrix_rows(const img::img_descriptor& dst, const img::img_descriptor& src,
     matrix_rows<Sample>(dst, src, params, top, [&](int32_t y) { return Writer(dst, y); });
 }
 
-// Chroma accumulators of one row pair: on the stack for common widths, else from the heap without throwing.
+// Chroma accumulators of one row pair: those the parameters give, else on the stack for common widths, else from
+// the heap without throwing.
 class chroma_accumulators
 {
 public:
-    explicit chroma_accumulators(int32_t columns) noexcept
+    chroma_accumulators(int32_t columns, uint16_t* given) noexcept
     {
         const auto count = static_cast<size_t>(columns) * 2;
-        if (count <= local_.size()) {
+        if (given != nullptr) {
+            data_ = given;
+        } else if (count <= local_.size()) {
             data_ = local_.data();
         } else {
-            heap_.reset(new (std::nothrow) int16_t[count]);
+            heap_.reset(new (std::nothrow) uint16_t[count]);
             data_ = heap_.get();
         }
         if (data_ != nullptr)
-            std::fill_n(data_, count, int16_t{0});
+            std::fill_n(data_, count, uint16_t{0});
         columns_ = columns;
     }
     bool valid() const noexcept { return data_ != nullptr; }
-    int16_t* first() noexcept { return data_; }
-    int16_t* second() noexcept { return data_ + columns_; }
+    uint16_t* first() noexcept { return data_; }
+    uint16_t* second() noexcept { return data_ + columns_; }
 
 private:
-    std::array<int16_t, 4096> local_;
-    std::unique_ptr<int16_t[]> heap_;
-    int16_t* data_ = nullptr;
+    std::array<uint16_t, 4096> local_;
+    std::unique_ptr<uint16_t[]> heap_;
+    uint16_t* data_ = nullptr;
     int32_t columns_ = 0;
 };
 
@@ -548,7 +551,7 @@ bool matrix_demosaic_u8(img::img_descriptor dst, img::img_descriptor src, const 
 bool matrix_demosaic_u8_to_i420(img::img_descriptor dst, img::img_descriptor src,
                                 const transform_params& params) noexcept
 {
-    chroma_accumulators acc(dst.width / 2);
+    chroma_accumulators acc(dst.width / 2, params.chroma_sums);
     if (!acc.valid())
         return false;
     matrix_rows<uint8_t>(dst, src, params, 255.f, [&](int32_t y) {
