@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,9 @@ struct expectation
     {
     }
 };
+
+// The portable backend alone, and the NEON one before it (it hands the sizes below its minimum on).
+constexpr uint32_t feature_sets[] = {cpu_portable, cpu_portable | cpu_armv8_neon_a64};
 
 transform_params with_hue(float hue)
 {
@@ -172,6 +176,60 @@ TEST(BayerTransforms, DeepBayerToRgb64UnpacksAndDemosaicsByMatrix)
     expectation direct("RGB6", "BG16", 16, 8);
     ASSERT_TRUE(fn::transform_by_matrix_to_dst(*direct.state, direct.dst.desc, direct.src.desc));
     EXPECT_EQ(piped("RGB6", "BG16", 16, 8, portable_params()), direct.dst.bytes);
+}
+
+// On the matrix route an infinite saturation gives the image of a saturation of a million (0 times infinity made
+// the colour coefficients NaN, and the image black): to colour and to I420, from 8-bit, packed and 16-bit mosaics,
+// on both backends.
+TEST(BayerTransforms, AnInfiniteSaturationGivesTheImageOfAMillion)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BGR4", "RGGB"}, {"BGR3", "GBRG"}, {"I420", "BA81"}, {"BGR4", "RG12"}, {"RGB6", "BG16"}, {"RGB6", "GRAp"}};
+    const std::pair<float, float> saturations[] = {{inf, 1e6f}, {-inf, -1e6f}};
+    for (const uint32_t features : feature_sets)
+        for (const auto& [dst, src] : pairs)
+            for (const auto& [infinite, finite] : saturations) {
+                auto given = portable_params(), limit = portable_params();
+                given.options.cpu_features = limit.options.cpu_features = features;
+                given.saturation = infinite;
+                limit.saturation = finite;
+                const bytes image = piped(dst, src, 64, 8, given);
+                EXPECT_EQ(image, piped(dst, src, 64, 8, limit))
+                    << dst << " from " << src << ", saturation " << infinite << ", features " << features;
+                EXPECT_NE(image, piped(dst, src, 64, 8, portable_params())) << dst << " from " << src;
+            }
+}
+
+// "RGB6" rows only two bytes apart from a multiple of 8 (the sample size is all the entry asks of a pitch): every
+// deep mosaic converts row for row as into a plain image, and the padding stays. Narrow rows are written pixel by
+// pixel, wider ones in blocks with their border columns after them.
+TEST(BayerTransforms, DeepBayerToRgb64WritesRowsOfAnyEvenPitch)
+{
+    const char* const deep_mosaics[] = {"RG10", "BG10", "BA10", "GB10", "RGAp", "BGAp", "GRAp", "GBAp",
+                                        "RGAP", "BGAP", "GRAP", "GBAP", "RG12", "BG12", "BA12", "GB12",
+                                        "RGCp", "BGCp", "GRCp", "GBCp", "RGCP", "BGCP", "GRCP", "GBCP",
+                                        "RGDP", "BGDP", "GRDP", "GBDP", "RG16", "BG16", "BA16", "GB16"};
+    for (const uint32_t features : feature_sets)
+        for (const char* src_fourcc : deep_mosaics)
+            for (const int32_t width : {12, 48}) {
+                auto params = portable_params();
+                params.options.cpu_features = features;
+                auto state = portable_state();
+                const owned_image src(src_fourcc, width, 8, 5);
+                owned_image plain("RGB6", width, 8, 99);
+                pitched_image dst("RGB6", width, 8, 2, false, 99);
+                const auto padding = dst.padding();
+                tonemapping_result result;
+                ASSERT_TRUE(transform_pipe(*state, plain.desc, src.desc, params, result)) << src_fourcc;
+                ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, params, result)) << src_fourcc;
+                const auto line = static_cast<size_t>(8 * width);
+                for (int32_t y = 0; y < 8; ++y)
+                    EXPECT_EQ(dst.row(y), bytes(plain.bytes.begin() + static_cast<ptrdiff_t>(line * y),
+                                                plain.bytes.begin() + static_cast<ptrdiff_t>(line * (y + 1))))
+                        << src_fourcc << " " << width << " wide, features " << features << ", row " << y;
+                EXPECT_EQ(dst.padding(), padding) << src_fourcc;
+            }
 }
 
 TEST(BayerTransforms, MosaicsToMonoAreTheLumaOfTheEdgeDemosaic)

@@ -1,5 +1,6 @@
 #include "../support/failing_nothrow_arrays.h"
 
+#include <pixel_convert/adjustment_scratch.h>
 #include <pixel_convert/neon/neon_demosaic.h>
 #include <pixel_convert/portable/demosaic_kernels.h>
 
@@ -30,17 +31,19 @@ struct i420_case
     }
 };
 
+struct kernel_case
+{
+    const char* backend;
+    pixel_convert::demosaic_fn kernel;
+    int32_t width;
+};
+
 // The chroma sums cannot be had: each kernel says so without writing a byte and without throwing, and converts
 // once they can. The portable kernel takes them from the heap only past 4096 pixels.
 TEST(I420Allocation, FailureWritesNothingAndIsReported)
 {
-    const struct
-    {
-        const char* backend;
-        pixel_convert::demosaic_fn kernel;
-        int32_t width;
-    } cases[] = {{"neon", pixel_convert::neon::neon_matrix_demosaic_bayer8_to_i420, 36},
-                 {"portable", pixel_convert::portable::matrix_demosaic_u8_to_i420, 4098}};
+    const kernel_case cases[] = {{"neon", pixel_convert::neon::neon_matrix_demosaic_bayer8_to_i420, 36},
+                                 {"portable", pixel_convert::portable::matrix_demosaic_u8_to_i420, 4098}};
     for (const auto& c : cases) {
         i420_case image(c.width);
         const std::vector<uint8_t> before = image.output;
@@ -54,6 +57,29 @@ TEST(I420Allocation, FailureWritesNothingAndIsReported)
 
         EXPECT_TRUE(c.kernel(image.dst, image.src, pixel_convert::transform_params{})) << c.backend;
         EXPECT_NE(image.output, before) << c.backend;
+    }
+}
+
+// Given the chroma sums in the parameters, each kernel takes no memory of its own and writes what it writes with
+// its own, whatever the given rows held before.
+TEST(I420Allocation, GivenChromaSumsReplaceTheKernelsOwn)
+{
+    const kernel_case cases[] = {{"neon", pixel_convert::neon::neon_matrix_demosaic_bayer8_to_i420, 36},
+                                 {"portable", pixel_convert::portable::matrix_demosaic_u8_to_i420, 40},
+                                 {"portable", pixel_convert::portable::matrix_demosaic_u8_to_i420, 4098}};
+    for (const auto& c : cases) {
+        i420_case own(c.width), given(c.width);
+        ASSERT_TRUE(c.kernel(own.dst, own.src, pixel_convert::transform_params{})) << c.backend;
+        std::vector<uint16_t> sums(static_cast<size_t>(pixel_convert::i420_chroma_sum_count(c.width)), 0xBEEF);
+        pixel_convert::transform_params params;
+        params.chroma_sums = sums.data();
+        failing_nothrow_arrays::requests = 0;
+        {
+            failing_nothrow_arrays::failing_scope failing;
+            EXPECT_TRUE(c.kernel(given.dst, given.src, params)) << c.backend;
+        }
+        EXPECT_EQ(failing_nothrow_arrays::requests.load(), 0) << c.backend;
+        EXPECT_EQ(given.output, own.output) << c.backend << " " << c.width;
     }
 }
 

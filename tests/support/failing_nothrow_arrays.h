@@ -14,6 +14,8 @@ inline std::atomic<int>& requests = hook.requests;
 
 // Fails every such allocation while it lives.
 using failing_scope = failing_scope_of<hook>;
+// Fails only the n-th such allocation, counted from the scope's start.
+using refusing_scope = refusing_scope_of<hook>;
 } // namespace failing_nothrow_arrays
 
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <span>
 
 namespace img_pipe::impl::transform_helper {
@@ -56,6 +57,10 @@ transform_params edge_params(const transform_pipe_params& params) noexcept
     return p;
 }
 
+// The saturation an infinite one stands for on the matrix route: infinity would make the colour coefficients NaN
+// (0 x infinity) and the image black, while a million already drives all but near-grey pixels to their limits.
+constexpr float infinite_saturation = 1e6f;
+
 transform_params matrix_params(const transform_pipe_params& params) noexcept
 {
     transform_params p;
@@ -63,7 +68,8 @@ transform_params matrix_params(const transform_pipe_params& params) noexcept
     std::copy(std::begin(params.color_matrix), std::end(params.color_matrix), std::begin(p.color_matrix));
     p.contrast = static_cast<float>(params.contrast) / 256.f;
     p.brightness = static_cast<float>(params.brightness) / 256.f;
-    p.saturation = params.saturation;
+    p.saturation = std::isinf(params.saturation) ? std::copysign(infinite_saturation, params.saturation)
+                                                 : params.saturation;
     p.hue = params.hue;
     return p;
 }

@@ -3,10 +3,12 @@
 #include "img_pipe/backend_dispatch.h"
 #include "img_pipe/lut_context.h"
 #include "img_pipe/profile_scope.h"
+#include "img_pipe/stripe_memory.h"
 
 #include <img/byte_table_row.h>
 #include <img/fourcc.h>
 #include <img/fourcc_names.h>
+#include <pixel_convert/adjustment_scratch.h>
 
 #include <algorithm>
 #include <atomic>
@@ -58,6 +60,20 @@ void apply_adjustment(Resolver conversion_backend_table::*slot, transform_state&
         kernel(image, params);
 }
 
+// Runs a call that may fail over the images: a stripe that could not run (a demosaic refused its scratch) fails
+// the function and the whole call.
+template <typename Call>
+bool run_fallible(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src, Call&& call)
+{
+    std::atomic<bool> ran{true};
+    run_two_image(state, dst, src, [&](const img::img_descriptor& d, const img::img_descriptor& s) {
+        if (!call(d, s))
+            ran = false;
+    });
+    state.step_failed = state.step_failed || !ran;
+    return ran;
+}
+
 template <typename Resolver, typename... Extra>
 bool apply_pair(Resolver conversion_backend_table::*slot, transform_state& state, const img::img_descriptor& dst,
                 const img::img_descriptor& src, const Extra&... extra)
@@ -66,14 +82,9 @@ bool apply_pair(Resolver conversion_backend_table::*slot, transform_state& state
     if (kernel == nullptr)
         return false;
     if constexpr (std::is_same_v<decltype(kernel(dst, src, extra...)), bool>) {
-        // A kernel that could not run (a demosaic refused its scratch) fails the function and the whole call.
-        std::atomic<bool> ran{true};
-        run_two_image(state, dst, src, [&](const img::img_descriptor& d, const img::img_descriptor& s) {
-            if (!kernel(d, s, extra...))
-                ran = false;
+        return run_fallible(state, dst, src, [&](const img::img_descriptor& d, const img::img_descriptor& s) {
+            return kernel(d, s, extra...);
         });
-        state.step_failed = state.step_failed || !ran;
-        return ran;
     } else {
         run_two_image(state, dst, src,
                       [&](const img::img_descriptor& d, const img::img_descriptor& s) { kernel(d, s, extra...); });
@@ -120,7 +131,22 @@ bool transform_by_matrix_to_dst(transform_state& state, const img::img_descripto
                                 const img::img_descriptor& src, const transform_params& params)
 {
     profile_scope scope{"img_pipe::functions::transform_by_matrix_to_dst"};
-    return apply_pair(&conversion_backend_table::find_by_matrix, state, dst, src, params);
+    if (dst.fourcc != img::make_fourcc("I420"))
+        return apply_pair(&conversion_backend_table::find_by_matrix, state, dst, src, params);
+    const auto kernel = call_backend_resolver(&conversion_backend_table::find_by_matrix, state, dst, src);
+    if (kernel == nullptr)
+        return false;
+    // The chroma sums of every stripe are taken before any stripe writes: a refusal leaves the whole destination.
+    parallel_vexil::stripe_memory<uint16_t> sums{state.pool, dst, src, pixel_convert::i420_chroma_sum_count(dst.width)};
+    if (sums.refused()) {
+        state.step_failed = true;
+        return false;
+    }
+    return run_fallible(state, dst, src, [&](const img::img_descriptor& d, const img::img_descriptor& s) {
+        auto stripe_params = params;
+        stripe_params.chroma_sums = sums.next();
+        return kernel(d, s, stripe_params);
+    });
 }
 
 bool transform_by_matrix_to_dst(transform_state& state, const img::img_descriptor& dst,

@@ -156,15 +156,19 @@ img::img_descriptor make_stripe_descriptor(const img::img_descriptor& image, int
     return stripe;
 }
 
+stripe_plan plan_stripes(const work_pool_handle& handle, const img::img_descriptor& dst,
+                         const img::img_descriptor& src) noexcept
+{
+    if (handle.pool == nullptr || dst.height != src.height)
+        return {};
+    return split_rows_for_threads(static_cast<uint64_t>(std::max(0, src.height)),
+                                  static_cast<uint64_t>(std::max<int64_t>(0, handle.active_threads)));
+}
+
 void run_striped(const work_pool_handle& handle, func_caller& fn, const img::img_descriptor& dst,
                  const img::img_descriptor& src)
 {
-    if (handle.pool == nullptr || dst.height != src.height) {
-        fn.invoke(dst, src);
-        return;
-    }
-    const auto plan = split_rows_for_threads(static_cast<uint64_t>(std::max(0, src.height)),
-                                             static_cast<uint64_t>(std::max<int64_t>(0, handle.active_threads)));
+    const auto plan = plan_stripes(handle, dst, src);
     if (plan.rows_per_stripe == 0) {
         fn.invoke(dst, src);
         return;

@@ -96,8 +96,7 @@ vexils_work_pool::vexils_work_pool(const work_pool_config& config)
     const int64_t count = pool_thread_count(config);
     queue_.reserve(reserved_tasks);
     threads_.reserve(static_cast<size_t>(count));
-    stopping_.store(false);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // The workers see the members as initialized here: starting a thread synchronizes with its first step.
     try {
         for (int64_t i = 0; i < count; ++i)
             threads_.emplace_back([this, i, priority = config.priority, set = config.set_priority] {
@@ -175,7 +174,8 @@ void vexils_work_pool::stop_and_join() noexcept
         std::lock_guard lock{queue_mutex_};
         stopping_.store(true);
     }
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // No fence needed: each worker's next acquire locks the semaphore's mutex after this release, which follows
+    // the store, so the load after it sees the stop; each worker then leaves with one of these units.
     queue_semaphore_.release(static_cast<int64_t>(threads_.size()));
     for (auto& thread : threads_)
         if (thread.joinable())

@@ -24,4 +24,10 @@ int64_t tonemap_line_buffer_size(const img::img_descriptor& image) noexcept
     return tonemap_row_scratch_size(img::img_type_of(image));
 }
 
+int64_t i420_chroma_sum_count(int32_t width) noexcept
+{
+    // A row holds a sum per column pair, and 16 to spare.
+    return 2 * (int64_t{width} / 2 + 16);
+}
+
 } // namespace pixel_convert

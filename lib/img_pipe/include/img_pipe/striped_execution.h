@@ -63,6 +63,11 @@ stripe_plan split_rows_for_threads(uint64_t rows, uint64_t threads) noexcept;
 img::img_descriptor make_stripe_descriptor(const img::img_descriptor& image, int32_t index, int32_t rows_per_stripe,
                                            bool is_last) noexcept;
 
+// The stripes run_striped cuts the pair into: rows_per_stripe 0 when it runs the pair whole (no pool, one active
+// thread, images of different heights or too few rows).
+stripe_plan plan_stripes(const work_pool_handle& handle, const img::img_descriptor& dst,
+                         const img::img_descriptor& src) noexcept;
+
 // Runs fn over the whole pair, in stripes on the handle's pool when it has one and the images split; returns when
 // every row is done.
 void run_striped(const work_pool_handle& handle, func_caller& fn, const img::img_descriptor& dst,

@@ -14,4 +14,7 @@ int64_t pixelfix_scratch_size(const img::img_type& image) noexcept;
 int64_t tonemap_row_scratch_size(const img::img_type& image) noexcept;
 int64_t tonemap_line_buffer_size(const img::img_descriptor& image) noexcept;
 
+// Entries of the two rows of chroma sums that the matrix demosaic to "I420" of any backend keeps for a width.
+int64_t i420_chroma_sum_count(int32_t width) noexcept;
+
 } // namespace pixel_convert

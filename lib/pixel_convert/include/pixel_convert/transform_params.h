@@ -37,6 +37,9 @@ struct transform_params
     float brightness = 0.f; // the pipe parameter / 256
     float saturation = 1.f;
     float hue = 0.f;
+    // The two rows of chroma sums of the matrix demosaic to "I420" (i420_chroma_sum_count of the width), which it
+    // then takes from nowhere else; null: it takes its own.
+    uint16_t* chroma_sums = nullptr;
 };
 
 } // namespace img_filter::transform

@@ -5,6 +5,7 @@
 #include "pixel_convert/neon/neon_matrix_values.h"
 #include "sample_vectors.h"
 
+#include <pixel_convert/adjustment_scratch.h>
 #include <pixel_convert/colour_coefficients.h>
 #include <pixel_convert/packing_class.h>
 #include <pixel_convert/portable/image_rows.h>
@@ -448,21 +449,27 @@ bool neon_matrix_demosaic_bayer16(img::img_descriptor dst, img::img_descriptor s
     return true;
 }
 
-// Rows in pairs: the even row leaves the chroma sums of its column pairs in scratch rows for the odd row.
+// Rows in pairs: the even row leaves the chroma sums of its column pairs in scratch rows for the odd row, those
+// the parameters give or its own.
 bool neon_matrix_demosaic_bayer8_to_i420(img::img_descriptor dst, img::img_descriptor src,
                                          const transform_params& params) noexcept
 {
-    const int32_t sum_columns = dst.width / 2 + 16;
-    const std::unique_ptr<uint16_t[]> sums(new (std::nothrow) uint16_t[2 * static_cast<size_t>(sum_columns)]());
-    if (!sums)
-        return false;
+    const int64_t sum_count = i420_chroma_sum_count(dst.width);
+    const int64_t sum_columns = sum_count / 2;
+    std::unique_ptr<uint16_t[]> own;
+    if (params.chroma_sums == nullptr) {
+        own.reset(new (std::nothrow) uint16_t[static_cast<size_t>(sum_count)]());
+        if (!own)
+            return false;
+    }
+    uint16_t* const sums = params.chroma_sums != nullptr ? params.chroma_sums : own.get();
     run_matrix_rows(matrix_row_i420_even_u8, matrix_row_i420_odd_u8, dst, src, lanes_for(params, dst.fourcc, 255.f),
                     [&](matrix_row_window& w, int32_t y) {
                         w.dst[0] = plane_row(dst, 0, y);
                         w.dst[1] = plane_row(dst, 1, y / 2);
                         w.dst[2] = plane_row(dst, 2, y / 2);
-                        w.sums[0] = sums.get();
-                        w.sums[1] = sums.get() + sum_columns;
+                        w.sums[0] = sums;
+                        w.sums[1] = sums + sum_columns;
                     });
     return true;
 }

@@ -232,6 +232,15 @@ template <typename Sample>
     std::memcpy(out + sizeof head, &tail, sizeof tail);
 }
 
+// Columns 2 and width-3 of a row of interleaved pixels into the two border columns on each side.
+void repeat_border_pixels(uint8_t* row, int bytes, int32_t width) noexcept
+{
+    std::memcpy(row, row + bytes * 2, static_cast<size_t>(bytes));
+    std::memcpy(row + bytes, row + bytes * 2, static_cast<size_t>(bytes));
+    std::memcpy(row + bytes * (width - 2), row + bytes * (width - 3), static_cast<size_t>(bytes));
+    std::memcpy(row + bytes * (width - 1), row + bytes * (width - 3), static_cast<size_t>(bytes));
+}
+
 // Interleaved blue, green, red (and 255): channel 2 first. 16-bit channels give their high bytes.
 template <typename Sample, int Bytes>
 struct bgr_writer
@@ -262,28 +271,24 @@ struct bgr_writer
                 p[3] = 255;
         }
     }
-    void borders(int32_t width) noexcept
-    {
-        std::memcpy(row, row + Bytes * 2, Bytes);
-        std::memcpy(row + Bytes, row + Bytes * 2, Bytes);
-        std::memcpy(row + Bytes * (width - 2), row + Bytes * (width - 3), Bytes);
-        std::memcpy(row + Bytes * (width - 1), row + Bytes * (width - 3), Bytes);
-    }
+    void borders(int32_t width) noexcept { repeat_border_pixels(row, Bytes, width); }
 };
 
-// "RGB6": one 64-bit word per pixel, blue in the lowest 16 bits, alpha 65535 in the highest.
+// "RGB6": one 64-bit word per pixel, blue in the lowest 16 bits, alpha 65535 in the highest. The words are
+// stored byte-wise: rows need only lie a multiple of the 2-byte sample apart.
 struct rgb64_writer
 {
     static constexpr int channel_count = 3;
-    uint64_t* row;
-    rgb64_writer(const img::img_descriptor& dst, int32_t y) noexcept : row(samples_of_plane_row<uint64_t>(dst, 0, y)) {}
+    static constexpr int bytes = 8;
+    uint8_t* row;
+    rgb64_writer(const img::img_descriptor& dst, int32_t y) noexcept : row(samples_of_plane_row<uint8_t>(dst, 0, y)) {}
     [[gnu::always_inline]] void block_at(int32_t x, const block_channels<uint16_t>& c) noexcept
     {
         u16x16 r, g, b;
         pixel_words(c[0], r), pixel_words(c[1], g), pixel_words(c[2], b);
         const u16x16 alpha = u16x16{} + 0xFFFF;
-        store_half<0>(row + x, r, g, b, alpha);
-        store_half<1>(row + x + 8, r, g, b, alpha);
+        store_half<0>(row + bytes * x, r, g, b, alpha);
+        store_half<1>(row + bytes * (x + 8), r, g, b, alpha);
     }
     // Pixels 8 Half to 8 Half + 7: blue beside green and red beside alpha as 32-bit pairs, then the pairs beside
     // each other.
@@ -296,7 +301,7 @@ struct rgb64_writer
                                                               o + 7, o + 23));
     }
     template <int Half>
-    [[gnu::always_inline]] static void store_half(uint64_t* out, const u16x16& r, const u16x16& g, const u16x16& b,
+    [[gnu::always_inline]] static void store_half(uint8_t* out, const u16x16& r, const u16x16& g, const u16x16& b,
                                                   const u16x16& alpha) noexcept
     {
         u32x8 blue_green, red_alpha;
@@ -309,15 +314,12 @@ struct rgb64_writer
     void pixels_at(int32_t x, const block_channels<uint16_t>& c, int32_t count) noexcept
     {
         for (int32_t i = 0; i < count; ++i)
-            row[x + i] = static_cast<uint64_t>(lane_of<uint16_t>(c, 2, i)) |
-                         static_cast<uint64_t>(lane_of<uint16_t>(c, 1, i)) << 16 |
-                         static_cast<uint64_t>(lane_of<uint16_t>(c, 0, i)) << 32 | uint64_t{0xFFFF} << 48;
+            store_as(row + bytes * (x + i), static_cast<uint64_t>(lane_of<uint16_t>(c, 2, i)) |
+                                                static_cast<uint64_t>(lane_of<uint16_t>(c, 1, i)) << 16 |
+                                                static_cast<uint64_t>(lane_of<uint16_t>(c, 0, i)) << 32 |
+                                                uint64_t{0xFFFF} << 48);
     }
-    void borders(int32_t width) noexcept
-    {
-        row[0] = row[1] = row[2];
-        row[width - 1] = row[width - 2] = row[width - 3];
-    }
+    void borders(int32_t width) noexcept { repeat_border_pixels(row, bytes, width); }
 };
 
 // Channel k into plane k; one plane for mono.
@@ -353,21 +355,10 @@ struct planes_writer
     }
     void borders(int32_t width) noexcept
     {
-        for (int k = 0; k < Planes; ++k) {
-            Sample* p = rows[k];
-            p[0] = p[1] = p[2];
-            p[width - 1] = p[width - 2] = p[width - 3];
-        }
+        for (int k = 0; k < Planes; ++k)
+            repeat_border_pixels(reinterpret_cast<uint8_t*>(rows[k]), sizeof(Sample), width);
     }
 };
-
-void copy_border_bytes(uint8_t* row, int32_t width) noexcept
-{
-    copy_byte_in_row(row, 2, 0);
-    copy_byte_in_row(row, 2, 1);
-    copy_byte_in_row(row, width - 3, width - 2);
-    copy_byte_in_row(row, width - 3, width - 1);
-}
 
 // "I420": luma per pixel; the even row of a pair leaves the sum of each column pair's chroma in the accumulators,
 // and the odd row writes the rounded mean of the 2 x 2 block.
@@ -376,7 +367,7 @@ struct i420_writer
     static constexpr int channel_count = 3;
     uint8_t* luma;
     uint8_t* chroma[2];
-    int16_t* sums[2];
+    uint16_t* sums[2];
     bool odd;
     [[gnu::always_inline]] void block_at(int32_t x, const block_channels<uint8_t>& c) noexcept
     {
@@ -392,7 +383,7 @@ struct i420_writer
                                  __builtin_shufflevector(v[2], v[3], 1, 3, 9, 11, 5, 7, 13, 15);
             u16x16 pairs;
             low_words(first, second, pairs);
-            int16_t* sum = sums[k] + x / 2;
+            uint16_t* sum = sums[k] + x / 2;
             if (!odd) {
                 std::memcpy(sum, &pairs, sizeof pairs);
             } else {
@@ -415,7 +406,7 @@ struct i420_writer
             for (int k = 0; k < 2; ++k) {
                 const int pair = lane_of<uint8_t>(c, k + 1, i) + lane_of<uint8_t>(c, k + 1, i + 1);
                 if (!odd)
-                    sums[k][column] = static_cast<int16_t>(pair);
+                    sums[k][column] = static_cast<uint16_t>(pair);
                 else
                     chroma[k][column] = static_cast<uint8_t>((pair + sums[k][column] + 2) >> 2);
             }
@@ -423,10 +414,10 @@ struct i420_writer
     }
     void borders(int32_t width) noexcept
     {
-        copy_border_bytes(luma, width);
+        repeat_border_pixels(luma, 1, width);
         if (odd) {
-            copy_border_bytes(chroma[0], width / 2);
-            copy_border_bytes(chroma[1], width / 2);
+            repeat_border_pixels(chroma[0], 1, width / 2);
+            repeat_border_pixels(chroma[1], 1, width / 2);
         }
     }
 };
@@ -498,31 +489,34 @@ void matrix_rows(const img::img_descriptor& dst, const img::img_descriptor& src,
     matrix_rows<Sample>(dst, src, params, top, [&](int32_t y) { return Writer(dst, y); });
 }
 
-// Chroma accumulators of one row pair: on the stack for common widths, else from the heap without throwing.
+// Chroma accumulators of one row pair: those the parameters give, else on the stack for common widths, else from
+// the heap without throwing.
 class chroma_accumulators
 {
 public:
-    explicit chroma_accumulators(int32_t columns) noexcept
+    chroma_accumulators(int32_t columns, uint16_t* given) noexcept
     {
         const auto count = static_cast<size_t>(columns) * 2;
-        if (count <= local_.size()) {
+        if (given != nullptr) {
+            data_ = given;
+        } else if (count <= local_.size()) {
             data_ = local_.data();
         } else {
-            heap_.reset(new (std::nothrow) int16_t[count]);
+            heap_.reset(new (std::nothrow) uint16_t[count]);
             data_ = heap_.get();
         }
         if (data_ != nullptr)
-            std::fill_n(data_, count, int16_t{0});
+            std::fill_n(data_, count, uint16_t{0});
         columns_ = columns;
     }
     bool valid() const noexcept { return data_ != nullptr; }
-    int16_t* first() noexcept { return data_; }
-    int16_t* second() noexcept { return data_ + columns_; }
+    uint16_t* first() noexcept { return data_; }
+    uint16_t* second() noexcept { return data_ + columns_; }
 
 private:
-    std::array<int16_t, 4096> local_;
-    std::unique_ptr<int16_t[]> heap_;
-    int16_t* data_ = nullptr;
+    std::array<uint16_t, 4096> local_;
+    std::unique_ptr<uint16_t[]> heap_;
+    uint16_t* data_ = nullptr;
     int32_t columns_ = 0;
 };
 
@@ -557,7 +551,7 @@ bool matrix_demosaic_u8(img::img_descriptor dst, img::img_descriptor src, const 
 bool matrix_demosaic_u8_to_i420(img::img_descriptor dst, img::img_descriptor src,
                                 const transform_params& params) noexcept
 {
-    chroma_accumulators acc(dst.width / 2);
+    chroma_accumulators acc(dst.width / 2, params.chroma_sums);
     if (!acc.valid())
         return false;
     matrix_rows<uint8_t>(dst, src, params, 255.f, [&](int32_t y) {

@@ -19,13 +19,9 @@ bool edge_demosaic_to_bgr4(img::img_descriptor dst, img::img_descriptor src, con
 // Bayer to colour or luma/chroma by weighted sums of the 5 x 5 neighbourhood.
 bool matrix_demosaic_u16(img::img_descriptor dst, img::img_descriptor src, const transform_params& params) noexcept;
 bool matrix_demosaic_u8(img::img_descriptor dst, img::img_descriptor src, const transform_params& params) noexcept;
-// False, having written nothing, when its two accumulator rows cannot be had.
+// Keeps its two accumulator rows in the parameters' chroma sums, else in memory of its own; false, having written
+// nothing, when that cannot be had.
 bool matrix_demosaic_u8_to_i420(img::img_descriptor dst, img::img_descriptor src,
                                 const transform_params& params) noexcept;
-
-inline void copy_byte_in_row(uint8_t* row, int from, int to) noexcept
-{
-    row[to] = row[from];
-}
 
 } // namespace pixel_convert::portable
