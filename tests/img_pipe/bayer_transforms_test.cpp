@@ -178,25 +178,27 @@ TEST(BayerTransforms, DeepBayerToRgb64UnpacksAndDemosaicsByMatrix)
     EXPECT_EQ(piped("RGB6", "BG16", 16, 8, portable_params()), direct.dst.bytes);
 }
 
-// On the matrix route an infinite saturation gives the image of a saturation of a million (0 times infinity made
-// the colour coefficients NaN, and the image black): to colour and to I420, from 8-bit, packed and 16-bit mosaics,
-// on both backends.
-TEST(BayerTransforms, AnInfiniteSaturationGivesTheImageOfAMillion)
+// On the matrix route a saturation beyond a million millions gives the image of that limit, an infinite one
+// included (0 times infinity made the colour coefficients NaN, and the image black, and so did the largest finite
+// floats): to colour and to I420, from 8-bit, packed and 16-bit mosaics, on both backends.
+TEST(BayerTransforms, AnInfiniteOrHugeSaturationGivesTheImageOfItsLimit)
 {
     constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float largest = std::numeric_limits<float>::max();
+    constexpr float limit = 1e12f;
     const std::pair<const char*, const char*> pairs[] = {
         {"BGR4", "RGGB"}, {"BGR3", "GBRG"}, {"I420", "BA81"}, {"BGR4", "RG12"}, {"RGB6", "BG16"}, {"RGB6", "GRAp"}};
-    const std::pair<float, float> saturations[] = {{inf, 1e6f}, {-inf, -1e6f}};
+    const std::pair<float, float> saturations[] = {{inf, limit}, {-inf, -limit}, {largest, limit}, {-largest, -limit}};
     for (const uint32_t features : feature_sets)
         for (const auto& [dst, src] : pairs)
-            for (const auto& [infinite, finite] : saturations) {
-                auto given = portable_params(), limit = portable_params();
-                given.options.cpu_features = limit.options.cpu_features = features;
-                given.saturation = infinite;
-                limit.saturation = finite;
+            for (const auto& [beyond, finite] : saturations) {
+                auto given = portable_params(), limited = portable_params();
+                given.options.cpu_features = limited.options.cpu_features = features;
+                given.saturation = beyond;
+                limited.saturation = finite;
                 const bytes image = piped(dst, src, 64, 8, given);
-                EXPECT_EQ(image, piped(dst, src, 64, 8, limit))
-                    << dst << " from " << src << ", saturation " << infinite << ", features " << features;
+                EXPECT_EQ(image, piped(dst, src, 64, 8, limited))
+                    << dst << " from " << src << ", saturation " << beyond << ", features " << features;
                 EXPECT_NE(image, piped(dst, src, 64, 8, portable_params())) << dst << " from " << src;
             }
 }

@@ -57,9 +57,10 @@ transform_params edge_params(const transform_pipe_params& params) noexcept
     return p;
 }
 
-// The saturation an infinite one stands for on the matrix route: infinity would make the colour coefficients NaN
-// (0 x infinity) and the image black, while a million already drives all but near-grey pixels to their limits.
-constexpr float infinite_saturation = 1e6f;
+// The largest saturation the matrix route passes on: beyond it the colour coefficients overflow (0 x infinity, or
+// infinity - infinity, is NaN, and the image black), while far below it the colours are already at their limits.
+// An infinite saturation stands for it too; a NaN stays NaN, the neutral value.
+constexpr float saturation_limit = 1e12f;
 
 transform_params matrix_params(const transform_pipe_params& params) noexcept
 {
@@ -68,8 +69,8 @@ transform_params matrix_params(const transform_pipe_params& params) noexcept
     std::copy(std::begin(params.color_matrix), std::end(params.color_matrix), std::begin(p.color_matrix));
     p.contrast = static_cast<float>(params.contrast) / 256.f;
     p.brightness = static_cast<float>(params.brightness) / 256.f;
-    p.saturation = std::isinf(params.saturation) ? std::copysign(infinite_saturation, params.saturation)
-                                                 : params.saturation;
+    p.saturation = std::isnan(params.saturation) ? params.saturation
+                                                 : std::clamp(params.saturation, -saturation_limit, saturation_limit);
     p.hue = params.hue;
     return p;
 }
