@@ -5,10 +5,11 @@
 # Fails when memory (the heap's bytes in use, and resident memory) keeps growing with the change rounds over
 # the later half of the run (judged once there are 400 rounds, two minutes or more), a frame was lost (a frame
 # ID skipped), incomplete or short, a device delivered less than a quarter of the frames its rate asked for
-# over the time it streamed (over the whole run, or over its last tenth) or streamed 5 s without a frame, frame
-# IDs restarted more often than the run reconfigured the sources or far less often, a set-up call failed, a
-# feature change did not return or was answered otherwise than meant, or handles or objects outlived the close
-# of every module. A run too short to judge the memory fails too, unless the program is given --short.
+# over the time it streamed (over the whole run, or over its last tenth and 10 s at least) or streamed 5 s
+# without a frame, frame IDs restarted more often than the run reconfigured the sources or far less often, a
+# set-up call failed, a feature change did not return or was answered otherwise than meant, a DSClose did not
+# end its stream's handles, or handles or objects outlived the close of every module. A run too short to judge
+# the memory fails too, unless the program is given --short.
 #   soak.sh [seconds]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

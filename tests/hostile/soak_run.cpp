@@ -51,11 +51,12 @@ constexpr int device_count = 4;
 constexpr int buffers_per_stream = 16;
 constexpr auto stall_limit = std::chrono::seconds(30);
 // A device must deliver at least this share of the frames its resulting rate asks for over the time it
-// streamed, over the whole run and over its last tenth: a loaded machine delivers fewer, a stream that stops
-// far fewer. A stopped stream still hands over the frames that a push source (the image directory) filled
-// before, whenever that source stops; those are few.
+// streamed, over the whole run and over its end (the last tenth of the time it streamed, 10 s at least): a
+// loaded machine delivers fewer, a stream that stops far fewer. A stopped stream still hands over the frames
+// that a push source (the image directory) filled before, whenever that source stops; those are few.
 constexpr double least_share_of_frames = 0.25;
-constexpr double last_part_of_run = 0.1;
+constexpr double end_part_of_run = 0.1;
+constexpr auto shortest_end_of_run = std::chrono::seconds(10);
 // ... and must not fall silent: the longest it may stream without a frame, over one stretch from a start to a
 // stop or several in a row.
 constexpr auto longest_silence = std::chrono::seconds(5);
@@ -273,17 +274,22 @@ public:
     double frames_asked() const { return frames_asked_; }
     uint64_t reconfigurations() const { return reconfigurations_; }
     clock::duration longest_silence() const { return longest_silence_; }
-    // The share of the frames asked for that were delivered, over the last `part` of them (whole stretches).
-    double share_delivered(double part) const
+    // The share of the frames asked for that were delivered, over all or over the last `streamed` of the time
+    // streamed (whole stretches).
+    double share_delivered(clock::duration streamed = clock::duration::max()) const
     {
         if (marks_.empty())
             return 0.0;
         const Mark& end = marks_.back();
-        const auto from = std::find_if(marks_.rbegin(), marks_.rend(), [&](const Mark& m) {
-            return end.asked - m.asked >= part * end.asked;
-        });
+        const auto from = std::find_if(marks_.rbegin(), marks_.rend(),
+                                       [&](const Mark& m) { return end.streamed - m.streamed >= streamed; });
         const Mark start = from == marks_.rend() ? Mark{} : *from;
         return static_cast<double>(end.delivered - start.delivered) / std::max(end.asked - start.asked, 1.0);
+    }
+    clock::duration end_of_run() const
+    {
+        return std::max(std::chrono::duration_cast<clock::duration>(streamed_ * end_part_of_run),
+                        std::chrono::duration_cast<clock::duration>(shortest_end_of_run));
     }
 
 private:
@@ -291,12 +297,13 @@ private:
     {
         silence_ = progress.last_frame >= stretch_since_ ? clock::duration{} : silence_ + (now - stretch_since_);
         longest_silence_ = std::max(longest_silence_, silence_);
-        marks_.push_back({frames_asked_, progress.delivered});
+        marks_.push_back({streamed_, frames_asked_, progress.delivered});
     }
 
     struct Mark {
-        double asked = 0.0;      // frames asked for up to the end of a stretch
-        uint64_t delivered = 0;  // frames delivered by then
+        clock::duration streamed{}; // up to the end of a stretch
+        double asked = 0.0;         // frames asked for by then
+        uint64_t delivered = 0;     // frames delivered by then
     };
 
     bool streaming_ = false;
@@ -616,19 +623,20 @@ int soak(const Options& options)
                     i, count(camera.delivered), count(underruns), count(camera.missing_ids),
                     count(camera.out_of_order), count(camera.incomplete), count(camera.wrong_size),
                     count(camera.unreadable), count(camera.restarts), count(camera.returned_unfilled));
-        const double share = schedule.share_delivered(1.0);
-        const double share_at_end = schedule.share_delivered(last_part_of_run);
+        const double share = schedule.share_delivered();
+        const double share_at_end = schedule.share_delivered(schedule.end_of_run());
         const double silent_s = std::chrono::duration<double>(schedule.longest_silence()).count();
-        std::printf("  %.0f frames asked for over %.1f s streamed: %.0f%% delivered, %.0f%% over the last tenth; "
+        std::printf("  %.0f frames asked for over %.1f s streamed: %.0f%% delivered, %.0f%% over the last %.0f s; "
                     "%llu reconfigurations; longest streamed without a frame %.3f s\n",
                     schedule.frames_asked(), schedule.seconds_streamed(), share * 100.0, share_at_end * 100.0,
-                    count(schedule.reconfigurations()), silent_s);
+                    std::chrono::duration<double>(schedule.end_of_run()).count(), count(schedule.reconfigurations()),
+                    silent_s);
         if (!camera.first_fault.empty())
             std::printf("  first fault: %s\n", camera.first_fault.c_str());
         if (std::min(share, share_at_end) < least_share_of_frames) {
             short_of_frames = true;
-            std::printf("FAIL: device %d delivered %.0f%% of the frames its rate asked for, %.0f%% over the last "
-                        "tenth (at least %.0f%%)\n",
+            std::printf("FAIL: device %d delivered %.0f%% of the frames its rate asked for, %.0f%% at the end "
+                        "(at least %.0f%%)\n",
                         i, share * 100.0, share_at_end * 100.0, least_share_of_frames * 100.0);
         }
         if (schedule.longest_silence() > longest_silence) {
@@ -645,11 +653,15 @@ int soak(const Options& options)
         camera.features.reset();
     }
 
-    // Closed module by module, and counted while the library is still open: its close ends every handle.
+    // Closed module by module, and counted while the library is still open: its close ends every handle. Each
+    // DSClose ends two, the stream's and its new-buffer event's; what the device still holds of a closed stream
+    // would go only with the device.
+    const uint64_t handles_open = gentl.HandleMapCount();
     int streams_closed = 0;
     int modules_closed = 0;
     for (Camera& camera : cameras)
         streams_closed += gentl.DSClose(camera.stream) == GC_ERR_SUCCESS ? 1 : 0;
+    const uint64_t handles_ended_by_streams = handles_open - gentl.HandleMapCount();
     for (Camera& camera : cameras)
         modules_closed += gentl.DevClose(camera.device) == GC_ERR_SUCCESS ? 1 : 0;
     modules_closed += gentl.IFClose(iface) == GC_ERR_SUCCESS ? 1 : 0;
@@ -657,8 +669,8 @@ int soak(const Options& options)
     const uint64_t handles_left = gentl.HandleMapCount();
     const uint64_t objects_left = gentl.ObjectTrackerCount();
     require("GCCloseLib", gentl.GCCloseLib());
-    const bool closes_fail = streams_closed != device_count || modules_closed != device_count + 2 ||
-                             handles_left != 0 || objects_left != 0;
+    const bool closes_fail = streams_closed != device_count || handles_ended_by_streams != 2 * device_count ||
+                             modules_closed != device_count + 2 || handles_left != 0 || objects_left != 0;
 
     const std::size_t rounds = memory_by_round.size();
     std::printf("change rounds %llu, accepted changes %llu, refused as meant %llu, refused wrongly %llu\n",
@@ -667,9 +679,10 @@ int soak(const Options& options)
         std::printf("  %s refused: %s\n", feature.c_str(), reason.c_str());
     std::printf("slowest change: %s, %lld ms\n", slowest_change.c_str(),
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()));
-    std::printf("streams closed %d of %d, other modules %d of %d; then handles left %llu, objects left %llu\n",
-                streams_closed, device_count, modules_closed, device_count + 2, count(handles_left),
-                count(objects_left));
+    std::printf("streams closed %d of %d, ending %llu of %llu handles (2 each); other modules closed %d of %d; "
+                "then handles left %llu, objects left %llu\n",
+                streams_closed, device_count, count(handles_ended_by_streams), count(handles_open), modules_closed,
+                device_count + 2, count(handles_left), count(objects_left));
     bool grew = false;
     for (const auto& [measure, kib] : {std::pair{heap_in_use, &memory_sample::heap_kib},
                                        std::pair{resident, &memory_sample::resident_kib}}) {
