@@ -13,12 +13,14 @@ function(qrv_gtest_precompiled_headers)
   target_precompile_headers(qrv_gtest_headers PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 endfunction()
 
-# qrv_add_gtest(<name> SOURCES ... [SEPARATE ...] [LIBS ...] [LABELS ...])
+# qrv_add_gtest(<name> SOURCES ... [SEPARATE ...] [LIBS ...] [LABELS ...] [HEAVY ...])
 # Every test case runs in its own process (gtest_discover_tests), so process-wide producer state never leaks.
 # The sources are compiled in batches of eight, one file after another in one translation unit; SEPARATE names
-# those among them whose file-local names clash with another's, compiled on their own.
+# those among them whose file-local names clash with another's, compiled on their own. HEAVY names the test
+# cases (GoogleTest filter patterns) that a sanitizer or an emulator slows far more than the rest: they get
+# 600 seconds instead of 120.
 function(qrv_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;SEPARATE;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;SEPARATE;LIBS;LABELS;HEAVY" ${ARGN})
   # A folder still being written must not break the configure step of everybody else.
   foreach(source ${ARG_SOURCES})
     if(NOT IS_ABSOLUTE ${source})
@@ -61,8 +63,15 @@ function(qrv_add_gtest name)
   # test has the same name in every build: Suite/Test/<index or name given by the instantiation>.
   # Listing the tests may take an emulator several seconds on a cold start (cross builds run under qemu with
   # their libraries' whole dependency tree), beyond the default of five.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                       PROPERTIES LABELS "${labels}" TIMEOUT 120)
+  set(discovery DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+  if(ARG_HEAVY)
+    list(JOIN ARG_HEAVY ":" heavy)
+    gtest_discover_tests(${name} ${discovery} TEST_FILTER "-${heavy}" PROPERTIES LABELS "${labels}" TIMEOUT 120)
+    gtest_discover_tests(${name} ${discovery} TEST_FILTER "${heavy}"
+                         PROPERTIES LABELS "${labels}" TIMEOUT 600)
+  else()
+    gtest_discover_tests(${name} ${discovery} PROPERTIES LABELS "${labels}" TIMEOUT 120)
+  endif()
   foreach(label ${labels})
     set_property(GLOBAL APPEND PROPERTY QRV_TESTS_LABELLED_${label} ${name})
   endforeach()

@@ -5,9 +5,14 @@
 # (Release).
 # Fails when memory (the heap's bytes in use, and resident memory) keeps growing with the change rounds over
 # the later half of the run (judged once there are 400 rounds, two minutes or more), a frame was lost (a frame
-# ID skipped), incomplete or short, or a feature change did not return or was answered otherwise than meant.
+# ID skipped), incomplete or short, a device delivered less than a quarter of the frames its rate asked for
+# over the time it streamed (over the whole run, or over its last tenth and 10 s at least) or streamed 5 s
+# without a frame, frame IDs restarted more often than the run reconfigured the sources or far less often, a
+# set-up call failed, a feature change did not return or was answered otherwise than meant, a DSClose did not
+# end its stream's handles, or handles or objects outlived the close of every module. A run too short to judge
+# the memory fails too, unless it is given --short.
 #   seconds        how long it runs, a whole number of at least 1 (default 600)
-#   soak options   passed on to the soak program after the seconds
+#   soak options   passed on to the soak program after the seconds: --short for a run too short to judge memory
 # Environment: QRV_JOBS, the compile jobs (default: one per processor).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -97,13 +97,38 @@ void HostileConsumer::step()
     (this->*actions[index])();
 }
 
-void HostileConsumer::check(const std::string& call, GC_ERROR code)
+void HostileConsumer::check(const std::string& call, GC_ERROR code, bool refusal_due)
 {
     const std::lock_guard lock(failure_mutex_);
     if (code == GC_ERR_SUCCESS)
         ++successes_[call];
-    if (failure_.empty() && !is_gentl_code(code))
+    if (!failure_.empty())
+        return;
+    if (!is_gentl_code(code))
         failure_ = call + " returned " + std::to_string(code);
+    else if (refusal_due && code == GC_ERR_SUCCESS)
+        failure_ = call + " succeeded on a stale, foreign or null handle";
+}
+
+void HostileConsumer::check_counts(const std::string& before)
+{
+    // Every handle but a buffer's is in the producer's map. Each module is one tracked object, a device three
+    // (its stream and its remote port are parts of it), and so is each announced buffer.
+    static constexpr std::array<uint64_t, static_cast<std::size_t>(Kind::count)> objects_of{
+        1 /*system*/, 1 /*interface*/, 3 /*device*/, 0 /*stream*/, 0 /*port*/, 1 /*buffer*/, 0 /*event*/};
+    uint64_t handles = 0;
+    uint64_t objects = 0;
+    for (const Handle& h : live_) {
+        handles += h.kind != Kind::buffer ? 1 : 0;
+        objects += objects_of[static_cast<std::size_t>(h.kind)];
+    }
+    const uint64_t held_handles = gentl_.HandleMapCount();
+    const uint64_t held_objects = gentl_.ObjectTrackerCount();
+    const std::lock_guard lock(failure_mutex_);
+    if (failure_.empty() && (held_handles != handles || held_objects != objects))
+        failure_ = "before " + before + " the producer holds " + std::to_string(held_handles) + " handles and " +
+                   std::to_string(held_objects) + " objects, of " + std::to_string(handles) + " handles and " +
+                   std::to_string(objects) + " objects open";
 }
 
 void HostileConsumer::add(void* value, Kind kind, void* parent, int32_t event_type)
@@ -111,7 +136,9 @@ void HostileConsumer::add(void* value, Kind kind, void* parent, int32_t event_ty
     if (value == nullptr)
         return;
     // The same handle comes back for a second open or port query; a freed address may come back as a new one.
-    std::erase_if(live_, [value](const Handle& h) { return h.value == value; });
+    const auto same = [value](const Handle& h) { return h.value == value; };
+    std::erase_if(live_, same);
+    std::erase_if(stale_, same);
     live_.push_back({value, kind, parent, event_type});
 }
 
@@ -152,7 +179,7 @@ void HostileConsumer::forget(void* value)
     std::erase_if(live_, gone);
 }
 
-void* HostileConsumer::pick(Kind kind)
+HostileConsumer::Picked HostileConsumer::pick(Kind kind)
 {
     const auto roll = random_() % 100;
     if (roll < 70) {
@@ -161,27 +188,41 @@ void* HostileConsumer::pick(Kind kind)
             if (h.kind == kind)
                 matching.push_back(h.value);
         if (!matching.empty())
-            return matching[random_() % matching.size()];
+            return describe(matching[random_() % matching.size()]);
     }
     if (roll < 80 && !stale_.empty())
-        return stale_[random_() % stale_.size()].value;
+        return describe(stale_[random_() % stale_.size()].value);
     if (roll < 90 && !live_.empty())
-        return live_[random_() % live_.size()].value; // any kind: a foreign handle of this producer
+        return describe(live_[random_() % live_.size()].value); // any kind: a foreign handle of this producer
     if (roll < 95)
-        return &foreign_; // memory the producer never handed out
-    return nullptr;
+        return describe(&foreign_); // memory the producer never handed out
+    return {};
 }
 
-void* HostileConsumer::pick_port()
+HostileConsumer::Picked HostileConsumer::describe(void* value) const
+{
+    const auto it = std::find_if(live_.begin(), live_.end(), [value](const Handle& h) { return h.value == value; });
+    if (it == live_.end())
+        return {value};
+    return {value, it->kind, it->parent};
+}
+
+bool HostileConsumer::not_a_port(const Picked& handle)
+{
+    // Every module is a port too, and the same handles own events.
+    return !handle.kind || *handle.kind == Kind::buffer || *handle.kind == Kind::event;
+}
+
+HostileConsumer::Picked HostileConsumer::pick_port()
 {
     static constexpr std::array<Kind, 4> owners{Kind::system, Kind::interface, Kind::device, Kind::stream};
     const Kind owner = owners[random_() % owners.size()];
     if (owner == Kind::device && random_() % 2 == 0) {
         PORT_HANDLE remote = nullptr;
-        void* device = pick(Kind::device);
-        check("DevGetPort", gentl_.DevGetPort(device, &remote));
+        const Picked device = pick(Kind::device);
+        check("DevGetPort", gentl_.DevGetPort(device, &remote), wrong(device, Kind::device));
         add(remote, Kind::port, device);
-        return remote;
+        return describe(remote);
     }
     return pick(owner);
 }
@@ -229,42 +270,47 @@ void HostileConsumer::open_something()
         break;
     }
     case 1: {
-        void* system = pick(Kind::system);
+        const Picked system = pick(Kind::system);
+        const bool refusal_due = wrong(system, Kind::system);
         bool8_t changed = 0;
-        check("TLUpdateInterfaceList", gentl_.TLUpdateInterfaceList(system, &changed, random_() % 10));
+        check("TLUpdateInterfaceList", gentl_.TLUpdateInterfaceList(system, &changed, random_() % 10), refusal_due);
         size = id.size();
-        check("TLGetInterfaceID", gentl_.TLGetInterfaceID(system, pick_index(), id.data(), &size));
+        check("TLGetInterfaceID", gentl_.TLGetInterfaceID(system, pick_index(), id.data(), &size), refusal_due);
         IF_HANDLE iface = nullptr;
-        check("TLOpenInterface", gentl_.TLOpenInterface(system, id.data(), &iface));
+        check("TLOpenInterface", gentl_.TLOpenInterface(system, id.data(), &iface), refusal_due);
         add(iface, Kind::interface, system);
         break;
     }
     case 2: {
-        void* iface = pick(Kind::interface);
-        check("IFUpdateDeviceList", gentl_.IFUpdateDeviceList(iface, nullptr, random_() % 10));
+        const Picked iface = pick(Kind::interface);
+        const bool refusal_due = wrong(iface, Kind::interface);
+        check("IFUpdateDeviceList", gentl_.IFUpdateDeviceList(iface, nullptr, random_() % 10), refusal_due);
         size = id.size();
-        check("IFGetDeviceID", gentl_.IFGetDeviceID(iface, pick_index(), id.data(), &size));
+        check("IFGetDeviceID", gentl_.IFGetDeviceID(iface, pick_index(), id.data(), &size), refusal_due);
         static constexpr std::array<DEVICE_ACCESS_FLAGS, 6> access{DEVICE_ACCESS_READONLY, DEVICE_ACCESS_CONTROL,
                                                                   DEVICE_ACCESS_CONTROL,  DEVICE_ACCESS_EXCLUSIVE,
                                                                   DEVICE_ACCESS_NONE,     77};
         DEV_HANDLE device = nullptr;
-        check("IFOpenDevice", gentl_.IFOpenDevice(iface, id.data(), access[random_() % access.size()], &device));
+        check("IFOpenDevice", gentl_.IFOpenDevice(iface, id.data(), access[random_() % access.size()], &device),
+              refusal_due);
         add(device, Kind::device, iface);
         break;
     }
     case 3: {
-        void* device = pick(Kind::device);
+        const Picked device = pick(Kind::device);
+        const bool refusal_due = wrong(device, Kind::device);
         uint32_t count = 0;
-        check("DevGetNumDataStreams", gentl_.DevGetNumDataStreams(device, &count));
+        check("DevGetNumDataStreams", gentl_.DevGetNumDataStreams(device, &count), refusal_due);
         size = random_() % 4 != 0 ? id.size() : std::min(pick_size(), id.size());
-        check("DevGetDataStreamID", gentl_.DevGetDataStreamID(device, pick_index(), id.data(), &size));
+        check("DevGetDataStreamID", gentl_.DevGetDataStreamID(device, pick_index(), id.data(), &size), refusal_due);
         DS_HANDLE stream = nullptr;
-        check("DevOpenDataStream", gentl_.DevOpenDataStream(device, id.data(), &stream));
+        check("DevOpenDataStream", gentl_.DevOpenDataStream(device, id.data(), &stream), refusal_due);
         add(stream, Kind::stream, device);
         break;
     }
     default: {
-        void* stream = pick(Kind::stream);
+        const Picked stream = pick(Kind::stream);
+        const bool refusal_due = wrong(stream, Kind::stream);
         BUFFER_HANDLE buffer = nullptr;
         // Mostly the payload size, so that acquisition can start; else any size at all.
         size_t bytes = 0;
@@ -274,11 +320,13 @@ void HostileConsumer::open_something()
             gentl_.DSGetInfo(stream, STREAM_INFO_PAYLOAD_SIZE, &type, &bytes, &answer) != GC_ERR_SUCCESS)
             bytes = random_() % 2 ? size_t{1} << (random_() % 24) : pick_size();
         if (random_() % 2) {
-            check("DSAllocAndAnnounceBuffer", gentl_.DSAllocAndAnnounceBuffer(stream, bytes, nullptr, &buffer));
+            check("DSAllocAndAnnounceBuffer", gentl_.DSAllocAndAnnounceBuffer(stream, bytes, nullptr, &buffer),
+                  refusal_due);
         } else {
             auto& memory = memory_.emplace_back(bytes);
             check("DSAnnounceBuffer",
-                  gentl_.DSAnnounceBuffer(stream, memory.empty() ? nullptr : memory.data(), bytes, nullptr, &buffer));
+                  gentl_.DSAnnounceBuffer(stream, memory.empty() ? nullptr : memory.data(), bytes, nullptr, &buffer),
+                  refusal_due);
         }
         add(buffer, Kind::buffer, stream);
         if (buffer != nullptr && random_() % 2)
@@ -293,7 +341,8 @@ void HostileConsumer::close_something()
     if (random_() % 2 != 0)
         return; // rarer than the rest: tear-down leaves little to misuse
     const Kind kind = static_cast<Kind>(random_() % static_cast<int>(Kind::count));
-    void* handle = pick(kind);
+    const Picked handle = pick(kind);
+    void* ended = handle.value;
     GC_ERROR closed = GC_ERR_ERROR;
     switch (kind) {
     case Kind::system:
@@ -302,29 +351,33 @@ void HostileConsumer::close_something()
     case Kind::stream: {
         const ModuleClose& module = module_closes[static_cast<std::size_t>(kind)];
         closed = (gentl_.*module.close)(handle);
-        check(module.name, closed);
+        check(module.name, closed, wrong(handle, kind));
         break;
     }
     case Kind::buffer: {
         void* memory = nullptr;
         void* user = nullptr;
-        closed = gentl_.DSRevokeBuffer(pick(Kind::stream), handle, &memory, &user);
-        check("DSRevokeBuffer", closed);
+        const Picked stream = pick(Kind::stream);
+        closed = gentl_.DSRevokeBuffer(stream, handle, &memory, &user);
+        check("DSRevokeBuffer", closed, not_its_buffer(stream, handle));
         break;
     }
     case Kind::event: {
-        void* stream = pick(Kind::stream);
+        const Picked stream = pick(Kind::stream);
         const GC_ERROR unregistered = gentl_.GCUnregisterEvent(stream, EVENT_NEW_BUFFER);
-        check("GCUnregisterEvent", unregistered);
+        check("GCUnregisterEvent", unregistered, wrong(stream, Kind::stream));
         if (unregistered == GC_ERR_SUCCESS)
-            handle = live_child(stream, Kind::event, EVENT_NEW_BUFFER);
+            ended = live_child(stream, Kind::event, EVENT_NEW_BUFFER);
         closed = unregistered;
         break;
     }
-    default: check("DSFlushQueue", gentl_.DSFlushQueue(pick(Kind::stream), static_cast<ACQ_QUEUE_TYPE>(random_() % 6)));
+    default: {
+        const auto queue = static_cast<ACQ_QUEUE_TYPE>(random_() % 6);
+        call_on(Kind::stream, "DSFlushQueue", [&](void* stream) { return gentl_.DSFlushQueue(stream, queue); });
+    }
     }
     if (closed == GC_ERR_SUCCESS)
-        forget(handle);
+        forget(ended);
 }
 
 void HostileConsumer::close_on_other_thread()
@@ -342,6 +395,8 @@ void HostileConsumer::close_on_other_thread()
     std::vector<Handle> below = close_library ? live_ : descendants(target.value);
     if (below.empty() || target.kind == Kind::event)
         below.push_back(target); // nothing below: the calls meet the closing handle itself
+    if (close_library)
+        check_counts("GCCloseLib on another thread");
 
     std::atomic<int> arrived{0};
     GC_ERROR result = GC_ERR_ERROR;
@@ -427,6 +482,7 @@ void HostileConsumer::calls_below(const Handle& closing, const std::vector<Handl
             } else if (choice < 4) {
                 PORT_HANDLE remote = nullptr;
                 check("DevGetPort", gentl_.DevGetPort(h.value, &remote));
+                add(remote, Kind::port, h.value); // a handle now: a stale one at its address is not stale
                 size = 4;
                 check("GCReadPort", gentl_.GCReadPort(remote, register_of("PayloadSize"), text.data(), &size));
             } else if (choice == 4) {
@@ -632,32 +688,47 @@ void HostileConsumer::query_something()
     const int32_t command = pick_command();
     switch (random_() % 9) {
     case 0: check("GCGetInfo", gentl_.GCGetInfo(command, ptype, data, psize)); break;
-    case 1: check("TLGetInfo", gentl_.TLGetInfo(pick(Kind::system), command, ptype, data, psize)); break;
-    case 2: check("IFGetInfo", gentl_.IFGetInfo(pick(Kind::interface), command, ptype, data, psize)); break;
-    case 3: check("DevGetInfo", gentl_.DevGetInfo(pick(Kind::device), command, ptype, data, psize)); break;
-    case 4: check("DSGetInfo", gentl_.DSGetInfo(pick(Kind::stream), command, ptype, data, psize)); break;
+    case 1:
+        call_on(Kind::system, "TLGetInfo", [&](void* h) { return gentl_.TLGetInfo(h, command, ptype, data, psize); });
+        break;
+    case 2:
+        call_on(Kind::interface, "IFGetInfo",
+                [&](void* h) { return gentl_.IFGetInfo(h, command, ptype, data, psize); });
+        break;
+    case 3:
+        call_on(Kind::device, "DevGetInfo", [&](void* h) { return gentl_.DevGetInfo(h, command, ptype, data, psize); });
+        break;
+    case 4:
+        call_on(Kind::stream, "DSGetInfo", [&](void* h) { return gentl_.DSGetInfo(h, command, ptype, data, psize); });
+        break;
     case 5:
-        check("DSGetBufferInfo",
-              gentl_.DSGetBufferInfo(pick(Kind::stream), pick(Kind::buffer), command, ptype, data, psize));
+        call_on_buffer("DSGetBufferInfo", [&](void* stream, void* buffer) {
+            return gentl_.DSGetBufferInfo(stream, buffer, command, ptype, data, psize);
+        });
         break;
     case 6: {
         uint32_t parts = 0;
-        check("DSGetNumBufferParts", gentl_.DSGetNumBufferParts(pick(Kind::stream), pick(Kind::buffer), &parts));
-        check("DSGetBufferPartInfo", gentl_.DSGetBufferPartInfo(pick(Kind::stream), pick(Kind::buffer), random_() % 3,
-                                                                command, ptype, data, psize));
+        call_on_buffer("DSGetNumBufferParts",
+                       [&](void* stream, void* buffer) { return gentl_.DSGetNumBufferParts(stream, buffer, &parts); });
+        const uint32_t part = random_() % 3;
+        call_on_buffer("DSGetBufferPartInfo", [&](void* stream, void* buffer) {
+            return gentl_.DSGetBufferPartInfo(stream, buffer, part, command, ptype, data, psize);
+        });
         size_t chunks = random_() % 4;
         std::vector<SINGLE_CHUNK_DATA> chunk(4);
-        check("DSGetBufferChunkData",
-              gentl_.DSGetBufferChunkData(pick(Kind::stream), pick(Kind::buffer), chunk.data(), &chunks));
+        call_on_buffer("DSGetBufferChunkData", [&](void* stream, void* buffer) {
+            return gentl_.DSGetBufferChunkData(stream, buffer, chunk.data(), &chunks);
+        });
         break;
     }
     case 7: {
         BUFFER_HANDLE buffer = nullptr;
-        check("DSGetBufferID", gentl_.DSGetBufferID(pick(Kind::stream), random_() % 4, &buffer));
+        const uint32_t index = random_() % 4;
+        call_on(Kind::stream, "DSGetBufferID", [&](void* h) { return gentl_.DSGetBufferID(h, index, &buffer); });
         void* parent = nullptr;
-        check("DSGetParentDev", gentl_.DSGetParentDev(pick(Kind::stream), &parent));
-        check("DevGetParentIF", gentl_.DevGetParentIF(pick(Kind::device), &parent));
-        check("IFGetParentTL", gentl_.IFGetParentTL(pick(Kind::interface), &parent));
+        call_on(Kind::stream, "DSGetParentDev", [&](void* h) { return gentl_.DSGetParentDev(h, &parent); });
+        call_on(Kind::device, "DevGetParentIF", [&](void* h) { return gentl_.DevGetParentIF(h, &parent); });
+        call_on(Kind::interface, "IFGetParentTL", [&](void* h) { return gentl_.IFGetParentTL(h, &parent); });
         break;
     }
     default: {
@@ -666,8 +737,10 @@ void HostileConsumer::query_something()
         check("GCGetLastError", gentl_.GCGetLastError(&last, data, psize));
         check("GCGetLastError code", last);
         uint32_t interfaces = 0;
-        check("TLGetNumInterfaces", gentl_.TLGetNumInterfaces(pick(Kind::system), &interfaces));
-        check("TLGetInterfaceInfo", gentl_.TLGetInterfaceInfo(pick(Kind::system), data, command, ptype, out.data(), &count));
+        call_on(Kind::system, "TLGetNumInterfaces", [&](void* h) { return gentl_.TLGetNumInterfaces(h, &interfaces); });
+        call_on(Kind::system, "TLGetInterfaceInfo", [&](void* h) {
+            return gentl_.TLGetInterfaceInfo(h, data, command, ptype, out.data(), &count);
+        });
         break;
     }
     }
@@ -675,7 +748,8 @@ void HostileConsumer::query_something()
 
 void HostileConsumer::port_io()
 {
-    void* port = pick_port();
+    const Picked port = pick_port();
+    const bool refusal_due = not_a_port(port);
     std::vector<char> bytes(512);
     for (auto& b : bytes)
         b = static_cast<char>(random_());
@@ -684,8 +758,8 @@ void HostileConsumer::port_io()
         std::fill(bytes.begin() + 1, bytes.begin() + 8, 0); // small values pass more checks
     INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
     switch (random_() % 5) {
-    case 0: check("GCReadPort", gentl_.GCReadPort(port, pick_address(), bytes.data(), &size)); break;
-    case 1: check("GCWritePort", gentl_.GCWritePort(port, pick_address(), bytes.data(), &size)); break;
+    case 0: check("GCReadPort", gentl_.GCReadPort(port, pick_address(), bytes.data(), &size), refusal_due); break;
+    case 1: check("GCWritePort", gentl_.GCWritePort(port, pick_address(), bytes.data(), &size), refusal_due); break;
     case 2: {
         std::array<PORT_REGISTER_STACK_ENTRY, 3> entries{};
         for (auto& e : entries) {
@@ -694,36 +768,46 @@ void HostileConsumer::port_io()
             e.Size = std::min<size_t>(pick_size(), 256);
         }
         size_t count = random_() % (entries.size() + 1);
-        check("GCWritePortStacked", gentl_.GCWritePortStacked(port, entries.data(), &count));
-        check("GCReadPortStacked", gentl_.GCReadPortStacked(port, entries.data(), &count));
+        check("GCWritePortStacked", gentl_.GCWritePortStacked(port, entries.data(), &count), refusal_due);
+        check("GCReadPortStacked", gentl_.GCReadPortStacked(port, entries.data(), &count), refusal_due);
         break;
     }
     case 3: {
         uint32_t urls = 0;
-        check("GCGetNumPortURLs", gentl_.GCGetNumPortURLs(port, &urls));
-        check("GCGetPortURLInfo",
-              gentl_.GCGetPortURLInfo(port, random_() % 3, pick_command(), &type, bytes.data(), &size));
+        check("GCGetNumPortURLs", gentl_.GCGetNumPortURLs(port, &urls), refusal_due);
+        const int32_t command = pick_command();
+        const uint32_t index = random_() % 3;
+        check("GCGetPortURLInfo", gentl_.GCGetPortURLInfo(port, index, command, &type, bytes.data(), &size),
+              refusal_due);
         size = std::min(pick_size(), bytes.size());
-        check("GCGetPortURL", gentl_.GCGetPortURL(port, bytes.data(), &size));
+        check("GCGetPortURL", gentl_.GCGetPortURL(port, bytes.data(), &size), refusal_due);
         break;
     }
-    default: check("GCGetPortInfo", gentl_.GCGetPortInfo(port, pick_command(), &type, bytes.data(), &size));
+    default:
+        check("GCGetPortInfo", gentl_.GCGetPortInfo(port, pick_command(), &type, bytes.data(), &size), refusal_due);
     }
 }
 
 void HostileConsumer::acquisition()
 {
-    void* stream = pick(Kind::stream);
+    const Picked stream = pick(Kind::stream);
+    const bool refusal_due = wrong(stream, Kind::stream);
     switch (random_() % 4) {
     case 0: {
         static constexpr std::array<uint64_t, 4> counts{GENTL_INFINITE, 1, 5, 0};
-        check("DSStartAcquisition", gentl_.DSStartAcquisition(stream, random_() % 5 == 0 ? 1000 : 0,
-                                                              counts[random_() % counts.size()]));
+        const uint64_t count = counts[random_() % counts.size()];
+        const auto flags = random_() % 5 == 0 ? 1000 : 0;
+        check("DSStartAcquisition", gentl_.DSStartAcquisition(stream, flags, count), refusal_due);
         break;
     }
-    case 1: check("DSStopAcquisition", gentl_.DSStopAcquisition(stream, random_() % 3)); break;
-    case 2: check("DSQueueBuffer", gentl_.DSQueueBuffer(stream, pick(Kind::buffer))); break;
-    default: check("DSFlushQueue", gentl_.DSFlushQueue(stream, static_cast<ACQ_QUEUE_TYPE>(random_() % 6)));
+    case 1: check("DSStopAcquisition", gentl_.DSStopAcquisition(stream, random_() % 3), refusal_due); break;
+    case 2: {
+        const Picked buffer = pick(Kind::buffer);
+        check("DSQueueBuffer", gentl_.DSQueueBuffer(stream, buffer), not_its_buffer(stream, buffer));
+        break;
+    }
+    default:
+        check("DSFlushQueue", gentl_.DSFlushQueue(stream, static_cast<ACQ_QUEUE_TYPE>(random_() % 6)), refusal_due);
     }
 }
 
@@ -738,28 +822,38 @@ void HostileConsumer::events()
     switch (random_() % 4) {
     case 0: {
         EVENT_HANDLE event = nullptr;
-        void* owner = pick(owners[random_() % owners.size()]);
+        const Picked owner = pick(owners[random_() % owners.size()]);
         const EVENT_TYPE type_id = types[random_() % types.size()];
-        check("GCRegisterEvent", gentl_.GCRegisterEvent(owner, type_id, &event));
+        check("GCRegisterEvent", gentl_.GCRegisterEvent(owner, type_id, &event), not_a_port(owner));
         add(event, Kind::event, owner, type_id);
         break;
     }
     case 1: {
-        check("EventGetData", gentl_.EventGetData(pick(Kind::event), data.data(), &size, random_() % 3));
+        const uint64_t timeout = random_() % 3;
+        call_on(Kind::event, "EventGetData",
+                [&](void* h) { return gentl_.EventGetData(h, data.data(), &size, timeout); });
         for (auto& b : data)
             if (random_() % 4 == 0)
                 b = static_cast<char>(random_());
         size_t out = std::min(pick_size(), data.size());
         std::vector<char> info(512);
-        check("EventGetDataInfo", gentl_.EventGetDataInfo(pick(Kind::event), data.data(), std::min(size, data.size()),
-                                                          pick_command(), &type, info.data(), &out));
+        const int32_t command = pick_command();
+        call_on(Kind::event, "EventGetDataInfo", [&](void* h) {
+            return gentl_.EventGetDataInfo(h, data.data(), std::min(size, data.size()), command, &type, info.data(),
+                                           &out);
+        });
         break;
     }
-    case 2: check("EventGetInfo", gentl_.EventGetInfo(pick(Kind::event), pick_command(), &type, data.data(), &size)); break;
+    case 2: {
+        const int32_t command = pick_command();
+        call_on(Kind::event, "EventGetInfo",
+                [&](void* h) { return gentl_.EventGetInfo(h, command, &type, data.data(), &size); });
+        break;
+    }
     default:
-        check("EventFlush", gentl_.EventFlush(pick(Kind::event)));
+        call_on(Kind::event, "EventFlush", [&](void* h) { return gentl_.EventFlush(h); });
         if (random_() % 2)
-            check("EventKill", gentl_.EventKill(pick(Kind::event)));
+            call_on(Kind::event, "EventKill", [&](void* h) { return gentl_.EventKill(h); });
     }
 }
 
@@ -767,6 +861,7 @@ void HostileConsumer::lifetime()
 {
     switch (random_() % 3) {
     case 0: {
+        check_counts("GCCloseLib");
         const GC_ERROR closed = gentl_.GCCloseLib();
         check("GCCloseLib", closed);
         if (closed == GC_ERR_SUCCESS)

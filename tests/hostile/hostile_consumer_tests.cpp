@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -69,6 +71,40 @@ TEST(HostileConsumer, EveryCallAnswersAGenTLCodeAndClosingEverySystemLeavesNothi
     if (long_run)
         for (const auto& [call, count] : successes)
             std::printf("%s succeeded %d times\n", call.c_str(), count);
+}
+
+// The device keeps its stream object after DSClose: the stream's new-buffer event must end with the close all
+// the same, or its handle answers on and the reopened stream cannot register the event again.
+TEST(HostileConsumer, ClosingAStreamEndsItsNewBufferEvent)
+{
+    Testing::ProducerModule gentl;
+    ASSERT_EQ(gentl.GCInitLib(), GC_ERR_SUCCESS);
+    std::array<char, 256> id{};
+    size_t size = id.size();
+    TL_HANDLE system = nullptr;
+    IF_HANDLE iface = nullptr;
+    DEV_HANDLE device = nullptr;
+    DS_HANDLE stream = nullptr;
+    ASSERT_EQ(gentl.TLOpen(&system), GC_ERR_SUCCESS);
+    ASSERT_EQ(gentl.TLUpdateInterfaceList(system, nullptr, 0), GC_ERR_SUCCESS);
+    ASSERT_EQ(gentl.TLGetInterfaceID(system, 0, id.data(), &size), GC_ERR_SUCCESS);
+    ASSERT_EQ(gentl.TLOpenInterface(system, id.data(), &iface), GC_ERR_SUCCESS);
+    size = id.size();
+    ASSERT_EQ(gentl.IFGetDeviceID(iface, 0, id.data(), &size), GC_ERR_SUCCESS);
+    ASSERT_EQ(gentl.IFOpenDevice(iface, id.data(), DEVICE_ACCESS_CONTROL, &device), GC_ERR_SUCCESS);
+    size = id.size();
+    ASSERT_EQ(gentl.DevGetDataStreamID(device, 0, id.data(), &size), GC_ERR_SUCCESS);
+    const std::uint64_t handles_without_stream = gentl.HandleMapCount();
+    ASSERT_EQ(gentl.DevOpenDataStream(device, id.data(), &stream), GC_ERR_SUCCESS);
+    EVENT_HANDLE event = nullptr;
+    ASSERT_EQ(gentl.GCRegisterEvent(stream, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
+
+    ASSERT_EQ(gentl.DSClose(stream), GC_ERR_SUCCESS);
+    EXPECT_EQ(gentl.HandleMapCount(), handles_without_stream);
+    EXPECT_EQ(gentl.EventFlush(event), GC_ERR_INVALID_HANDLE);
+    ASSERT_EQ(gentl.DevOpenDataStream(device, id.data(), &stream), GC_ERR_SUCCESS);
+    EXPECT_EQ(gentl.GCRegisterEvent(stream, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
+    EXPECT_EQ(gentl.GCCloseLib(), GC_ERR_SUCCESS);
 }
 
 } // namespace

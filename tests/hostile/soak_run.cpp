@@ -2,9 +2,13 @@
 // seconds while another thread changes features and frame sources (the pattern, an image file and a
 // directory of images that the run writes itself) and, with acquisition stopped between rounds, loads
 // user sets. Prints the delivered, lost and incomplete frames of each device and the memory through the run;
-// fails when the memory kept growing with the rounds in the later half of the run, a frame was lost or
-// damaged that the consumer did not cause, a change was refused that should have been accepted, or a change
-// stalled.
+// fails when a set-up call fails, the memory kept growing with the rounds in the later half of the run, a
+// frame was lost or damaged that the consumer did not cause, a device delivered far fewer frames than its rate
+// asked for over the time it streamed (in all, or in the last tenth of the run) or streamed for seconds without
+// a frame, frame IDs restarted more often than the run reconfigured the sources or far less often, a change was
+// refused that should have been accepted, a change stalled, or handles or objects are left once every module is
+// closed. A run too short to judge the memory fails too, unless it was asked for as one (--short).
+//   hostile_soak_run [seconds] [--short]
 //
 // Frame IDs: a source numbers only the frames it fills, from 0 each time it is configured (every start
 // and every change of frame source). A frame dropped because no buffer was queued (an underrun, the
@@ -22,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +36,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -43,6 +50,20 @@ namespace {
 constexpr int device_count = 4;
 constexpr int buffers_per_stream = 16;
 constexpr auto stall_limit = std::chrono::seconds(30);
+// A device must deliver at least this share of the frames its resulting rate asks for over the time it
+// streamed, over the whole run and over its end (the last tenth of the time it streamed, 10 s at least): a
+// loaded machine delivers fewer, a stream that stops far fewer. A stopped stream still hands over the frames
+// that a push source (the image directory) filled before, whenever that source stops; those are few.
+constexpr double least_share_of_frames = 0.25;
+constexpr double end_part_of_run = 0.1;
+constexpr auto shortest_end_of_run = std::chrono::seconds(10);
+// ... and must not fall silent: the longest it may stream without a frame, over one stretch from a start to a
+// stop or several in a row.
+constexpr auto longest_silence = std::chrono::seconds(5);
+// Every reconfiguration of a source restarts its frame IDs, but one whose source delivered nothing before the
+// next shows no restart: a device must show at least this share of them (healthy runs show nearly all), and
+// never more.
+constexpr double least_share_of_restarts = 0.5;
 // Memory is sampled once a round, when every stream has stopped, and judged by its trend over the later half
 // of the rounds: the first ones fill the allocator's pools and whatever the changes cache, growth that ends.
 // Two measures: the heap's bytes in use, which a leak raises by its size at once, and resident memory, which
@@ -112,8 +133,8 @@ struct Camera {
     EVENT_HANDLE new_buffer = nullptr;
     std::unique_ptr<Testing::GenApiDevice> features;
     uint64_t payload = 0;
-    // Written by the device's consumer thread only, read after it ended.
-    uint64_t delivered = 0;
+    // Written by the device's consumer thread only, read after it ended; the changer reads the progress.
+    std::atomic<uint64_t> delivered{0};
     int64_t last_frame_id = -1;
     uint64_t restarts = 0;      // the ID went back to 0: a new source or run
     uint64_t missing_ids = 0;   // IDs skipped: frames the producer lost
@@ -123,6 +144,17 @@ struct Camera {
     uint64_t unreadable = 0;    // the buffer's info could not be read
     uint64_t returned_unfilled = 0; // delivered without new data: no frame
     std::string first_fault;
+    std::atomic<std::chrono::steady_clock::rep> last_frame_at{0}; // when the last frame came
+
+    struct Progress {
+        std::chrono::steady_clock::time_point last_frame;
+        uint64_t delivered = 0;
+    };
+    Progress progress() const
+    {
+        return {std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(last_frame_at.load())),
+                delivered.load()};
+    }
 
     void fault(const std::string& what)
     {
@@ -133,6 +165,7 @@ struct Camera {
     void take(uint64_t frame_id, uint64_t filled, bool is_incomplete)
     {
         ++delivered;
+        last_frame_at = std::chrono::steady_clock::now().time_since_epoch().count();
         const auto id = static_cast<int64_t>(frame_id);
         const bool next = last_frame_id < 0 || id == last_frame_id + 1;
         if (!next && id == 0) {
@@ -158,6 +191,23 @@ struct Camera {
     uint64_t faults() const { return missing_ids + out_of_order + incomplete + wrong_size + unreadable; }
 };
 
+// A set-up or tear-down call that failed: nothing left to soak or judge.
+struct SetupFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+void require(const std::string& call, GC_ERROR code)
+{
+    if (code != GC_ERR_SUCCESS)
+        throw SetupFailure(call + " returned " + std::to_string(code));
+}
+
+void require(const std::string& call, const std::optional<std::string>& refusal)
+{
+    if (refusal)
+        throw SetupFailure(call + ": " + *refusal);
+}
+
 template <typename T>
 bool buffer_info(Testing::ProducerModule& gentl, DS_HANDLE stream, BUFFER_HANDLE buffer, BUFFER_INFO_CMD command,
                  T& value)
@@ -172,18 +222,100 @@ uint64_t stream_counter(Testing::ProducerModule& gentl, DS_HANDLE stream, STREAM
     uint64_t value = 0;
     size_t size = sizeof value;
     INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
-    gentl.DSGetInfo(stream, command, &type, &value, &size);
+    require("DSGetInfo " + std::to_string(command), gentl.DSGetInfo(stream, command, &type, &value, &size));
     return value;
 }
 
 // What the changer does, one step after another on each device in turn: a feature set or executed, or the
 // stream's acquisition stopped or started (user sets load only while it is stopped).
 enum class step { feature, stop_stream, start_stream };
+// What an accepted change does to the frames: none, a source configured anew (its frame IDs start again
+// at 0), frames stopped, or frames started (from a source configured anew).
+enum class frames { unchanged, restart, stop, start };
 struct Change {
     std::string feature;
     std::optional<std::string> value; // none: execute the command
     bool refused = false;             // the producer is meant to refuse it
     step kind = step::feature;
+    frames effect = frames::unchanged;
+};
+
+// What a device was asked for, kept by the changer: how long it streamed, the frames its resulting rate asked
+// for over that time, how often its source was configured anew, and the longest it streamed without a frame.
+class Schedule {
+public:
+    using clock = std::chrono::steady_clock;
+
+    // At `now`, with the device's progress so far: it streams from here on or not, at this rate (frames per
+    // second).
+    void next(clock::time_point now, const Camera::Progress& progress, bool streams, double rate)
+    {
+        if (streaming_) {
+            streamed_ += now - since_;
+            frames_asked_ += rate_ * std::chrono::duration<double>(now - since_).count();
+            if (!streams)
+                stretch_ends(now, progress);
+        } else if (streams) {
+            stretch_since_ = now;
+        }
+        streaming_ = streams;
+        rate_ = rate;
+        since_ = now;
+    }
+    // A change accepted that began at `began`, with the progress then: the frames a stop hands over come later.
+    void after(const Change& change, clock::time_point began, const Camera::Progress& progress, double rate)
+    {
+        if (change.effect == frames::restart || change.effect == frames::start)
+            ++reconfigurations_;
+        next(began, progress, change.effect == frames::start || (streaming_ && change.effect != frames::stop), rate);
+    }
+
+    double seconds_streamed() const { return std::chrono::duration<double>(streamed_).count(); }
+    double frames_asked() const { return frames_asked_; }
+    uint64_t reconfigurations() const { return reconfigurations_; }
+    clock::duration longest_silence() const { return longest_silence_; }
+    // The share of the frames asked for that were delivered, over all or over the last `streamed` of the time
+    // streamed (whole stretches).
+    double share_delivered(clock::duration streamed = clock::duration::max()) const
+    {
+        if (marks_.empty())
+            return 0.0;
+        const Mark& end = marks_.back();
+        const auto from = std::find_if(marks_.rbegin(), marks_.rend(),
+                                       [&](const Mark& m) { return end.streamed - m.streamed >= streamed; });
+        const Mark start = from == marks_.rend() ? Mark{} : *from;
+        return static_cast<double>(end.delivered - start.delivered) / std::max(end.asked - start.asked, 1.0);
+    }
+    clock::duration end_of_run() const
+    {
+        return std::max(std::chrono::duration_cast<clock::duration>(streamed_ * end_part_of_run),
+                        std::chrono::duration_cast<clock::duration>(shortest_end_of_run));
+    }
+
+private:
+    void stretch_ends(clock::time_point now, const Camera::Progress& progress)
+    {
+        silence_ = progress.last_frame >= stretch_since_ ? clock::duration{} : silence_ + (now - stretch_since_);
+        longest_silence_ = std::max(longest_silence_, silence_);
+        marks_.push_back({streamed_, frames_asked_, progress.delivered});
+    }
+
+    struct Mark {
+        clock::duration streamed{}; // up to the end of a stretch
+        double asked = 0.0;         // frames asked for by then
+        uint64_t delivered = 0;     // frames delivered by then
+    };
+
+    bool streaming_ = false;
+    double rate_ = 0.0;
+    clock::time_point since_;        // the start of the stretch at this rate
+    clock::time_point stretch_since_; // the start of the stretch of streaming
+    clock::duration streamed_{};
+    double frames_asked_ = 0.0;
+    uint64_t reconfigurations_ = 0;
+    clock::duration silence_{}; // streamed without a frame, over the stretches just ended
+    clock::duration longest_silence_{};
+    std::vector<Mark> marks_;
 };
 
 // The frame sources the run streams, written by the run: an image file and a directory of three images,
@@ -224,22 +356,22 @@ constexpr const char* short_exposure_us = "100";
 std::vector<Change> change_plan(const FrameSources& sources)
 {
     return {{"AcquisitionFrameRate", "500"},
-            {"GeneratorSourcePath", sources.file().string()},
+            {.feature = "GeneratorSourcePath", .value = sources.file().string(), .effect = frames::restart},
             {"Gain", "3"},
             {"AcquisitionFrameRate", "1000"},
-            {"GeneratorSourcePath", sources.directory().string()},
+            {.feature = "GeneratorSourcePath", .value = sources.directory().string(), .effect = frames::restart},
             {"GeneratorSourcePath", "/nonexistent/frames", true},
             {"UserSetSelector", "UserSet1"},
             {"UserSetSave", std::nullopt},
-            {"GeneratorSourcePath", ""},
-            {"AcquisitionStop", std::nullopt},
+            {.feature = "GeneratorSourcePath", .value = "", .effect = frames::restart},
+            {.feature = "AcquisitionStop", .effect = frames::stop},
             {"DSStopAcquisition", std::nullopt, false, step::stop_stream},
             {"UserSetSelector", "Default"},
             {"UserSetLoad", std::nullopt},
             {"UserSetSelector", "UserSet1"},
             {"UserSetLoad", std::nullopt},
             {"DSStartAcquisition", std::nullopt, false, step::start_stream},
-            {"AcquisitionStart", std::nullopt}};
+            {.feature = "AcquisitionStart", .effect = frames::start}};
 }
 
 // The frame size: small enough that the link's throughput limit lets the requested rate through.
@@ -255,62 +387,93 @@ void touch_buffer(Testing::ProducerModule& gentl, DS_HANDLE stream, BUFFER_HANDL
         std::memset(base, 0, size);
 }
 
-} // namespace
+struct Options {
+    int seconds = 600;
+    bool short_run = false; // asked for: a run too short to judge the memory passes
+};
 
-int main(int argc, char** argv)
+std::optional<Options> parse_options(int argc, char** argv)
 {
-    // Blocks of 128 KiB and more (buffers, frames, decoded images) are mapped on their own and given back when
-    // freed, as they are before glibc first raises its threshold: carved from the allocator's pools, which
-    // never shrink, they make the resident memory grow in steps of a frame now and then, with no leak.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 600;
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--short") {
+            options.short_run = true;
+            continue;
+        }
+        const char* const last = argument.data() + argument.size();
+        const auto [end, error] = std::from_chars(argument.data(), last, options.seconds);
+        if (error != std::errc() || end != last || options.seconds <= 0)
+            return std::nullopt;
+    }
+    return options;
+}
+
+double resulting_rate(Camera& camera)
+{
+    const std::optional<double> rate = camera.features->get_float("ResultingFrameRate");
+    if (!rate)
+        throw SetupFailure("ResultingFrameRate cannot be read");
+    return *rate;
+}
+
+// Opens the device, sets the run's frame size and rate, and starts its acquisition into its own buffers.
+void start_camera(Testing::ProducerModule& gentl, IF_HANDLE iface, int index, Camera& camera)
+{
+    const std::string device = "device " + std::to_string(index) + ": ";
+    require(device + "IFOpenDevice", gentl.IFOpenDevice(iface, id_at(gentl.IFGetDeviceID, iface, index).c_str(),
+                                                        DEVICE_ACCESS_CONTROL, &camera.device));
+    PORT_HANDLE port = nullptr;
+    require(device + "DevGetPort", gentl.DevGetPort(camera.device, &port));
+    std::string error;
+    camera.features = Testing::GenApiDevice::open(
+        {gentl.GCGetNumPortURLs, gentl.GCGetPortURL, gentl.GCReadPort, gentl.GCWritePort}, port, error);
+    if (!camera.features)
+        throw SetupFailure(device + error);
+    require(device + "Width", camera.features->set("Width", frame_width));
+    require(device + "Height", camera.features->set("Height", frame_height));
+    require(device + "ExposureTime", camera.features->set("ExposureTime", short_exposure_us));
+    require(device + "AcquisitionFrameRate", camera.features->set("AcquisitionFrameRate", "1000"));
+    require(device + "DevOpenDataStream",
+            gentl.DevOpenDataStream(camera.device, id_at(gentl.DevGetDataStreamID, camera.device, 0).c_str(),
+                                    &camera.stream));
+    camera.payload = stream_counter(gentl, camera.stream, STREAM_INFO_PAYLOAD_SIZE);
+    for (int b = 0; b < buffers_per_stream; ++b) {
+        BUFFER_HANDLE buffer = nullptr;
+        require(device + "DSAllocAndAnnounceBuffer",
+                gentl.DSAllocAndAnnounceBuffer(camera.stream, camera.payload, nullptr, &buffer));
+        touch_buffer(gentl, camera.stream, buffer, camera.payload);
+        require(device + "DSQueueBuffer", gentl.DSQueueBuffer(camera.stream, buffer));
+    }
+    require(device + "GCRegisterEvent", gentl.GCRegisterEvent(camera.stream, EVENT_NEW_BUFFER, &camera.new_buffer));
+    require(device + "DSStartAcquisition",
+            gentl.DSStartAcquisition(camera.stream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE));
+    require(device + "AcquisitionStart", camera.features->execute("AcquisitionStart"));
+}
+
+int soak(const Options& options)
+{
+    const int seconds = options.seconds;
     const FrameSources sources;
     const std::vector<Change> changes = change_plan(sources);
     Testing::ProducerModule gentl;
     TL_HANDLE system = nullptr;
     IF_HANDLE iface = nullptr;
-    gentl.GCInitLib();
+    require("GCInitLib", gentl.GCInitLib());
     gentl.DoAddDevices(device_count, nullptr);
-    gentl.TLOpen(&system);
-    gentl.TLUpdateInterfaceList(system, nullptr, 0);
-    gentl.TLOpenInterface(system, id_at(gentl.TLGetInterfaceID, system, 0).c_str(), &iface);
-    gentl.IFUpdateDeviceList(iface, nullptr, 0);
+    require("TLOpen", gentl.TLOpen(&system));
+    require("TLUpdateInterfaceList", gentl.TLUpdateInterfaceList(system, nullptr, 0));
+    require("TLOpenInterface",
+            gentl.TLOpenInterface(system, id_at(gentl.TLGetInterfaceID, system, 0).c_str(), &iface));
+    require("IFUpdateDeviceList", gentl.IFUpdateDeviceList(iface, nullptr, 0));
 
     std::array<Camera, device_count> cameras;
+    std::array<Schedule, device_count> schedules; // written by the changer once the run is under way
     for (int i = 0; i < device_count; ++i) {
-        Camera& camera = cameras[i];
-        if (gentl.IFOpenDevice(iface, id_at(gentl.IFGetDeviceID, iface, i).c_str(), DEVICE_ACCESS_CONTROL,
-                               &camera.device) != GC_ERR_SUCCESS) {
-            std::fprintf(stderr, "cannot open device %d\n", i);
-            return 2;
-        }
-        PORT_HANDLE port = nullptr;
-        gentl.DevGetPort(camera.device, &port);
-        std::string error;
-        camera.features = Testing::GenApiDevice::open(
-            {gentl.GCGetNumPortURLs, gentl.GCGetPortURL, gentl.GCReadPort, gentl.GCWritePort}, port, error);
-        if (!camera.features) {
-            std::fprintf(stderr, "device %d: %s\n", i, error.c_str());
-            return 2;
-        }
-        camera.features->set("Width", frame_width);
-        camera.features->set("Height", frame_height);
-        camera.features->set("ExposureTime", short_exposure_us);
-        camera.features->set("AcquisitionFrameRate", "1000");
-        gentl.DevOpenDataStream(camera.device, id_at(gentl.DevGetDataStreamID, camera.device, 0).c_str(),
-                                &camera.stream);
-        camera.payload = stream_counter(gentl, camera.stream, STREAM_INFO_PAYLOAD_SIZE);
-        for (int b = 0; b < buffers_per_stream; ++b) {
-            BUFFER_HANDLE buffer = nullptr;
-            gentl.DSAllocAndAnnounceBuffer(camera.stream, camera.payload, nullptr, &buffer);
-            touch_buffer(gentl, camera.stream, buffer, camera.payload);
-            gentl.DSQueueBuffer(camera.stream, buffer);
-        }
-        gentl.GCRegisterEvent(camera.stream, EVENT_NEW_BUFFER, &camera.new_buffer);
-        gentl.DSStartAcquisition(camera.stream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE);
-        camera.features->execute("AcquisitionStart");
-        std::printf("device %d: resulting frame rate %.0f fps\n", i,
-                    camera.features->get_float("ResultingFrameRate").value_or(-1.0));
+        start_camera(gentl, iface, i, cameras[i]);
+        const double rate = resulting_rate(cameras[i]);
+        schedules[i].next(Schedule::clock::now(), cameras[i].progress(), true, rate);
+        std::printf("device %d: resulting frame rate %.0f fps\n", i, rate);
     }
 
     std::atomic<bool> stop{false};
@@ -341,7 +504,8 @@ int main(int argc, char** argv)
                 } else {
                     camera.take(frame_id, filled, incomplete != 0);
                 }
-                gentl.DSQueueBuffer(camera.stream, data.BufferHandle);
+                if (gentl.DSQueueBuffer(camera.stream, data.BufferHandle) != GC_ERR_SUCCESS)
+                    camera.fault("a delivered buffer cannot be queued again");
             }
         });
 
@@ -361,8 +525,10 @@ int main(int argc, char** argv)
     memory_by_round.reserve(static_cast<std::size_t>(seconds) * 20 + 1000); // no growth of its own to measure
     auto change_round = [&] {
         for (const Change& change : changes) {
-            for (Camera& camera : cameras) {
+            for (std::size_t i = 0; i < cameras.size(); ++i) {
+                Camera& camera = cameras[i];
                 const auto start = std::chrono::steady_clock::now();
+                const Camera::Progress progress = camera.progress();
                 change_feature = change.feature.c_str();
                 change_since = start.time_since_epoch().count();
                 std::optional<std::string> failure;
@@ -394,6 +560,12 @@ int main(int argc, char** argv)
                     refusals[change.feature] = "accepted, though meant to be refused";
                 } else {
                     ++accepted;
+                    const std::optional<double> rate = camera.features->get_float("ResultingFrameRate");
+                    if (!rate) {
+                        ++change_failures;
+                        refusals["ResultingFrameRate"] = "cannot be read after " + change.feature;
+                    }
+                    schedules[i].after(change, start, progress, rate.value_or(0.0));
                 }
                 std::this_thread::sleep_for(2ms);
             }
@@ -428,16 +600,22 @@ int main(int argc, char** argv)
         std::_Exit(3);
     }
     changer.join();
+    // Every round ends with the streams started: their last stretch ends here.
+    const auto ended = Schedule::clock::now();
+    for (std::size_t i = 0; i < cameras.size(); ++i)
+        schedules[i].next(ended, cameras[i].progress(), false, 0.0);
     stop = true;
     for (auto& consumer : consumers)
         consumer.join();
 
     uint64_t faults = 0;
+    bool short_of_frames = false;
     const auto count = [](uint64_t n) { return static_cast<unsigned long long>(n); };
     for (int i = 0; i < device_count; ++i) {
         Camera& camera = cameras[i];
-        camera.features->execute("AcquisitionStop");
-        gentl.DSStopAcquisition(camera.stream, ACQ_STOP_FLAGS_DEFAULT);
+        const Schedule& schedule = schedules[i];
+        require("AcquisitionStop", camera.features->execute("AcquisitionStop"));
+        require("DSStopAcquisition", gentl.DSStopAcquisition(camera.stream, ACQ_STOP_FLAGS_DEFAULT));
         const uint64_t underruns = stream_counter(gentl, camera.stream, STREAM_INFO_NUM_UNDERRUN);
         faults += camera.faults();
         std::printf("device %d: delivered %llu, lost by underrun %llu, unexplained gaps %llu, out of order %llu, "
@@ -445,11 +623,55 @@ int main(int argc, char** argv)
                     i, count(camera.delivered), count(underruns), count(camera.missing_ids),
                     count(camera.out_of_order), count(camera.incomplete), count(camera.wrong_size),
                     count(camera.unreadable), count(camera.restarts), count(camera.returned_unfilled));
+        const double share = schedule.share_delivered();
+        const double share_at_end = schedule.share_delivered(schedule.end_of_run());
+        const double silent_s = std::chrono::duration<double>(schedule.longest_silence()).count();
+        std::printf("  %.0f frames asked for over %.1f s streamed: %.0f%% delivered, %.0f%% over the last %.0f s; "
+                    "%llu reconfigurations; longest streamed without a frame %.3f s\n",
+                    schedule.frames_asked(), schedule.seconds_streamed(), share * 100.0, share_at_end * 100.0,
+                    std::chrono::duration<double>(schedule.end_of_run()).count(), count(schedule.reconfigurations()),
+                    silent_s);
         if (!camera.first_fault.empty())
             std::printf("  first fault: %s\n", camera.first_fault.c_str());
+        if (std::min(share, share_at_end) < least_share_of_frames) {
+            short_of_frames = true;
+            std::printf("FAIL: device %d delivered %.0f%% of the frames its rate asked for, %.0f%% at the end "
+                        "(at least %.0f%%)\n",
+                        i, share * 100.0, share_at_end * 100.0, least_share_of_frames * 100.0);
+        }
+        if (schedule.longest_silence() > longest_silence) {
+            short_of_frames = true;
+            std::printf("FAIL: device %d streamed %.1f s without delivering a frame\n", i, silent_s);
+        }
+        if (camera.restarts > schedule.reconfigurations() ||
+            static_cast<double>(camera.restarts) <
+                least_share_of_restarts * static_cast<double>(schedule.reconfigurations())) {
+            short_of_frames = true;
+            std::printf("FAIL: device %d restarted its frame IDs %llu times for %llu reconfigurations\n", i,
+                        count(camera.restarts), count(schedule.reconfigurations()));
+        }
         camera.features.reset();
     }
-    gentl.GCCloseLib();
+
+    // Closed module by module, and counted while the library is still open: its close ends every handle. Each
+    // DSClose ends two, the stream's and its new-buffer event's; what the device still holds of a closed stream
+    // would go only with the device.
+    const uint64_t handles_open = gentl.HandleMapCount();
+    int streams_closed = 0;
+    int modules_closed = 0;
+    for (Camera& camera : cameras)
+        streams_closed += gentl.DSClose(camera.stream) == GC_ERR_SUCCESS ? 1 : 0;
+    const uint64_t handles_ended_by_streams = handles_open - gentl.HandleMapCount();
+    for (Camera& camera : cameras)
+        modules_closed += gentl.DevClose(camera.device) == GC_ERR_SUCCESS ? 1 : 0;
+    modules_closed += gentl.IFClose(iface) == GC_ERR_SUCCESS ? 1 : 0;
+    modules_closed += gentl.TLClose(system) == GC_ERR_SUCCESS ? 1 : 0;
+    const uint64_t handles_left = gentl.HandleMapCount();
+    const uint64_t objects_left = gentl.ObjectTrackerCount();
+    require("GCCloseLib", gentl.GCCloseLib());
+    const bool closes_fail = streams_closed != device_count || handles_ended_by_streams != 2 * device_count ||
+                             modules_closed != device_count + 2 || handles_left != 0 || objects_left != 0;
+
     const std::size_t rounds = memory_by_round.size();
     std::printf("change rounds %llu, accepted changes %llu, refused as meant %llu, refused wrongly %llu\n",
                 count(rounds), count(accepted), count(expected_refusals), count(change_failures));
@@ -457,8 +679,10 @@ int main(int argc, char** argv)
         std::printf("  %s refused: %s\n", feature.c_str(), reason.c_str());
     std::printf("slowest change: %s, %lld ms\n", slowest_change.c_str(),
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()));
-    std::printf("handles left %llu, objects left %llu\n", static_cast<unsigned long long>(gentl.HandleMapCount()),
-                static_cast<unsigned long long>(gentl.ObjectTrackerCount()));
+    std::printf("streams closed %d of %d, ending %llu of %llu handles (2 each); other modules closed %d of %d; "
+                "then handles left %llu, objects left %llu\n",
+                streams_closed, device_count, count(handles_ended_by_streams), count(handles_open), modules_closed,
+                device_count + 2, count(handles_left), count(objects_left));
     bool grew = false;
     for (const auto& [measure, kib] : {std::pair{heap_in_use, &memory_sample::heap_kib},
                                        std::pair{resident, &memory_sample::resident_kib}}) {
@@ -480,12 +704,39 @@ int main(int argc, char** argv)
             std::printf("FAIL: %s grows with the rounds\n", measure.name);
         }
     }
-    if (rounds - rounds / 2 < rounds_to_judge)
-        std::printf("memory not judged: %zu rounds in the later half, %zu needed (run longer)\n", rounds - rounds / 2,
-                    rounds_to_judge);
+    const bool unjudged = rounds - rounds / 2 < rounds_to_judge;
+    if (unjudged)
+        std::printf("%smemory not judged: %zu rounds in the later half, %zu needed (run longer%s)\n",
+                    options.short_run ? "" : "FAIL: ", rounds - rounds / 2, rounds_to_judge,
+                    options.short_run ? "" : ", or ask for a short run with --short");
     if (faults != 0)
         std::printf("FAIL: %llu frames lost or damaged by the producer\n", count(faults));
     if (change_failures != 0)
         std::printf("FAIL: %llu changes answered otherwise than meant\n", count(change_failures));
-    return grew || faults != 0 || change_failures != 0 ? 1 : 0;
+    if (closes_fail)
+        std::printf("FAIL: a module did not close, or handles or objects outlived every close\n");
+    const bool failed = grew || faults != 0 || change_failures != 0 || short_of_frames || closes_fail ||
+                        (unjudged && !options.short_run);
+    return failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Blocks of 128 KiB and more (buffers, frames, decoded images) are mapped on their own and given back when
+    // freed, as they are before glibc first raises its threshold: carved from the allocator's pools, which
+    // never shrink, they make the resident memory grow in steps of a frame now and then, with no leak.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    const std::optional<Options> options = parse_options(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "usage: hostile_soak_run [seconds] [--short]\n");
+        return 2;
+    }
+    try {
+        return soak(*options);
+    } catch (const SetupFailure& failure) {
+        std::printf("FAIL: %s\n", failure.what());
+        return 2;
+    }
 }

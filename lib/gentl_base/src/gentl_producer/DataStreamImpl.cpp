@@ -404,6 +404,9 @@ void DataStreamImpl::Close()
     if (started_)
         StopAcquisition(ACQ_STOP_FLAGS_KILL);
     close_buffers();
+    // A stream may outlive its close inside its device: its event handle ends with the close, not with it.
+    std::unique_lock guard(new_buffer_event_.lock());
+    new_buffer_event_.close_event();
 }
 
 void DataStreamImpl::close_buffers()
