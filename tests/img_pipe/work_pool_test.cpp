@@ -68,7 +68,9 @@ TEST(WorkPool, NamePrefix)
     EXPECT_EQ(thread_name_prefix(nullptr), "");
     EXPECT_EQ(thread_name_prefix("vexils"), "vexils:");
     const std::string long_name(70, 'x');
-    EXPECT_EQ(thread_name_prefix(long_name.c_str()), std::string(61, 'x') + ":");
+    std::string cut(62, 'x');
+    cut.back() = ':';
+    EXPECT_EQ(thread_name_prefix(long_name.c_str()), cut);
     EXPECT_EQ(worker_thread_name("vexils:", 3), "vexils:3");
     EXPECT_EQ(worker_thread_name("vexils:", 100), "vexils:0");
 }
