@@ -12,6 +12,8 @@
 
 #include "gentl_producer/Logging.h"
 
+#include <platform/thread.h>
+
 #include <chrono>
 #include <exception>
 
@@ -34,6 +36,30 @@ void log_error(std::string_view what, const std::exception& e)
     if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::err))
         logger->error("{}: {}", what, e.what());
 }
+
+// The acquisition thread's clock for pacing: its sleeps wait on the trigger condition, which a stop request
+// ends at once.
+class stream_pacing_clock final : public pacing_clock {
+public:
+    stream_pacing_clock(std::mutex& mutex, std::condition_variable& condition, const std::atomic<bool>& stop) noexcept
+        : mutex_(mutex), condition_(condition), stop_(stop)
+    {
+    }
+
+    int64_t now_ns() override { return static_cast<int64_t>(timestamp_now_ns()); }
+    void sleep_until(int64_t wake_ns) override
+    {
+        const auto wake = std::chrono::steady_clock::time_point{std::chrono::nanoseconds{wake_ns}};
+        std::unique_lock lock{mutex_};
+        condition_.wait_until(lock, wake, [this] { return stop_.load(); });
+    }
+    bool stop_requested() override { return stop_; }
+
+private:
+    std::mutex& mutex_;
+    std::condition_variable& condition_;
+    const std::atomic<bool>& stop_;
+};
 
 } // namespace
 
@@ -314,6 +340,10 @@ bool DataStream::is_acquisition_thread_running() const
 
 void DataStream::acquisition_loop()
 {
+    // Its waits end at deadlines; the kernel's default slack would make every one later.
+    platform::set_current_thread_timer_slack(std::chrono::microseconds{1});
+    stream_pacing_clock clock{trigger_mutex_, trigger_condition_, stop_requested_};
+    frame_pacer pacer{clock};
     int64_t slot_start = now_ns();
     while (!stop_requested_) {
         if (trigger_mode_)
@@ -325,7 +355,7 @@ void DataStream::acquisition_loop()
         } catch (const std::exception& e) {
             log_error("Frame not produced", e);
         }
-        slot_start = trigger_mode_ ? now_ns() : pace(slot_start);
+        slot_start = trigger_mode_ ? now_ns() : pace(pacer, slot_start);
         // A trigger that came while this frame was produced or paced is dropped; one that came before the
         // first frame is not, since the start already cleared the older ones.
         software_trigger_pending_ = false;
@@ -351,21 +381,13 @@ void DataStream::produce_one_frame()
     last_delivered_frame_id_ = static_cast<int64_t>(frame_id);
 }
 
-int64_t DataStream::pace(int64_t slot_start)
+int64_t DataStream::pace(frame_pacer& pacer, int64_t slot_start)
 {
     // Read once: a rate change during the wait moves the next deadline, not this one, so a higher rate
     // cannot release a burst of frames whose slots already lie in the past.
     const int64_t period = frame_period_ns(state_->runtime().effective_frame_rate.load());
     const int64_t next = slot_start + period;
-    if (period >= sleep_threshold_ns) {
-        const auto deadline = std::chrono::steady_clock::time_point{std::chrono::nanoseconds{next}};
-        std::unique_lock lock{trigger_mutex_};
-        trigger_condition_.wait_until(lock, deadline, [this] { return stop_requested_.load(); });
-    } else {
-        // Short periods keep their rate only by spinning on the clock.
-        while (!stop_requested_ && now_ns() < next) {
-        }
-    }
+    pacer.wait_until(next);
     return next;
 }
 

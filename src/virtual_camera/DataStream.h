@@ -18,6 +18,7 @@
 
 namespace VirtualCamera {
 
+class frame_pacer;
 class registered_device;
 
 // The data stream of a virtual device: owns one frame source and runs the acquisition thread that asks it for a
@@ -81,7 +82,7 @@ private:
     void wait_for_trigger();
     // Waits until slot_start + period (the period as it is now) or a stop request; the returned time starts
     // the next frame.
-    int64_t pace(int64_t slot_start);
+    int64_t pace(frame_pacer& pacer, int64_t slot_start);
     void produce_one_frame();
     // Stops the current source and puts `source` in its place, configured for the running format.
     GenTL::Error install_source(std::unique_ptr<generator_source_base> source);
