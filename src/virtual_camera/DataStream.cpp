@@ -16,6 +16,8 @@
 
 #include <chrono>
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace VirtualCamera {
 namespace {
@@ -37,12 +39,13 @@ void log_error(std::string_view what, const std::exception& e)
         logger->error("{}: {}", what, e.what());
 }
 
-// The acquisition thread's clock for pacing: its sleeps wait on the trigger condition, which a stop request
-// ends at once.
+// The acquisition thread's clock for pacing: its sleeps wait on the trigger condition, which a stop request and
+// a replaced source end at once.
 class stream_pacing_clock final : public pacing_clock {
 public:
-    stream_pacing_clock(std::mutex& mutex, std::condition_variable& condition, const std::atomic<bool>& stop) noexcept
-        : mutex_(mutex), condition_(condition), stop_(stop)
+    stream_pacing_clock(std::mutex& mutex, std::condition_variable& condition, const std::atomic<bool>& stop,
+                        const std::atomic<bool>& sources_replaced) noexcept
+        : mutex_(mutex), condition_(condition), stop_(stop), sources_replaced_(sources_replaced)
     {
     }
 
@@ -51,14 +54,15 @@ public:
     {
         const auto wake = std::chrono::steady_clock::time_point{std::chrono::nanoseconds{wake_ns}};
         std::unique_lock lock{mutex_};
-        condition_.wait_until(lock, wake, [this] { return stop_.load(); });
+        condition_.wait_until(lock, wake, [this] { return interrupted(); });
     }
-    bool stop_requested() override { return stop_; }
+    bool interrupted() override { return stop_ || sources_replaced_; }
 
 private:
     std::mutex& mutex_;
     std::condition_variable& condition_;
     const std::atomic<bool>& stop_;
+    const std::atomic<bool>& sources_replaced_;
 };
 
 } // namespace
@@ -246,20 +250,25 @@ Error DataStream::reopen_image_source()
 
 Error DataStream::install_source(std::unique_ptr<generator_source_base> source)
 {
-    std::lock_guard frame{frame_mutex_};
     std::lock_guard lock{source_mutex_};
-    // The new source joins the running acquisition in the format it started with.
-    const auto run_format = source_ ? source_->format() : current_image_format();
-    if (source_)
-        source_->stop();
-    Error result;
-    if (thread_running_) {
-        source->set_format(run_format);
-        result = source->configure(run_format);
+    if (!thread_running_) {
+        if (source_)
+            source_->stop();
+        source_ = std::move(source);
+        return {};
     }
-    source_ = std::move(source);
-    if (thread_running_)
-        offer_queued_buffers();
+    // The new source joins the running acquisition in the format it started with.
+    const auto run_format = source_->format();
+    source->set_format(run_format);
+    Error result = source->configure(run_format);
+    // The thread may be inside a frame of the current source: it stops that source itself, between frames.
+    replaced_sources_.push_back(std::exchange(source_, std::move(source)));
+    offer_queued_buffers();
+    {
+        std::lock_guard trigger{trigger_mutex_};
+        sources_replaced_ = true;
+    }
+    trigger_condition_.notify_all();
     return result;
 }
 
@@ -323,8 +332,13 @@ void DataStream::stop_acquisition_thread()
         acquisition_thread_.join();
     {
         std::lock_guard frame{frame_mutex_};
+        {
+            std::lock_guard lock{source_mutex_};
+            thread_running_ = false;
+        }
+        // Sources are replaced at once from now on: these are the last left to stop.
+        retire_replaced_sources();
         std::lock_guard lock{source_mutex_};
-        thread_running_ = false;
         if (source_)
             source_->stop();
     }
@@ -342,7 +356,7 @@ void DataStream::acquisition_loop()
 {
     // Its waits end at deadlines; the kernel's default slack would make every one later.
     platform::set_current_thread_timer_slack(std::chrono::microseconds{1});
-    stream_pacing_clock clock{trigger_mutex_, trigger_condition_, stop_requested_};
+    stream_pacing_clock clock{trigger_mutex_, trigger_condition_, stop_requested_, sources_replaced_};
     frame_pacer pacer{clock};
     int64_t slot_start = now_ns();
     while (!stop_requested_) {
@@ -365,14 +379,43 @@ void DataStream::acquisition_loop()
 void DataStream::wait_for_trigger()
 {
     std::unique_lock lock{trigger_mutex_};
-    trigger_condition_.wait(lock,
-                            [this] { return stop_requested_ || !trigger_mode_ || software_trigger_pending_; });
+    for (;;) {
+        trigger_condition_.wait(lock, [this] {
+            return stop_requested_ || !trigger_mode_ || software_trigger_pending_ || sources_replaced_;
+        });
+        if (stop_requested_ || !sources_replaced_)
+            return;
+        lock.unlock();
+        retire_replaced_sources_between_frames();
+        lock.lock();
+    }
+}
+
+generator_source_base* DataStream::retire_replaced_sources()
+{
+    std::vector<std::unique_ptr<generator_source_base>> replaced;
+    generator_source_base* current = nullptr;
+    {
+        std::lock_guard lock{source_mutex_};
+        replaced.swap(replaced_sources_);
+        sources_replaced_ = false;
+        current = source_.get();
+    }
+    for (const auto& source : replaced)
+        source->stop();
+    return current;
+}
+
+void DataStream::retire_replaced_sources_between_frames()
+{
+    const auto frame = frame_mutex_.lock_for_frame();
+    retire_replaced_sources();
 }
 
 void DataStream::produce_one_frame()
 {
     const auto frame = frame_mutex_.lock_for_frame();
-    auto buffer = source_->next_frame();
+    auto buffer = retire_replaced_sources()->next_frame();
     if (!buffer)
         return;
     finish_buffer(*state_, *buffer);
@@ -387,7 +430,8 @@ int64_t DataStream::pace(frame_pacer& pacer, int64_t slot_start)
     // cannot release a burst of frames whose slots already lie in the past.
     const int64_t period = frame_period_ns(state_->runtime().effective_frame_rate.load());
     const int64_t next = slot_start + period;
-    pacer.wait_until(next);
+    while (!pacer.wait_until(next) && !stop_requested_)
+        retire_replaced_sources_between_frames();
     return next;
 }
 
@@ -424,12 +468,14 @@ uint64_t DataStream::num_transform_queue_overrun()
 
 void DataStream::on_stop_acquisition(bool /*kill*/)
 {
-    std::lock_guard frame{frame_mutex_};
+    wait_for_filling_idle();
 }
 
 void DataStream::wait_for_filling_idle()
 {
+    // Replaced sources may still be filling.
     std::lock_guard frame{frame_mutex_};
+    retire_replaced_sources();
 }
 
 GenTL::Expected<std::shared_ptr<Buffer>> DataStream::make_buffer(void* memory, size_t size, void* private_ptr)

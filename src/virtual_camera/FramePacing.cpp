@@ -45,17 +45,21 @@ void wake_margin::observe(int64_t lateness_ns) noexcept
     margin_ns_ = std::clamp(margin_ns_ + step, floor_ns, ceiling_ns);
 }
 
-void frame_pacer::wait_until(int64_t deadline_ns)
+bool frame_pacer::wait_until(int64_t deadline_ns)
 {
     const int64_t wake = deadline_ns - margin_.ns();
     if (clock_.now_ns() < wake) {
         clock_.sleep_until(wake);
-        if (clock_.stop_requested())
-            return;
+        if (clock_.interrupted())
+            return false;
         margin_.observe(clock_.now_ns() - wake);
     }
-    while (!clock_.stop_requested() && clock_.now_ns() < deadline_ns)
+    while (clock_.now_ns() < deadline_ns) {
+        if (clock_.interrupted())
+            return false;
         platform::cpu_relax();
+    }
+    return true;
 }
 
 } // namespace VirtualCamera

@@ -34,14 +34,15 @@ private:
     int64_t margin_ns_ = ceiling_ns; // from the safe side
 };
 
-// What a pacer waits with: the acquisition thread's clock and sleep, or a test's.
+// What a pacer waits with: the acquisition thread's clock and sleep, or a test's. An interruption (a stop
+// request, or work for the thread between frames) ends the wait early.
 class pacing_clock {
 public:
     virtual ~pacing_clock() = default;
     virtual int64_t now_ns() = 0;
-    // Returns at `wake_ns` or later, or at once when a stop is requested.
+    // Returns at `wake_ns` or later, or at once when interrupted.
     virtual void sleep_until(int64_t wake_ns) = 0;
-    virtual bool stop_requested() = 0;
+    virtual bool interrupted() = 0;
 };
 
 // Waits to a frame's absolute deadline without spinning through the period: sleeps until the wake margin
@@ -51,8 +52,8 @@ class frame_pacer {
 public:
     explicit frame_pacer(pacing_clock& clock) noexcept : clock_(clock) {}
 
-    // Returns once `deadline_ns` has come, or at once after a stop request.
-    void wait_until(int64_t deadline_ns);
+    // True once `deadline_ns` has come; false at once when the clock is interrupted.
+    bool wait_until(int64_t deadline_ns);
     int64_t margin_ns() const noexcept { return margin_.ns(); }
 
 private:

@@ -14,14 +14,16 @@ constexpr int64_t us = 1'000;
 constexpr int64_t ms = 1'000'000;
 
 // A clock that moves only when looked at or slept on: a reading returns the time and then moves it on by a
-// spin step, and a sleep ends `lateness_ns` after its wake time, or at once when it requests the stop.
+// spin step, and a sleep ends `lateness_ns` after its wake time. An interruption comes in the sleep, or at a
+// reading, when asked for.
 class fake_clock final : public VirtualCamera::pacing_clock {
 public:
     int64_t time_ns = 0;
     int64_t spin_step_ns = 1 * us;
     int64_t lateness_ns = 0;
-    bool stop_in_sleep = false;
-    bool stop = false;
+    bool interrupt_in_sleep = false;
+    int64_t interrupt_at_ns = -1;
+    bool interruption = false;
     std::vector<int64_t> wakes; // the wake time of every sleep
     int64_t last_reading_ns = -1;
 
@@ -29,24 +31,26 @@ public:
     {
         last_reading_ns = time_ns;
         time_ns += spin_step_ns;
+        if (interrupt_at_ns >= 0 && last_reading_ns >= interrupt_at_ns)
+            interruption = true;
         return last_reading_ns;
     }
     void sleep_until(int64_t wake_ns) override
     {
         wakes.push_back(wake_ns);
-        if (stop_in_sleep)
-            stop = true;
+        if (interrupt_in_sleep)
+            interruption = true;
         else
             time_ns = std::max(time_ns, wake_ns + lateness_ns);
     }
-    bool stop_requested() override { return stop; }
+    bool interrupted() override { return interruption; }
 };
 
 TEST(FramePacer, SleepsToTheMarginBeforeTheDeadlineAndSpinsTheRest)
 {
     fake_clock clock;
     frame_pacer pacer{clock};
-    pacer.wait_until(10 * ms);
+    EXPECT_TRUE(pacer.wait_until(10 * ms));
     EXPECT_EQ(clock.wakes, std::vector<int64_t>{10 * ms - wake_margin::ceiling_ns});
     // It spun until a reading reached the deadline, and no further.
     EXPECT_GE(clock.last_reading_ns, 10 * ms);
@@ -62,7 +66,7 @@ TEST(FramePacer, EveryFrameWaitsForItsOwnAbsoluteDeadline)
     clock.lateness_ns = 50 * us;
     for (int64_t slot = 1; slot <= 20; ++slot) {
         const int64_t margin = pacer.margin_ns();
-        pacer.wait_until(slot * ms);
+        ASSERT_TRUE(pacer.wait_until(slot * ms));
         ASSERT_EQ(clock.wakes.back(), slot * ms - margin) << slot;
         ASSERT_GE(clock.last_reading_ns, slot * ms) << slot;
         ASSERT_LT(clock.last_reading_ns, slot * ms + clock.spin_step_ns) << slot;
@@ -81,20 +85,29 @@ TEST(FramePacer, ADeadlineWithinTheMarginIsSpunWithoutSleeping)
 {
     fake_clock clock;
     frame_pacer pacer{clock};
-    pacer.wait_until(wake_margin::ceiling_ns - 1);
+    EXPECT_TRUE(pacer.wait_until(wake_margin::ceiling_ns - 1));
     EXPECT_TRUE(clock.wakes.empty());
     EXPECT_GE(clock.last_reading_ns, wake_margin::ceiling_ns - 1);
 }
 
-TEST(FramePacer, AStopDuringTheSleepReturnsWithoutSpinningOrLearning)
+TEST(FramePacer, AnInterruptedSleepReturnsAtOnceWithoutLearning)
 {
     fake_clock clock;
-    clock.stop_in_sleep = true;
+    clock.interrupt_in_sleep = true;
     frame_pacer pacer{clock};
-    pacer.wait_until(1 * ms);
+    EXPECT_FALSE(pacer.wait_until(1 * ms));
     EXPECT_EQ(clock.wakes.size(), 1u);
     EXPECT_LT(clock.last_reading_ns, 1 * ms - wake_margin::ceiling_ns);
     EXPECT_EQ(pacer.margin_ns(), wake_margin::ceiling_ns);
+}
+
+TEST(FramePacer, AnInterruptedSpinReturnsAtOnce)
+{
+    fake_clock clock;
+    clock.interrupt_at_ns = 1 * ms - 50 * us;
+    frame_pacer pacer{clock};
+    EXPECT_FALSE(pacer.wait_until(1 * ms));
+    EXPECT_LT(clock.last_reading_ns, 1 * ms - 50 * us + 2 * clock.spin_step_ns);
 }
 
 // The margin after a run of wakes whose lateness repeats `pattern`.
