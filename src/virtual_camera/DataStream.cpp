@@ -4,6 +4,7 @@
 #include "virtual_camera/DevicePixelFormats.h"
 #include "virtual_camera/FrameDelivery.h"
 #include "virtual_camera/FramePacing.h"
+#include "virtual_camera/ImageFileSource.h"
 #include "virtual_camera/PatternGeneratorSource.h"
 #include "virtual_camera/PayloadSize.h"
 #include "virtual_camera/RegisteredDevice.h"
@@ -68,7 +69,7 @@ private:
 } // namespace
 
 DataStream::DataStream(GenTL::Producer::IDevice& device, std::string id, registered_device* state)
-    : DataStreamImpl(device, std::move(id)), state_(state)
+    : DataStreamImpl(device, std::move(id)), state_(state), last_image_file_(std::make_unique<last_decoded_file>())
 {
     const auto [trigger_mode, path] = state_->with_properties(
         [](const device_properties& p) { return std::pair{p.TriggerMode, p.GeneratorSourcePath}; });
@@ -183,7 +184,7 @@ Error DataStream::set_image_source_path(const std::string& path)
         reset_image_source();
         return {};
     }
-    auto opened = open_image_source(*this, path);
+    auto opened = open_image_source(*this, path, last_image_file_.get());
     if (!opened)
         return std::move(opened).error();
     return install_image_source(std::move(opened).value());
@@ -195,7 +196,7 @@ Error DataStream::assign_source_path(const std::string& path, bool params_locked
         state_->with_properties([](const device_properties& p) { return p.GeneratorSourceUpdateDimensions; });
     if (!take_size || path.empty())
         return set_image_source_path(path);
-    auto opened = open_image_source(*this, path);
+    auto opened = open_image_source(*this, path, last_image_file_.get());
     if (!opened)
         return std::move(opened).error();
     // Measured before the source is shared, and only when the size may change: a folder decodes a file for it.

@@ -20,6 +20,7 @@
 namespace VirtualCamera {
 
 class frame_pacer;
+class last_decoded_file;
 class registered_device;
 
 // The data stream of a virtual device: owns one frame source and runs the acquisition thread that asks it for a
@@ -118,6 +119,7 @@ private:
     std::atomic<int64_t> last_delivered_frame_id_{0};
     std::atomic<bool> thread_running_{false};
 
+    const std::unique_ptr<last_decoded_file> last_image_file_;
     std::mutex source_mutex_;
     std::unique_ptr<generator_source_base> source_;
     // Replaced while the acquisition thread ran, oldest first, not stopped yet; guarded by the source mutex.
