@@ -12,6 +12,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,6 +35,14 @@ uint64_t steady_now_ns()
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count());
+}
+
+// Processor time of the whole process (the producer's threads and the consumer's), in seconds.
+double process_cpu_seconds()
+{
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9;
 }
 
 using Settings = std::vector<std::pair<const char*, std::string>>;
@@ -157,13 +166,16 @@ void BM_BufferCycle_MaxRate(benchmark::State& state)
 BENCHMARK(BM_BufferCycle_MaxRate)->ArgName("transform")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The consumer keeps every buffer queued; the achieved rate is measured between the first and the last
-// frame timestamp of the run.
+// frame timestamp of the run, and the process's processor time over the run's wall time is the share of one
+// core that pacing the stream and consuming it cost (cpu_pct).
 void BM_Pacing(benchmark::State& state)
 {
     const auto requested = static_cast<double>(state.range(0));
     AcquisitionRun run(state, mono8_settings(requested, false), 16);
     if (!run.started())
         return;
+    const double cpu_start = process_cpu_seconds();
+    const auto start = std::chrono::steady_clock::now();
     uint64_t first = 0;
     uint64_t last = 0;
     for (auto _ : state) {
@@ -177,13 +189,16 @@ void BM_Pacing(benchmark::State& state)
         last = frame.timestamp_ns;
         run.requeue(frame.buffer);
     }
+    const double cpu_seconds = process_cpu_seconds() - cpu_start;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double achieved =
         last > first ? static_cast<double>(state.iterations() - 1) * 1e9 / static_cast<double>(last - first) : 0.0;
+    state.counters["cpu_pct"] = cpu_seconds / seconds * 100.0;
     state.counters["requested_fps"] = requested;
     state.counters["achieved_fps"] = achieved;
     state.counters["error_pct"] = achieved > 0.0 ? (achieved - requested) / requested * 100.0 : -100.0;
 }
-BENCHMARK(BM_Pacing)->ArgName("fps")->Arg(30)->Arg(120)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pacing)->ArgName("fps")->Arg(30)->Arg(120)->Arg(500)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A folder of distinct 1920 x 1080 PNG images, written once per process and removed at its end.
 class ImageFolder {

@@ -70,7 +70,22 @@ rows("stream", [("fps", counter("fps", 0)), ("memcpy fps", counter("memcpy_fps",
                 ("wake p50 us", counter("wake_p50_us", 1)), ("wake p99 us", counter("wake_p99_us", 1)),
                 ("allocs/cycle", counter("allocs_per_cycle", 3)),
                 ("requested fps", counter("requested_fps", 0)), ("achieved fps", counter("achieved_fps", 1)),
-                ("error %", counter("error_pct", 2))])
+                ("error %", counter("error_pct", 2)), ("cpu % of a core", counter("cpu_pct", 1))])
+
+# Pacing against its goals: the rate's error, and the process's processor time over wall time while it paces.
+error_goal_pct = lambda fps: 1 if fps <= 1000 else 5
+cpu_goal_pct = {120: 35, 500: 50}
+pacing = [b for b in load("stream") if b["name"].startswith("BM_Pacing/") and "cpu_pct" in b]
+if pacing:
+    print("\npacing goals (640x480 Mono8)")
+    print("| requested fps | error % (goal) | cpu % of a core (goal) | |")
+    print("|---|---|---|---|")
+    for b in pacing:
+        fps = round(b["requested_fps"])
+        cpu_goal = cpu_goal_pct.get(fps)
+        met = abs(b["error_pct"]) <= error_goal_pct(fps) and (cpu_goal is None or b["cpu_pct"] <= cpu_goal)
+        print(f"| {fps} | {b['error_pct']:.2f} ({error_goal_pct(fps)}) | {b['cpu_pct']:.1f} "
+              f"({cpu_goal if cpu_goal is not None else '-'}) | {'met' if met else 'missed'} |")
 rows("frame_path", [("time/frame", time), ("GB/s", lambda b: f"{b['bytes_per_second'] / 1e9:.2f}"),
                     ("x memcpy", counter("x_memcpy", 2))])
 rows("document_build", [("build time", time), ("document bytes", counter("document_bytes", 0))])

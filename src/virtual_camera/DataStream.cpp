@@ -4,6 +4,7 @@
 #include "virtual_camera/DevicePixelFormats.h"
 #include "virtual_camera/FrameDelivery.h"
 #include "virtual_camera/FramePacing.h"
+#include "virtual_camera/ImageFileSource.h"
 #include "virtual_camera/PatternGeneratorSource.h"
 #include "virtual_camera/PayloadSize.h"
 #include "virtual_camera/RegisteredDevice.h"
@@ -12,8 +13,12 @@
 
 #include "gentl_producer/Logging.h"
 
+#include <platform/thread.h>
+
 #include <chrono>
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace VirtualCamera {
 namespace {
@@ -35,10 +40,36 @@ void log_error(std::string_view what, const std::exception& e)
         logger->error("{}: {}", what, e.what());
 }
 
+// The acquisition thread's clock for pacing: its sleeps wait on the trigger condition, which a stop request and
+// a replaced source end at once.
+class stream_pacing_clock final : public pacing_clock {
+public:
+    stream_pacing_clock(std::mutex& mutex, std::condition_variable& condition, const std::atomic<bool>& stop,
+                        const std::atomic<bool>& sources_replaced) noexcept
+        : mutex_(mutex), condition_(condition), stop_(stop), sources_replaced_(sources_replaced)
+    {
+    }
+
+    int64_t now_ns() override { return static_cast<int64_t>(timestamp_now_ns()); }
+    void sleep_until(int64_t wake_ns) override
+    {
+        const auto wake = std::chrono::steady_clock::time_point{std::chrono::nanoseconds{wake_ns}};
+        std::unique_lock lock{mutex_};
+        condition_.wait_until(lock, wake, [this] { return interrupted(); });
+    }
+    bool interrupted() override { return stop_ || sources_replaced_; }
+
+private:
+    std::mutex& mutex_;
+    std::condition_variable& condition_;
+    const std::atomic<bool>& stop_;
+    const std::atomic<bool>& sources_replaced_;
+};
+
 } // namespace
 
 DataStream::DataStream(GenTL::Producer::IDevice& device, std::string id, registered_device* state)
-    : DataStreamImpl(device, std::move(id)), state_(state)
+    : DataStreamImpl(device, std::move(id)), state_(state), last_image_file_(std::make_unique<last_decoded_file>())
 {
     const auto [trigger_mode, path] = state_->with_properties(
         [](const device_properties& p) { return std::pair{p.TriggerMode, p.GeneratorSourcePath}; });
@@ -153,7 +184,7 @@ Error DataStream::set_image_source_path(const std::string& path)
         reset_image_source();
         return {};
     }
-    auto opened = open_image_source(*this, path);
+    auto opened = open_image_source(*this, path, last_image_file_.get());
     if (!opened)
         return std::move(opened).error();
     return install_image_source(std::move(opened).value());
@@ -165,7 +196,7 @@ Error DataStream::assign_source_path(const std::string& path, bool params_locked
         state_->with_properties([](const device_properties& p) { return p.GeneratorSourceUpdateDimensions; });
     if (!take_size || path.empty())
         return set_image_source_path(path);
-    auto opened = open_image_source(*this, path);
+    auto opened = open_image_source(*this, path, last_image_file_.get());
     if (!opened)
         return std::move(opened).error();
     // Measured before the source is shared, and only when the size may change: a folder decodes a file for it.
@@ -220,20 +251,25 @@ Error DataStream::reopen_image_source()
 
 Error DataStream::install_source(std::unique_ptr<generator_source_base> source)
 {
-    std::lock_guard frame{frame_mutex_};
     std::lock_guard lock{source_mutex_};
-    // The new source joins the running acquisition in the format it started with.
-    const auto run_format = source_ ? source_->format() : current_image_format();
-    if (source_)
-        source_->stop();
-    Error result;
-    if (thread_running_) {
-        source->set_format(run_format);
-        result = source->configure(run_format);
+    if (!thread_running_) {
+        if (source_)
+            source_->stop();
+        source_ = std::move(source);
+        return {};
     }
-    source_ = std::move(source);
-    if (thread_running_)
-        offer_queued_buffers();
+    // The new source joins the running acquisition in the format it started with.
+    const auto run_format = source_->format();
+    source->set_format(run_format);
+    Error result = source->configure(run_format);
+    // The thread may be inside a frame of the current source: it stops that source itself, between frames.
+    replaced_sources_.push_back(std::exchange(source_, std::move(source)));
+    offer_queued_buffers();
+    {
+        std::lock_guard trigger{trigger_mutex_};
+        sources_replaced_ = true;
+    }
+    trigger_condition_.notify_all();
     return result;
 }
 
@@ -297,8 +333,13 @@ void DataStream::stop_acquisition_thread()
         acquisition_thread_.join();
     {
         std::lock_guard frame{frame_mutex_};
+        {
+            std::lock_guard lock{source_mutex_};
+            thread_running_ = false;
+        }
+        // Sources are replaced at once from now on: these are the last left to stop.
+        retire_replaced_sources();
         std::lock_guard lock{source_mutex_};
-        thread_running_ = false;
         if (source_)
             source_->stop();
     }
@@ -314,6 +355,10 @@ bool DataStream::is_acquisition_thread_running() const
 
 void DataStream::acquisition_loop()
 {
+    // Its waits end at deadlines; the kernel's default slack would make every one later.
+    platform::set_current_thread_timer_slack(std::chrono::microseconds{1});
+    stream_pacing_clock clock{trigger_mutex_, trigger_condition_, stop_requested_, sources_replaced_};
+    frame_pacer pacer{clock};
     int64_t slot_start = now_ns();
     while (!stop_requested_) {
         if (trigger_mode_)
@@ -325,7 +370,7 @@ void DataStream::acquisition_loop()
         } catch (const std::exception& e) {
             log_error("Frame not produced", e);
         }
-        slot_start = trigger_mode_ ? now_ns() : pace(slot_start);
+        slot_start = trigger_mode_ ? now_ns() : pace(pacer, slot_start);
         // A trigger that came while this frame was produced or paced is dropped; one that came before the
         // first frame is not, since the start already cleared the older ones.
         software_trigger_pending_ = false;
@@ -335,14 +380,43 @@ void DataStream::acquisition_loop()
 void DataStream::wait_for_trigger()
 {
     std::unique_lock lock{trigger_mutex_};
-    trigger_condition_.wait(lock,
-                            [this] { return stop_requested_ || !trigger_mode_ || software_trigger_pending_; });
+    for (;;) {
+        trigger_condition_.wait(lock, [this] {
+            return stop_requested_ || !trigger_mode_ || software_trigger_pending_ || sources_replaced_;
+        });
+        if (stop_requested_ || !sources_replaced_)
+            return;
+        lock.unlock();
+        retire_replaced_sources_between_frames();
+        lock.lock();
+    }
+}
+
+generator_source_base* DataStream::retire_replaced_sources()
+{
+    std::vector<std::unique_ptr<generator_source_base>> replaced;
+    generator_source_base* current = nullptr;
+    {
+        std::lock_guard lock{source_mutex_};
+        replaced.swap(replaced_sources_);
+        sources_replaced_ = false;
+        current = source_.get();
+    }
+    for (const auto& source : replaced)
+        source->stop();
+    return current;
+}
+
+void DataStream::retire_replaced_sources_between_frames()
+{
+    const auto frame = frame_mutex_.lock_for_frame();
+    retire_replaced_sources();
 }
 
 void DataStream::produce_one_frame()
 {
     const auto frame = frame_mutex_.lock_for_frame();
-    auto buffer = source_->next_frame();
+    auto buffer = retire_replaced_sources()->next_frame();
     if (!buffer)
         return;
     finish_buffer(*state_, *buffer);
@@ -351,21 +425,14 @@ void DataStream::produce_one_frame()
     last_delivered_frame_id_ = static_cast<int64_t>(frame_id);
 }
 
-int64_t DataStream::pace(int64_t slot_start)
+int64_t DataStream::pace(frame_pacer& pacer, int64_t slot_start)
 {
     // Read once: a rate change during the wait moves the next deadline, not this one, so a higher rate
     // cannot release a burst of frames whose slots already lie in the past.
     const int64_t period = frame_period_ns(state_->runtime().effective_frame_rate.load());
     const int64_t next = slot_start + period;
-    if (period >= sleep_threshold_ns) {
-        const auto deadline = std::chrono::steady_clock::time_point{std::chrono::nanoseconds{next}};
-        std::unique_lock lock{trigger_mutex_};
-        trigger_condition_.wait_until(lock, deadline, [this] { return stop_requested_.load(); });
-    } else {
-        // Short periods keep their rate only by spinning on the clock.
-        while (!stop_requested_ && now_ns() < next) {
-        }
-    }
+    while (!pacer.wait_until(next) && !stop_requested_)
+        retire_replaced_sources_between_frames();
     return next;
 }
 
@@ -402,12 +469,14 @@ uint64_t DataStream::num_transform_queue_overrun()
 
 void DataStream::on_stop_acquisition(bool /*kill*/)
 {
-    std::lock_guard frame{frame_mutex_};
+    wait_for_filling_idle();
 }
 
 void DataStream::wait_for_filling_idle()
 {
+    // Replaced sources may still be filling.
     std::lock_guard frame{frame_mutex_};
+    retire_replaced_sources();
 }
 
 GenTL::Expected<std::shared_ptr<Buffer>> DataStream::make_buffer(void* memory, size_t size, void* private_ptr)

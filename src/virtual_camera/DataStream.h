@@ -15,17 +15,23 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace VirtualCamera {
 
+class frame_pacer;
+class last_decoded_file;
 class registered_device;
 
 // The data stream of a virtual device: owns one frame source and runs the acquisition thread that asks it for a
 // frame once per period or per software trigger, appends the chunk trailer and delivers the buffer.
 //
+// A source replaced while the thread runs is stopped by the thread, between frames, and the change returns at
+// once: it never waits for a frame in progress nor for the old source's worker to finish its frame.
+//
 // Locks, outermost first: the control mutex (start and stop), the frame mutex (one frame in progress, and
-// replacing the source), the source mutex (the source pointer for buffer offers), the stream's own locks, the
-// device's transform mutex. The trigger mutex is a leaf.
+// stopping replaced sources), the source mutex (the source pointer and the replaced sources), the stream's own
+// locks, the device's transform mutex. The trigger mutex is a leaf.
 class DataStream : public GenTL::Producer::DataStreamImpl, public generator_sink_base {
 public:
     DataStream(GenTL::Producer::IDevice& device, std::string id, registered_device* state);
@@ -77,13 +83,20 @@ protected:
 
 private:
     void acquisition_loop();
-    // Returns once a software trigger is pending, stop is requested or trigger mode is off.
+    // Returns once a software trigger is pending, stop is requested or trigger mode is off; stops replaced
+    // sources meanwhile.
     void wait_for_trigger();
-    // Waits until slot_start + period (the period as it is now) or a stop request; the returned time starts
-    // the next frame.
-    int64_t pace(int64_t slot_start);
+    // Waits until slot_start + period (the period as it is now) or a stop request, stopping replaced sources
+    // meanwhile; the returned time starts the next frame.
+    int64_t pace(frame_pacer& pacer, int64_t slot_start);
     void produce_one_frame();
-    // Stops the current source and puts `source` in its place, configured for the running format.
+    // Stops the replaced sources, oldest first, and returns the current one, so that their last frames go out
+    // before its first. Callers hold the frame mutex, which keeps the returned source from being stopped.
+    generator_source_base* retire_replaced_sources();
+    // The same for the acquisition thread between frames.
+    void retire_replaced_sources_between_frames();
+    // Puts `source` in place of the current one, configured for the running format. The current source is
+    // stopped here, or by the acquisition thread when it runs.
     GenTL::Error install_source(std::unique_ptr<generator_source_base> source);
     // Installs an opened image source and stores its path.
     GenTL::Error install_image_source(image_source_selection opened);
@@ -106,8 +119,12 @@ private:
     std::atomic<int64_t> last_delivered_frame_id_{0};
     std::atomic<bool> thread_running_{false};
 
+    const std::unique_ptr<last_decoded_file> last_image_file_;
     std::mutex source_mutex_;
     std::unique_ptr<generator_source_base> source_;
+    // Replaced while the acquisition thread ran, oldest first, not stopped yet; guarded by the source mutex.
+    std::vector<std::unique_ptr<generator_source_base>> replaced_sources_;
+    std::atomic<bool> sources_replaced_{false}; // replaced_sources_ is not empty
 };
 
 } // namespace VirtualCamera

@@ -1,6 +1,7 @@
 #include "virtual_camera/DecodedImageCache.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace VirtualCamera {
 namespace {
@@ -11,6 +12,15 @@ std::size_t pixel_bytes(const cv::Mat& image) noexcept
 }
 
 } // namespace
+
+file_stamp stamp_of(const std::filesystem::directory_entry& entry) noexcept
+{
+    std::error_code ec;
+    file_stamp stamp;
+    stamp.written = entry.last_write_time(ec);
+    stamp.size = entry.file_size(ec);
+    return stamp;
+}
 
 std::optional<cv::Mat> decoded_image_cache::find(const std::filesystem::path& file, const file_stamp& stamp) const
 {

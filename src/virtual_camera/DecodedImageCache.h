@@ -17,6 +17,9 @@ struct file_stamp {
     bool operator==(const file_stamp&) const = default;
 };
 
+// The modification time and size of the file an entry names, as the entry read them.
+file_stamp stamp_of(const std::filesystem::directory_entry& entry) noexcept;
+
 // The decoded images of a folder's files, so that a file is decoded again only once it changed. Images are kept
 // while their pixels fit the byte budget; a file beyond it is decoded whenever its turn comes. A file that did
 // not decode is remembered too (it costs no pixels) and tried again once it changed.

@@ -31,15 +31,6 @@ struct listed_image {
     file_stamp stamp;
 };
 
-file_stamp stamp_of(const fs::directory_entry& entry) noexcept
-{
-    std::error_code ec;
-    file_stamp stamp;
-    stamp.written = entry.last_write_time(ec);
-    stamp.size = entry.file_size(ec);
-    return stamp;
-}
-
 // The accepted image files of a directory in the order it lists them; none when it cannot be read. The listing
 // is read in one go: no directory stays open while the worker waits for buffers or decodes, and a directory
 // that vanishes ends the listing quietly instead of throwing.

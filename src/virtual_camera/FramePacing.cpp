@@ -2,6 +2,9 @@
 
 #include "virtual_camera/features/ImageFormatCheck.h"
 
+#include <platform/thread.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace VirtualCamera {
@@ -34,6 +37,29 @@ float effective_frame_rate(const device_properties& p) noexcept
         }
     }
     return rate;
+}
+
+void wake_margin::observe(int64_t lateness_ns) noexcept
+{
+    const int64_t step = lateness_ns > margin_ns_ ? raise_step_ns : -lower_step_ns;
+    margin_ns_ = std::clamp(margin_ns_ + step, floor_ns, ceiling_ns);
+}
+
+bool frame_pacer::wait_until(int64_t deadline_ns)
+{
+    const int64_t wake = deadline_ns - margin_.ns();
+    if (clock_.now_ns() < wake) {
+        clock_.sleep_until(wake);
+        if (clock_.interrupted())
+            return false;
+        margin_.observe(clock_.now_ns() - wake);
+    }
+    while (clock_.now_ns() < deadline_ns) {
+        if (clock_.interrupted())
+            return false;
+        platform::cpu_relax();
+    }
+    return true;
 }
 
 } // namespace VirtualCamera

@@ -65,10 +65,27 @@ std::optional<std::pair<int32_t, int32_t>> image_file_generator_source::native_i
     return std::pair{image_.cols, image_.rows};
 }
 
-GenTL::Expected<std::unique_ptr<generator_source_base>> create_image_file_generator(generator_sink_base& sink,
-                                                                                    const std::filesystem::path& path)
+cv::Mat last_decoded_file::decode(const std::filesystem::path& path)
 {
-    auto image = decode_colour_image(path);
+    std::error_code ec;
+    const file_stamp stamp = stamp_of(std::filesystem::directory_entry{path, ec});
+    {
+        std::lock_guard lock{mutex_};
+        if (auto kept = kept_.find(path, stamp))
+            return *std::move(kept);
+    }
+    cv::Mat image = decode_colour_image(path);
+    std::lock_guard lock{mutex_};
+    kept_.keep_only({path});
+    kept_.store(path, stamp, image);
+    return image;
+}
+
+GenTL::Expected<std::unique_ptr<generator_source_base>> create_image_file_generator(generator_sink_base& sink,
+                                                                                    const std::filesystem::path& path,
+                                                                                    last_decoded_file* last_file)
+{
+    auto image = last_file ? last_file->decode(path) : decode_colour_image(path);
     if (image.empty())
         return GenTL::Error(GenTL::GC_ERR_NO_DATA, "File not found or OpenCV cannot open it");
     return std::unique_ptr<generator_source_base>{std::make_unique<image_file_generator_source>(sink, std::move(image))};

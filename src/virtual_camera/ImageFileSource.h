@@ -1,4 +1,5 @@
 #pragma once
+#include "virtual_camera/DecodedImageCache.h"
 #include "virtual_camera/PullGeneratorSource.h"
 
 #include "gentl_producer/Error.h"
@@ -7,9 +8,11 @@
 
 #include <opencv2/core/mat.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 namespace VirtualCamera {
 
@@ -36,6 +39,22 @@ private:
 // decoded. It is opened without waiting, so a FIFO or device never blocks the caller.
 cv::Mat decode_colour_image(const std::filesystem::path& path) noexcept;
 
+// The image file a stream chose last, decoded, so that choosing it again decodes nothing until the file changes
+// (its modification time or size): the source path's write then does no decoding, which under load took longer
+// than a write may. Shared by the threads that write the path.
+class last_decoded_file {
+public:
+    // Larger images are decoded every time.
+    static constexpr std::size_t kept_bytes_budget = std::size_t{64} << 20;
+
+    // decode_colour_image's result, kept from the last call when that was for this version of the same file.
+    cv::Mat decode(const std::filesystem::path& path);
+
+private:
+    std::mutex mutex_;
+    decoded_image_cache kept_{kept_bytes_budget};
+};
+
 // A view of a decoded image whose rows are packed at the FourCC's line bytes.
 img::img_descriptor wrap_cv_image(cv::Mat& image, uint32_t fourcc) noexcept;
 
@@ -44,8 +63,8 @@ img::img_descriptor wrap_cv_image(cv::Mat& image, uint32_t fourcc) noexcept;
 void deliver_decoded_image(registered_device& device, GenTL::Producer::Buffer& buffer, cv::Mat& image,
                            uint64_t frame_id);
 
-// -1008 when the file does not decode.
-GenTL::Expected<std::unique_ptr<generator_source_base>> create_image_file_generator(generator_sink_base& sink,
-                                                                                    const std::filesystem::path& path);
+// -1008 when the file does not decode. With `last_file`, a file chosen again is decoded only once it changed.
+GenTL::Expected<std::unique_ptr<generator_source_base>> create_image_file_generator(
+    generator_sink_base& sink, const std::filesystem::path& path, last_decoded_file* last_file = nullptr);
 
 } // namespace VirtualCamera

@@ -20,7 +20,8 @@ public:
 
 } // namespace
 
-GenTL::Expected<image_source_selection> open_image_source(generator_sink_base& sink, const std::string& path)
+GenTL::Expected<image_source_selection> open_image_source(generator_sink_base& sink, const std::string& path,
+                                                          last_decoded_file* last_file)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -29,7 +30,7 @@ GenTL::Expected<image_source_selection> open_image_source(generator_sink_base& s
     auto made = [&]() -> GenTL::Expected<std::unique_ptr<generator_source_base>> {
         switch (kind) {
         case fs::file_type::directory: return create_directory_generator(sink, canonical);
-        case fs::file_type::regular: return create_image_file_generator(sink, canonical);
+        case fs::file_type::regular: return create_image_file_generator(sink, canonical, last_file);
         default: return GenTL::Error(GenTL::GC_ERR_INVALID_PARAMETER, "Path is not a file or directory '{}'.", path);
         }
     }();

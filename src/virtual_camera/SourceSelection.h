@@ -12,6 +12,7 @@
 namespace VirtualCamera {
 
 class generator_sink_base;
+class last_decoded_file;
 
 struct image_source_selection {
     std::unique_ptr<generator_source_base> source;
@@ -19,9 +20,10 @@ struct image_source_selection {
 };
 
 // The source that a non-empty GeneratorSourcePath names: a directory source for a directory, an image-file
-// source for a regular file, each under the canonical path. -1009 for a path that is neither; the factories'
-// errors (-1008 for a file that is not an image) pass through.
-GenTL::Expected<image_source_selection> open_image_source(generator_sink_base& sink, const std::string& path);
+// source for a regular file (decoded through `last_file` when given), each under the canonical path. -1009 for a
+// path that is neither; the factories' errors (-1008 for a file that is not an image) pass through.
+GenTL::Expected<image_source_selection> open_image_source(generator_sink_base& sink, const std::string& path,
+                                                          last_decoded_file* last_file = nullptr);
 
 // The size of the images a path names, as its source measures it (a folder: its first image that decodes),
 // without a stream; nothing for a path that opens no source or holds no image.

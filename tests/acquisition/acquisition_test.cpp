@@ -7,7 +7,9 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <thread>
+#include <vector>
 
 using namespace GenTL;
 using namespace std::chrono_literals;
@@ -230,6 +232,35 @@ TEST_F(Acquisition, AReplacedSourceJoinsTheRunningAcquisition)
         DSQueueBuffer(ds, buffer);
     }
     EXPECT_EQ(id, 0u);
+}
+
+// The frame in progress is held up in its transform (the test holds the transform's lock): a source change
+// returns all the same, and that frame still goes out before the new source's first.
+TEST_F(Acquisition, ASourceChangeDoesNotWaitForTheFrameInProgress)
+{
+    configure(64, 48, mono8, 1000.0f, true);
+    std::vector<BUFFER_HANDLE> buffers(4);
+    for (auto& buffer : buffers)
+        ASSERT_EQ(DSAllocAndAnnounceBuffer(ds, 64 * 48, nullptr, &buffer), GC_ERR_SUCCESS);
+    ASSERT_TRUE(stream->start_acquisition_thread().ok());
+    std::unique_lock transform{stream->device_state()->runtime().transform_mutex};
+    for (const auto buffer : buffers)
+        ASSERT_EQ(DSQueueBuffer(ds, buffer), GC_ERR_SUCCESS);
+    while (stream_info(STREAM_INFO_NUM_QUEUED) == buffers.size()) // a frame has taken its buffer
+        std::this_thread::yield();
+    auto change = std::async(std::launch::async, [this] { stream->reset_image_source(); });
+    const bool returned = change.wait_for(10s) == std::future_status::ready; // only a guard against a hang
+    transform.unlock();
+    change.get();
+    EXPECT_TRUE(returned) << "the change waited for the frame in progress";
+    std::vector<uint64_t> ids;
+    for (int i = 0; i < 3; ++i) {
+        const auto buffer = next_buffer(2000);
+        ASSERT_NE(buffer, nullptr);
+        ids.push_back(buffer_info<uint64_t>(buffer, BUFFER_INFO_FRAMEID));
+        DSQueueBuffer(ds, buffer);
+    }
+    EXPECT_EQ(ids, (std::vector<uint64_t>{0, 0, 1}));
 }
 
 TEST_F(Acquisition, ResetStopsTheThreadRefusesWritesAndReportsTheDeviceLost)

@@ -140,6 +140,28 @@ TEST_F(ImageFileSource, AFifoOrADeviceIsRefusedWithoutWaiting)
 
 } // namespace
 
+// A file chosen again comes from memory (the same pixels, not a copy) until it changes; only the last file is
+// kept.
+TEST(LastDecodedFile, DecodesAFileAgainOnlyOnceItChangedOrAnotherCameBetween)
+{
+    temp_dir dir;
+    const auto still = dir / "still.png";
+    write_image(still, solid_image(8, 4, {1, 2, 3}));
+    write_image(dir / "other.png", solid_image(8, 4, {4, 5, 6}));
+    last_decoded_file last;
+    const cv::Mat first = last.decode(still);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(last.decode(still).data, first.data);
+
+    write_image(still, solid_image(8, 4, {9, 9, 9}));
+    std::filesystem::last_write_time(still, std::filesystem::last_write_time(still) + std::chrono::seconds(1));
+    const cv::Mat changed = last.decode(still);
+    EXPECT_EQ(changed.at<cv::Vec3b>(0, 0), cv::Vec3b(9, 9, 9));
+
+    EXPECT_EQ(last.decode(dir / "other.png").at<cv::Vec3b>(0, 0), cv::Vec3b(4, 5, 6));
+    EXPECT_NE(last.decode(still).data, changed.data);
+}
+
 TEST(WrapCvImage, ViewsTheDecodedPixelsInPlaceWithPackedRows)
 {
     cv::Mat image(3, 5, CV_8UC3);

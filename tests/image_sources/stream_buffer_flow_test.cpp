@@ -88,4 +88,37 @@ INSTANTIATE_TEST_SUITE_P(Sources, CountedAcquisition,
                          testing::Values(source_case{"Pattern", false}, source_case{"Directory", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct waiting_case {
+    const char* name;
+    bool trigger_mode;
+    float rate;
+};
+
+class ReplacedWhileWaiting : public DirectoryStream, public testing::WithParamInterface<waiting_case> {};
+
+// The acquisition thread waits for its next trigger, or for its next frame an hour away, while a directory holds
+// the buffers it was given: replaced, the directory gives them all back at once, not at the thread's next frame.
+TEST_P(ReplacedWhileWaiting, TheDirectoryGivesItsBuffersBackAtOnce)
+{
+    stream->reset_image_source(); // the pattern's first frame shows that the thread has begun to wait
+    stream->set_trigger_mode(GetParam().trigger_mode);
+    ASSERT_TRUE(stream->set_frame_rate(GetParam().rate).ok());
+    announce(4);
+    ASSERT_EQ(DSFlushQueue(ds, ACQ_QUEUE_ALL_TO_INPUT), GC_ERR_SUCCESS);
+    ASSERT_TRUE(stream->start_acquisition_thread().ok());
+    if (GetParam().trigger_mode)
+        stream->software_trigger();
+    ASSERT_NE(next_buffer(5000), nullptr);
+    ASSERT_TRUE(stream->set_image_source_path(dir.path().string()).ok()); // takes the three still queued
+    stream->reset_image_source();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(next_buffer(5000), nullptr) << "buffer " << i;
+    stream->stop_acquisition_thread();
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, ReplacedWhileWaiting,
+                         testing::Values(waiting_case{"ForATrigger", true, 200.0f},
+                                         waiting_case{"ForAFrameInAnHour", false, 1.0f / 3600.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -2,9 +2,11 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -22,6 +24,12 @@ void set_current_thread_priority(thread_priority priority) noexcept
 {
     static constexpr int nice_of[] = {0, -1, -2};
     setpriority(PRIO_PROCESS, 0, nice_of[static_cast<int>(priority)]);
+}
+
+void set_current_thread_timer_slack(std::chrono::nanoseconds slack) noexcept
+{
+    // 0 would restore the default slack.
+    prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(std::max<std::chrono::nanoseconds::rep>(slack.count(), 1)));
 }
 
 unsigned processor_count() noexcept

@@ -2,6 +2,8 @@
 
 #include "gentl_producer/InfoWriters.h"
 
+#include <platform/thread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -17,15 +19,6 @@ using Clock = EventImplBase2::Clock;
 // Long enough to cover a frame at several hundred thousand frames a second, short enough that a consumer waiting
 // on a slow camera spends a negligible share of a core on it.
 constexpr auto spin_limit = std::chrono::microseconds(50);
-
-void cpu_relax() noexcept
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
 
 // No deadline means no limit: GENTL_INFINITE, and any time-out whose deadline would not fit
 // a signed 64-bit count of nanoseconds.
@@ -95,7 +88,7 @@ void EventImplBase2::spin_for_notification(uint64_t seen, Clock::time_point dead
         return;
     const auto until = std::min(deadline, Clock::now() + spin_limit);
     while (notifications_.load(std::memory_order_acquire) == seen) {
-        cpu_relax();
+        platform::cpu_relax();
         if (Clock::now() >= until)
             return;
     }

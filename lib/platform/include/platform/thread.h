@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <string_view>
 #include <thread>
 
@@ -15,5 +16,19 @@ void set_current_thread_priority(thread_priority priority) noexcept;
 
 // Number of logical processors, at least 1.
 unsigned processor_count() noexcept;
+
+// Best effort: how much later than asked the kernel may end the calling thread's timed waits (Linux's timer
+// slack, 50 us unless set), for a thread that sleeps to deadlines.
+void set_current_thread_timer_slack(std::chrono::nanoseconds slack) noexcept;
+
+// One step of a spin-wait loop: tells the processor, which then spends less on it.
+inline void cpu_relax() noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 
 } // namespace platform
