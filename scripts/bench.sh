@@ -72,20 +72,37 @@ rows("stream", [("fps", counter("fps", 0)), ("memcpy fps", counter("memcpy_fps",
                 ("requested fps", counter("requested_fps", 0)), ("achieved fps", counter("achieved_fps", 1)),
                 ("error %", counter("error_pct", 2)), ("cpu % of a core", counter("cpu_pct", 1))])
 
-# Pacing against its goals: the rate's error, and the process's processor time over wall time while it paces.
+# A table of one stream benchmark against its goals: `row` gives a benchmark's cells and whether it met them.
+def goal_table(title, prefix, counter_name, header, row):
+    benches = [b for b in load("stream") if b["name"].startswith(prefix) and counter_name in b]
+    if not benches:
+        return
+    print(f"\n{title}")
+    print("| " + " | ".join(header) + " | |")
+    print("|---" * (len(header) + 1) + "|")
+    for b in benches:
+        cells, met = row(b)
+        print("| " + " | ".join(cells) + f" | {'met' if met else 'missed'} |")
+
+# Pacing: the rate's error, and the process's processor time over wall time while it paces.
 error_goal_pct = lambda fps: 1 if fps <= 1000 else 5
 cpu_goal_pct = {120: 35, 500: 50}
-pacing = [b for b in load("stream") if b["name"].startswith("BM_Pacing/") and "cpu_pct" in b]
-if pacing:
-    print("\npacing goals (640x480 Mono8)")
-    print("| requested fps | error % (goal) | cpu % of a core (goal) | |")
-    print("|---|---|---|---|")
-    for b in pacing:
-        fps = round(b["requested_fps"])
-        cpu_goal = cpu_goal_pct.get(fps)
-        met = abs(b["error_pct"]) <= error_goal_pct(fps) and (cpu_goal is None or b["cpu_pct"] <= cpu_goal)
-        print(f"| {fps} | {b['error_pct']:.2f} ({error_goal_pct(fps)}) | {b['cpu_pct']:.1f} "
-              f"({cpu_goal if cpu_goal is not None else '-'}) | {'met' if met else 'missed'} |")
+def pacing_row(b):
+    fps = round(b["requested_fps"])
+    cpu_goal = cpu_goal_pct.get(fps)
+    met = abs(b["error_pct"]) <= error_goal_pct(fps) and (cpu_goal is None or b["cpu_pct"] <= cpu_goal)
+    return [str(fps), f"{b['error_pct']:.2f} ({error_goal_pct(fps)})",
+            f"{b['cpu_pct']:.1f} ({cpu_goal if cpu_goal is not None else '-'})"], met
+goal_table("pacing goals (640x480 Mono8)", "BM_Pacing/", "cpu_pct",
+           ["requested fps", "error % (goal)", "cpu % of a core (goal)"], pacing_row)
+
+# Port writes that must do no frame-sized work: the slowest of the timed writes.
+port_write_goal_ms = 500
+def port_write_row(b):
+    write = "empty GeneratorSourcePath while acquiring" if "source_reset:1" in b["name"] else "AcquisitionStart"
+    return [write, f"{b['real_time']:.2f}", f"{b['slowest_ms']:.2f}"], b["slowest_ms"] <= port_write_goal_ms
+goal_table(f"port writes after a raw 16384x16384 (goal: each within {port_write_goal_ms} ms)",
+           "BM_LargeFramePortWrite/", "slowest_ms", ["write", "mean ms", "slowest ms"], port_write_row)
 rows("frame_path", [("time/frame", time), ("GB/s", lambda b: f"{b['bytes_per_second'] / 1e9:.2f}"),
                     ("x memcpy", counter("x_memcpy", 2))])
 rows("document_build", [("build time", time), ("document bytes", counter("document_bytes", 0))])
