@@ -20,6 +20,7 @@ ProducerModule::ProducerModule(const std::string& path)
     if (name == nullptr)                                                       \
         missing_.push_back(#name);
     QRV_GENTL_STANDARD_EXPORTS(QRV_RESOLVE_EXPORT)
+    missing_standard_count_ = missing_.size();
     QRV_GENTL_PRODUCER_EXPORTS(QRV_RESOLVE_EXPORT)
 #undef QRV_RESOLVE_EXPORT
 }

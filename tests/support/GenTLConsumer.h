@@ -2,7 +2,9 @@
 #include <GenTL/GenTL.h>
 #include <GenTL/GenTL_producer_ext.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,8 @@
 namespace GenTL::Testing {
 
 // The built producer module, loaded with dlopen and resolved name by name with dlsym, as a
-// GenTL consumer does. Exports the module lacks stay null and are listed by `missing()`.
+// GenTL consumer does. Exports the module lacks stay null and are listed by `missing()`, the standard ones
+// by `missing_standard()` too.
 class ProducerModule {
 public:
     ProducerModule();
@@ -39,6 +42,13 @@ public:
     ProducerModule& operator=(const ProducerModule&) = delete;
 
     const std::vector<std::string>& missing() const { return missing_; }
+    // The standard GenTL functions the module lacks, in the list's order: any call into one would go through
+    // a null pointer.
+    std::span<const std::string> missing_standard() const { return {missing_.data(), missing_standard_count_}; }
+
+#define QRV_COUNT_EXPORT(name) +1
+    static constexpr std::size_t standard_export_count = 0 QRV_GENTL_STANDARD_EXPORTS(QRV_COUNT_EXPORT);
+#undef QRV_COUNT_EXPORT
 
     struct LastError {
         GC_ERROR code = GC_ERR_SUCCESS;
@@ -56,7 +66,8 @@ public:
 
 private:
     void* library_ = nullptr;
-    std::vector<std::string> missing_;
+    std::vector<std::string> missing_; // the standard exports first
+    std::size_t missing_standard_count_ = 0;
 };
 
 } // namespace GenTL::Testing

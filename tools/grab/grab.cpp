@@ -14,13 +14,10 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 using namespace GenTL;
@@ -343,24 +340,6 @@ void print_counts(gentl_session& s, const grab_counts& counts)
                 static_cast<unsigned long long>(counts.returned_empty), counts.seconds, rate);
 }
 
-// Every GenTL function, which a producer exports all of; this producer's own additions are not needed here.
-const std::set<std::string_view>& gentl_functions()
-{
-#define QRV_EXPORT_NAME(name) #name,
-    static const std::set<std::string_view> functions{QRV_GENTL_STANDARD_EXPORTS(QRV_EXPORT_NAME)};
-#undef QRV_EXPORT_NAME
-    return functions;
-}
-
-// The GenTL functions the module does not export, in the order of the list.
-std::vector<std::string> missing_gentl_functions(const ProducerModule& gentl)
-{
-    std::vector<std::string> missing;
-    std::ranges::copy_if(gentl.missing(), std::back_inserter(missing),
-                         [](const std::string& name) { return gentl_functions().contains(name); });
-    return missing;
-}
-
 int run(const qrv_grab::grab_options& options)
 {
     std::string path = options.producer_path;
@@ -373,10 +352,10 @@ int run(const qrv_grab::grab_options& options)
     if (!loadable)
         throw grab_failure("cannot load the producer: " + path + ": no such file");
     ProducerModule gentl(*loadable);
-    // Any call into a module that lacks one would go through a null pointer.
-    if (const auto missing = missing_gentl_functions(gentl); !missing.empty())
+    if (const auto missing = gentl.missing_standard(); !missing.empty())
         throw grab_failure(path + " is not a GenTL producer: it lacks " + std::to_string(missing.size()) + " of the " +
-                           std::to_string(gentl_functions().size()) + " GenTL functions, first " + missing.front());
+                           std::to_string(ProducerModule::standard_export_count) + " GenTL functions, first " +
+                           missing.front());
 
     gentl_session session{gentl};
     check(gentl, gentl.GCInitLib(), "GCInitLib");

@@ -70,8 +70,7 @@ bool run_fallible(transform_state& state, const img::img_descriptor& dst, const 
         if (!call(d, s))
             ran = false;
     });
-    state.step_failed = state.step_failed || !ran;
-    return ran;
+    return state.required_step(ran);
 }
 
 template <typename Resolver, typename... Extra>
@@ -138,10 +137,8 @@ bool transform_by_matrix_to_dst(transform_state& state, const img::img_descripto
         return false;
     // The chroma sums of every stripe are taken before any stripe writes: a refusal leaves the whole destination.
     parallel_vexil::stripe_memory<uint16_t> sums{state.pool, dst, src, pixel_convert::i420_chroma_sum_count(dst.width)};
-    if (sums.refused()) {
-        state.step_failed = true;
-        return false;
-    }
+    if (sums.refused())
+        return state.required_step(false);
     return run_fallible(state, dst, src, [&](const img::img_descriptor& d, const img::img_descriptor& s) {
         auto stripe_params = params;
         stripe_params.chroma_sums = sums.next();

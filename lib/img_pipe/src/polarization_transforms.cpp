@@ -90,21 +90,15 @@ void copy_raw_rows(const img_descriptor& dst, const img_descriptor& src) noexcep
 // A step the chain cannot go on without. Its images have the dimensions it needs, so when it did not run no backend
 // serves them: the chain stops, and the call reports failure rather than go on from a temporary nothing wrote or
 // return true over a destination it left.
-bool required(transform_state& state, bool ran) noexcept
-{
-    state.step_failed = state.step_failed || !ran;
-    return ran;
-}
-
 bool convert(transform_state& state, const img_descriptor& dst, const img_descriptor& src)
 {
-    return required(state, functions::transform_image(state, dst, src));
+    return state.required_step(functions::transform_image(state, dst, src));
 }
 
 // The backends' visualization of a polarized image.
 bool visualize(transform_state& state, const img_descriptor& dst, const img_descriptor& src, int32_t mode)
 {
-    return required(state, functions::transform_pol_fmt_to_visualization(state, dst, src, mode));
+    return state.required_step(functions::transform_pol_fmt_to_visualization(state, dst, src, mode));
 }
 
 bool can_demosaic(const transform_state& state, const img_descriptor& dst, const img_descriptor& mosaic) noexcept
