@@ -120,7 +120,7 @@ double growth_per_round(const std::vector<long>& kib)
     return *middle;
 }
 
-std::string id_at(GC_ERROR (*query)(void*, uint32_t, char*, size_t*), void* owner, uint32_t index)
+std::string id_at(GC_ERROR(GC_CALLTYPE* query)(void*, uint32_t, char*, size_t*), void* owner, uint32_t index)
 {
     std::array<char, 256> id{};
     size_t size = id.size();
@@ -222,7 +222,9 @@ uint64_t stream_counter(Testing::ProducerModule& gentl, DS_HANDLE stream, STREAM
     uint64_t value = 0;
     size_t size = sizeof value;
     INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
-    require("DSGetInfo " + std::to_string(command), gentl.DSGetInfo(stream, command, &type, &value, &size));
+    std::string call = "DSGetInfo "; // appended: GCC 12 takes a literal + string for an overlapping copy on i386
+    call += std::to_string(command);
+    require(call, gentl.DSGetInfo(stream, command, &type, &value, &size));
     return value;
 }
 
