@@ -92,12 +92,25 @@ void force_matrix(transform_pipe_params& p)
     p.force_matrix_demosaic = true;
 }
 
-// The matrix demosaic to 8-bit and 16-bit colour and to I420, and the edge demosaic (only the colour matrix leaves
-// 8-bit Bayer on it).
+// The matrix demosaic to 8-bit and 16-bit colour and to I420, the edge demosaic (only the colour matrix leaves
+// 8-bit Bayer on it), and planar YUV for hue.
 const route matrix_to_bgr{"matrix to BGR4", "BGR4", "RGGB", force_matrix};
 const route matrix_to_rgb64{"16-bit matrix to RGB6", "RGB6", "BG16", no_selection};
 const route matrix_to_i420{"matrix to I420", "I420", "RGGB", no_selection};
 const route edge{"edge to BGR3", "BGR3", "RGGB", no_selection};
+const route planar_yuv{"planar YUV", "YUY2", "YUY2", no_selection};
+
+// A hue whose angle overflows the float range is held at the half turn of its sign, as an infinite one is and as
+// planar YUV holds every hue beyond it.
+TEST(ParameterLimits, AHueWhoseAngleOverflowsIsHeldAtTheHalfTurnOnEveryRoute)
+{
+    const auto hue = [](transform_pipe_params& p, float v) { p.hue = v; };
+    run_cases({matrix_to_bgr, matrix_to_rgb64, matrix_to_i420, planar_yuv},
+              {{"hue", hue, largest, 1.f, false},
+               {"hue", hue, -largest, -1.f, false},
+               {"hue", hue, inf, 1.f, false},
+               {"hue", hue, -inf, -1.f, false}});
+}
 
 // Every entry of the colour matrix: a NaN counts as 0, a magnitude beyond 10^12 as that limit, on the matrix and
 // the edge demosaic (whose fixed-point coefficients hold any such entry at the end of their own range).

@@ -364,6 +364,44 @@ TEST(BayerMatrixCoeffs, ANotANumberIsTheNeutralValue)
 
 constexpr float largest = std::numeric_limits<float>::max();
 
+// The rotation as the pipeline defines it, for hues and saturations used as given.
+hue_rotation rotation_of(float saturation, float hue)
+{
+    const float theta = hue * 3.1415927f;
+    hue_rotation h;
+    h.p = std::cos(theta) * saturation;
+    h.q = std::sin(theta) * saturation;
+    h.r = 0.5f - (h.q + h.p) * 0.5f;
+    return h;
+}
+
+// Every hue whose angle is a float keeps it, however many turns it makes; one whose angle overflows (beyond about
+// 1.08e38) turns the half turn of its sign, as an infinite one does, and a NaN none. The saturation scales as given
+// up to plus or minus 10^12 and is held there.
+TEST(HueRotationCoeffs, FiniteAnglesAreUsedAsGivenAndOverflowingOnesTurnHalfATurn)
+{
+    struct
+    {
+        float saturation, hue, acts_as_saturation, acts_as_hue;
+    } const cases[] = {
+        {1.f, 0.25f, 1.f, 0.25f},         {2.5f, -2.5f, 2.5f, -2.5f},         {1.f, 1e30f, 1.f, 1e30f},
+        {1.f, -1e30f, 1.f, -1e30f},       {1.f, 1e38f, 1.f, 1e38f},           {1.f, -1.08e38f, 1.f, -1.08e38f},
+        {1.f, 1.09e38f, 1.f, 1.f},        {1.f, -1.09e38f, 1.f, -1.f},        {1.f, largest, 1.f, 1.f},
+        {1.f, -largest, 1.f, -1.f},       {1.f, inf, 1.f, 1.f},               {1.f, -inf, 1.f, -1.f},
+        {1.f, nan, 1.f, 0.f},             {1e12f, 0.25f, 1e12f, 0.25f},       {-1e12f, 0.25f, -1e12f, 0.25f},
+        {9.9e11f, 1e38f, 9.9e11f, 1e38f}, {1e13f, 0.25f, 1e12f, 0.25f},       {largest, 0.25f, 1e12f, 0.25f},
+        {inf, 0.25f, 1e12f, 0.25f},       {-largest, 0.25f, -1e12f, 0.25f},   {-inf, largest, -1e12f, 1.f},
+        {nan, 0.25f, 1.f, 0.25f},
+    };
+    for (const auto& c : cases) {
+        const auto h = hue_rotation_coeffs(c.saturation, c.hue);
+        const auto expected = rotation_of(c.acts_as_saturation, c.acts_as_hue);
+        EXPECT_EQ(h.p, expected.p) << c.saturation << " " << c.hue;
+        EXPECT_EQ(h.q, expected.q) << c.saturation << " " << c.hue;
+        EXPECT_EQ(h.r, expected.r) << c.saturation << " " << c.hue;
+    }
+}
+
 // A diagonal entry of the colour matrix acts as a white-balance gain, which the weights take as given: so entries up
 // to plus or minus 10^12 are used as given, larger ones held there and a NaN counts as 0. The edge demosaic's fixed
 // point holds the same entries at the ends of its own range.

@@ -91,12 +91,14 @@ const bayer_gain_row bayer_gain_rows[] = {
 
 hue_rotation hue_rotation_coeffs(float saturation, float hue) noexcept
 {
-    // Neither a NaN nor an infinity has an angle: a NaN hue turns nothing, an infinite one the half turn at the
-    // end of the range the pipeline passes. Finite hues are used as given. The saturation is held at its limit, a
-    // NaN one being neutral.
-    const float turn = std::isfinite(hue) ? hue : clamp_parameter(hue, -1.f, 1.f, 0.f);
+    // A hue whose angle leaves the float range (an infinite one, or one beyond about 1.08e38) has no cosine: it turns
+    // the half turn at the end of the range the pipeline passes, and a NaN hue turns nothing. Every other hue is
+    // used as given. The saturation is held at its limit, a NaN one being neutral.
+    constexpr float pi = 3.1415927f;
+    float theta = hue * pi;
+    if (!std::isfinite(theta))
+        theta = clamp_parameter(hue, -1.f, 1.f, 0.f) * pi;
     const float scale = held_parameter(saturation, 1.f);
-    const float theta = turn * 3.1415927f;
     hue_rotation h;
     h.p = std::cos(theta) * scale;
     h.q = std::sin(theta) * scale;
