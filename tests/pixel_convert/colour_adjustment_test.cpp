@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -358,6 +360,106 @@ TEST(BayerMatrixCoeffs, ANotANumberIsTheNeutralValue)
         set(p);
         EXPECT_EQ(bayer_matrix_coeffs(p, fourcc("BGR4"), 255.f), neutral) << what;
     }
+}
+
+constexpr float largest = std::numeric_limits<float>::max();
+
+// The rotation as the pipeline defines it, for hues and saturations used as given.
+hue_rotation rotation_of(float saturation, float hue)
+{
+    const float theta = hue * 3.1415927f;
+    hue_rotation h;
+    h.p = std::cos(theta) * saturation;
+    h.q = std::sin(theta) * saturation;
+    h.r = 0.5f - (h.q + h.p) * 0.5f;
+    return h;
+}
+
+// Every hue whose angle is a float keeps it, however many turns it makes; one whose angle overflows (beyond about
+// 1.08e38) turns the half turn of its sign, as an infinite one does, and a NaN none. The saturation scales as given
+// up to plus or minus 10^12 and is held there.
+TEST(HueRotationCoeffs, FiniteAnglesAreUsedAsGivenAndOverflowingOnesTurnHalfATurn)
+{
+    struct
+    {
+        float saturation, hue, acts_as_saturation, acts_as_hue;
+    } const cases[] = {
+        {1.f, 0.25f, 1.f, 0.25f},         {2.5f, -2.5f, 2.5f, -2.5f},         {1.f, 1e30f, 1.f, 1e30f},
+        {1.f, -1e30f, 1.f, -1e30f},       {1.f, 1e38f, 1.f, 1e38f},           {1.f, -1.08e38f, 1.f, -1.08e38f},
+        {1.f, 1.09e38f, 1.f, 1.f},        {1.f, -1.09e38f, 1.f, -1.f},        {1.f, largest, 1.f, 1.f},
+        {1.f, -largest, 1.f, -1.f},       {1.f, inf, 1.f, 1.f},               {1.f, -inf, 1.f, -1.f},
+        {1.f, nan, 1.f, 0.f},             {1e12f, 0.25f, 1e12f, 0.25f},       {-1e12f, 0.25f, -1e12f, 0.25f},
+        {9.9e11f, 1e38f, 9.9e11f, 1e38f}, {1e13f, 0.25f, 1e12f, 0.25f},       {largest, 0.25f, 1e12f, 0.25f},
+        {inf, 0.25f, 1e12f, 0.25f},       {-largest, 0.25f, -1e12f, 0.25f},   {-inf, largest, -1e12f, 1.f},
+        {nan, 0.25f, 1.f, 0.25f},
+    };
+    for (const auto& c : cases) {
+        const auto h = hue_rotation_coeffs(c.saturation, c.hue);
+        const auto expected = rotation_of(c.acts_as_saturation, c.acts_as_hue);
+        EXPECT_EQ(h.p, expected.p) << c.saturation << " " << c.hue;
+        EXPECT_EQ(h.q, expected.q) << c.saturation << " " << c.hue;
+        EXPECT_EQ(h.r, expected.r) << c.saturation << " " << c.hue;
+    }
+}
+
+// A diagonal entry of the colour matrix acts as a white-balance gain, which the weights take as given: so entries up
+// to plus or minus 10^12 are used as given, larger ones held there and a NaN counts as 0. The edge demosaic's fixed
+// point holds the same entries at the ends of its own range.
+TEST(BayerMatrixCoeffs, ColourMatrixEntriesAreUsedAsGivenUpToTheirLimit)
+{
+    const std::pair<float, float> entries[] = {
+        {3.5f, 3.5f},       {-2.f, -2.f},       {1e11f, 1e11f}, {1e12f, 1e12f},       {-1e12f, -1e12f},
+        {1e13f, 1e12f},     {largest, 1e12f},   {inf, 1e12f},   {-largest, -1e12f}, {-inf, -1e12f},
+        {nan, 0.f},
+    };
+    const std::pair<int, int> diagonal_gains[] = {{0, 0}, {4, 3}, {8, 2}}; // entry, white-balance gain
+    for (const char* name : {"BGR4", "I420"})
+        for (const auto& [entry, gain] : diagonal_gains)
+            for (const auto& [given, acts_as] : entries) {
+                transform_params by_matrix;
+                by_matrix.use_color_matrix = true;
+                std::fill(std::begin(by_matrix.color_matrix), std::end(by_matrix.color_matrix), 0.f);
+                by_matrix.color_matrix[0] = by_matrix.color_matrix[4] = by_matrix.color_matrix[8] = 1.f;
+                by_matrix.color_matrix[entry] = given;
+                transform_params by_gain;
+                by_gain.wb_gains[gain] = acts_as;
+                EXPECT_EQ(bayer_matrix_coeffs(by_matrix, fourcc(name), 255.f),
+                          bayer_matrix_coeffs(by_gain, fourcc(name), 255.f))
+                    << name << ", entry " << entry << " " << given;
+
+                transform_params held = by_matrix;
+                held.color_matrix[entry] = acts_as;
+                EXPECT_EQ(edge_matrix_coeffs(by_matrix).coeffs, edge_matrix_coeffs(held).coeffs)
+                    << entry << " " << given;
+            }
+}
+
+// With every unbounded value at its limit no weight, constant or channel sum of the matrix demosaic is infinite,
+// so no sum of products of the largest samples (four of 65535 in S4) can be infinity - infinity.
+TEST(BayerMatrixCoeffs, AtTheLimitsNoChannelSumOverflows)
+{
+    for (const float sign : {1.f, -1.f})
+        for (const float saturation : {1e12f, -1e12f})
+            for (const char* name : {"BGR4", "RGB6", "I420", "YUGp"}) {
+                transform_params p;
+                p.use_color_matrix = true;
+                for (int i = 0; i < 9; ++i)
+                    p.color_matrix[i] = (i % 2 == 0 ? sign : -sign) * 1e12f;
+                std::fill(std::begin(p.wb_gains), std::end(p.wb_gains), img_filter::transform::max_whitebalance_gain);
+                p.saturation = saturation;
+                p.hue = 0.3f;
+                p.contrast = 2.f;
+                p.brightness = -1.f;
+                const auto block = bayer_matrix_coeffs(p, fourcc(name), 65535.f);
+                for (int k = 0; k < site_kind_count; ++k)
+                    for (int j = 0; j < 3; ++j) {
+                        const float* record = block.data() + k * site_record_floats;
+                        float bound = std::abs(record[18 + j]);
+                        for (int i = 0; i < 6; ++i)
+                            bound += std::abs(record[6 * j + i]) * 4.f * 65535.f;
+                        EXPECT_TRUE(std::isfinite(bound)) << name << " site " << k << " channel " << j;
+                    }
+            }
 }
 
 } // namespace

@@ -262,15 +262,23 @@ TEST(Demosaic, ANotANumberInTheColourMatrixIsNoUndefinedConversion)
     transform_params with_zero = default_colour_matrix();
     with_zero.color_matrix[0] = 0.f;
 
-    // The edge demosaic's fixed-point matrix takes a NaN as a zero coefficient.
+    // Both demosaics take a NaN entry as a zero coefficient: the edge one's fixed-point matrix, and the matrix one's
+    // float weights, which the NaN would otherwise make NaN throughout.
     image_buffer edge_nan("BGR4", 8, 4), edge_zero("BGR4", 8, 4);
     edge_demosaic_to_bgr4(edge_nan.image, src.image, with_nan);
     edge_demosaic_to_bgr4(edge_zero.image, src.image, with_zero);
     EXPECT_EQ(edge_nan.bytes, edge_zero.bytes);
+    image_buffer matrix_nan("BGR4", 8, 4), matrix_zero("BGR4", 8, 4);
+    matrix_demosaic_u8(matrix_nan.image, src.image, with_nan);
+    matrix_demosaic_u8(matrix_zero.image, src.image, with_zero);
+    EXPECT_EQ(matrix_nan.bytes, matrix_zero.bytes);
 
-    // The matrix demosaic's float channels that the NaN reaches saturate to 0.
+    // The float channels a NaN still reaches (a white-balance gain, which the pipeline hands on clamped) saturate
+    // to 0.
+    transform_params nan_gain = default_colour_matrix();
+    nan_gain.wb_gains[0] = std::numeric_limits<float>::quiet_NaN();
     image_buffer matrix_out("BGR4", 8, 4);
-    matrix_demosaic_u8(matrix_out.image, src.image, with_nan);
+    matrix_demosaic_u8(matrix_out.image, src.image, nan_gain);
     EXPECT_EQ(matrix_out.row(0, 2)[4 * 3], 0);
     EXPECT_EQ(matrix_out.row(0, 2)[4 * 3 + 3], 255);
 }

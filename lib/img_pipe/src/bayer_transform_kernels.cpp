@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <span>
 
 namespace img_pipe::impl::transform_helper {
@@ -57,11 +56,6 @@ transform_params edge_params(const transform_pipe_params& params) noexcept
     return p;
 }
 
-// The largest saturation the matrix route passes on: beyond it the colour coefficients overflow (0 x infinity, or
-// infinity - infinity, is NaN, and the image black), while far below it the colours are already at their limits.
-// An infinite saturation stands for it too; a NaN stays NaN, the neutral value.
-constexpr float saturation_limit = 1e12f;
-
 transform_params matrix_params(const transform_pipe_params& params) noexcept
 {
     transform_params p;
@@ -69,8 +63,7 @@ transform_params matrix_params(const transform_pipe_params& params) noexcept
     std::copy(std::begin(params.color_matrix), std::end(params.color_matrix), std::begin(p.color_matrix));
     p.contrast = static_cast<float>(params.contrast) / 256.f;
     p.brightness = static_cast<float>(params.brightness) / 256.f;
-    p.saturation = std::isnan(params.saturation) ? params.saturation
-                                                 : std::clamp(params.saturation, -saturation_limit, saturation_limit);
+    p.saturation = params.saturation;
     p.hue = params.hue;
     return p;
 }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 
 namespace img_pipe::impl::transform_helper {
 namespace {
@@ -34,11 +35,15 @@ bool is_white_balanced_bayer(uint32_t fourcc) noexcept
                               make_fourcc("BGf0"), make_fourcc("GBf0"), make_fourcc("BAf0"), make_fourcc("RGf0")});
 }
 
-// The six factors a manual tone mapping asks for; none when exactly one of exponent and scale is 0.
+// The six factors a manual tone mapping asks for; none when exactly one of exponent and scale is 0. Neither exposure
+// nor intensity reaches the curve as an infinity, which would make it NaN: exposure is held where its gain is still
+// a float (+infinity needs no hold, its gain is 0), intensity at the parameter limit.
 std::optional<pixel_convert::tonemapping_factors> manual_tonemap_factors(const tonemapping_params& t) noexcept
 {
-    pixel_convert::tonemapping_factors f{t.exposure,
-                                         t.intensity,
+    const tonemapping_params defaults;
+    pixel_convert::tonemapping_factors f{clamp_parameter(t.exposure, pixel_convert::lowest_tonemap_exposure,
+                                                         std::numeric_limits<float>::infinity(), defaults.exposure),
+                                         pixel_convert::held_parameter(t.intensity, defaults.intensity),
                                          clamp_parameter(t.anchor, 0.f, 1.f, 0.f),
                                          clamp_parameter(t.exponent, 0.f, 1000.f, 0.f),
                                          clamp_parameter(t.scale, 0.f, 1000.f, 0.f),

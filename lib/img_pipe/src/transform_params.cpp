@@ -30,6 +30,10 @@ transform_pipe_params with_nan_as_neutral(const transform_pipe_params& params) n
     neutral_if_nan(p.saturation, 1.f);
     neutral_if_nan(p.hue, 0.f);
     neutral_if_nan(p.gamma, 1.f);
+    const tonemapping_params tone_defaults;
+    neutral_if_nan(p.tonemapping.exposure, tone_defaults.exposure);
+    neutral_if_nan(p.tonemapping.intensity, tone_defaults.intensity);
+    neutral_if_nan(p.tonemapping.offset, tone_defaults.offset);
     return p;
 }
 

@@ -23,6 +23,13 @@ mat3 mat3_mul(const mat3& a, const mat3& b) noexcept
     return m;
 }
 
+// A NaN entry has no coefficient and counts as 0 (where a NaN would make every weight NaN); a larger magnitude than
+// parameter_limit is held there.
+float colour_matrix_entry(const transform_params& params, int i) noexcept
+{
+    return held_parameter(params.color_matrix[i], 0.f);
+}
+
 // White balance as a diagonal (green takes the gain of green on blue rows), then the colour matrix.
 mat3 colour_gain_matrix(const transform_params& params) noexcept
 {
@@ -31,7 +38,7 @@ mat3 colour_gain_matrix(const transform_params& params) noexcept
         return d;
     mat3 c{};
     for (int i = 0; i < 9; ++i)
-        c[i / 3][i % 3] = params.color_matrix[i];
+        c[i / 3][i % 3] = colour_matrix_entry(params, i);
     return mat3_mul(d, c);
 }
 
@@ -84,11 +91,14 @@ const bayer_gain_row bayer_gain_rows[] = {
 
 hue_rotation hue_rotation_coeffs(float saturation, float hue) noexcept
 {
-    // Neither a NaN nor an infinity has an angle: a NaN hue turns nothing, an infinite one the half turn at the
-    // end of the range the pipeline passes; a NaN saturation is neutral. Finite values are used as given.
-    const float turn = std::isfinite(hue) ? hue : clamp_parameter(hue, -1.f, 1.f, 0.f);
-    const float scale = std::isnan(saturation) ? 1.f : saturation;
-    const float theta = turn * 3.1415927f;
+    // A hue whose angle leaves the float range (an infinite one, or one beyond about 1.08e38) has no cosine: it turns
+    // the half turn at the end of the range the pipeline passes, and a NaN hue turns nothing. Every other hue is
+    // used as given. The saturation is held at its limit, a NaN one being neutral.
+    constexpr float pi = 3.1415927f;
+    float theta = hue * pi;
+    if (!std::isfinite(theta))
+        theta = clamp_parameter(hue, -1.f, 1.f, 0.f) * pi;
+    const float scale = held_parameter(saturation, 1.f);
     hue_rotation h;
     h.p = std::cos(theta) * scale;
     h.q = std::sin(theta) * scale;
@@ -113,12 +123,8 @@ edge_matrix edge_matrix_coeffs(const transform_params& params) noexcept
     m.smooth_green = params.empia_fix;
     m.use_color_matrix = params.use_color_matrix;
     for (int i = 0; i < 9; ++i) {
-        const float v = params.color_matrix[i];
-        // A NaN has no coefficient: it counts as 0 instead of an undefined conversion.
-        m.coeffs[i] = std::isnan(v)  ? int16_t{0}
-                      : v <= -1.f    ? int16_t{-64}
-                      : v >= 3.98f   ? int16_t{255}
-                                     : static_cast<int16_t>(v * 64.f);
+        const float v = colour_matrix_entry(params, i);
+        m.coeffs[i] = v <= -1.f ? int16_t{-64} : v >= 3.98f ? int16_t{255} : static_cast<int16_t>(v * 64.f);
     }
     return m;
 }

@@ -67,8 +67,9 @@ using tonemapping_result = std::optional<tonemapping_params>;
 // The white balance a call asks for: gains clamped to [0, 4] (a NaN gain is 1) when enabled, neutral otherwise.
 whitebalance_params make_whitebalance_params(const transform_pipe_params& params) noexcept;
 
-// The parameters with each NaN gain, saturation, hue and gamma replaced by its neutral value, before any step
-// compares them to choose its route: a NaN asks for nothing. Infinities are kept for the clamps.
+// The parameters with each NaN gain, saturation, hue, gamma and tone-mapping exposure, intensity and offset replaced
+// by its neutral (default) value, before any step compares them to choose its route: a NaN asks for nothing.
+// Infinities are kept for the clamps and holds.
 transform_pipe_params with_nan_as_neutral(const transform_pipe_params& params) noexcept;
 
 } // namespace img_pipe

@@ -20,4 +20,16 @@ constexpr float clamp_parameter(float v, float low, float high, float neutral) n
     return v != v ? neutral : std::clamp(v, low, high);
 }
 
+// The largest magnitude a float parameter without a range of its own (a saturation, a colour matrix entry, a
+// tone-mapping intensity) is taken with: beyond any useful value, so every useful one is used as given, and far
+// enough inside the float range that the products and sums made of it stay finite (0 x infinity, or infinity -
+// infinity, is NaN, and a NaN coefficient a black image).
+inline constexpr float parameter_limit = 1e12f;
+
+// Such a parameter held at plus or minus parameter_limit, infinities included; a NaN stands for its neutral value.
+constexpr float held_parameter(float v, float neutral) noexcept
+{
+    return clamp_parameter(v, -parameter_limit, parameter_limit, neutral);
+}
+
 } // namespace pixel_convert

@@ -55,6 +55,10 @@ struct tonemap_state
     tonemap_curve curve;
 };
 
+// Where manual exposures are held from below: the gain e^88 is still a float, while below about -88.72 the gain is
+// infinite and the curve NaN wherever intensity x anchor or 1 - intensity is 0 (infinity x 0).
+inline constexpr float lowest_tonemap_exposure = -88.f;
+
 // ln(i / 65535 + 2.3e-5), built once per process.
 const float* tonemap_log_table() noexcept;
 
