@@ -183,4 +183,20 @@ tail -1 "$work/log" | grep -qxF "qrv_grab $root/build/producer/qrv_virtcam.cti -
 [ -d "$root/build/grab" ] && [ ! -e "$root/build/grab/frame_0.png" ] || fail "build/grab/ not emptied"
 mv "$work/cmake" "$work/bin/cmake"
 
+# test.sh builds what it runs: everything without a label in the Release build, only a label's tests with one.
+while IFS='|' read -r arguments build; do
+  read -ra argv <<<"$arguments"
+  case_name="test.sh $arguments builds"
+  run_script test.sh "${argv[@]}"
+  status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status"
+  grep -Eqx "cmake --build $root/$build" "$work/log" || fail "built: $(grep '^cmake --build' "$work/log")"
+done <<'CASES'
+|build -j [0-9]+
+--label=unit|build -j [0-9]+ --target tests_unit
+--label=bench_smoke|build -j [0-9]+ --target tests_bench_smoke
+--sanitize=address|build-address -j [0-9]+ --target tests_all
+--sanitize=thread --label=concurrency|build-thread -j [0-9]+ --target tests_concurrency
+CASES
+
 exit $((failures > 0))
