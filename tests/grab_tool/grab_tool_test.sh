@@ -111,7 +111,7 @@ while IFS='|' read -r setting returned; do
     fail "not counted apart"
   # The stream's own count is of buffers, the empty ones included, not of frames.
   empty=$(sed -n 's/^complete frames 0, incomplete 0, empty buffers returned at the stop \([0-9]*\);.*/\1/p' out)
-  grep -q "^stream: ${empty:-?} buffers delivered (empty ones included), 0 transmission drops, 0 underruns$" out ||
+  grep -q "^stream: buffers delivered ${empty:-?} (empty ones included), transmission drops 0, underruns 0$" out ||
     fail "the stream's line does not count the $empty empty buffers"
 done <<CASES
 TriggerMode=On|0

@@ -329,7 +329,7 @@ void print_counts(gentl_session& s, const grab_counts& counts)
             [&](INFO_DATATYPE* t, void* b, size_t* n) { return g.DSGetInfo(s.stream, cmd, t, b, n); });
     };
     // The stream counts every buffer it hands out, the empty ones it returns at the stop included.
-    std::printf("stream: %llu buffers delivered (empty ones included), %llu transmission drops, %llu underruns\n",
+    std::printf("stream: buffers delivered %llu (empty ones included), transmission drops %llu, underruns %llu\n",
                 static_cast<unsigned long long>(stream_count(STREAM_INFO_NUM_DELIVERED)),
                 static_cast<unsigned long long>(stream_count(STREAM_INFO_HCY_NUM_TRANSMISSION_DROP)),
                 static_cast<unsigned long long>(stream_count(STREAM_INFO_NUM_UNDERRUN)));
