@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # usage: test.sh [--sanitize=address|thread] [--label=L]
 # Sets up, builds and runs the test suite; the status is not 0 when a test fails.
-#   (no options)         Release build in build/, every test
+#   (no options)         Release build in build/ of everything (tools and benchmarks too), every test
 #   --sanitize=address   address and undefined-behaviour sanitizers, build in build-address/
 #   --sanitize=thread    thread sanitizer, build in build-thread/
-#   --label=L            only the tests labelled L (unit, concurrency, ...), and only they are built
+#   --label=L            only the tests labelled L (unit, concurrency; bench_smoke in the Release build),
+#                        and only they are built
 # Environment: QRV_JOBS, the compile jobs and the tests run at once (default: one per processor);
 # ASAN_OPTIONS, UBSAN_OPTIONS and TSAN_OPTIONS (defaults: stop at the first report).
 set -euo pipefail
@@ -24,7 +25,9 @@ done
 "$root/scripts/setup.sh"
 if [ -z "$sanitize" ]; then
   build_dir="$root/build"
-  "$root/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=Release -DQRV_SANITIZE=
+  targets=()
+  [ -z "$label" ] || targets=(--target "tests_$label")
+  "$root/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=Release -DQRV_SANITIZE= "${targets[@]}"
 else
   build_dir="$root/build-$sanitize"
   # Unoptimized, with line tables only: the sanitizers' reports keep their files and lines, and the suite

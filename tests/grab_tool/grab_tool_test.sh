@@ -109,12 +109,16 @@ while IFS='|' read -r setting returned; do
   grep -q "no frame within 300 ms" out || fail "no timeout"
   grep -Eq "^complete frames 0, incomplete 0, empty buffers returned at the stop $returned;" out ||
     fail "not counted apart"
+  # The stream's own count is of buffers, the empty ones included, not of frames.
+  empty=$(sed -n 's/^complete frames 0, incomplete 0, empty buffers returned at the stop \([0-9]*\);.*/\1/p' out)
+  grep -q "^stream: buffers delivered ${empty:-?} (empty ones included), transmission drops 0, underruns 0$" out ||
+    fail "the stream's line does not count the $empty empty buffers"
 done <<CASES
 TriggerMode=On|0
 GeneratorSourcePath=$work/unreadable|[1-9][0-9]*
 CASES
 
-# A file that is no producer stops the tool before it calls anything in it, with the file named.
+# A file that is no producer, or a folder, stops the tool before it calls anything in it, with the path named.
 printf 'not a library\n' >"$work/text.cti"
 while IFS='|' read -r file message; do
   case_name="no producer: $file"
@@ -127,6 +131,7 @@ done <<CASES
 $not_a_producer|qrv_grab: $not_a_producer is not a GenTL producer: it lacks 64 of the 64 GenTL functions, first GCGetInfo
 $work/text.cti|qrv_grab: cannot load the producer: $work/text.cti: 
 $work/none.cti|qrv_grab: cannot load the producer: $work/none.cti: no such file
+$work|qrv_grab: cannot load the producer: $work: a folder, not a producer file
 CASES
 
 case_name="a producer named without a folder is the file in the current folder"

@@ -140,4 +140,63 @@ status=$?
 grep -q "^usage: run.sh" "$work/out" && grep -qx "tool options for --help" "$work/out" || fail "no tool options"
 [ -f "$root/build/grab/frame_0.png" ] || fail "build/grab/ emptied"
 
+# run.sh hands its options to the grab tool to check before anything is set up or built, once the tool is
+# built, and before the build's frames folder is emptied in any case. The stand-in tool refuses --bogus as the
+# tool does (status 2), and answers a producer that cannot exist as the tool does (status 1); "cmake --build"
+# puts it in place.
+printf '#!/bin/sh\necho "qrv_grab $*" >>"%s/log"\ncase " $* " in *" --bogus "*) echo "unknown option --bogus" >&2; echo "usage: qrv_grab" >&2; exit 2 ;; esac\ncase "$1" in /dev/null/*) exit 1 ;; esac\n' \
+  "$work" >"$work/tool"
+chmod +x "$work/tool"
+mv "$work/bin/cmake" "$work/cmake"
+printf '#!/bin/sh\necho "cmake $*" >>"%s/log"\n[ "$1" != --build ] || cp "%s" "%s"\n' "$work" "$work/tool" "$tool" \
+  >"$work/bin/cmake"
+chmod +x "$work/bin/cmake"
+not_the_tool() { grep -v '^qrv_grab ' "$work/log"; }
+while IFS='|' read -r built arguments; do
+  case_name="run.sh $arguments refused, the tool ${built}"
+  rm -f "$tool"
+  [ "$built" = "built before" ] && cp "$work/tool" "$tool"
+  touch "$root/build/grab/frame_0.png"
+  run_script run.sh "$arguments"
+  status=$?
+  [ "$status" -eq 2 ] || fail "exit status $status"
+  grep -qxF "run.sh: unknown option --bogus (see run.sh --help)" "$work/err" || fail "no reason"
+  if [ "$built" = "built before" ]; then
+    not_the_tool | grep -q . && fail "called $(not_the_tool)"
+  else
+    grep -q "^cmake --build" "$work/log" || fail "not built"
+  fi
+  grep -q "^qrv_grab $root/build/producer" "$work/log" && fail "grabbed"
+  [ -f "$root/build/grab/frame_0.png" ] || fail "build/grab/ emptied"
+done <<'CASES'
+built before|--bogus
+built by this run|--bogus
+CASES
+
+case_name="run.sh --frames 5 empties build/grab/ once the tool took its options, then grabs"
+run_script run.sh --frames 5
+status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+[ "$(sed -n '1s/ .*//p' "$work/log")" = qrv_grab ] || fail "not checked first"
+tail -1 "$work/log" | grep -qxF "qrv_grab $root/build/producer/qrv_virtcam.cti --save first,last --png-prefix $root/build/grab/frame --frames 5" ||
+  fail "not grabbed last"
+[ -d "$root/build/grab" ] && [ ! -e "$root/build/grab/frame_0.png" ] || fail "build/grab/ not emptied"
+mv "$work/cmake" "$work/bin/cmake"
+
+# test.sh builds what it runs: everything without a label in the Release build, only a label's tests with one.
+while IFS='|' read -r arguments build; do
+  read -ra argv <<<"$arguments"
+  case_name="test.sh $arguments builds"
+  run_script test.sh "${argv[@]}"
+  status=$?
+  [ "$status" -eq 0 ] || fail "exit status $status"
+  grep -Eqx "cmake --build $root/$build" "$work/log" || fail "built: $(grep '^cmake --build' "$work/log")"
+done <<'CASES'
+|build -j [0-9]+
+--label=unit|build -j [0-9]+ --target tests_unit
+--label=bench_smoke|build -j [0-9]+ --target tests_bench_smoke
+--sanitize=address|build-address -j [0-9]+ --target tests_all
+--sanitize=thread --label=concurrency|build-thread -j [0-9]+ --target tests_concurrency
+CASES
+
 exit $((failures > 0))

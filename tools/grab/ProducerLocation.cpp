@@ -26,12 +26,18 @@ std::optional<std::string> find_producer_on_path()
     return std::nullopt;
 }
 
-std::optional<std::string> loadable_path(const std::string& path)
+loadable_producer loadable_path(const std::string& path)
 {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return std::nullopt;
-    return path.find('/') == std::string::npos ? "./" + path : path;
+    const auto status = std::filesystem::status(path, ec);
+    switch (status.type()) {
+    case std::filesystem::file_type::regular:
+        return {path.find('/') == std::string::npos ? "./" + path : path, {}};
+    case std::filesystem::file_type::directory: return {std::nullopt, "a folder, not a producer file"};
+    case std::filesystem::file_type::not_found: return {std::nullopt, "no such file"};
+    case std::filesystem::file_type::none: return {std::nullopt, ec.message()};
+    default: return {std::nullopt, "not a regular file"};
+    }
 }
 
 } // namespace qrv_grab

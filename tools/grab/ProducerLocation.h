@@ -9,7 +9,11 @@ namespace qrv_grab {
 std::optional<std::string> find_producer_on_path();
 
 // The path to hand to the loader for a producer file: a name without a folder is the file in the current
-// folder, which the loader would otherwise search for on the library path. None when there is no such file.
-std::optional<std::string> loadable_path(const std::string& path);
+// folder, which the loader would otherwise search for on the library path.
+struct loadable_producer {
+    std::optional<std::string> path; // none when the path names no regular file
+    std::string why_not;             // then why: no such file, a folder, another kind of file, an error
+};
+loadable_producer loadable_path(const std::string& path);
 
 } // namespace qrv_grab

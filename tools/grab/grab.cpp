@@ -328,7 +328,8 @@ void print_counts(gentl_session& s, const grab_counts& counts)
         return info_value<uint64_t>(
             [&](INFO_DATATYPE* t, void* b, size_t* n) { return g.DSGetInfo(s.stream, cmd, t, b, n); });
     };
-    std::printf("delivered %llu, lost %llu, underrun %llu\n",
+    // The stream counts every buffer it hands out, the empty ones it returns at the stop included.
+    std::printf("stream: buffers delivered %llu (empty ones included), transmission drops %llu, underruns %llu\n",
                 static_cast<unsigned long long>(stream_count(STREAM_INFO_NUM_DELIVERED)),
                 static_cast<unsigned long long>(stream_count(STREAM_INFO_HCY_NUM_TRANSMISSION_DROP)),
                 static_cast<unsigned long long>(stream_count(STREAM_INFO_NUM_UNDERRUN)));
@@ -349,9 +350,9 @@ int run(const qrv_grab::grab_options& options)
         throw grab_failure("no producer given and none found through GENICAM_GENTL64_PATH");
     std::printf("producer %s\n", path.c_str());
     const auto loadable = qrv_grab::loadable_path(path);
-    if (!loadable)
-        throw grab_failure("cannot load the producer: " + path + ": no such file");
-    ProducerModule gentl(*loadable);
+    if (!loadable.path)
+        throw grab_failure("cannot load the producer: " + path + ": " + loadable.why_not);
+    ProducerModule gentl(*loadable.path);
     if (const auto missing = gentl.missing_standard(); !missing.empty())
         throw grab_failure(path + " is not a GenTL producer: it lacks " + std::to_string(missing.size()) + " of the " +
                            std::to_string(ProducerModule::standard_export_count) + " GenTL functions, first " +
