@@ -182,13 +182,13 @@ TEST(TransformPipe, ThreadCountZeroRestoresTheDefault)
     EXPECT_EQ(state->pool.active_threads, 3);
 }
 
-TEST(TransformPipe, ANarrowerDestinationSelectsButConvertsNothing)
+TEST(TransformPipe, ANarrowerDestinationConvertsNothing)
 {
     auto state = camera_state();
     owned_image src("BGR3", 16, 4);
     owned_image dst("Y800", 8, 4, 3);
     const auto before = dst.bytes;
-    EXPECT_TRUE(transform_pipe(*state, dst.desc, src.desc, transform_options{}));
+    EXPECT_FALSE(transform_pipe(*state, dst.desc, src.desc, transform_options{}));
     EXPECT_EQ(dst.bytes, before);
 }
 

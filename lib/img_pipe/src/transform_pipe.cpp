@@ -199,13 +199,13 @@ bool transform_pipe(transform_state& state, const img::img_descriptor& dst, cons
     const auto whole_dst = as_whole_image(dst);
     const auto whole_src = as_whole_image(src);
     const auto [kernel, outcome] = lookup_transform(state, whole_dst, whole_src, params.options);
-    state.step_failed = false;
+    bool wrote = false;
     if (kernel != nullptr)
-        kernel(state, whole_dst, whole_src, with_nan_as_neutral(params), result);
+        wrote = kernel(state, whole_dst, whole_src, with_nan_as_neutral(params), result);
     else if (params.copy_if_no_transform && outcome == selection_outcome::no_transform)
         copy_without_transform(whole_dst, whole_src);
     state.scratch.reset();
-    return kernel != nullptr && !state.step_failed;
+    return wrote;
 }
 
 bool transform_pipe(transform_state& state, const img::img_descriptor& image, const transform_pipe_params& params,
@@ -216,11 +216,9 @@ bool transform_pipe(transform_state& state, const img::img_descriptor& image, co
         return false;
     const auto whole = as_whole_image(image);
     const auto kernel = find_inplace_transform(state, whole, params.options);
-    state.step_failed = false;
-    if (kernel != nullptr)
-        kernel(state, whole, with_nan_as_neutral(params), result);
+    const bool wrote = kernel != nullptr && kernel(state, whole, with_nan_as_neutral(params), result);
     state.scratch.reset();
-    return kernel != nullptr && !state.step_failed;
+    return wrote;
 }
 
 } // namespace img_pipe
