@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,17 @@ struct sweep_case
     size_t parameter_set;
 };
 
+std::string sweep_name(const sweep_case& c)
+{
+    const char* backends = c.features == cpu_portable ? "portable" : c.features == cpu_armv8_neon_a64 ? "neon" : "both";
+    return std::string(backends) + "_" + std::to_string(c.parameter_set);
+}
+
+void PrintTo(const sweep_case& c, std::ostream* out)
+{
+    *out << sweep_name(c) << " (" << parameter_sets[c.parameter_set].name << ")";
+}
+
 class WrittenOrRefused : public ::testing::TestWithParam<sweep_case>
 {
 };
@@ -205,7 +217,8 @@ std::vector<sweep_case> sweep_cases()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, WrittenOrRefused, ::testing::ValuesIn(sweep_cases()));
+INSTANTIATE_TEST_SUITE_P(Backends, WrittenOrRefused, ::testing::ValuesIn(sweep_cases()),
+                         [](const ::testing::TestParamInfo<sweep_case>& info) { return sweep_name(info.param); });
 
 // Feature values whose bits select neither backend leave no backend to convert with: every call is refused before
 // a kernel runs, those of the kernels that only copy too.
