@@ -149,4 +149,19 @@ TEST_F(ConvertedFrames, BandedFramesOfEveryOfferedFormatAreConversionsOfTheBgr8F
     }
 }
 
+// An image file is decoded to BGR8, and no transform makes a polarized or ADI layout from colour: frames of those
+// formats are the cleared image, between frames that filled the buffers with colour.
+TEST_F(ConvertedFrames, PolarizedFramesOfAnImageFileAreCleared)
+{
+    for (const uint32_t pfnc : VirtualCamera::device_pixel_formats) {
+        if (!img::img_descriptor_for_fourcc(img::pfnc_to_fourcc(pfnc)).is_polarization)
+            continue;
+        const std::string name = genicam_gen::pfnc_name(pfnc);
+        ASSERT_FALSE(grab("BGRa16").empty());
+        const auto frame = grab(name);
+        ASSERT_FALSE(frame.empty()) << name;
+        EXPECT_TRUE(std::ranges::all_of(frame, [](uint8_t b) { return b == 0; })) << name;
+    }
+}
+
 } // namespace
