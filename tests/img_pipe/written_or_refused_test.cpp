@@ -328,7 +328,7 @@ TEST(WrittenOrRefused, ADataSizeShortOfTheRowsIsRefused)
     }
 }
 
-// The steps the issue found unreported, one of each kind: a demosaic the backends refuse for the size, a conversion
+// Steps that once went unreported, one of each kind: a demosaic the backends refuse for the size, a conversion
 // the NEON backend alone lacks, a YUV layout at a width its groups do not divide, polarized sources that are no
 // whole cells or whose half-size planes the demosaic refuses, and the in-place chains through a demosaic. Each is
 // false and leaves the destination (the image, in place) as it was.
