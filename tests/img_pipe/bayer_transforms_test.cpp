@@ -48,11 +48,16 @@ bytes piped(const char* dst_fourcc, const char* src_fourcc, int32_t width, int32
     return dst.bytes;
 }
 
-bool leaves_destination(const char* dst_fourcc, const char* src_fourcc, int32_t width, int32_t height,
-                        const transform_pipe_params& params)
+// Whether one call is refused: it answers false and leaves the destination as it was.
+bool refused(const char* dst_fourcc, const char* src_fourcc, int32_t width, int32_t height,
+             const transform_pipe_params& params)
 {
-    owned_image untouched(dst_fourcc, width, height, 99);
-    return piped(dst_fourcc, src_fourcc, width, height, params) == untouched.bytes;
+    auto state = portable_state();
+    owned_image src(src_fourcc, width, height);
+    owned_image dst(dst_fourcc, width, height, 99);
+    const auto before = dst.bytes;
+    tonemapping_result result;
+    return !transform_pipe(*state, dst.desc, src.desc, params, result) && dst.bytes == before;
 }
 
 // Expectations are built from the image functions on the same source pattern.
@@ -320,23 +325,23 @@ TEST(BayerTransforms, AChainStopsWhereAStepFindsNoImplementation)
     // The matrix demosaic needs 8 x 4, so the planar route of gamma has nothing to convert.
     auto gamma = portable_params();
     gamma.gamma = 2.f;
-    EXPECT_TRUE(leaves_destination("BGR3", "RGGB", 6, 2, gamma));
-    EXPECT_TRUE(leaves_destination("RGB6", "BG16", 6, 2, gamma));
+    EXPECT_TRUE(refused("BGR3", "RGGB", 6, 2, gamma));
+    EXPECT_TRUE(refused("RGB6", "BG16", 6, 2, gamma));
 
     // The edge demosaic refuses odd sizes, so no luma is taken of an unwritten colour image.
-    EXPECT_TRUE(leaves_destination("Y800", "RGGB", 7, 5, portable_params()));
-    EXPECT_TRUE(leaves_destination("Y800", "BG12", 7, 5, portable_params()));
+    EXPECT_TRUE(refused("Y800", "RGGB", 7, 5, portable_params()));
+    EXPECT_TRUE(refused("Y800", "BG12", 7, 5, portable_params()));
 
     // The green filter needs 4 x 4; the edge demosaic alone would take 4 x 2.
     auto filter = portable_params();
     filter.bayer_inplace_filter = true;
-    EXPECT_FALSE(leaves_destination("BGR3", "RGGB", 4, 2, portable_params()));
-    EXPECT_TRUE(leaves_destination("BGR3", "RGGB", 4, 2, filter));
+    EXPECT_NE(piped("BGR3", "RGGB", 4, 2, portable_params()), owned_image("BGR3", 4, 2, 99).bytes);
+    EXPECT_TRUE(refused("BGR3", "RGGB", 4, 2, filter));
     filter.wb_enable = true;
     filter.wb_gains[0] = 3.f;
-    EXPECT_TRUE(leaves_destination("RAW1", "RGGB", 3, 3, filter));
-    EXPECT_TRUE(leaves_destination("RG16", "RG16", 3, 3, filter));
-    EXPECT_TRUE(leaves_destination("RAW2", "BG12", 3, 3, filter));
+    EXPECT_TRUE(refused("RAW1", "RGGB", 3, 3, filter));
+    EXPECT_TRUE(refused("RG16", "RG16", 3, 3, filter));
+    EXPECT_TRUE(refused("RAW2", "BG12", 3, 3, filter));
 }
 
 TEST(BayerTransforms, ADestinationOfOtherDimensionsIsLeftUnchanged)
@@ -355,7 +360,7 @@ TEST(BayerTransforms, ADestinationOfOtherDimensionsIsLeftUnchanged)
             owned_image dst(dst_fourcc, dst_width, 8, 99);
             const auto before = dst.bytes;
             tonemapping_result result;
-            ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, params, result));
+            EXPECT_FALSE(transform_pipe(*state, dst.desc, src.desc, params, result));
             EXPECT_EQ(dst.bytes, before) << dst_fourcc << " " << dst_width << " from " << src_fourcc << " "
                                          << src_width;
         }

@@ -121,6 +121,10 @@ TEST(MonoTransforms, GammaAdjustsTheSourceUnlessItsPixelsAreKept)
     ASSERT_TRUE(pipe(dst, src, with_gamma(2.2f)));
     EXPECT_EQ(src.bytes, adjusted.bytes);
     EXPECT_EQ(dst.bytes, expected.bytes);
+    // The same call again adjusts the adjusted source once more, and gives another image.
+    owned_image again("BGR3", 8, 4);
+    ASSERT_TRUE(pipe(again, src, with_gamma(2.2f)));
+    EXPECT_NE(again.bytes, dst.bytes);
 
     owned_image kept("Y800", 8, 4);
     kept.desc.flags = keep_pixels_flag;
@@ -225,7 +229,7 @@ TEST(MonoTransforms, ADestinationOfOtherDimensionsIsLeftUnchanged)
         owned_image src("Y800", 8, 4);
         owned_image dst(dst_format, 8, 6, 9);
         const auto before = dst.bytes;
-        pipe(dst, src, with_gamma(2.f));
+        EXPECT_FALSE(pipe(dst, src, with_gamma(2.f))) << dst_format;
         EXPECT_EQ(dst.bytes, before) << dst_format;
     }
 }

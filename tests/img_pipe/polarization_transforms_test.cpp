@@ -198,7 +198,7 @@ TEST_F(PolarizationTransforms, RawCopiesFollowEachImagesPitch)
     for (auto* dst : {&shorter, &narrower}) {
         const auto before = dst->buffer;
         transform_pipe_params params;
-        EXPECT_TRUE(transform_pipe(*state, dst->desc, src.desc, params, result));
+        EXPECT_FALSE(transform_pipe(*state, dst->desc, src.desc, params, result));
         EXPECT_EQ(dst->buffer, before) << dst->desc.width << "x" << dst->desc.height;
     }
 }
@@ -501,7 +501,7 @@ TEST_F(PolarizationTransforms, SourcesWithoutWholeCellsLeaveTheDestination)
         for (const int32_t mode : c.modes) {
             owned_image dst(c.dst, c.width / 2, c.height / 2, 99);
             const auto before = dst.bytes;
-            EXPECT_TRUE(transform(dst, src, mode));
+            EXPECT_FALSE(transform(dst, src, mode));
             EXPECT_EQ(dst.bytes, before) << c.src << " " << c.width << "x" << c.height << " to " << c.dst
                                          << " mode " << mode;
         }

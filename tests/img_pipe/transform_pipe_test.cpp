@@ -39,12 +39,12 @@ TEST(TransformPipe, TheLongOverloadCopiesRawBytesForAPairWithoutRow)
     auto state = camera_state();
     owned_image src("BGR3", 16, 8);
     owned_image dst("ADI1", 16, 8, 99);
-    dst.desc.data_size = 100;
+    auto expected = dst.bytes; // the source's 384 bytes, then the rest of the destination's 512 as they were
+    std::copy(src.bytes.begin(), src.bytes.end(), expected.begin());
     transform_pipe_params params;
     tonemapping_result result;
     EXPECT_FALSE(transform_pipe(*state, dst.desc, src.desc, params, result));
-    EXPECT_TRUE(std::equal(dst.bytes.begin(), dst.bytes.begin() + 100, src.bytes.begin()));
-    EXPECT_NE(dst.bytes[100], src.bytes[100]);
+    EXPECT_EQ(dst.bytes, expected);
 
     params.copy_if_no_transform = false;
     owned_image untouched("ADI1", 16, 8, 99);
@@ -140,7 +140,7 @@ TEST(TransformPipe, ASecondIdenticalCallSelectsNothingAgain)
 
     ASSERT_TRUE(transform_pipe(*state, dst.desc, src.desc, transform_options{}));
     auto resized = dst.desc;
-    resized.data_size -= 4; // only the data size differs: the selection stays
+    resized.data_size += 4; // only the data size differs: the selection stays
     ASSERT_TRUE(transform_pipe(*state, resized, src.desc, transform_options{}));
     const auto after = state->counters;
     EXPECT_EQ(after.table_lookups, first.table_lookups);
@@ -182,13 +182,13 @@ TEST(TransformPipe, ThreadCountZeroRestoresTheDefault)
     EXPECT_EQ(state->pool.active_threads, 3);
 }
 
-TEST(TransformPipe, ANarrowerDestinationSelectsButConvertsNothing)
+TEST(TransformPipe, ANarrowerDestinationConvertsNothing)
 {
     auto state = camera_state();
     owned_image src("BGR3", 16, 4);
     owned_image dst("Y800", 8, 4, 3);
     const auto before = dst.bytes;
-    EXPECT_TRUE(transform_pipe(*state, dst.desc, src.desc, transform_options{}));
+    EXPECT_FALSE(transform_pipe(*state, dst.desc, src.desc, transform_options{}));
     EXPECT_EQ(dst.bytes, before);
 }
 

@@ -236,7 +236,7 @@ TEST(PwlTransforms, WithoutTheParameterConversionTheDestinationIsUnchanged)
             owned_image dst(target, 8, 6, 77);
             const auto before = dst.bytes;
             tonemapping_result result;
-            EXPECT_TRUE(transform_pipe(*state, dst.desc, src.desc, params, result)) << target;
+            EXPECT_FALSE(transform_pipe(*state, dst.desc, src.desc, params, result)) << target;
             EXPECT_EQ(dst.bytes, before) << target << " " << tonemapping;
         }
     }
@@ -287,7 +287,7 @@ TEST(InPlaceTransforms, PackedMonoIsRepackedOnlyAtItsWidthMultiples)
     for (const auto& c : cases) {
         owned_image image(c.fourcc, c.width, 4, 9);
         const auto before = image.bytes;
-        ASSERT_TRUE(run_in_place(*state, image, params)) << c.fourcc << " " << c.width;
+        EXPECT_EQ(run_in_place(*state, image, params), c.written) << c.fourcc << " " << c.width;
         EXPECT_EQ(image.bytes != before, c.written) << c.fourcc << " " << c.width;
     }
 }
@@ -428,7 +428,7 @@ TEST(InPlaceTransforms, AChainThatStopsLeavesTheImageUnchanged)
         params.wb_enable = c.white_balance;
         params.wb_gains[0] = 3.f;
         params.hue = c.hue;
-        ASSERT_TRUE(run_in_place(*state, image, params)) << c.fourcc;
+        EXPECT_FALSE(run_in_place(*state, image, params)) << c.fourcc;
         EXPECT_EQ(image.bytes, before) << c.fourcc << " " << c.width << "x" << c.height;
     }
 }

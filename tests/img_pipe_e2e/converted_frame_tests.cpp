@@ -106,4 +106,62 @@ TEST_F(ConvertedFrames, EveryOfferedFormatIsAConversionOfTheBgr8Frame)
     }
 }
 
+// With an effect on, a frame goes through in bands of rows, each converted on its own: here the picture starts on
+// an odd row and its last band has an odd number of rows. Every offered format is still the pipeline's conversion of
+// the BGR8 frame's rows, never the cleared image a refused conversion leaves.
+TEST_F(ConvertedFrames, BandedFramesOfEveryOfferedFormatAreConversionsOfTheBgr8Frame)
+{
+    struct frame_region
+    {
+        int32_t width, height, offset_y;
+    };
+    ASSERT_EQ(features().set("ReverseX", "true"), std::nullopt);
+    for (const auto region : {frame_region{16, 16, 1}, frame_region{20, 18, 3}, frame_region{width, height, 3}}) {
+        SCOPED_TRACE(std::to_string(region.width) + "x" + std::to_string(region.height) + " from row " +
+                     std::to_string(region.offset_y));
+        ASSERT_EQ(features().set("Width", std::to_string(region.width)), std::nullopt);
+        ASSERT_EQ(features().set("Height", std::to_string(region.height)), std::nullopt);
+        ASSERT_EQ(features().set("OffsetY", std::to_string(region.offset_y)), std::nullopt);
+        auto bgr = grab("BGR8");
+        ASSERT_EQ(bgr.size(), static_cast<size_t>(region.width * region.height * 3));
+        const int32_t rows = region.height - region.offset_y;
+        const auto bgr_rows = img::make_img_descriptor(img::make_fourcc("BGR3"), region.width, rows,
+                                                       region.width * 3 * rows, 0,
+                                                       bgr.data() + region.width * 3 * region.offset_y,
+                                                       region.width * 3);
+        for (const uint32_t pfnc : VirtualCamera::device_pixel_formats) {
+            const auto fourcc = img::pfnc_to_fourcc(pfnc);
+            if (img::img_descriptor_for_fourcc(fourcc).is_polarization || fourcc == img::make_fourcc("BGR3"))
+                continue;
+            const std::string name = genicam_gen::pfnc_name(pfnc);
+            const auto frame = grab(name);
+            // Rows may be padded beyond their line; the padding stays 0.
+            const auto pitch = static_cast<int32_t>(frame.size() / static_cast<size_t>(region.height));
+            ASSERT_EQ(frame.size(), static_cast<size_t>(pitch * region.height)) << name;
+            ASSERT_GE(pitch, img::line_bytes(fourcc, region.width)) << name;
+            std::vector<uint8_t> expected(frame.size(), 0);
+            const auto picture = img::make_img_descriptor(fourcc, region.width, rows, pitch * rows, 0,
+                                                          expected.data() + pitch * region.offset_y, pitch);
+            auto state = img_pipe::create_transform_state({1, nullptr, false});
+            ASSERT_TRUE(img_pipe::transform_pipe(*state, picture, bgr_rows, {0, 0})) << name;
+            EXPECT_TRUE(frame == expected) << name << " differs from the pipeline's conversion of the BGR8 rows";
+        }
+    }
+}
+
+// An image file is decoded to BGR8, and no transform makes a polarized or ADI layout from colour: frames of those
+// formats are the cleared image, between frames that filled the buffers with colour.
+TEST_F(ConvertedFrames, PolarizedFramesOfAnImageFileAreCleared)
+{
+    for (const uint32_t pfnc : VirtualCamera::device_pixel_formats) {
+        if (!img::img_descriptor_for_fourcc(img::pfnc_to_fourcc(pfnc)).is_polarization)
+            continue;
+        const std::string name = genicam_gen::pfnc_name(pfnc);
+        ASSERT_FALSE(grab("BGRa16").empty());
+        const auto frame = grab(name);
+        ASSERT_FALSE(frame.empty()) << name;
+        EXPECT_TRUE(std::ranges::all_of(frame, [](uint8_t b) { return b == 0; })) << name;
+    }
+}
+
 } // namespace

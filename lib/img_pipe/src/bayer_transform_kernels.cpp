@@ -7,7 +7,6 @@
 #include "img_pipe/yv12_view.h"
 
 #include <img/fourcc.h>
-#include <img/image_copy.h>
 #include <pixel_convert/packing_class.h>
 
 #include <algorithm>
@@ -29,11 +28,6 @@ constexpr std::array<uint32_t, 4> bayer16_by_phase = {make_fourcc("BG16"), make_
 uint32_t same_phase(const std::array<uint32_t, 4>& family, uint32_t fourcc) noexcept
 {
     return family[static_cast<size_t>(pixel_convert::bayer_phase_of(fourcc) & 3)];
-}
-
-bool same_size(const img_descriptor& a, const img_descriptor& b) noexcept
-{
-    return a.width == b.width && a.height == b.height;
 }
 
 img_descriptor with_fourcc(img_descriptor image, uint32_t fourcc) noexcept
@@ -104,18 +98,15 @@ bool edge_demosaic_to_mono8(transform_state& state, const img_descriptor& dst, c
 }
 
 // Filtered or copied into `view` (a destination seen in the source's format), then white-balanced.
-void pass_mosaic_on(transform_state& state, const img_descriptor& view, const img_descriptor& src,
+bool pass_mosaic_on(transform_state& state, const img_descriptor& view, const img_descriptor& src,
                     const transform_pipe_params& params)
 {
-    if (params.bayer_inplace_filter) {
-        if (!apply_bayer_green_filter(state, view, src))
-            return;
-    } else {
-        if (!same_size(view, src))
-            return;
-        img::copy_image_if_same_format(view, src);
-    }
+    const bool passed = params.bayer_inplace_filter ? apply_bayer_green_filter(state, view, src)
+                                                    : copy_same_type(view, src);
+    if (!passed)
+        return false;
     apply_whitebalance_if_enabled(state, view, whitebalance_from_params(params));
+    return true;
 }
 
 } // namespace
@@ -173,19 +164,19 @@ bool transform_bayer8_to_bgr_helper(transform_state& state, const img_descriptor
     return demosaic_through_planar(state, out, mosaic, params, planar, spare);
 }
 
-void transform_bayer8_to_bgr_helper(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
+bool transform_bayer8_to_bgr_helper(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
                                     const transform_pipe_params& params, tonemapping_result& result)
 {
-    transform_bayer8_to_bgr_helper(state, dst, src, params, result, false, false);
+    return transform_bayer8_to_bgr_helper(state, dst, src, params, result, false, false);
 }
 
-void transform_by10or12or16_to_bgra32(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
+bool transform_by10or12or16_to_bgra32(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
                                       const transform_pipe_params& params, tonemapping_result& result)
 {
     profile_scope scope{"transform_by10or12or16_to_bgra32"};
     const auto mosaic = make_scratch_image(state, same_phase(bayer8_by_phase, src.fourcc), src.width, src.height);
     if (!has_pixels(mosaic))
-        return;
+        return false;
     // A backend may unpack and balance in one pass; otherwise the 8-bit mosaic is balanced after unpacking.
     bool wb_done = false;
     if (params.wb_enable) {
@@ -196,8 +187,8 @@ void transform_by10or12or16_to_bgra32(transform_state& state, const img_descript
         wb_done = functions::transform_image(state, mosaic, src, p);
     }
     if (!wb_done && !functions::transform_image(state, mosaic, src))
-        return;
-    transform_bayer8_to_bgr_helper(state, dst, mosaic, params, result, wb_done, false);
+        return false;
+    return transform_bayer8_to_bgr_helper(state, dst, mosaic, params, result, wb_done, false);
 }
 
 bool transform_by10or12or16_to_bgra64(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
@@ -228,10 +219,7 @@ bool transform_by10or12or16_to_bgra64(transform_state& state, const img_descript
     const auto filter = [&](const img_descriptor& d, const img_descriptor& s) {
         return apply_bayer_green_filter(state, d, s);
     };
-    const auto copy = [&](const img_descriptor& d, const img_descriptor& s) {
-        img::copy_image_if_same_format(d, s);
-        return true;
-    };
+    const auto copy = [&](const img_descriptor& d, const img_descriptor& s) { return copy_same_type(d, s); };
     if (src.fourcc != bayer16 && !move_into(0, unpack))
         return false;
     if (params.bayer_inplace_filter && !move_into(occupied == 0 ? 1 : 0, filter))
@@ -252,37 +240,37 @@ bool transform_by10or12or16_to_bgra64(transform_state& state, const img_descript
     return demosaic_through_planar(state, dst, mosaic, params, planar, spare);
 }
 
-void transform_Bayer8_to_MONO8(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
+bool transform_Bayer8_to_MONO8(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
                                const transform_pipe_params&, tonemapping_result&)
 {
     profile_scope scope{"transform_Bayer8_to_MONO8"};
-    edge_demosaic_to_mono8(state, dst, src);
+    return edge_demosaic_to_mono8(state, dst, src);
 }
 
-void transform_BayerXX_to_MONO8(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
+bool transform_BayerXX_to_MONO8(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
                                 const transform_pipe_params&, tonemapping_result&)
 {
     profile_scope scope{"transform_BayerXX_to_MONO8"};
     const auto mosaic = make_scratch_image(state, same_phase(bayer8_by_phase, src.fourcc), src.width, src.height);
-    if (has_pixels(mosaic) && functions::transform_image(state, mosaic, src))
-        edge_demosaic_to_mono8(state, dst, mosaic);
+    return has_pixels(mosaic) && functions::transform_image(state, mosaic, src) &&
+           edge_demosaic_to_mono8(state, dst, mosaic);
 }
 
-void transform_by8_to_raw8(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
+bool transform_by8_to_raw8(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
                            const transform_pipe_params& params, tonemapping_result&)
 {
     profile_scope scope{"transform_by8_to_raw8"};
-    pass_mosaic_on(state, with_fourcc(dst, src.fourcc), src, params);
+    return pass_mosaic_on(state, with_fourcc(dst, src.fourcc), src, params);
 }
 
-void transform_by16_to_raw16(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
+bool transform_by16_to_raw16(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
                              const transform_pipe_params& params, tonemapping_result&)
 {
     profile_scope scope{"transform_by16_to_raw16"};
-    pass_mosaic_on(state, with_fourcc(dst, src.fourcc), src, params);
+    return pass_mosaic_on(state, with_fourcc(dst, src.fourcc), src, params);
 }
 
-void transform_by1x_to_raw16(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
+bool transform_by1x_to_raw16(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
                              const transform_pipe_params& params, tonemapping_result&)
 {
     profile_scope scope{"transform_by1x_to_raw16"};
@@ -291,20 +279,23 @@ void transform_by1x_to_raw16(transform_state& state, const img_descriptor& dst, 
         const auto unpacked = make_scratch_image(state, view.fourcc, src.width, src.height);
         if (!has_pixels(unpacked) || !functions::transform_image(state, unpacked, src) ||
             !apply_bayer_green_filter(state, view, unpacked))
-            return;
+            return false;
     } else if (!functions::transform_image(state, view, src)) {
-        return;
+        return false;
     }
     apply_whitebalance_if_enabled(state, view, whitebalance_from_params(params));
+    return true;
 }
 
-void transform_by_packed_to_out(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
+bool transform_by_packed_to_out(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
                                 const transform_pipe_params& params, tonemapping_result&)
 {
     profile_scope scope{"transform_by_packed_to_out"};
+    if (!functions::transform_image(state, dst, src))
+        return false;
     // Only a Bayer destination is balanced: a "RAW1" result keeps the samples as unpacked.
-    if (functions::transform_image(state, dst, src))
-        apply_whitebalance_from_params(state, dst, params);
+    apply_whitebalance_from_params(state, dst, params);
+    return true;
 }
 
 } // namespace img_pipe::impl::transform_helper

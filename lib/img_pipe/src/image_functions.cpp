@@ -61,16 +61,17 @@ void apply_adjustment(Resolver conversion_backend_table::*slot, transform_state&
 }
 
 // Runs a call that may fail over the images: a stripe that could not run (a demosaic refused its scratch) fails
-// the function and the whole call.
+// the function.
 template <typename Call>
-bool run_fallible(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src, Call&& call)
+bool run_fallible(const transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+                  Call&& call)
 {
     std::atomic<bool> ran{true};
     run_two_image(state, dst, src, [&](const img::img_descriptor& d, const img::img_descriptor& s) {
         if (!call(d, s))
             ran = false;
     });
-    return state.required_step(ran);
+    return ran;
 }
 
 template <typename Resolver, typename... Extra>
@@ -138,7 +139,7 @@ bool transform_by_matrix_to_dst(transform_state& state, const img::img_descripto
     // The chroma sums of every stripe are taken before any stripe writes: a refusal leaves the whole destination.
     parallel_vexil::stripe_memory<uint16_t> sums{state.pool, dst, src, pixel_convert::i420_chroma_sum_count(dst.width)};
     if (sums.refused())
-        return state.required_step(false);
+        return false;
     return run_fallible(state, dst, src, [&](const img::img_descriptor& d, const img::img_descriptor& s) {
         auto stripe_params = params;
         stripe_params.chroma_sums = sums.next();
@@ -265,13 +266,16 @@ bool transform_pol_fmt_to_visualization(transform_state& state, const img::img_d
     return apply_pair_whole(&conversion_backend_table::find_pol_fmt_to_visualization, state, dst, src, p);
 }
 
-void transform_pol_accu_adi_rgb(transform_state& state, const img::img_descriptor& dst,
+bool transform_pol_accu_adi_rgb(transform_state& state, const img::img_descriptor& dst,
                                 const img::img_descriptor& adi_plane, const img::img_descriptor& colour_a,
                                 const img::img_descriptor& colour_b)
 {
     profile_scope scope{"img_pipe::functions::transform_pol_accu_adi_rgb"};
-    if (const auto kernel = call_backend_resolver(&conversion_backend_table::find_pol_accu_adi_rgb, state, dst))
-        kernel(dst, adi_plane, colour_a, colour_b);
+    const auto kernel = call_backend_resolver(&conversion_backend_table::find_pol_accu_adi_rgb, state, dst);
+    if (kernel == nullptr)
+        return false;
+    kernel(dst, adi_plane, colour_a, colour_b);
+    return true;
 }
 
 bool transform_pwl_fccfloat_to_fcc8(transform_state& state, const img::img_descriptor& dst,

@@ -7,7 +7,6 @@
 #include "img_pipe/yuv_transform_kernels.h"
 
 #include <img/fourcc.h>
-#include <img/image_copy.h>
 
 #include <algorithm>
 #include <array>
@@ -46,57 +45,51 @@ img::img_descriptor process_mono(transform_state& state, const img::img_descript
 
 } // namespace
 
-void transform_unary_mono8or16(transform_state& state, const img::img_descriptor& image,
+bool transform_unary_mono8or16(transform_state& state, const img::img_descriptor& image,
                                const transform_pipe_params& params, tonemapping_result& result)
 {
     profile_scope scope{"transform_unary_mono8or16"};
     if (!needs_sharpness_denoise(params)) {
         apply_yXX_mono_inplace_params(state, image, params, result);
-        return;
+        return true;
     }
     const auto copy = make_scratch_image(state, image.fourcc, image.width, image.height);
-    if (!has_pixels(copy))
-        return;
-    img::copy_image_if_same_format(copy, image);
-    process_mono(state, copy, image, params, result);
+    return copy_same_type(copy, image) && has_pixels(process_mono(state, copy, image, params, result));
 }
 
-void transform_unary_MonoXX(transform_state& state, const img::img_descriptor& image,
+bool transform_unary_MonoXX(transform_state& state, const img::img_descriptor& image,
                             const transform_pipe_params& params, tonemapping_result& result)
 {
     profile_scope scope{"transform_unary_MonoXX"};
     const uint32_t mono16 = img::make_fourcc("Y16 ");
     const auto unpacked = make_scratch_image(state, mono16, image.width, image.height);
     if (!has_pixels(unpacked) || !functions::transform_image(state, unpacked, image))
-        return;
+        return false;
     const auto sharpened = needs_sharpness_denoise(params)
                                ? make_scratch_image(state, mono16, image.width, image.height)
                                : img::img_descriptor{};
     const auto processed = process_mono(state, unpacked, sharpened, params, result);
-    if (has_pixels(processed))
-        functions::transform_image(state, image, processed);
+    return has_pixels(processed) && functions::transform_image(state, image, processed);
 }
 
-void transform_unary_yuv_packed(transform_state& state, const img::img_descriptor& image,
+bool transform_unary_yuv_packed(transform_state& state, const img::img_descriptor& image,
                                 const transform_pipe_params& params, tonemapping_result& result)
 {
     profile_scope scope{"transform_unary_yuv_packed"};
     const auto planar = make_scratch_image(state, img::make_fourcc("YU8p"), image.width, image.height);
-    if (!has_pixels(planar) || !functions::transform_image(state, planar, image))
-        return;
-    transform_YUV8p_to_YUVXX_helper(state, image, planar, params, result);
+    return has_pixels(planar) && functions::transform_image(state, planar, image) &&
+           transform_YUV8p_to_YUVXX_helper(state, image, planar, params, result);
 }
 
-void transform_unary_by8(transform_state& state, const img::img_descriptor& image, const transform_pipe_params& params,
+bool transform_unary_by8(transform_state& state, const img::img_descriptor& image, const transform_pipe_params& params,
                          tonemapping_result& result)
 {
     profile_scope scope{"transform_unary_by8"};
-    if (needs_color_processing(params) || params.smooth_2x2 || params.bayer_inplace_filter || params.pixelfix) {
-        transform_unary_bayer8_helper(state, image, params, result);
-        return;
-    }
+    if (needs_color_processing(params) || params.smooth_2x2 || params.bayer_inplace_filter || params.pixelfix)
+        return transform_unary_bayer8_helper(state, image, params, result);
     apply_whitebalance_from_params(state, image, params);
     apply_tonemapping(state, image, params, result);
+    return true;
 }
 
 // The 8-bit demosaic with all its steps, mosaicked back: the planar route's "YU8p" straight into the image,
@@ -114,18 +107,18 @@ bool transform_unary_bayer8_helper(transform_state& state, const img::img_descri
     return functions::transform_image(state, image, colour);
 }
 
-void transform_unary_byXX(transform_state& state, const img::img_descriptor& image,
+bool transform_unary_byXX(transform_state& state, const img::img_descriptor& image,
                           const transform_pipe_params& params, tonemapping_result& result)
 {
     profile_scope scope{"transform_unary_byXX"};
     if (is_bayer16(image.fourcc) && !needs_color_processing(params)) {
         apply_whitebalance_from_params(state, image, params);
         apply_tonemapping(state, image, params, result);
-        return;
+        return true;
     }
     const auto colour = make_scratch_image(state, img::make_fourcc("RGB6"), image.width, image.height);
-    if (has_pixels(colour) && transform_by10or12or16_to_bgra64(state, colour, kept(image), params, result))
-        functions::transform_image(state, image, colour);
+    return has_pixels(colour) && transform_by10or12or16_to_bgra64(state, colour, kept(image), params, result) &&
+           functions::transform_image(state, image, colour);
 }
 
 } // namespace img_pipe::impl::transform_helper

@@ -6,7 +6,6 @@
 #include "img_pipe/yv12_view.h"
 
 #include <img/fourcc.h>
-#include <img/image_copy.h>
 
 #include <optional>
 
@@ -56,42 +55,42 @@ std::optional<img::img_descriptor> as_mono8(transform_state& state, const img::i
 
 } // namespace
 
-void transform_MONO8_to_BGRx(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+bool transform_MONO8_to_BGRx(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                              const transform_pipe_params& params, tonemapping_result& result)
 {
     profile_scope scope{"img_pipe::impl::transform_helper::transform_MONO8_to_BGRx"};
-    if (const auto work = mono_prepared(state, src, params, result))
-        functions::transform_image(state, dst, *work);
+    const auto work = mono_prepared(state, src, params, result);
+    return work && functions::transform_image(state, dst, *work);
 }
 
-void transform_MONO8_to_YUV411_planar(transform_state& state, const img::img_descriptor& dst,
+bool transform_MONO8_to_YUV411_planar(transform_state& state, const img::img_descriptor& dst,
                                       const img::img_descriptor& src, const transform_pipe_params& params,
                                       tonemapping_result& result)
 {
     profile_scope scope{"img_pipe::impl::transform_helper::transform_MONO8_to_YUV411_planar"};
-    if (const auto work = mono_prepared(state, src, params, result))
-        functions::transform_image(state, as_i420_view(dst), *work);
+    const auto work = mono_prepared(state, src, params, result);
+    return work && functions::transform_image(state, as_i420_view(dst), *work);
 }
 
-void transform_MONOXX_to_YUV411_planar(transform_state& state, const img::img_descriptor& dst,
+bool transform_MONOXX_to_YUV411_planar(transform_state& state, const img::img_descriptor& dst,
                                        const img::img_descriptor& src, const transform_pipe_params& params,
                                        tonemapping_result& result)
 {
     profile_scope scope{"img_pipe::impl::transform_helper::transform_MONOXX_to_YUV411_planar"};
-    if (const auto mono8 = as_mono8(state, src))
-        transform_MONO8_to_YUV411_planar(state, dst, *mono8, params, result);
+    const auto mono8 = as_mono8(state, src);
+    return mono8 && transform_MONO8_to_YUV411_planar(state, dst, *mono8, params, result);
 }
 
-void transform_MonoXX_to_BGRA32(transform_state& state, const img::img_descriptor& dst,
+bool transform_MonoXX_to_BGRA32(transform_state& state, const img::img_descriptor& dst,
                                 const img::img_descriptor& src, const transform_pipe_params& params,
                                 tonemapping_result& result)
 {
     profile_scope scope{"transform_MonoXX_to_BGRA32"};
-    if (const auto mono8 = as_mono8(state, src))
-        transform_MONO8_to_BGRx(state, dst, *mono8, params, result);
+    const auto mono8 = as_mono8(state, src);
+    return mono8 && transform_MONO8_to_BGRx(state, dst, *mono8, params, result);
 }
 
-void transform_MonoXX_to_Mono8or16(transform_state& state, const img::img_descriptor& dst,
+bool transform_MonoXX_to_Mono8or16(transform_state& state, const img::img_descriptor& dst,
                                    const img::img_descriptor& src, const transform_pipe_params& params,
                                    tonemapping_result& result)
 {
@@ -99,27 +98,25 @@ void transform_MonoXX_to_Mono8or16(transform_state& state, const img::img_descri
     const bool sharpen = needs_sharpness_denoise(params);
     const auto target = sharpen ? make_scratch_image(state, dst.fourcc, dst.width, dst.height) : dst;
     if (!has_pixels(target) || !functions::transform_image(state, target, src))
-        return;
+        return false;
     apply_yXX_mono_inplace_params(state, target, params, result);
-    if (sharpen)
-        apply_sharpness_denoise(state, dst, target, params);
+    return !sharpen || apply_sharpness_denoise(state, dst, target, params);
 }
 
-void transform_Mono8or16_to_Mono8or16(transform_state& state, const img::img_descriptor& dst,
+bool transform_Mono8or16_to_Mono8or16(transform_state& state, const img::img_descriptor& dst,
                                       const img::img_descriptor& src, const transform_pipe_params& params,
                                       tonemapping_result& result)
 {
     profile_scope scope{"transform_Mono8or16_to_Mono8or16"};
     if (needs_sharpness_denoise(params)) {
-        if (const auto work = mono_adjusted(state, src, params, result))
-            apply_sharpness_denoise(state, dst, *work, params);
-        return;
+        const auto work = mono_adjusted(state, src, params, result);
+        return work && apply_sharpness_denoise(state, dst, *work, params);
     }
     // Adjusting a destination the copy did not write would change pixels that are not the source's.
-    if (!img::same_format_and_dimensions(img::img_type_of(dst), img::img_type_of(src)))
-        return;
-    img::copy_image_if_same_format(dst, src);
+    if (!copy_same_type(dst, src))
+        return false;
     apply_yXX_mono_inplace_params(state, dst, params, result);
+    return true;
 }
 
 } // namespace img_pipe::impl::transform_helper

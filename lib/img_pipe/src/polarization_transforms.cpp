@@ -1,6 +1,5 @@
 #include "img_pipe/polarization_transforms.h"
 
-#include "img_pipe/backend_dispatch.h"
 #include "img_pipe/image_functions.h"
 #include "img_pipe/post_processing.h"
 #include "img_pipe/profile_scope.h"
@@ -79,32 +78,26 @@ bool halves_into(const img_descriptor& dst, const img_descriptor& src) noexcept
 }
 
 // The sensor's samples as they are, row by row through each image's pitch; images of other dimensions are left.
-void copy_raw_rows(const img_descriptor& dst, const img_descriptor& src) noexcept
+bool copy_raw_rows(const img_descriptor& dst, const img_descriptor& src) noexcept
 {
     if (dst.width != src.width || dst.height != src.height)
-        return;
+        return false;
     img::copy_plane_rows(dst.planes[0].data, dst.planes[0].pitch, src.planes[0].data, src.planes[0].pitch,
                          dst.height, img::line_bytes(dst.fourcc, dst.width));
+    return true;
 }
 
-// A step the chain cannot go on without. Its images have the dimensions it needs, so when it did not run no backend
-// serves them: the chain stops, and the call reports failure rather than go on from a temporary nothing wrote or
-// return true over a destination it left.
+// Each step of a chain below runs only when the one before it wrote its image, so that nothing goes on from a
+// temporary nothing wrote.
 bool convert(transform_state& state, const img_descriptor& dst, const img_descriptor& src)
 {
-    return state.required_step(functions::transform_image(state, dst, src));
+    return functions::transform_image(state, dst, src);
 }
 
 // The backends' visualization of a polarized image.
 bool visualize(transform_state& state, const img_descriptor& dst, const img_descriptor& src, int32_t mode)
 {
-    return state.required_step(functions::transform_pol_fmt_to_visualization(state, dst, src, mode));
-}
-
-bool can_demosaic(const transform_state& state, const img_descriptor& dst, const img_descriptor& mosaic) noexcept
-{
-    return call_backend_resolver(&pixel_convert::conversion_backend_table::find_by_matrix, state, dst, mosaic) !=
-           nullptr;
+    return functions::transform_pol_fmt_to_visualization(state, dst, src, mode);
 }
 
 // Angle, degree, intensity and zeros, each a half-size image; the degree and intensity planes of a colour sensor
@@ -127,35 +120,33 @@ std::optional<adi_planes> transform_polarization_bayerXX_to_ADI_planes(transform
                       plane_view(planes, 3, mono)};
 }
 
-// The angle plane beside the demosaiced degree and intensity planes.
-void transform_polarization_bayerXX_to_ADI_rgb(transform_state& state, const img_descriptor& dst,
+// The angle plane beside the demosaiced degree and intensity planes; planes too small or odd for the demosaic
+// stop it before dst is written.
+bool transform_polarization_bayerXX_to_ADI_rgb(transform_state& state, const img_descriptor& dst,
                                                const img_descriptor& src)
 {
     profile_scope scope{"transform_polarization_bayerXX_to_ADI_rgb"};
     const auto planes = transform_polarization_bayerXX_to_ADI_planes(state, src);
     if (!planes)
-        return;
+        return false;
     const uint32_t colour = make_fourcc(src.fourcc == colour8_sensor ? "BGR4" : "RGB6");
     const auto degree = make_scratch_image(state, colour, dst.width, dst.height);
     const auto intensity = make_scratch_image(state, colour, dst.width, dst.height);
-    // Planes too small or odd for the demosaic would leave these colour images unwritten.
-    if (!has_pixels(degree) || !has_pixels(intensity) || !can_demosaic(state, degree, (*planes)[1]))
-        return;
-    functions::transform_by_matrix_to_dst(state, degree, (*planes)[1]);
-    functions::transform_by_matrix_to_dst(state, intensity, (*planes)[2]);
-    functions::transform_pol_accu_adi_rgb(state, dst, (*planes)[0], degree, intensity);
+    return has_pixels(degree) && has_pixels(intensity) &&
+           functions::transform_by_matrix_to_dst(state, degree, (*planes)[1]) &&
+           functions::transform_by_matrix_to_dst(state, intensity, (*planes)[2]) &&
+           functions::transform_pol_accu_adi_rgb(state, dst, (*planes)[0], degree, intensity);
 }
 
-void transform_polarization_inner_img_to_XX(transform_state& state, const img_descriptor& dst,
+bool transform_polarization_inner_img_to_XX(transform_state& state, const img_descriptor& dst,
                                             const img_descriptor& src)
 {
     profile_scope scope{"transform_polarization_inner_img_to_XX"};
     const bool colour_adi = (src.fourcc == colour8_sensor && dst.fourcc == make_fourcc("ADC1")) ||
                             (src.fourcc == colour16_sensor && dst.fourcc == make_fourcc("ADC2"));
     if (colour_adi)
-        transform_polarization_bayerXX_to_ADI_rgb(state, dst, src);
-    else
-        convert(state, dst, src);
+        return transform_polarization_bayerXX_to_ADI_rgb(state, dst, src);
+    return convert(state, dst, src);
 }
 
 // Angle as hue and degree as saturation, at full value (mode 2) or at the intensity (modes 5 and above), as a
@@ -190,7 +181,8 @@ img_descriptor grey_visualization(transform_state& state, const img_descriptor& 
 }
 
 // A colour sensor's grey images are mosaics of its Bayer colours, and demosaiced; a mono sensor's are shown grey.
-void transform_polarization_to_visualization(transform_state& state, const img_descriptor& dst,
+// The colour sensor's text is all its modes 5 and above draw: the rest of dst keeps what it held.
+bool transform_polarization_to_visualization(transform_state& state, const img_descriptor& dst,
                                              const img_descriptor& src, int32_t requested_mode)
 {
     const int32_t mode = std::max(requested_mode, 0);
@@ -198,59 +190,47 @@ void transform_polarization_to_visualization(transform_state& state, const img_d
     if (colour && mode >= 5) {
         img_descriptor target = dst;
         img_overlay::draw_text(target, {-1, -1}, 3, colour_mode_text, img_overlay::white_on_red);
-        return;
+        return true;
     }
     if (!halves_into(dst, src))
-        return;
+        return false;
     if (mode == 2 || mode >= 5) {
         const auto hsv = hue_visualization(state, src, mode);
-        if (has_pixels(hsv))
-            convert(state, dst, hsv);
-        return;
+        return has_pixels(hsv) && convert(state, dst, hsv);
     }
     const auto grey = grey_visualization(state, src, mode);
     if (!has_pixels(grey))
-        return;
+        return false;
     if (colour)
-        functions::transform_by_matrix_to_dst(state, dst, retyped(grey, make_fourcc("BA81")));
-    else
-        convert(state, dst, grey);
+        return functions::transform_by_matrix_to_dst(state, dst, retyped(grey, make_fourcc("BA81")));
+    return convert(state, dst, grey);
 }
 
 } // namespace
 
-void transform_polarization_img_to_XX(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
+bool transform_polarization_img_to_XX(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
                                       const transform_pipe_params& params, tonemapping_result&)
 {
     profile_scope scope{"transform_polarization_img_to_XX"};
     const bool eight_bit_sensor = src.fourcc == mono8_sensor || src.fourcc == colour8_sensor;
-    if (eight_bit_sensor && dst.fourcc == bgra32) {
-        transform_polarization_to_visualization(state, dst, src, params.polarization_mode);
-        return;
-    }
-    if (eight_bit_sensor && dst.fourcc == make_fourcc("RAW1")) {
-        copy_raw_rows(dst, src);
-        return;
-    }
+    if (eight_bit_sensor && dst.fourcc == bgra32)
+        return transform_polarization_to_visualization(state, dst, src, params.polarization_mode);
+    if (eight_bit_sensor && dst.fourcc == make_fourcc("RAW1"))
+        return copy_raw_rows(dst, src);
     const auto* packed = find_packed_sensor(src.fourcc);
     if (dst.fourcc == make_fourcc("RAW2")) {
         if (packed != nullptr)
-            functions::transform_image(state, dst, retyped(src, packed->samples));
-        else if (src.fourcc == mono16_sensor || src.fourcc == colour16_sensor)
-            copy_raw_rows(dst, src);
-        return;
+            return functions::transform_image(state, dst, retyped(src, packed->samples));
+        return (src.fourcc == mono16_sensor || src.fourcc == colour16_sensor) && copy_raw_rows(dst, src);
     }
     if (!halves_into(dst, src))
-        return;
-    if (packed == nullptr) {
-        transform_polarization_inner_img_to_XX(state, dst, src);
-        return;
-    }
+        return false;
+    if (packed == nullptr)
+        return transform_polarization_inner_img_to_XX(state, dst, src);
     const auto unpacked = make_scratch_image(state, make_fourcc("Y16 "), src.width, src.height);
-    if (!has_pixels(unpacked) || !convert(state, unpacked, retyped(src, packed->samples)))
-        return;
-    transform_polarization_inner_img_to_XX(state, dst,
-                                           retyped(unpacked, packed->colour ? colour16_sensor : mono16_sensor));
+    return has_pixels(unpacked) && convert(state, unpacked, retyped(src, packed->samples)) &&
+           transform_polarization_inner_img_to_XX(state, dst,
+                                                  retyped(unpacked, packed->colour ? colour16_sensor : mono16_sensor));
 }
 
 } // namespace img_pipe::impl::transform_helper

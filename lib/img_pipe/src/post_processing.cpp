@@ -133,8 +133,17 @@ img::img_descriptor writable_image(transform_state& state, const img::img_descri
     if ((image.flags & keep_pixels_flag) == 0)
         return image;
     const auto copy = make_scratch_image(state, image.fourcc, image.width, image.height);
-    img::copy_image_if_same_format(copy, image);
+    copy_same_type(copy, image);
     return copy;
+}
+
+bool copy_same_type(const img::img_descriptor& dst, const img::img_descriptor& src) noexcept
+{
+    if (!has_pixels(dst) || !has_pixels(src) ||
+        !img::same_format_and_dimensions(img::img_type_of(dst), img::img_type_of(src)))
+        return false;
+    img::copy_image_if_same_format(dst, src);
+    return true;
 }
 
 img::img_descriptor plane_view(const img::img_descriptor& image, int32_t plane, uint32_t fourcc) noexcept

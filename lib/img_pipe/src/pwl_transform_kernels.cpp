@@ -37,33 +37,33 @@ bool decompand_with_tonemapping(transform_state& state, const img::img_descripto
 
 } // namespace
 
-void transform_pwl_to_float_image(transform_state& state, const img::img_descriptor& dst,
+bool transform_pwl_to_float_image(transform_state& state, const img::img_descriptor& dst,
                                   const img::img_descriptor& src, const transform_pipe_params& params,
                                   tonemapping_result&)
 {
     profile_scope scope{"transform_pwl_to_float_image"};
-    functions::transform_image(state, dst, src, carrying(whitebalance_from_params(params)));
+    return functions::transform_image(state, dst, src, carrying(whitebalance_from_params(params)));
 }
 
-void transform_pwl_bayer_to_x(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+bool transform_pwl_bayer_to_x(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                               const transform_pipe_params& params, tonemapping_result& result)
 {
     profile_scope scope{"transform_pwl_bayer_to_x"};
     const auto wb = whitebalance_from_params(params);
     const auto mosaic = make_scratch_image(state, img::make_fourcc("RGGB"), src.width, src.height);
     if (!has_pixels(mosaic))
-        return;
+        return false;
     auto p = carrying(wb);
     if (params.tonemapping.enable) {
         if (!decompand_with_tonemapping(state, mosaic, src, p, params, result))
-            return;
+            return false;
     } else {
         const float gain_db = pixel_convert::clamp_parameter(params.pwl_gain_db, 0.f, 120.f, 0.f);
         p.wb_tables = get_whitebalance_tables(state, gain_db, wb);
         if (!functions::transform_image(state, mosaic, src, p))
-            return;
+            return false;
     }
-    transform_bayer8_to_bgr_helper(state, dst, mosaic, params, result, true, true);
+    return transform_bayer8_to_bgr_helper(state, dst, mosaic, params, result, true, true);
 }
 
 } // namespace img_pipe::impl::transform_helper

@@ -189,7 +189,7 @@ transform_selection pwl_bayer_to_x(const img_type& dst, const img_type& src)
 
 transform_selection bayer_deep_to_bgra64(const img_type& dst, const img_type&)
 {
-    return two_image(row_kernel<transform_by10or12or16_to_bgra64>, tonemap_bytes(dst) + 2 * image_of("YUGp", dst));
+    return two_image(transform_by10or12or16_to_bgra64, tonemap_bytes(dst) + 2 * image_of("YUGp", dst));
 }
 
 transform_selection bayer_deep_to_raw16(const img_type& dst, const img_type&)

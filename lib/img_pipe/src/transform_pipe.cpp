@@ -5,6 +5,7 @@
 #include "img_pipe/profile_scope.h"
 #include "raw_byte_copy.h"
 
+#include <img/fourcc.h>
 #include <img/image_copy.h>
 #include <img/layout_rules.h>
 #include <img/pixel_format_info.h>
@@ -40,9 +41,32 @@ bool has_addressable_size(const img::img_descriptor& image, const img::pixel_for
            img::layout::image_bytes(image.fourcc, image.width, image.height) <= max_image_bytes;
 }
 
+// Bytes from a plane's first row to the end of its last: every row but the last a pitch, the last one line.
+int64_t rows_span(int64_t rows, int32_t pitch, int64_t line) noexcept
+{
+    return rows > 0 ? (rows - 1) * std::abs(int64_t{pitch}) + line : 0;
+}
+
+// The data size covers every row the descriptor describes, plane by plane, tight or padded, in either direction:
+// a copy bounded by the data size then copies the same rows as one that walks the pitches.
+bool has_data_size_for_rows(const img::img_descriptor& image, const img::pixel_format_info& info) noexcept
+{
+    const int32_t data_size = image.data_size;
+    if (info.plane_count < 2)
+        return data_size >= rows_span(image.height, image.planes[0].pitch, img::layout::line_bytes(info, image.width));
+    int64_t bytes = 0;
+    for (int i = 0; i < std::min(info.plane_count, img::max_plane_count); ++i) {
+        const auto& plane = info.planes[i];
+        bytes += rows_span(image.height / plane.vertical_divisor, image.planes[i].pitch,
+                           img::layout::plane_row_bytes(plane, image.width));
+    }
+    return data_size >= bytes;
+}
+
 // A descriptor names an image when it has a format, a width and a height, and pixel memory in every plane its
-// format has; a format the library knows also needs a size that fits and rows at least one line apart (a
-// negative pitch runs bottom-up). A format it does not know is bounded by its data size alone.
+// format has; a format the library knows also needs a size that fits, rows at least one line apart (a negative
+// pitch runs bottom-up) and a data size that holds them. A format it does not know is bounded by its data size
+// alone.
 bool is_image(const img::img_descriptor& image) noexcept
 {
     if (image.fourcc == 0 || image.width <= 0 || image.height <= 0)
@@ -55,7 +79,23 @@ bool is_image(const img::img_descriptor& image) noexcept
     }
     if (info.bits_per_pixel <= 0)
         return true;
-    return has_addressable_size(image, info) && has_line_pitches(image, info);
+    return has_addressable_size(image, info) && has_line_pitches(image, info) && has_data_size_for_rows(image, info);
+}
+
+// No pair resizes: a destination has the source's dimensions, except the half-size products of a polarized
+// source's 2x2 cells (its raw layouts keep the source's dimensions).
+bool has_pair_dimensions(const img::img_descriptor& dst, const img::img_descriptor& src) noexcept
+{
+    const bool raw = dst.fourcc == img::make_fourcc("RAW1") || dst.fourcc == img::make_fourcc("RAW2");
+    if (img::img_descriptor_for_fourcc(src.fourcc).is_polarization && !raw)
+        return dst.width == src.width / 2 && dst.height == src.height / 2;
+    return dst.width == src.width && dst.height == src.height;
+}
+
+// A feature set that selects no backend leaves nothing to convert with.
+bool has_backends(const transform_state& state) noexcept
+{
+    return state.backends != nullptr && !state.backends->empty();
 }
 
 // Flags 0 and 1 mark a stripe with rows beyond it; the caller's image is whole, and its kernels must not read
@@ -199,13 +239,14 @@ bool transform_pipe(transform_state& state, const img::img_descriptor& dst, cons
     const auto whole_dst = as_whole_image(dst);
     const auto whole_src = as_whole_image(src);
     const auto [kernel, outcome] = lookup_transform(state, whole_dst, whole_src, params.options);
-    state.step_failed = false;
+    bool wrote = false;
     if (kernel != nullptr)
-        kernel(state, whole_dst, whole_src, with_nan_as_neutral(params), result);
+        wrote = has_backends(state) && has_pair_dimensions(whole_dst, whole_src) &&
+                kernel(state, whole_dst, whole_src, with_nan_as_neutral(params), result);
     else if (params.copy_if_no_transform && outcome == selection_outcome::no_transform)
         copy_without_transform(whole_dst, whole_src);
     state.scratch.reset();
-    return kernel != nullptr && !state.step_failed;
+    return wrote;
 }
 
 bool transform_pipe(transform_state& state, const img::img_descriptor& image, const transform_pipe_params& params,
@@ -216,11 +257,10 @@ bool transform_pipe(transform_state& state, const img::img_descriptor& image, co
         return false;
     const auto whole = as_whole_image(image);
     const auto kernel = find_inplace_transform(state, whole, params.options);
-    state.step_failed = false;
-    if (kernel != nullptr)
-        kernel(state, whole, with_nan_as_neutral(params), result);
+    const bool wrote =
+        kernel != nullptr && has_backends(state) && kernel(state, whole, with_nan_as_neutral(params), result);
     state.scratch.reset();
-    return kernel != nullptr && !state.step_failed;
+    return wrote;
 }
 
 } // namespace img_pipe

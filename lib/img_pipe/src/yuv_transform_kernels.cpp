@@ -6,7 +6,6 @@
 #include "img_pipe/yv12_view.h"
 
 #include <img/fourcc.h>
-#include <img/image_copy.h>
 
 namespace img_pipe::impl::transform_helper {
 namespace {
@@ -28,41 +27,37 @@ bool adjust_yuv8p_into(transform_state& state, const img::img_descriptor& dst, c
     if (!needs_sharpness_denoise(params))
         return functions::transform_image(state, dst, yuv);
     const auto sharpened = make_scratch_image(state, yuv.fourcc, yuv.width, yuv.height);
-    if (sharpened.planes[0].data == nullptr)
+    if (!has_pixels(sharpened))
         return false;
     return apply_sharpness_denoise(state, sharpened, yuv, params) && functions::transform_image(state, dst, sharpened);
 }
 
 } // namespace
 
-void transform_yuv_to_bgr(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+bool transform_yuv_to_bgr(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                           const transform_pipe_params&, tonemapping_result&)
 {
     profile_scope scope{"transform_yuv_to_bgr"};
-    functions::transform_image(state, dst, as_i420_view(src));
+    return functions::transform_image(state, dst, as_i420_view(src));
 }
 
-void transform_yuv_packed_to_yuv_planar(transform_state& state, const img::img_descriptor& dst,
+bool transform_yuv_packed_to_yuv_planar(transform_state& state, const img::img_descriptor& dst,
                                         const img::img_descriptor& src, const transform_pipe_params&,
                                         tonemapping_result&)
 {
     profile_scope scope{"transform_yuv_packed_to_yuv_planar"};
-    functions::transform_image(state, as_i420_view(dst), src);
+    return functions::transform_image(state, as_i420_view(dst), src);
 }
 
-void transform_yuv_to_yuv_via_yuv8p(transform_state& state, const img::img_descriptor& dst,
+bool transform_yuv_to_yuv_via_yuv8p(transform_state& state, const img::img_descriptor& dst,
                                     const img::img_descriptor& src, const transform_pipe_params& params,
                                     tonemapping_result&)
 {
     profile_scope scope{"transform_yuv_to_yuv_via_yuv8p"};
-    if (!needs_yuv_adjustment(params)) {
-        img::copy_image_if_same_format(dst, src);
-        return;
-    }
+    if (!needs_yuv_adjustment(params))
+        return copy_same_type(dst, src);
     const auto yuv = make_scratch_image(state, img::make_fourcc("YU8p"), src.width, src.height);
-    if (yuv.planes[0].data == nullptr || !functions::transform_image(state, yuv, src))
-        return;
-    adjust_yuv8p_into(state, dst, yuv, params);
+    return has_pixels(yuv) && functions::transform_image(state, yuv, src) && adjust_yuv8p_into(state, dst, yuv, params);
 }
 
 bool transform_YUV8p_to_YUVXX_helper(transform_state& state, const img::img_descriptor& dst,

@@ -21,38 +21,30 @@ bool transform_bayer8_to_bgr_helper(transform_state& state, const img::img_descr
 // of a "YU8p" or "YUGp" destination.
 bool transform_by_to_out(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                          const transform_pipe_params& params);
-// 10-, 12- and 16-bit Bayer (unpacked or packed) to "RGB6", always by matrix.
+// 10-, 12- and 16-bit Bayer (unpacked or packed) to "RGB6", always by matrix; also the kernel of its rows.
 bool transform_by10or12or16_to_bgra64(transform_state& state, const img::img_descriptor& dst,
                                       const img::img_descriptor& src, const transform_pipe_params& params,
                                       tonemapping_result& result);
 
-// Row kernels. A table row reports nothing, so the row of a helper of the same shape runs it through `row_kernel`.
-template <bool (*helper)(transform_state&, const img::img_descriptor&, const img::img_descriptor&,
-                         const transform_pipe_params&, tonemapping_result&)>
-void row_kernel(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
-                const transform_pipe_params& params, tonemapping_result& result)
-{
-    helper(state, dst, src, params, result);
-}
-
-void transform_bayer8_to_bgr_helper(transform_state& state, const img::img_descriptor& dst,
+// Row kernels.
+bool transform_bayer8_to_bgr_helper(transform_state& state, const img::img_descriptor& dst,
                                     const img::img_descriptor& src, const transform_pipe_params& params,
                                     tonemapping_result& result);
-void transform_by10or12or16_to_bgra32(transform_state& state, const img::img_descriptor& dst,
+bool transform_by10or12or16_to_bgra32(transform_state& state, const img::img_descriptor& dst,
                                       const img::img_descriptor& src, const transform_pipe_params& params,
                                       tonemapping_result& result);
-void transform_Bayer8_to_MONO8(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+bool transform_Bayer8_to_MONO8(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                                const transform_pipe_params& params, tonemapping_result& result);
-void transform_BayerXX_to_MONO8(transform_state& state, const img::img_descriptor& dst,
+bool transform_BayerXX_to_MONO8(transform_state& state, const img::img_descriptor& dst,
                                 const img::img_descriptor& src, const transform_pipe_params& params,
                                 tonemapping_result& result);
-void transform_by8_to_raw8(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+bool transform_by8_to_raw8(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                            const transform_pipe_params& params, tonemapping_result& result);
-void transform_by16_to_raw16(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+bool transform_by16_to_raw16(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                              const transform_pipe_params& params, tonemapping_result& result);
-void transform_by1x_to_raw16(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+bool transform_by1x_to_raw16(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                              const transform_pipe_params& params, tonemapping_result& result);
-void transform_by_packed_to_out(transform_state& state, const img::img_descriptor& dst,
+bool transform_by_packed_to_out(transform_state& state, const img::img_descriptor& dst,
                                 const img::img_descriptor& src, const transform_pipe_params& params,
                                 tonemapping_result& result);
 

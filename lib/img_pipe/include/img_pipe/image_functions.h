@@ -52,7 +52,8 @@ void apply_lut(transform_state& state, const img::img_descriptor& image, const g
 // A polarized image's visualization; false, with dst unchanged, when no backend serves the images.
 bool transform_pol_fmt_to_visualization(transform_state& state, const img::img_descriptor& dst,
                                         const img::img_descriptor& src, int32_t mode);
-void transform_pol_accu_adi_rgb(transform_state& state, const img::img_descriptor& dst,
+// The colour ADI product; false, with dst unchanged, when no backend serves it.
+bool transform_pol_accu_adi_rgb(transform_state& state, const img::img_descriptor& dst,
                                 const img::img_descriptor& adi_plane, const img::img_descriptor& colour_a,
                                 const img::img_descriptor& colour_b);
 // Float Bayer, mono or raw to 8 bits with a gain; false, with dst unchanged, when no backend serves the images.

@@ -9,21 +9,21 @@
 // the backends' conversions. A source marked `keep_pixels_flag` is adjusted on a copy, otherwise in place.
 namespace img_pipe::impl::transform_helper {
 
-void transform_MONO8_to_BGRx(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+bool transform_MONO8_to_BGRx(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                              const transform_pipe_params& params, tonemapping_result& result);
-void transform_MONO8_to_YUV411_planar(transform_state& state, const img::img_descriptor& dst,
+bool transform_MONO8_to_YUV411_planar(transform_state& state, const img::img_descriptor& dst,
                                       const img::img_descriptor& src, const transform_pipe_params& params,
                                       tonemapping_result& result);
-void transform_MONOXX_to_YUV411_planar(transform_state& state, const img::img_descriptor& dst,
+bool transform_MONOXX_to_YUV411_planar(transform_state& state, const img::img_descriptor& dst,
                                        const img::img_descriptor& src, const transform_pipe_params& params,
                                        tonemapping_result& result);
-void transform_MonoXX_to_BGRA32(transform_state& state, const img::img_descriptor& dst,
+bool transform_MonoXX_to_BGRA32(transform_state& state, const img::img_descriptor& dst,
                                 const img::img_descriptor& src, const transform_pipe_params& params,
                                 tonemapping_result& result);
-void transform_MonoXX_to_Mono8or16(transform_state& state, const img::img_descriptor& dst,
+bool transform_MonoXX_to_Mono8or16(transform_state& state, const img::img_descriptor& dst,
                                    const img::img_descriptor& src, const transform_pipe_params& params,
                                    tonemapping_result& result);
-void transform_Mono8or16_to_Mono8or16(transform_state& state, const img::img_descriptor& dst,
+bool transform_Mono8or16_to_Mono8or16(transform_state& state, const img::img_descriptor& dst,
                                       const img::img_descriptor& src, const transform_pipe_params& params,
                                       tonemapping_result& result);
 

@@ -9,7 +9,7 @@
 // ADI layout and the visualizations into "BGR4".
 namespace img_pipe::impl::transform_helper {
 
-void transform_polarization_img_to_XX(transform_state& state, const img::img_descriptor& dst,
+bool transform_polarization_img_to_XX(transform_state& state, const img::img_descriptor& dst,
                                       const img::img_descriptor& src, const transform_pipe_params& params,
                                       tonemapping_result& result);
 

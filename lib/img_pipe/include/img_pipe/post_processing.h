@@ -35,6 +35,8 @@ img::img_descriptor make_scratch_image(transform_state& state, uint32_t fourcc, 
                                        int32_t height) noexcept;
 // The image itself, or a copy in scratch when it carries `keep_pixels_flag`; no image when the copy does not fit.
 img::img_descriptor writable_image(transform_state& state, const img::img_descriptor& image) noexcept;
+// Copies src into dst when both have the same format and dimensions and pixels; returns whether it did.
+bool copy_same_type(const img::img_descriptor& dst, const img::img_descriptor& src) noexcept;
 // One plane of a planar image as a single-plane image of the given FourCC, sharing its pixels.
 img::img_descriptor plane_view(const img::img_descriptor& image, int32_t plane, uint32_t fourcc) noexcept;
 

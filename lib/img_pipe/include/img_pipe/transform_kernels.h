@@ -8,16 +8,16 @@
 // The kernels of the transform-table rows whose source is a BGR layout: one backend conversion each.
 namespace img_pipe::impl::transform_helper {
 
-void transform_BGRXX_to_BGRXX(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+bool transform_BGRXX_to_BGRXX(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                               const transform_pipe_params& params, tonemapping_result& result);
-void transform_BGRXX_to_ByXX(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+bool transform_BGRXX_to_ByXX(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                              const transform_pipe_params& params, tonemapping_result& result);
-void transform_BGRXX_to_YuvXX(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+bool transform_BGRXX_to_YuvXX(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                               const transform_pipe_params& params, tonemapping_result& result);
-void transform_BGRXX_and_YUV_to_MONO8(transform_state& state, const img::img_descriptor& dst,
+bool transform_BGRXX_and_YUV_to_MONO8(transform_state& state, const img::img_descriptor& dst,
                                       const img::img_descriptor& src, const transform_pipe_params& params,
                                       tonemapping_result& result);
-void transform_bgr_to_bgr(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
+bool transform_bgr_to_bgr(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                           const transform_pipe_params& params, tonemapping_result& result);
 
 } // namespace img_pipe::impl::transform_helper

@@ -6,24 +6,40 @@
 #include <img/img_descriptor.h>
 
 // The library's entry. What it checks of a descriptor: a FourCC, width and height above 0, pixel memory in every
-// plane of the format, and, for a format it knows, a size that fits 32 bits and rows at least one line apart (a
-// negative pitch is a bottom-up image); a descriptor that fails is refused and nothing is written. Flags 0 and 1
-// (rows above, rows below) belong to the stripes the library cuts itself and are cleared here.
+// plane of the format, and, for a format it knows, a size that fits 32 bits, rows at least one line apart (a
+// negative pitch is a bottom-up image) and a data size that holds the rows of every plane, (rows - 1) x |pitch| +
+// one line each; a descriptor that fails is refused and nothing is written. Flags 0 and 1 (rows above, rows below)
+// belong to the stripes the library cuts itself and are cleared here.
 // What it cannot check and the caller keeps:
 // - each plane's buffer covers (rows - 1) x |pitch| + one line from its data pointer;
 // - pitches and data pointers are multiples of the format's sample size (2 bytes for 16-bit samples, 4 for float);
 // - dst does not overlap src; an image changed in place goes through the in-place overload.
 // The image functions of img_pipe::functions check nothing: their callers pass images that meet all of this.
+//
+// Every overload answers true only when it wrote the whole destination (the whole image, in place), and false,
+// with the destination as it was, when it did not: no transform for the pair, a destination of other dimensions
+// than the pair converts to (no pair resizes: the source's, or half of them for the half-size products of a
+// polarized source), a feature set that selects no conversion backend, scratch that could not be reserved, or a
+// step the backends lack for these images (a demosaic, conversion or repacking their sizes or the chosen backends
+// do not offer). Two answers write less or more: the "BGR4" visualization of a "P280" source in polarization modes
+// 5 and above draws only its text box and keeps the rest of dst, and is true; the long overload's raw-copy fallback
+// writes dst and is false (below).
+//
+// The source is const, but its pixels are not always kept: unless its flags have bit 3 set, the adjustments that
+// work in place run on the source itself (the mono steps - smoothing, empia or pixel fix, tone mapping, brightness,
+// contrast and gamma - of "Y800" and "Y16 " sources, white balance and tone mapping of 8- and 16-bit Bayer
+// sources), so a second identical call converts the adjusted pixels and gives another image. With bit 3 set they
+// work on a copy. With every adjustment off, as in the short overload, no source is written.
 namespace img_pipe {
 
-// Converts src into dst's format with every adjustment off; false when no transform exists for the pair, or a step
-// of it could not run, and dst is then not written.
+// Converts src into dst's format with every adjustment off.
 bool transform_pipe(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                     const transform_options& options);
 
-// Converts with adjustments; with copy_if_no_transform a pair without transform is copied as raw bytes, the rows of
-// src into the rows of dst, as many bytes as both hold. A pair that has a transform is never copied so: when its
-// scratch is refused the call returns false and dst is not written.
+// Converts with adjustments. With copy_if_no_transform a pair without a transform is copied as raw bytes, the rows
+// of src into the rows of dst, as many bytes as both hold, and the call still returns false: dst is then written
+// although the answer is false. A pair that has a transform is never copied so: when its scratch is refused, or a
+// step cannot run, the call returns false and dst is not written.
 bool transform_pipe(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
                     const transform_pipe_params& params, tonemapping_result& result);
 

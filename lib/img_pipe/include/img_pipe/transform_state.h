@@ -44,16 +44,7 @@ struct transform_state
     std::unique_ptr<backend_list> backends; // in the order they are searched
     selection_counters counters;
     std::unique_ptr<lut_context, lut_context_deleter> lut; // made on first use
-    // Set by a kernel step that could not run where its chain must not go on without it; the call then reports
-    // failure over a destination it left unchanged. Cleared before each kernel.
-    bool step_failed = false;
 
-    // Notes whether a step its chain cannot go on without ran; returns `ran`.
-    bool required_step(bool ran) noexcept
-    {
-        step_failed = step_failed || !ran;
-        return ran;
-    }
     // A piece of scratch for an image of the given format and dimensions; null when it does not fit.
     uint8_t* take_image(uint32_t fourcc, int32_t width, int32_t height) noexcept;
 };

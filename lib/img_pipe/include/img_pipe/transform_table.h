@@ -14,10 +14,12 @@ namespace img_pipe {
 
 struct transform_state;
 
-using transform_kernel = void (*)(transform_state& state, const img::img_descriptor& dst,
+// A kernel returns whether it wrote the whole destination (the image, in place). When a step it needs did not run
+// it returns false and has left the destination as it was.
+using transform_kernel = bool (*)(transform_state& state, const img::img_descriptor& dst,
                                   const img::img_descriptor& src, const transform_pipe_params& params,
                                   tonemapping_result& result);
-using inplace_transform_kernel = void (*)(transform_state& state, const img::img_descriptor& image,
+using inplace_transform_kernel = bool (*)(transform_state& state, const img::img_descriptor& image,
                                           const transform_pipe_params& params, tonemapping_result& result);
 
 // The kernel chosen for a pair of image types and the scratch it takes during one call.

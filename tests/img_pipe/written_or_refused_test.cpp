@@ -1,0 +1,428 @@
+#include "laid_image.h"
+
+#include <img_pipe/cpu_features.h>
+#include <img_pipe/transform_pipe.h>
+#include <img_pipe/transform_table.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// The entry answers true only over a destination it wrote whole, and false over one it left as it was: for every
+// pair of the transform table and of the in-place table, at awkward sizes, pitches and backend choices.
+namespace {
+
+using namespace img_pipe;
+
+struct fourcc_pair
+{
+    uint32_t src;
+    uint32_t dst;
+};
+
+std::vector<fourcc_pair> table_pairs()
+{
+    std::vector<fourcc_pair> pairs;
+    for (const auto& row : transform_table())
+        for (const auto src : row.src_fourccs)
+            for (const auto dst : row.dst_fourccs)
+                if (src != 0 && dst != 0)
+                    pairs.push_back({src, dst});
+    return pairs;
+}
+
+std::string name_of(uint32_t fourcc)
+{
+    return names_of({fourcc}).front();
+}
+
+struct size2
+{
+    int32_t width, height;
+};
+
+std::string describe(const char* what, uint32_t src, size2 src_size, uint32_t dst, size2 dst_size)
+{
+    return std::string(what) + ": " + name_of(src) + " " + std::to_string(src_size.width) + "x" +
+           std::to_string(src_size.height) + " to " + name_of(dst) + " " + std::to_string(dst_size.width) + "x" +
+           std::to_string(dst_size.height);
+}
+
+// The polarized products of 2x2 cells are half the source's size; everything else keeps it.
+size2 destination_size(const fourcc_pair& pair, size2 src)
+{
+    const bool halves = img::img_descriptor_for_fourcc(pair.src).is_polarization && pair.dst != fcc("RAW1") &&
+                        pair.dst != fcc("RAW2");
+    return halves ? size2{src.width / 2, src.height / 2} : src;
+}
+
+// Parameter sets that send the kernels down their routes: neutral (edge demosaic, plain conversions), a hue (the
+// matrix demosaic), gamma and sharpening (the planar routes and the mono chain), and white balance, manual tone
+// mapping and the green filter on the mosaic. Automatic tone mapping keeps statistics from call to call, so two
+// identical calls would not give the same image.
+struct parameter_set
+{
+    const char* name;
+    std::function<void(transform_pipe_params&)> set;
+};
+
+const parameter_set parameter_sets[] = {
+    {"neutral", [](transform_pipe_params&) {}},
+    {"hue", [](transform_pipe_params& p) { p.hue = 0.1f; }},
+    {"gamma and sharpness",
+     [](transform_pipe_params& p) {
+         p.gamma = 1.5f;
+         p.sharpness = 3;
+     }},
+    {"white balance, tone mapping, green filter",
+     [](transform_pipe_params& p) {
+         p.wb_enable = true;
+         p.wb_gains[0] = 1.5f;
+         p.tonemapping.enable = true;
+         p.tonemapping.auto_factors = false;
+         p.bayer_inplace_filter = true;
+     }},
+};
+
+transform_pipe_params params_of(const parameter_set& set, uint32_t features)
+{
+    transform_pipe_params params;
+    params.options = {features, 1};
+    params.copy_if_no_transform = false;
+    set.set(params);
+    return params;
+}
+
+const row_layout layouts[] = {{"tight", 0, false}, {"padded", 8, false}, {"bottom-up", 8, true}};
+const size2 sizes[] = {{1, 1}, {2, 2}, {3, 5}, {7, 3}, {38, 6}, {1030, 7}, {64, 48}};
+
+constexpr uint8_t first_fill = 0x5A;
+constexpr uint8_t second_fill = 0xA5;
+
+bool all_equal(const std::vector<uint8_t>& bytes, uint8_t value)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [value](uint8_t b) { return b == value; });
+}
+
+// One pair run twice from the same source over two different fills of the destination: true must have written
+// every byte of the rows (so both runs leave the same rows) and false none (so each run leaves its fill); neither
+// writes the padding. Returns what went wrong, empty when nothing did, and the answer.
+std::string written_or_refused(transform_state& state, const fourcc_pair& pair, size2 size, const row_layout& layout,
+                               const transform_pipe_params& params, bool& answer)
+{
+    const size2 dst_size = destination_size(pair, size);
+    laid_image src(pair.src, size.width, size.height, layout);
+    laid_image dst(pair.dst, dst_size.width, dst_size.height, layout);
+    tonemapping_result result;
+    std::vector<uint8_t> rows[2], padding[2];
+    bool answers[2];
+    for (int run = 0; run < 2; ++run) {
+        src.fill_pattern(17); // adjustments may change a source whose pixels are not marked to be kept
+        dst.fill(run == 0 ? first_fill : second_fill);
+        answers[run] = transform_pipe(state, dst.desc, src.desc, params, result);
+        rows[run] = dst.rows();
+        padding[run] = dst.padding();
+    }
+    answer = answers[0];
+    if (answers[0] != answers[1])
+        return "the two calls answer differently";
+    if (answer && rows[0] != rows[1])
+        return "true, but not every byte of the destination written";
+    if (!answer && !(all_equal(rows[0], first_fill) && all_equal(rows[1], second_fill)))
+        return "false, but the destination written";
+    if (!all_equal(padding[0], first_fill) || !all_equal(padding[1], second_fill))
+        return "the padding written";
+    return {};
+}
+
+// The in-place image: false leaves every byte as it was; neither answer writes the padding.
+std::string kept_unless_processed(transform_state& state, uint32_t fourcc, size2 size, const row_layout& layout,
+                               const transform_pipe_params& params)
+{
+    laid_image image(fourcc, size.width, size.height, layout);
+    image.fill_pattern(29);
+    const auto before = image.buffers();
+    const auto padding = image.padding();
+    tonemapping_result result;
+    const bool answer = transform_pipe(state, image.desc, params, result);
+    if (!answer && image.buffers() != before)
+        return "false, but the image written";
+    if (image.padding() != padding)
+        return "the padding written";
+    return {};
+}
+
+struct sweep_case
+{
+    uint32_t features;
+    size_t parameter_set;
+};
+
+std::string sweep_name(const sweep_case& c)
+{
+    const char* backends = c.features == cpu_portable ? "portable" : c.features == cpu_armv8_neon_a64 ? "neon" : "both";
+    return std::string(backends) + "_" + std::to_string(c.parameter_set);
+}
+
+void PrintTo(const sweep_case& c, std::ostream* out)
+{
+    *out << sweep_name(c) << " (" << parameter_sets[c.parameter_set].name << ")";
+}
+
+class WrittenOrRefused : public ::testing::TestWithParam<sweep_case>
+{
+};
+
+// With the portable backend (alone or behind the NEON one) every pair converts a 64 x 48 image, whatever its pitch:
+// the sweep would otherwise pass with kernels that refuse everything.
+TEST_P(WrittenOrRefused, EveryPairAtEverySizePitchAndBackend)
+{
+    const auto [features, set_index] = GetParam();
+    const auto& set = parameter_sets[set_index];
+    const auto params = params_of(set, features);
+    const bool portable = (features & cpu_portable) != 0;
+    auto state = create_transform_state({1, nullptr, false});
+    for (const auto& pair : table_pairs())
+        for (const auto size : sizes)
+            for (const auto& layout : layouts) {
+                if (destination_size(pair, size).width == 0 || destination_size(pair, size).height == 0)
+                    continue;
+                bool answer = false;
+                const auto problem = written_or_refused(*state, pair, size, layout, params, answer);
+                const auto what = describe(set.name, pair.src, size, pair.dst, destination_size(pair, size)) + " " +
+                                  layout.name;
+                EXPECT_EQ(problem, "") << what;
+                if (portable && size.width == 64) {
+                    EXPECT_TRUE(answer) << what;
+                }
+            }
+    for (const auto fourcc : inplace_formats())
+        for (const auto size : sizes)
+            for (const auto& layout : layouts)
+                EXPECT_EQ(kept_unless_processed(*state, fourcc, size, layout, params), "")
+                    << set.name << ": in place " << name_of(fourcc) << " " << size.width << "x" << size.height
+                    << " " << layout.name;
+}
+
+std::vector<sweep_case> sweep_cases()
+{
+    std::vector<sweep_case> cases;
+    for (const uint32_t features : {uint32_t{cpu_portable}, uint32_t{cpu_armv8_neon_a64},
+                                    uint32_t{cpu_portable | cpu_armv8_neon_a64}})
+        for (size_t set = 0; set < std::size(parameter_sets); ++set)
+            cases.push_back({features, set});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, WrittenOrRefused, ::testing::ValuesIn(sweep_cases()),
+                         [](const ::testing::TestParamInfo<sweep_case>& info) { return sweep_name(info.param); });
+
+// Feature values whose bits select neither backend leave no backend to convert with: every call is refused before
+// a kernel runs, those of the kernels that only copy too.
+TEST(WrittenOrRefused, AFeatureSetThatSelectsNoBackendIsRefused)
+{
+    auto state = create_transform_state({1, nullptr, false});
+    for (const uint32_t features : {2u, 4u, 16u, 0x80000000u}) {
+        const auto params = params_of(parameter_sets[0], features);
+        for (const auto& pair : table_pairs()) {
+            bool answer = true;
+            const size2 size{64, 48};
+            const auto what = describe("no backend", pair.src, size, pair.dst, destination_size(pair, size)) +
+                              " features " + std::to_string(features);
+            EXPECT_EQ(written_or_refused(*state, pair, size, layouts[0], params, answer), "") << what;
+            EXPECT_FALSE(answer) << what;
+        }
+        for (const auto fourcc : inplace_formats()) {
+            laid_image image(fourcc, 64, 48, layouts[0]);
+            image.fill_pattern(5);
+            const auto before = image.buffers();
+            tonemapping_result result;
+            auto adjusting = params;
+            adjusting.gamma = 2.f;
+            EXPECT_FALSE(transform_pipe(*state, image.desc, adjusting, result)) << name_of(fourcc) << " " << features;
+            EXPECT_EQ(image.buffers(), before) << name_of(fourcc) << " " << features;
+        }
+    }
+}
+
+// No pair resizes: a destination of other dimensions than the pair converts to is refused, for every pair, and
+// nothing is written. A polarized product is half its source, so one of the source's size is refused too.
+TEST(WrittenOrRefused, ADestinationOfOtherDimensionsIsRefused)
+{
+    struct mismatch
+    {
+        size2 src, dst;
+    };
+    const mismatch mismatches[] = {{{64, 48}, {66, 50}}, {{64, 48}, {62, 46}}, {{8, 8}, {16, 16}}, {{16, 16}, {8, 8}},
+                                   {{64, 48}, {64, 46}}, {{64, 48}, {62, 48}}};
+    auto state = create_transform_state({1, nullptr, false});
+    transform_pipe_params params;
+    params.sharpness = 2; // the long overload, with the fallback copy on: it copies no pair that has a row
+    tonemapping_result result;
+    for (const auto& pair : table_pairs()) {
+        std::vector<mismatch> cases(std::begin(mismatches), std::end(mismatches));
+        cases.push_back({{64, 48}, {64, 48}});
+        for (const auto& c : cases) {
+            const auto expected = destination_size(pair, c.src);
+            if (c.dst.width == expected.width && c.dst.height == expected.height)
+                continue;
+            const auto what = describe("other dimensions", pair.src, c.src, pair.dst, c.dst);
+            laid_image src(pair.src, c.src.width, c.src.height, layouts[0]);
+            laid_image dst(pair.dst, c.dst.width, c.dst.height, layouts[0]);
+            src.fill_pattern(3);
+            dst.fill(first_fill);
+            EXPECT_FALSE(transform_pipe(*state, dst.desc, src.desc, params, result)) << what;
+            EXPECT_FALSE(transform_pipe(*state, dst.desc, src.desc, transform_options{})) << what;
+            EXPECT_TRUE(all_equal(dst.rows(), first_fill)) << what;
+        }
+    }
+}
+
+// A descriptor's data size must hold the rows it describes, tight, padded or bottom-up, every plane: the entry
+// refuses one that is 0 or a byte short, as source, as destination and in place, before any kernel or fallback copy
+// runs; the same descriptor with its exact data size converts every row.
+TEST(WrittenOrRefused, ADataSizeShortOfTheRowsIsRefused)
+{
+    const fourcc_pair pairs[] = {{fcc("RGGB"), fcc("RGGB")}, {fcc("Y800"), fcc("Y800")}, {fcc("Y16 "), fcc("Y16 ")},
+                                 {fcc("YUY2"), fcc("YUY2")}, {fcc("BGR4"), fcc("BGR4")}, {fcc("RGGB"), fcc("RAW1")},
+                                 {fcc("BG16"), fcc("RAW2")}, {fcc("P180"), fcc("RAW1")}, {fcc("I420"), fcc("BGR3")},
+                                 {fcc("BGR3"), fcc("YUY2")}, {fcc("Y800"), fcc("YV12")}, {fcc("BGR3"), fcc("ADI1")}};
+    const size2 size{16, 6};
+    auto state = create_transform_state({1, nullptr, false});
+    transform_pipe_params params; // the fallback copy on for "BGR3" to "ADI1", which has no row
+    tonemapping_result result;
+    for (const auto& pair : pairs)
+        for (const auto& layout : layouts) {
+            const auto what = describe(layout.name, pair.src, size, pair.dst, size);
+            for (const bool spoil_source : {true, false})
+                for (const int32_t short_by : {1, -1}) { // -1: a data size of 0
+                    laid_image src(pair.src, size.width, size.height, layout);
+                    laid_image dst(pair.dst, size.width, size.height, layout);
+                    src.fill_pattern(11);
+                    dst.fill(first_fill);
+                    auto& spoiled = spoil_source ? src.desc : dst.desc;
+                    spoiled.data_size = short_by < 0 ? 0 : spoiled.data_size - short_by;
+                    EXPECT_FALSE(transform_pipe(*state, dst.desc, src.desc, params, result))
+                        << what << (spoil_source ? " source" : " destination") << " data size " << spoiled.data_size;
+                    EXPECT_TRUE(all_equal(dst.rows(), first_fill) && all_equal(dst.padding(), first_fill))
+                        << what << (spoil_source ? " source" : " destination") << " data size " << spoiled.data_size;
+                }
+            if (pair.dst == fcc("ADI1"))
+                continue;
+            bool answer = false;
+            EXPECT_EQ(written_or_refused(*state, pair, size, layout, params, answer), "") << what;
+            EXPECT_TRUE(answer) << what;
+        }
+    for (const auto& layout : layouts) {
+        laid_image image(fcc("Y800"), size.width, size.height, layout);
+        image.fill_pattern(7);
+        image.desc.data_size -= 1;
+        const auto before = image.buffers();
+        auto adjusting = params;
+        adjusting.gamma = 2.f;
+        EXPECT_FALSE(transform_pipe(*state, image.desc, adjusting, result)) << layout.name;
+        EXPECT_EQ(image.buffers(), before) << layout.name;
+    }
+}
+
+// Steps that once went unreported, one of each kind: a demosaic the backends refuse for the size, a conversion
+// the NEON backend alone lacks, a YUV layout at a width its groups do not divide, polarized sources that are no
+// whole cells or whose half-size planes the demosaic refuses, and the in-place chains through a demosaic. Each is
+// false and leaves the destination (the image, in place) as it was.
+struct refused_case
+{
+    const char* src;
+    const char* dst; // null: the source processed in place
+    size2 size;
+    uint32_t features;
+    std::function<void(transform_pipe_params&)> set;
+};
+
+TEST(WrittenOrRefused, EveryStepThatCannotRunIsReported)
+{
+    const auto none = [](transform_pipe_params&) {};
+    const auto hue = [](transform_pipe_params& p) { p.hue = 0.2f; };
+    const auto gamma = [](transform_pipe_params& p) { p.gamma = 2.f; };
+    const auto saturation = [](transform_pipe_params& p) { p.saturation = 1.5f; };
+    const auto balance = [](transform_pipe_params& p) {
+        p.wb_enable = true;
+        p.wb_gains[2] = 2.f;
+    };
+    const auto brightness = [](transform_pipe_params& p) { p.brightness = 40; };
+    constexpr uint32_t portable = cpu_portable, neon = cpu_armv8_neon_a64, both = cpu_portable | cpu_armv8_neon_a64;
+    const refused_case cases[] = {
+        // Bayer sources at sizes the demosaic refuses.
+        {"RGGB", "BGR3", {1, 1}, both, none},
+        {"GRBG", "BGR4", {2, 2}, portable, none},
+        {"BA81", "I420", {3, 5}, both, none},
+        {"GBRG", "YV12", {7, 3}, both, none},
+        {"RGGB", "Y800", {7, 3}, both, none},
+        {"RGGB", "BGR3", {8, 2}, both, hue},
+        {"BG12", "BGR4", {7, 5}, both, none},
+        {"GBCP", "Y800", {3, 5}, both, none},
+        {"RG16", "RGB6", {6, 2}, both, gamma},
+        {"BG10", "RGB6", {3, 5}, portable, none},
+        // The NEON backend alone, at a size every other backend converts.
+        {"BGR3", "RGGB", {64, 48}, neon, none},
+        {"BGR4", "Y16 ", {64, 48}, neon, none},
+        {"BGR3", "YUY2", {64, 48}, neon, none},
+        {"BGR3", "BGR4", {64, 48}, neon, none},
+        {"Y800", "I420", {64, 48}, neon, none},
+        {"Y12p", "YV12", {64, 48}, neon, none},
+        {"PWL2", "BGR4", {64, 48}, neon, none},
+        // YUV sizes the conversions refuse.
+        {"I420", "BGR3", {3, 5}, both, none},
+        {"YV12", "BGR4", {7, 3}, both, none},
+        {"YUY2", "BGR4", {7, 4}, both, none},
+        {"YUY2", "I420", {7, 4}, both, none},
+        {"YUY2", "Y800", {7, 4}, both, none},
+        {"Y411", "BGR3", {38, 6}, both, none},
+        {"Y412", "Y800", {38, 6}, both, none},
+        {"Y411", "Y411", {38, 6}, both, saturation},
+        {"Y800", "I420", {8, 5}, both, none},
+        {"Y16 ", "YV12", {8, 5}, both, none},
+        // Polarized sources without whole cells, and half-size planes too small for the demosaic.
+        {"P180", "ADI1", {5, 4}, both, none},
+        {"P1CP", "ADI2", {6, 3}, both, none},
+        {"P180", "BGR4", {4, 5}, both, none},
+        {"P280", "ADC1", {38, 6}, both, none},
+        {"P280", "BGR4", {38, 6}, both, none},
+        {"P216", "ADC2", {38, 6}, both, none},
+        {"P2CP", "ADC2", {16, 4}, both, none},
+        {"P2Cp", "ADC2", {16, 6}, both, none},
+        // In place, through a demosaic the size refuses or a repacking the width refuses.
+        {"RGGB", nullptr, {1030, 7}, both, hue},
+        {"BG12", nullptr, {1030, 7}, both, none},
+        {"GBAP", nullptr, {1030, 7}, both, balance},
+        {"RGGB", nullptr, {1, 1}, both, gamma},
+        {"Y10p", nullptr, {6, 4}, both, brightness},
+    };
+    auto state = create_transform_state({1, nullptr, false});
+    for (const auto& c : cases) {
+        transform_pipe_params params;
+        params.options = {c.features, 1};
+        c.set(params);
+        tonemapping_result result;
+        for (const auto& layout : layouts) {
+            if (c.dst == nullptr) {
+                laid_image image(fcc(c.src), c.size.width, c.size.height, layout);
+                image.fill_pattern(23);
+                const auto before = image.buffers();
+                EXPECT_FALSE(transform_pipe(*state, image.desc, params, result))
+                    << c.src << " in place " << c.size.width << "x" << c.size.height << " " << layout.name;
+                EXPECT_EQ(image.buffers(), before) << c.src << " in place " << layout.name;
+                continue;
+            }
+            const fourcc_pair pair{fcc(c.src), fcc(c.dst)};
+            const auto what = describe(layout.name, pair.src, c.size, pair.dst, destination_size(pair, c.size));
+            bool answer = true;
+            EXPECT_EQ(written_or_refused(*state, pair, c.size, layout, params, answer), "") << what;
+            EXPECT_FALSE(answer) << what;
+        }
+    }
+}
+
+} // namespace
