@@ -9,12 +9,9 @@ namespace {
 
 // A device's delivery has collapsed when, over the later half of the run or its last quarter, it falls below this
 // share of its own over the first half, per second and per change round alike, or when its later half falls below
-// this share of its first by more than that share of its peers' did. A stream that stops falls to nothing. Healthy
-// devices on one core shared with two busy loops kept 40 to 140 % of their first half; the worst fell to 10 % while
-// its peers kept theirs, as the load average rose from 6 to 18 (the first device, whose frames come almost all from
-// the image file). The devices also differ from one another by up to ten times there, by the order of the
-// changes (the last device's test pattern streams while the others stop): they are compared by their own course,
-// not by their numbers.
+// this share of its first by more than that share of its peers' did. A stream that stops falls to nothing. On one
+// core shared with two busy loops, healthy devices kept 52 to 86 % of their first half and stayed within 20 % of
+// one another.
 constexpr double collapse_share = 0.05;
 struct end_part {
     const char* name;
@@ -26,7 +23,7 @@ constexpr uint64_t least_frames_to_judge = 50;
 // A device is silent while its peers deliver when, over a stretch without a single frame of its own, its peers
 // delivered this share of their frames of the whole run, and this many (the median). Healthy devices pause while
 // another of their sources streams or a change of theirs is under way, a step of the run before or after their
-// peers: on one busy core for 5.4 s, while their peers delivered 5.8 % of their frames.
+// peers: on one busy core for up to 2.2 s, while their peers delivered up to 2.2 % of their frames.
 constexpr double silence_peer_share = 0.2;
 constexpr uint64_t silence_peer_frames = 50;
 
@@ -134,7 +131,9 @@ DeliveryTimeline::Verdict DeliveryTimeline::judge(std::size_t device) const
                                               courses[device] * 100.0, *peers * 100.0, collapse_share * 100.0));
     }
 
-    // The longest stretch without a frame, by the share of their frames that the peers delivered meanwhile.
+    // The stretches without a frame: the longest, and the one in which the peers delivered the largest share of
+    // their frames.
+    double longest_s = 0.0;
     double silent_s = 0.0;
     double silent_share = 0.0;
     uint64_t silent_frames = 0;
@@ -147,6 +146,7 @@ DeliveryTimeline::Verdict DeliveryTimeline::judge(std::size_t device) const
             continue;
         }
         const Part stretch{&samples_[from], &samples_[to]};
+        longest_s = std::max(longest_s, stretch.seconds());
         std::vector<double> shares;
         std::vector<double> frames;
         for (std::size_t other = 0; other < devices_; ++other)
@@ -162,9 +162,9 @@ DeliveryTimeline::Verdict DeliveryTimeline::judge(std::size_t device) const
         }
         from = to;
     }
-    verdict.summary += format("; longest without a frame %.1f s, while its peers delivered %.1f%% of their frames "
-                              "(median, %llu)",
-                              silent_s, silent_share * 100.0, count(silent_frames));
+    verdict.summary += format("; longest without a frame %.1f s; without one for %.1f s while its peers delivered "
+                              "%.1f%% of their frames (median, %llu), the most over such a stretch",
+                              longest_s, silent_s, silent_share * 100.0, count(silent_frames));
     if (silent_share >= silence_peer_share && silent_frames >= silence_peer_frames)
         verdict.failures.push_back(format("was silent for %.1f s while its peers delivered %.0f%% of their frames "
                                           "(median, %llu; at most %.0f%%)",

@@ -475,10 +475,13 @@ int soak(const Options& options)
     std::vector<memory_sample> memory_by_round;
     std::atomic<uint64_t> rounds_done{0}; // read while the changer runs
     memory_by_round.reserve(static_cast<std::size_t>(seconds) * 20 + 1000); // no growth of its own to measure
+    // Each round starts its steps at the next device: the device a step reaches first streams each source for
+    // the shortest time (until the step that replaces it reaches it first again), the last one the longest.
     auto change_round = [&] {
+        const std::size_t first_device = rounds_done % cameras.size();
         for (const Change& change : changes) {
-            for (std::size_t i = 0; i < cameras.size(); ++i) {
-                Camera& camera = cameras[i];
+            for (std::size_t k = 0; k < cameras.size(); ++k) {
+                Camera& camera = cameras[(first_device + k) % cameras.size()];
                 const auto start = std::chrono::steady_clock::now();
                 const bool configures = change.configures && !change.refused;
                 if (configures)
