@@ -6,12 +6,12 @@
 # Fails when memory (the heap's bytes in use, and resident memory) keeps growing with the change rounds over
 # the later half of the run (judged once there are 400 rounds, two minutes or more); a frame was lost (a frame
 # ID skipped), incomplete or short; a frame's bytes differ from what its source must deliver for its frame ID
-# (the device, the frame and the first wrong byte are named); a device's delivery fell below a tenth of its own
-# rate over the first half of the run or of the other devices' delivery, or it fell silent while they delivered;
-# frame IDs restarted other than once for every reconfiguration whose source delivered; a set-up call failed, a
-# feature change did not return or was answered otherwise than meant, a DSClose did not end its stream's
-# handles, or handles or objects outlived the close of every module. A run too short to judge the memory fails
-# too, unless it is given --short.
+# (the device, the frame and the first wrong byte are named); a device's delivery (of its test pattern and
+# image file) fell below a twentieth of its own rate over the first half of the run, or of its peers' course,
+# or it fell silent while they delivered; frame IDs restarted other than once for every reconfiguration whose
+# source delivered; a set-up call failed, a feature change did not return or was answered otherwise than
+# meant, a DSClose did not end its stream's handles, or handles or objects outlived the close of every module.
+# A run too short to judge the memory fails too, unless it is given --short.
 #   seconds        how long it runs, a whole number of at least 1 (default 600)
 #   soak options   passed on to the soak program after the seconds: --short for a run too short to judge memory;
 #                  any other is refused before the set-up and the build
