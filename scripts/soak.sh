@@ -2,17 +2,19 @@
 # usage: soak.sh [seconds] [soak options...]
 # Soak run, not part of the suite: four devices acquiring at a high rate while features and frame sources
 # (pattern, image file, image directory) change and user sets load between runs. Builds in build-soak/
-# (Release).
+# (Release). It judges the producer, not the machine: a busy machine slows the run but does not fail it.
 # Fails when memory (the heap's bytes in use, and resident memory) keeps growing with the change rounds over
-# the later half of the run (judged once there are 400 rounds, two minutes or more), a frame was lost (a frame
-# ID skipped), incomplete or short, a device delivered less than a quarter of the frames its rate asked for
-# over the time it streamed (over the whole run, or over its last tenth and 10 s at least) or streamed 5 s
-# without a frame, frame IDs restarted more often than the run reconfigured the sources or far less often, a
-# set-up call failed, a feature change did not return or was answered otherwise than meant, a DSClose did not
-# end its stream's handles, or handles or objects outlived the close of every module. A run too short to judge
-# the memory fails too, unless it is given --short.
+# the later half of the run (judged once there are 400 rounds, two minutes or more); a frame was lost (a frame
+# ID skipped), incomplete or short; a frame's bytes differ from what its source must deliver for its frame ID
+# (the device, the frame and the first wrong byte are named); a device's delivery (of its test pattern and
+# image file) fell below a twentieth of its own rate over the first half of the run, or of its peers' course,
+# or it fell silent while they delivered; frame IDs restarted other than once for every reconfiguration whose
+# source delivered; a set-up call failed, a feature change did not return or was answered otherwise than
+# meant, a DSClose did not end its stream's handles, or handles or objects outlived the close of every module.
+# A run too short to judge the memory fails too, unless it is given --short.
 #   seconds        how long it runs, a whole number of at least 1 (default 600)
-#   soak options   passed on to the soak program after the seconds: --short for a run too short to judge memory
+#   soak options   passed on to the soak program after the seconds: --short for a run too short to judge memory;
+#                  any other is refused before the set-up and the build
 # Environment: QRV_JOBS, the compile jobs (default: one per processor).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,6 +23,9 @@ answer_help "$@"
 seconds=${1:-600}
 check_seconds "$seconds"
 shift || true
+for option in "$@"; do
+  [ "$option" = --short ] || usage_error "unknown option $option"
+done
 build_dir="$root/build-soak"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=Release -DQRV_SANITIZE= -DQRV_BUILD_BENCH=OFF \

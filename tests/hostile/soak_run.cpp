@@ -1,21 +1,33 @@
 // Soak run (scripts/soak.sh, not part of the suite): four devices acquire at a high rate for the given
 // seconds while another thread changes features and frame sources (the pattern, an image file and a
 // directory of images that the run writes itself) and, with acquisition stopped between rounds, loads
-// user sets. Prints the delivered, lost and incomplete frames of each device and the memory through the run;
-// fails when a set-up call fails, the memory kept growing with the rounds in the later half of the run, a
-// frame was lost or damaged that the consumer did not cause, a device delivered far fewer frames than its rate
-// asked for over the time it streamed (in all, or in the last tenth of the run) or streamed for seconds without
-// a frame, frame IDs restarted more often than the run reconfigured the sources or far less often, a change was
-// refused that should have been accepted, a change stalled, or handles or objects are left once every module is
-// closed. A run too short to judge the memory fails too, unless it was asked for as one (--short).
+// user sets. Prints each device's frames and the memory through the run. It judges the producer, not the
+// machine it runs on, and fails when:
+// - a set-up call fails, a change is answered otherwise than meant or stalls, or handles or objects are left
+//   once every module is closed;
+// - the memory kept growing with the rounds in the later half of the run;
+// - a frame was lost (an ID skipped), out of order, incomplete or short;
+// - a frame's bytes differ from what its source must deliver for that frame ID: every delivered frame is
+//   compared with the expected one, computed here (ExpectedFrames), and the first wrong byte is named;
+// - a device's delivery collapsed against its own first half, or against the other devices of the run, or it
+//   fell silent while they delivered (DeliveryTimeline), whatever rate the machine allows;
+// - frame IDs restarted other than once for every reconfiguration whose source delivered (SourceSequence).
+// A run too short to judge the memory fails too, unless it was asked for as one (--short).
 //   hostile_soak_run [seconds] [--short]
 //
 // Frame IDs: a source numbers only the frames it fills, from 0 each time it is configured (every start
 // and every change of frame source). A frame dropped because no buffer was queued (an underrun, the
 // consumer's doing) takes no ID, so delivered IDs count up by one between restarts, and any gap is a
 // frame the producer lost.
+//
+// Every frame is predictable: the devices stream BGR8 at one size with a fixed gain and nothing else that
+// changes the image (no overlay, offsets or chunks), so the expected bytes follow from the source and the
+// frame ID alone.
+#include "DeliveryTimeline.h"
+#include "ExpectedFrames.h"
 #include "GenApiDevice.h"
 #include "GenTLConsumer.h"
+#include "SourceSequence.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -50,25 +62,11 @@ namespace {
 constexpr int device_count = 4;
 constexpr int buffers_per_stream = 16;
 constexpr auto stall_limit = std::chrono::seconds(30);
-// A device must deliver at least this share of the frames its resulting rate asks for over the time it
-// streamed, over the whole run and over its end (the last tenth of the time it streamed, 10 s at least): a
-// loaded machine delivers fewer, a stream that stops far fewer. A stopped stream still hands over the frames
-// that a push source (the image directory) filled before, whenever that source stops; those are few.
-constexpr double least_share_of_frames = 0.25;
-constexpr double end_part_of_run = 0.1;
-constexpr auto shortest_end_of_run = std::chrono::seconds(10);
-// ... and must not fall silent: the longest it may stream without a frame, over one stretch from a start to a
-// stop or several in a row.
-constexpr auto longest_silence = std::chrono::seconds(5);
-// Every reconfiguration of a source restarts its frame IDs, but one whose source delivered nothing before the
-// next shows no restart: a device must show at least this share of them (healthy runs show nearly all), and
-// never more.
-constexpr double least_share_of_restarts = 0.5;
 // Memory is sampled once a round, when every stream has stopped, and judged by its trend over the later half
 // of the rounds: the first ones fill the allocator's pools and whatever the changes cache, growth that ends.
 // Two measures: the heap's bytes in use, which a leak raises by its size at once, and resident memory, which
 // also sees memory taken outside the heap. A leak of a few kilobytes per round shows as thousands of KiB per
-// thousand rounds; healthy runs stay within tens.
+// thousand rounds; healthy runs grow by a few hundred at most.
 struct memory_measure {
     const char* name;
     double limit_kib_per_thousand_rounds;
@@ -133,10 +131,10 @@ struct Camera {
     EVENT_HANDLE new_buffer = nullptr;
     std::unique_ptr<Testing::GenApiDevice> features;
     uint64_t payload = 0;
-    // Written by the device's consumer thread only, read after it ended; the changer reads the progress.
-    std::atomic<uint64_t> delivered{0};
+    std::unique_ptr<SourceSequence> sources; // which source each frame came from, and whether it shows it
+    // Written by the device's consumer thread only, read after it ended.
+    uint64_t delivered = 0;
     int64_t last_frame_id = -1;
-    uint64_t restarts = 0;      // the ID went back to 0: a new source or run
     uint64_t missing_ids = 0;   // IDs skipped: frames the producer lost
     uint64_t out_of_order = 0;  // an ID at or below the last one, other than a restart
     uint64_t incomplete = 0;
@@ -144,17 +142,6 @@ struct Camera {
     uint64_t unreadable = 0;    // the buffer's info could not be read
     uint64_t returned_unfilled = 0; // delivered without new data: no frame
     std::string first_fault;
-    std::atomic<std::chrono::steady_clock::rep> last_frame_at{0}; // when the last frame came
-
-    struct Progress {
-        std::chrono::steady_clock::time_point last_frame;
-        uint64_t delivered = 0;
-    };
-    Progress progress() const
-    {
-        return {std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(last_frame_at.load())),
-                delivered.load()};
-    }
 
     void fault(const std::string& what)
     {
@@ -162,15 +149,13 @@ struct Camera {
             first_fault = what;
     }
 
-    void take(uint64_t frame_id, uint64_t filled, bool is_incomplete)
+    // A frame; its bytes are judged when it is complete and of the full size.
+    void take(uint64_t frame_id, uint64_t filled, bool is_incomplete, const uint8_t* bytes)
     {
         ++delivered;
-        last_frame_at = std::chrono::steady_clock::now().time_since_epoch().count();
         const auto id = static_cast<int64_t>(frame_id);
         const bool next = last_frame_id < 0 || id == last_frame_id + 1;
-        if (!next && id == 0) {
-            ++restarts;
-        } else if (!next) {
+        if (!next && id != 0) {
             if (id > last_frame_id)
                 missing_ids += static_cast<uint64_t>(id - last_frame_id - 1);
             else
@@ -185,10 +170,18 @@ struct Camera {
             ++wrong_size;
             fault("frame " + std::to_string(id) + " filled " + std::to_string(filled) + " of " +
                   std::to_string(payload) + " bytes");
+        } else if (bytes == nullptr) {
+            ++unreadable;
+            fault("frame " + std::to_string(id) + " has no memory");
+        } else {
+            sources->take(frame_id, bytes);
         }
     }
 
-    uint64_t faults() const { return missing_ids + out_of_order + incomplete + wrong_size + unreadable; }
+    uint64_t faults() const
+    {
+        return missing_ids + out_of_order + incomplete + wrong_size + unreadable + sources->wrong();
+    }
 };
 
 // A set-up or tear-down call that failed: nothing left to soak or judge.
@@ -231,108 +224,37 @@ uint64_t stream_counter(Testing::ProducerModule& gentl, DS_HANDLE stream, STREAM
 // What the changer does, one step after another on each device in turn: a feature set or executed, or the
 // stream's acquisition stopped or started (user sets load only while it is stopped).
 enum class step { feature, stop_stream, start_stream };
-// What an accepted change does to the frames: none, a source configured anew (its frame IDs start again
-// at 0), frames stopped, or frames started (from a source configured anew).
-enum class frames { unchanged, restart, stop, start };
 struct Change {
     std::string feature;
     std::optional<std::string> value; // none: execute the command
     bool refused = false;             // the producer is meant to refuse it
     step kind = step::feature;
-    frames effect = frames::unchanged;
+    std::optional<frame_source> configures; // the source it configures: frame IDs start again at 0
 };
 
-// What a device was asked for, kept by the changer: how long it streamed, the frames its resulting rate asked
-// for over that time, how often its source was configured anew, and the longest it streamed without a frame.
-class Schedule {
-public:
-    using clock = std::chrono::steady_clock;
-
-    // At `now`, with the device's progress so far: it streams from here on or not, at this rate (frames per
-    // second).
-    void next(clock::time_point now, const Camera::Progress& progress, bool streams, double rate)
-    {
-        if (streaming_) {
-            streamed_ += now - since_;
-            frames_asked_ += rate_ * std::chrono::duration<double>(now - since_).count();
-            if (!streams)
-                stretch_ends(now, progress);
-        } else if (streams) {
-            stretch_since_ = now;
-        }
-        streaming_ = streams;
-        rate_ = rate;
-        since_ = now;
-    }
-    // A change accepted that began at `began`, with the progress then: the frames a stop hands over come later.
-    void after(const Change& change, clock::time_point began, const Camera::Progress& progress, double rate)
-    {
-        if (change.effect == frames::restart || change.effect == frames::start)
-            ++reconfigurations_;
-        next(began, progress, change.effect == frames::start || (streaming_ && change.effect != frames::stop), rate);
-    }
-
-    double seconds_streamed() const { return std::chrono::duration<double>(streamed_).count(); }
-    double frames_asked() const { return frames_asked_; }
-    uint64_t reconfigurations() const { return reconfigurations_; }
-    clock::duration longest_silence() const { return longest_silence_; }
-    // The share of the frames asked for that were delivered, over all or over the last `streamed` of the time
-    // streamed (whole stretches).
-    double share_delivered(clock::duration streamed = clock::duration::max()) const
-    {
-        if (marks_.empty())
-            return 0.0;
-        const Mark& end = marks_.back();
-        const auto from = std::find_if(marks_.rbegin(), marks_.rend(),
-                                       [&](const Mark& m) { return end.streamed - m.streamed >= streamed; });
-        const Mark start = from == marks_.rend() ? Mark{} : *from;
-        return static_cast<double>(end.delivered - start.delivered) / std::max(end.asked - start.asked, 1.0);
-    }
-    clock::duration end_of_run() const
-    {
-        return std::max(std::chrono::duration_cast<clock::duration>(streamed_ * end_part_of_run),
-                        std::chrono::duration_cast<clock::duration>(shortest_end_of_run));
-    }
-
-private:
-    void stretch_ends(clock::time_point now, const Camera::Progress& progress)
-    {
-        silence_ = progress.last_frame >= stretch_since_ ? clock::duration{} : silence_ + (now - stretch_since_);
-        longest_silence_ = std::max(longest_silence_, silence_);
-        marks_.push_back({streamed_, frames_asked_, progress.delivered});
-    }
-
-    struct Mark {
-        clock::duration streamed{}; // up to the end of a stretch
-        double asked = 0.0;         // frames asked for by then
-        uint64_t delivered = 0;     // frames delivered by then
-    };
-
-    bool streaming_ = false;
-    double rate_ = 0.0;
-    clock::time_point since_;        // the start of the stretch at this rate
-    clock::time_point stretch_since_; // the start of the stretch of streaming
-    clock::duration streamed_{};
-    double frames_asked_ = 0.0;
-    uint64_t reconfigurations_ = 0;
-    clock::duration silence_{}; // streamed without a frame, over the stretches just ended
-    clock::duration longest_silence_{};
-    std::vector<Mark> marks_;
-};
-
-// The frame sources the run streams, written by the run: an image file and a directory of three images,
-// smaller than the frame (the rest of each frame is padded), in two of the accepted formats.
+// The frame sources the run streams, written by the run: an image file larger than the frame (its top-left part
+// shows) and a directory of three images, two of them smaller than the frame (the rest of the frame is zero), in
+// two of the accepted formats, both lossless. Noise, from a fixed seed: a pixel out of place shows.
 class FrameSources {
 public:
     FrameSources()
         : root_(std::filesystem::temp_directory_path() / ("qrv_soak_" + std::to_string(::getpid())))
     {
-        std::filesystem::create_directories(root_ / "frames");
-        const cv::Scalar colours[] = {{40, 80, 160}, {200, 30, 90}, {10, 220, 60}};
-        for (int i = 0; i < 3; ++i)
-            cv::imwrite((root_ / "frames" / ("frame" + std::to_string(i) + (i % 2 ? ".bmp" : ".png"))).string(),
-                        cv::Mat(480, 640, CV_8UC3, colours[i]));
-        cv::imwrite(file().string(), cv::Mat(720, 1280, CV_8UC3, cv::Scalar(128, 128, 128)));
+        std::filesystem::create_directories(directory());
+        cv::RNG noise(65);
+        const auto image = [&noise](int width, int height) {
+            cv::Mat pixels(height, width, CV_8UC3);
+            noise.fill(pixels, cv::RNG::UNIFORM, 0, 256);
+            return pixels;
+        };
+        const std::array<cv::Size, 3> sizes{cv::Size(640, 480), cv::Size(600, 440), cv::Size(640, 400)};
+        for (int i = 0; i < 3; ++i) {
+            const auto name = directory() / ("frame" + std::to_string(i) + (i % 2 ? ".bmp" : ".png"));
+            directory_images_[name] = image(sizes[i].width, sizes[i].height);
+            cv::imwrite(name.string(), directory_images_[name]);
+        }
+        file_image_ = image(1280, 720);
+        cv::imwrite(file().string(), file_image_);
     }
     ~FrameSources()
     {
@@ -344,41 +266,58 @@ public:
 
     std::filesystem::path file() const { return root_ / "still.png"; }
     std::filesystem::path directory() const { return root_ / "frames"; }
+    const cv::Mat& file_image() const { return file_image_; }
+    // In the order the directory lists them, which is the order a folder source serves them in.
+    std::vector<cv::Mat> directory_images() const
+    {
+        std::vector<cv::Mat> listed;
+        for (const auto& entry : std::filesystem::directory_iterator(directory()))
+            listed.push_back(directory_images_.at(entry.path()));
+        return listed;
+    }
 
 private:
     std::filesystem::path root_;
+    std::map<std::filesystem::path, cv::Mat> directory_images_;
+    cv::Mat file_image_;
 };
 
 // The exposure would cap the rate at about 100 fps; this short one lets the requested rate through.
 constexpr const char* short_exposure_us = "100";
+// The one sensor effect the run applies, from the set-up on.
+constexpr double gain_db = 3.0;
 
 // One round: source and rate changes while acquiring, then user sets loaded while stopped. User set 1 is
-// saved with the directory selected and the run's frame size, so loading it after the default set streams
-// the directory again into buffers of the same size.
+// saved with the directory selected and the run's frame size and gain, so loading it after the default set
+// streams the directory again into buffers of the same size, and its frames stay predictable. The gain is set
+// to the value it has since the set-up: a write while acquiring that leaves every frame as it was.
 std::vector<Change> change_plan(const FrameSources& sources)
 {
     return {{"AcquisitionFrameRate", "500"},
-            {.feature = "GeneratorSourcePath", .value = sources.file().string(), .effect = frames::restart},
-            {"Gain", "3"},
+            {.feature = "GeneratorSourcePath", .value = sources.file().string(), .configures = frame_source::image_file},
+            {"Gain", std::to_string(gain_db)},
             {"AcquisitionFrameRate", "1000"},
-            {.feature = "GeneratorSourcePath", .value = sources.directory().string(), .effect = frames::restart},
+            {.feature = "GeneratorSourcePath",
+             .value = sources.directory().string(),
+             .configures = frame_source::image_directory},
             {"GeneratorSourcePath", "/nonexistent/frames", true},
             {"UserSetSelector", "UserSet1"},
             {"UserSetSave", std::nullopt},
-            {.feature = "GeneratorSourcePath", .value = "", .effect = frames::restart},
-            {.feature = "AcquisitionStop", .effect = frames::stop},
+            {.feature = "GeneratorSourcePath", .value = "", .configures = frame_source::pattern},
+            {"AcquisitionStop", std::nullopt},
             {"DSStopAcquisition", std::nullopt, false, step::stop_stream},
             {"UserSetSelector", "Default"},
             {"UserSetLoad", std::nullopt},
             {"UserSetSelector", "UserSet1"},
             {"UserSetLoad", std::nullopt},
             {"DSStartAcquisition", std::nullopt, false, step::start_stream},
-            {.feature = "AcquisitionStart", .effect = frames::start}};
+            // User set 1's source.
+            {.feature = "AcquisitionStart", .configures = frame_source::image_directory}};
 }
 
 // The frame size: small enough that the link's throughput limit lets the requested rate through.
-constexpr const char* frame_width = "640";
-constexpr const char* frame_height = "480";
+constexpr int frame_width = 640;
+constexpr int frame_height = 480;
 
 // Writes every byte of a buffer once, so that memory counts it from the start: the producer fills the most
 // recently queued buffer first, and the rest would only become resident when a consumer falls behind.
@@ -420,7 +359,8 @@ double resulting_rate(Camera& camera)
 }
 
 // Opens the device, sets the run's frame size and rate, and starts its acquisition into its own buffers.
-void start_camera(Testing::ProducerModule& gentl, IF_HANDLE iface, int index, Camera& camera)
+void start_camera(Testing::ProducerModule& gentl, IF_HANDLE iface, int index, Camera& camera,
+                  const ExpectedFrames& expected)
 {
     const std::string device = "device " + std::to_string(index) + ": ";
     require(device + "IFOpenDevice", gentl.IFOpenDevice(iface, id_at(gentl.IFGetDeviceID, iface, index).c_str(),
@@ -432,14 +372,20 @@ void start_camera(Testing::ProducerModule& gentl, IF_HANDLE iface, int index, Ca
         {gentl.GCGetNumPortURLs, gentl.GCGetPortURL, gentl.GCReadPort, gentl.GCWritePort}, port, error);
     if (!camera.features)
         throw SetupFailure(device + error);
-    require(device + "Width", camera.features->set("Width", frame_width));
-    require(device + "Height", camera.features->set("Height", frame_height));
+    require(device + "Width", camera.features->set("Width", std::to_string(frame_width)));
+    require(device + "Height", camera.features->set("Height", std::to_string(frame_height)));
+    require(device + "PixelFormat", camera.features->set("PixelFormat", "BGR8"));
     require(device + "ExposureTime", camera.features->set("ExposureTime", short_exposure_us));
+    require(device + "Gain", camera.features->set("Gain", std::to_string(gain_db)));
     require(device + "AcquisitionFrameRate", camera.features->set("AcquisitionFrameRate", "1000"));
     require(device + "DevOpenDataStream",
             gentl.DevOpenDataStream(camera.device, id_at(gentl.DevGetDataStreamID, camera.device, 0).c_str(),
                                     &camera.stream));
     camera.payload = stream_counter(gentl, camera.stream, STREAM_INFO_PAYLOAD_SIZE);
+    if (camera.payload != expected.frame_bytes())
+        throw SetupFailure(device + "payload " + std::to_string(camera.payload) + " bytes, not the " +
+                           std::to_string(expected.frame_bytes()) + " of a BGR8 frame");
+    camera.sources = std::make_unique<SourceSequence>(expected);
     for (int b = 0; b < buffers_per_stream; ++b) {
         BUFFER_HANDLE buffer = nullptr;
         require(device + "DSAllocAndAnnounceBuffer",
@@ -450,6 +396,7 @@ void start_camera(Testing::ProducerModule& gentl, IF_HANDLE iface, int index, Ca
     require(device + "GCRegisterEvent", gentl.GCRegisterEvent(camera.stream, EVENT_NEW_BUFFER, &camera.new_buffer));
     require(device + "DSStartAcquisition",
             gentl.DSStartAcquisition(camera.stream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE));
+    camera.sources->announce(frame_source::pattern);
     require(device + "AcquisitionStart", camera.features->execute("AcquisitionStart"));
 }
 
@@ -457,6 +404,8 @@ int soak(const Options& options)
 {
     const int seconds = options.seconds;
     const FrameSources sources;
+    const ExpectedFrames expected(frame_width, frame_height, gain_db, sources.file_image(),
+                                  sources.directory_images());
     const std::vector<Change> changes = change_plan(sources);
     Testing::ProducerModule gentl;
     TL_HANDLE system = nullptr;
@@ -470,18 +419,15 @@ int soak(const Options& options)
     require("IFUpdateDeviceList", gentl.IFUpdateDeviceList(iface, nullptr, 0));
 
     std::array<Camera, device_count> cameras;
-    std::array<Schedule, device_count> schedules; // written by the changer once the run is under way
     for (int i = 0; i < device_count; ++i) {
-        start_camera(gentl, iface, i, cameras[i]);
-        const double rate = resulting_rate(cameras[i]);
-        schedules[i].next(Schedule::clock::now(), cameras[i].progress(), true, rate);
-        std::printf("device %d: resulting frame rate %.0f fps\n", i, rate);
+        start_camera(gentl, iface, i, cameras[i], expected);
+        std::printf("device %d: resulting frame rate %.0f fps\n", i, resulting_rate(cameras[i]));
     }
 
     std::atomic<bool> stop{false};
     std::vector<std::thread> consumers;
     for (Camera& camera : cameras)
-        consumers.emplace_back([&gentl, &camera, &stop] {
+        consumers.emplace_back([&gentl, &camera, &stop, &expected] {
             while (!stop) {
                 EVENT_NEW_BUFFER_DATA data{};
                 size_t size = sizeof data;
@@ -489,12 +435,13 @@ int soak(const Options& options)
                     continue;
                 uint64_t frame_id = 0;
                 size_t filled = 0;
+                void* base = nullptr;
                 bool8_t incomplete = 0;
                 bool8_t new_data = 0;
                 const auto info = [&](BUFFER_INFO_CMD command, auto& value) {
                     return buffer_info(gentl, camera.stream, data.BufferHandle, command, value);
                 };
-                const bool readable = info(BUFFER_INFO_NEW_DATA, new_data) &&
+                const bool readable = info(BUFFER_INFO_NEW_DATA, new_data) && info(BUFFER_INFO_BASE, base) &&
                                       (!new_data || (info(BUFFER_INFO_FRAMEID, frame_id) &&
                                                      info(BUFFER_INFO_SIZE_FILLED, filled) &&
                                                      info(BUFFER_INFO_IS_INCOMPLETE, incomplete)));
@@ -504,8 +451,10 @@ int soak(const Options& options)
                 } else if (!new_data) {
                     ++camera.returned_unfilled; // a stopping source hands back the buffers it did not fill
                 } else {
-                    camera.take(frame_id, filled, incomplete != 0);
+                    camera.take(frame_id, filled, incomplete != 0, static_cast<const uint8_t*>(base));
                 }
+                if (base != nullptr)
+                    expected.spoil_for_reuse(static_cast<uint8_t*>(base), camera.delivered);
                 if (gentl.DSQueueBuffer(camera.stream, data.BufferHandle) != GC_ERR_SUCCESS)
                     camera.fault("a delivered buffer cannot be queued again");
             }
@@ -524,13 +473,19 @@ int soak(const Options& options)
     // Memory after every round, sampled when every stream has stopped; written by the changer and read once it
     // ended.
     std::vector<memory_sample> memory_by_round;
+    std::atomic<uint64_t> rounds_done{0}; // read while the changer runs
     memory_by_round.reserve(static_cast<std::size_t>(seconds) * 20 + 1000); // no growth of its own to measure
+    // Each round starts its steps at the next device: the device a step reaches first streams each source for
+    // the shortest time (until the step that replaces it reaches it first again), the last one the longest.
     auto change_round = [&] {
+        const std::size_t first_device = rounds_done % cameras.size();
         for (const Change& change : changes) {
-            for (std::size_t i = 0; i < cameras.size(); ++i) {
-                Camera& camera = cameras[i];
+            for (std::size_t k = 0; k < cameras.size(); ++k) {
+                Camera& camera = cameras[(first_device + k) % cameras.size()];
                 const auto start = std::chrono::steady_clock::now();
-                const Camera::Progress progress = camera.progress();
+                const bool configures = change.configures && !change.refused;
+                if (configures)
+                    camera.sources->announce(*change.configures);
                 change_feature = change.feature.c_str();
                 change_since = start.time_since_epoch().count();
                 std::optional<std::string> failure;
@@ -562,20 +517,29 @@ int soak(const Options& options)
                     refusals[change.feature] = "accepted, though meant to be refused";
                 } else {
                     ++accepted;
-                    const std::optional<double> rate = camera.features->get_float("ResultingFrameRate");
-                    if (!rate) {
-                        ++change_failures;
-                        refusals["ResultingFrameRate"] = "cannot be read after " + change.feature;
-                    }
-                    schedules[i].after(change, start, progress, rate.value_or(0.0));
+                    if (configures)
+                        camera.sources->performed();
                 }
                 std::this_thread::sleep_for(2ms);
             }
             if (change.kind == step::stop_stream)
                 memory_by_round.push_back(sample_memory());
         }
+        ++rounds_done;
     };
     const memory_sample at_start = sample_memory();
+    // The frames each device delivered at its own pace and the rounds done, sampled from here to the end of the
+    // changes.
+    DeliveryTimeline timeline(cameras.size());
+    const auto began = std::chrono::steady_clock::now();
+    const auto sample_delivery = [&] {
+        std::vector<uint64_t> frames;
+        for (const Camera& camera : cameras)
+            frames.push_back(camera.sources->paced_frames());
+        timeline.sample(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(),
+                        rounds_done.load(), frames);
+    };
+    sample_delivery();
     std::atomic<bool> stop_changes{false};
     std::atomic<bool> changes_ended{false};
     std::thread changer([&] {
@@ -589,11 +553,15 @@ int soak(const Options& options)
         return since != 0 && std::chrono::nanoseconds(now - since) > stall_limit;
     };
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end && !stalled())
+    while (std::chrono::steady_clock::now() < end && !stalled()) {
         std::this_thread::sleep_for(100ms);
+        sample_delivery();
+    }
     stop_changes = true;
-    while (!changes_ended && !stalled())
+    while (!changes_ended && !stalled()) {
         std::this_thread::sleep_for(100ms);
+        sample_delivery();
+    }
     if (!changes_ended) {
         // The changer is stuck inside the producer: nothing can be closed cleanly any more.
         std::printf("FAIL: setting %s has not returned for %lld s\n", change_feature.load(),
@@ -602,55 +570,52 @@ int soak(const Options& options)
         std::_Exit(3);
     }
     changer.join();
-    // Every round ends with the streams started: their last stretch ends here.
-    const auto ended = Schedule::clock::now();
-    for (std::size_t i = 0; i < cameras.size(); ++i)
-        schedules[i].next(ended, cameras[i].progress(), false, 0.0);
+    sample_delivery();
     stop = true;
     for (auto& consumer : consumers)
         consumer.join();
 
     uint64_t faults = 0;
-    bool short_of_frames = false;
+    bool misdelivered = false; // a device's delivery or its restarts judged wrong
     const auto count = [](uint64_t n) { return static_cast<unsigned long long>(n); };
     for (int i = 0; i < device_count; ++i) {
         Camera& camera = cameras[i];
-        const Schedule& schedule = schedules[i];
+        const SourceSequence& sequence = *camera.sources;
         require("AcquisitionStop", camera.features->execute("AcquisitionStop"));
         require("DSStopAcquisition", gentl.DSStopAcquisition(camera.stream, ACQ_STOP_FLAGS_DEFAULT));
         const uint64_t underruns = stream_counter(gentl, camera.stream, STREAM_INFO_NUM_UNDERRUN);
         faults += camera.faults();
         std::printf("device %d: delivered %llu, lost by underrun %llu, unexplained gaps %llu, out of order %llu, "
-                    "incomplete %llu, wrong size %llu, unreadable %llu, source restarts %llu, returned unfilled %llu\n",
+                    "incomplete %llu, wrong size %llu, unreadable %llu, returned unfilled %llu\n",
                     i, count(camera.delivered), count(underruns), count(camera.missing_ids),
                     count(camera.out_of_order), count(camera.incomplete), count(camera.wrong_size),
-                    count(camera.unreadable), count(camera.restarts), count(camera.returned_unfilled));
-        const double share = schedule.share_delivered();
-        const double share_at_end = schedule.share_delivered(schedule.end_of_run());
-        const double silent_s = std::chrono::duration<double>(schedule.longest_silence()).count();
-        std::printf("  %.0f frames asked for over %.1f s streamed: %.0f%% delivered, %.0f%% over the last %.0f s; "
-                    "%llu reconfigurations; longest streamed without a frame %.3f s\n",
-                    schedule.frames_asked(), schedule.seconds_streamed(), share * 100.0, share_at_end * 100.0,
-                    std::chrono::duration<double>(schedule.end_of_run()).count(), count(schedule.reconfigurations()),
-                    silent_s);
+                    count(camera.unreadable), count(camera.returned_unfilled));
+        std::printf("  bytes: %llu frames compared (test pattern %llu, image file %llu, image folder %llu), %llu "
+                    "differ from what their source must deliver\n",
+                    count(sequence.checked()), count(sequence.frames_of(frame_source::pattern)),
+                    count(sequence.frames_of(frame_source::image_file)),
+                    count(sequence.frames_of(frame_source::image_directory)), count(sequence.wrong()));
+        std::printf("  sources: %llu frame-ID restarts for %llu reconfigurations, %llu of whose sources delivered; "
+                    "restarts without one %llu, new sources that went on counting %llu\n",
+                    count(sequence.restarts()), count(sequence.reconfigurations()),
+                    count(sequence.reconfigurations_delivered()), count(sequence.restarts_unannounced()),
+                    count(sequence.changes_without_restart()));
+        const DeliveryTimeline::Verdict delivery = timeline.judge(static_cast<std::size_t>(i));
+        std::printf("  delivery: %s\n", delivery.summary.c_str());
         if (!camera.first_fault.empty())
             std::printf("  first fault: %s\n", camera.first_fault.c_str());
-        if (std::min(share, share_at_end) < least_share_of_frames) {
-            short_of_frames = true;
-            std::printf("FAIL: device %d delivered %.0f%% of the frames its rate asked for, %.0f%% at the end "
-                        "(at least %.0f%%)\n",
-                        i, share * 100.0, share_at_end * 100.0, least_share_of_frames * 100.0);
+        if (sequence.wrong() != 0)
+            std::printf("FAIL: device %d delivered %llu frames whose bytes differ from their source's; the first: %s\n",
+                        i, count(sequence.wrong()), sequence.first_wrong().c_str());
+        if (!sequence.restarts_match()) {
+            misdelivered = true;
+            std::printf("FAIL: device %d restarted its frame IDs %llu times for %llu reconfigurations whose sources "
+                        "delivered\n",
+                        i, count(sequence.restarts()), count(sequence.reconfigurations_delivered()));
         }
-        if (schedule.longest_silence() > longest_silence) {
-            short_of_frames = true;
-            std::printf("FAIL: device %d streamed %.1f s without delivering a frame\n", i, silent_s);
-        }
-        if (camera.restarts > schedule.reconfigurations() ||
-            static_cast<double>(camera.restarts) <
-                least_share_of_restarts * static_cast<double>(schedule.reconfigurations())) {
-            short_of_frames = true;
-            std::printf("FAIL: device %d restarted its frame IDs %llu times for %llu reconfigurations\n", i,
-                        count(camera.restarts), count(schedule.reconfigurations()));
+        for (const std::string& failure : delivery.failures) {
+            misdelivered = true;
+            std::printf("FAIL: device %d %s\n", i, failure.c_str());
         }
         camera.features.reset();
     }
@@ -717,7 +682,7 @@ int soak(const Options& options)
         std::printf("FAIL: %llu changes answered otherwise than meant\n", count(change_failures));
     if (closes_fail)
         std::printf("FAIL: a module did not close, or handles or objects outlived every close\n");
-    const bool failed = grew || faults != 0 || change_failures != 0 || short_of_frames || closes_fail ||
+    const bool failed = grew || faults != 0 || change_failures != 0 || misdelivered || closes_fail ||
                         (unjudged && !options.short_run);
     return failed ? 1 : 0;
 }

@@ -86,6 +86,9 @@ fuzz.sh|30 --jobs=2|unknown option --jobs=2
 soak.sh|ten|the seconds must be a whole number of at least 1, not 'ten'
 soak.sh|-5|the seconds must be a whole number of at least 1, not '-5'
 soak.sh|--short|the seconds must be a whole number of at least 1, not '--short'
+soak.sh|90 --bogus|unknown option --bogus
+soak.sh|90 --short --long|unknown option --long
+soak.sh|90 30|unknown option 30
 test.sh|--sanitize=memory|unknown argument --sanitize=memory
 test.sh|--label|unknown argument --label
 bench.sh|--quick|unknown option --quick

@@ -1,0 +1,46 @@
+#pragma once
+// How many frames each device of the soak run delivered at its own pace as the run went on (SourceSequence's
+// paced frames), sampled by its main thread with the change rounds done by then, and the judgement of each
+// device's delivery against its own first half and against the other devices of the same run. A busy machine
+// slows every device and the rounds alike; only a faulty producer makes one device fall silent while the others
+// deliver, or every device stop while the rounds go on.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class DeliveryTimeline {
+public:
+    explicit DeliveryTimeline(std::size_t devices) : devices_(devices) {}
+
+    // `seconds` into the run, after `rounds` change rounds: the frames each device delivered so far. Samples come
+    // in the order of time.
+    void sample(double seconds, uint64_t rounds, const std::vector<uint64_t>& frames);
+
+    struct Verdict {
+        std::string summary;               // the figures
+        std::vector<std::string> failures; // each a reason, empty for a device that delivered as it should
+    };
+    Verdict judge(std::size_t device) const;
+
+private:
+    struct Sample {
+        double seconds = 0.0;
+        uint64_t rounds = 0;
+        std::vector<uint64_t> frames;
+    };
+    // A part of the run: the samples at or before its ends.
+    struct Part {
+        const Sample* from;
+        const Sample* to;
+        double seconds() const { return to->seconds - from->seconds; }
+        uint64_t rounds() const { return to->rounds - from->rounds; }
+        uint64_t frames(std::size_t device) const { return to->frames[device] - from->frames[device]; }
+    };
+    // From `start` to `end`, as shares of the run's time.
+    Part part(double start, double end) const;
+    // Its frames per second over the later part against the earlier one; none when the earlier part had none.
+    std::vector<double> later_against_earlier(const Part& earlier, const Part& later) const;
+
+    std::size_t devices_;
+    std::vector<Sample> samples_;
+};

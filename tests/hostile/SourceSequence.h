@@ -1,0 +1,78 @@
+#pragma once
+// The frame sources one device of the soak run was configured with, in order, and which of them delivered. The
+// run announces each configuration before the call that makes it (a source chosen, an acquisition started); the
+// device's consumer thread matches every frame to one of them by its frame ID and its bytes. Frame IDs start at
+// 0 with every configuration, so a frame with ID 0 opens the next announced configuration that it shows; those
+// it passes over delivered nothing.
+#include "ExpectedFrames.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class SourceSequence {
+public:
+    explicit SourceSequence(const ExpectedFrames& expected) : expected_(expected) {}
+
+    // Before the call that configures `source`; `performed` once the call was accepted.
+    void announce(frame_source source);
+    void performed() { ++performed_; }
+
+    // A complete frame of the full size, on the device's consumer thread.
+    void take(uint64_t frame_id, const uint8_t* frame);
+
+    // Frames of the sources that fill a buffer when the acquisition thread asks for one (the test pattern, the
+    // image file): the device's pace. A folder's worker fills buffers ahead, and a stopped or replaced folder
+    // source still hands over what it filled, so its frames do not show whether the stream goes on. Read at
+    // any time.
+    uint64_t paced_frames() const { return paced_.load(); }
+
+    // Read once the consumer thread ended.
+    uint64_t checked() const { return checked_; }
+    uint64_t wrong() const { return wrong_; }
+    const std::string& first_wrong() const { return first_wrong_; }
+    uint64_t frames_of(frame_source source) const { return by_source_[static_cast<std::size_t>(source)]; }
+    uint64_t reconfigurations() const { return performed_.load(); }
+    // Configurations after the first whose source delivered a frame.
+    uint64_t reconfigurations_delivered() const { return delivered_; }
+    uint64_t restarts() const { return restarts_; }
+    uint64_t restarts_unannounced() const { return restarts_unannounced_; }
+    uint64_t changes_without_restart() const { return changes_without_restart_; }
+    // As a healthy producer restarts its IDs: once for every reconfiguration whose source delivered, never else.
+    bool restarts_match() const
+    {
+        return restarts_ == delivered_ && restarts_unannounced_ == 0 && changes_without_restart_ == 0;
+    }
+
+private:
+    // A frame with ID 0: the configuration it opens, and where it differs from that configuration's first frame.
+    std::optional<ContentMismatch> open_configuration(const uint8_t* frame);
+    std::vector<frame_source> pending_now();
+    // The pending configuration at `index` becomes the current one; those before it delivered nothing.
+    void open(std::size_t index, frame_source source);
+    // The first pending configuration whose frame `frame_id` this is becomes the current one.
+    bool open_pending_showing(uint64_t frame_id, const uint8_t* frame);
+    // The pending configuration whose frame `frame_id` differs least from this one becomes the current one.
+    bool open_nearest_pending(uint64_t frame_id, const uint8_t* frame);
+
+    const ExpectedFrames& expected_;
+    std::mutex mutex_; // guards pending_
+    std::deque<frame_source> pending_;
+    std::atomic<uint64_t> performed_{0};
+    std::atomic<uint64_t> paced_{0};
+    // The consumer thread's own.
+    std::optional<frame_source> current_;
+    uint64_t checked_ = 0;
+    uint64_t wrong_ = 0;
+    std::string first_wrong_;
+    std::array<uint64_t, 3> by_source_{};
+    uint64_t delivered_ = 0;
+    uint64_t restarts_ = 0;
+    uint64_t restarts_unannounced_ = 0;
+    uint64_t changes_without_restart_ = 0;
+};
