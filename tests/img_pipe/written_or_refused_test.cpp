@@ -61,9 +61,10 @@ size2 destination_size(const fourcc_pair& pair, size2 src)
 }
 
 // Parameter sets that send the kernels down their routes: neutral (edge demosaic, plain conversions), a hue (the
-// matrix demosaic), gamma and sharpening (the planar routes and the mono chain), and white balance, manual tone
-// mapping and the green filter on the mosaic. Automatic tone mapping keeps statistics from call to call, so two
-// identical calls would not give the same image.
+// matrix demosaic), gamma and sharpening (the planar routes and the mono chain), white balance, manual tone
+// mapping and the green filter on the mosaic, and the other adjustments of the backends, each first step of the
+// mono chain among them. Automatic tone mapping keeps statistics from call to call, so two identical calls would
+// not give the same image.
 struct parameter_set
 {
     const char* name;
@@ -86,6 +87,18 @@ const parameter_set parameter_sets[] = {
          p.tonemapping.auto_factors = false;
          p.bayer_inplace_filter = true;
      }},
+    {"brightness, contrast, pixel fix",
+     [](transform_pipe_params& p) {
+         p.brightness = 30;
+         p.contrast = -20;
+         p.pixelfix = true;
+     }},
+    {"saturation, smoothing",
+     [](transform_pipe_params& p) {
+         p.saturation = 1.6f;
+         p.smooth_2x2 = true;
+     }},
+    {"empia fix", [](transform_pipe_params& p) { p.empia_fix = true; }},
 };
 
 transform_pipe_params params_of(const parameter_set& set, uint32_t features)
