@@ -66,6 +66,19 @@ public:
                 buffer[i] = static_cast<uint8_t>((seed + i * 2654435761u) >> 13);
     }
 
+    // Every sample of a one-plane image, each of its bytes, the value for its column and row; the padding as it was.
+    template <typename Value>
+    void fill_samples(Value&& value)
+    {
+        const auto& shape = shapes_.front();
+        const int64_t sample_bytes = shape.line / std::max(desc.width, 1);
+        for (int32_t y = 0; y < desc.height; ++y) {
+            uint8_t* row = desc.planes[0].data + int64_t{y} * desc.planes[0].pitch;
+            for (int64_t i = 0; i < shape.line; ++i)
+                row[i] = value(static_cast<int32_t>(i / sample_bytes), y);
+        }
+    }
+
     // The bytes of the rows, plane after plane, each row read from its start.
     std::vector<uint8_t> rows() const
     {

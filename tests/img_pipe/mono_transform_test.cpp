@@ -235,11 +235,11 @@ TEST(MonoTransforms, ADestinationOfOtherDimensionsIsLeftUnchanged)
 }
 
 // Every step at once: the scratch the kernels take fits what their rows reserve, odd sizes included, so the
-// result equals that of a state with room to spare.
+// result equals that of a state with room to spare. The pixel fix serves even widths and heights that are multiples
+// of 4; at other sizes the empia fix is the first step.
 TEST(MonoTransforms, EveryStepFitsTheReservedScratch)
 {
     transform_pipe_params all;
-    all.pixelfix = true;
     all.tonemapping = {.enable = true, .auto_factors = false};
     all.brightness = 20;
     all.contrast = 10;
@@ -269,16 +269,19 @@ TEST(MonoTransforms, EveryStepFitsTheReservedScratch)
                 owned_image dst(c.dst, sz.width, sz.height, 9), roomy_dst(c.dst, sz.width, sz.height, 9);
                 const auto before = dst.bytes;
 
+                all.pixelfix = sz.width % 2 == 0 && sz.height % 4 == 0;
+                all.empia_fix = !all.pixelfix;
+
                 auto exact = camera_state();
                 const auto kernel = find_transform(*exact, dst.desc, src.desc, {});
                 ASSERT_NE(kernel, nullptr) << what;
                 tonemapping_result result;
-                kernel(*exact, dst.desc, src.desc, all, result);
+                EXPECT_TRUE(kernel(*exact, dst.desc, src.desc, all, result)) << what;
 
                 auto roomy = camera_state();
                 find_transform(*roomy, roomy_dst.desc, roomy_src.desc, {});
                 ASSERT_TRUE(roomy->scratch.reserve(exact->scratch.capacity() + (1 << 20)));
-                kernel(*roomy, roomy_dst.desc, roomy_src.desc, all, result);
+                EXPECT_TRUE(kernel(*roomy, roomy_dst.desc, roomy_src.desc, all, result)) << what;
 
                 EXPECT_NE(dst.bytes, before) << what;
                 EXPECT_EQ(dst.bytes, roomy_dst.bytes) << what;

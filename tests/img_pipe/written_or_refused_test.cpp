@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -60,9 +61,10 @@ size2 destination_size(const fourcc_pair& pair, size2 src)
 }
 
 // Parameter sets that send the kernels down their routes: neutral (edge demosaic, plain conversions), a hue (the
-// matrix demosaic), gamma and sharpening (the planar routes and the mono chain), and white balance, manual tone
-// mapping and the green filter on the mosaic. Automatic tone mapping keeps statistics from call to call, so two
-// identical calls would not give the same image.
+// matrix demosaic), gamma and sharpening (the planar routes and the mono chain), white balance, manual tone
+// mapping and the green filter on the mosaic, and the other adjustments of the backends, each first step of the
+// mono chain among them. Automatic tone mapping keeps statistics from call to call, so two identical calls would
+// not give the same image.
 struct parameter_set
 {
     const char* name;
@@ -85,6 +87,18 @@ const parameter_set parameter_sets[] = {
          p.tonemapping.auto_factors = false;
          p.bayer_inplace_filter = true;
      }},
+    {"brightness, contrast, pixel fix",
+     [](transform_pipe_params& p) {
+         p.brightness = 30;
+         p.contrast = -20;
+         p.pixelfix = true;
+     }},
+    {"saturation, smoothing",
+     [](transform_pipe_params& p) {
+         p.saturation = 1.6f;
+         p.smooth_2x2 = true;
+     }},
+    {"empia fix", [](transform_pipe_params& p) { p.empia_fix = true; }},
 };
 
 transform_pipe_params params_of(const parameter_set& set, uint32_t features)
@@ -109,9 +123,18 @@ bool all_equal(const std::vector<uint8_t>& bytes, uint8_t value)
 
 // One pair run twice from the same source over two different fills of the destination: true must have written
 // every byte of the rows (so both runs leave the same rows) and false none (so each run leaves its fill); neither
-// writes the padding. Returns what went wrong, empty when nothing did, and the answer.
+// writes the padding. Returns what went wrong, empty when nothing did, and the answer; `written`, when given, gets
+// the destination's rows.
+using image_fill = std::function<void(laid_image&)>;
+
+void pattern_17(laid_image& image)
+{
+    image.fill_pattern(17);
+}
+
 std::string written_or_refused(transform_state& state, const fourcc_pair& pair, size2 size, const row_layout& layout,
-                               const transform_pipe_params& params, bool& answer)
+                               const transform_pipe_params& params, bool& answer,
+                               std::vector<uint8_t>* written = nullptr, const image_fill& fill_source = pattern_17)
 {
     const size2 dst_size = destination_size(pair, size);
     laid_image src(pair.src, size.width, size.height, layout);
@@ -120,13 +143,15 @@ std::string written_or_refused(transform_state& state, const fourcc_pair& pair, 
     std::vector<uint8_t> rows[2], padding[2];
     bool answers[2];
     for (int run = 0; run < 2; ++run) {
-        src.fill_pattern(17); // adjustments may change a source whose pixels are not marked to be kept
+        fill_source(src); // adjustments may change a source whose pixels are not marked to be kept
         dst.fill(run == 0 ? first_fill : second_fill);
         answers[run] = transform_pipe(state, dst.desc, src.desc, params, result);
         rows[run] = dst.rows();
         padding[run] = dst.padding();
     }
     answer = answers[0];
+    if (written != nullptr)
+        *written = rows[0];
     if (answers[0] != answers[1])
         return "the two calls answer differently";
     if (answer && rows[0] != rows[1])
@@ -138,17 +163,28 @@ std::string written_or_refused(transform_state& state, const fourcc_pair& pair, 
     return {};
 }
 
-// The in-place image: false leaves every byte as it was; neither answer writes the padding.
+// The in-place image: false leaves every byte as it was; neither answer writes the padding. Returns what went
+// wrong, empty when nothing did; `answer` and `rows`, when given, get the answer and the image's rows.
+void pattern_29(laid_image& image)
+{
+    image.fill_pattern(29);
+}
+
 std::string kept_unless_processed(transform_state& state, uint32_t fourcc, size2 size, const row_layout& layout,
-                               const transform_pipe_params& params)
+                                  const transform_pipe_params& params, bool* answer = nullptr,
+                                  std::vector<uint8_t>* rows = nullptr, const image_fill& fill = pattern_29)
 {
     laid_image image(fourcc, size.width, size.height, layout);
-    image.fill_pattern(29);
+    fill(image);
     const auto before = image.buffers();
     const auto padding = image.padding();
     tonemapping_result result;
-    const bool answer = transform_pipe(state, image.desc, params, result);
-    if (!answer && image.buffers() != before)
+    const bool processed = transform_pipe(state, image.desc, params, result);
+    if (answer != nullptr)
+        *answer = processed;
+    if (rows != nullptr)
+        *rows = image.rows();
+    if (!processed && image.buffers() != before)
         return "false, but the image written";
     if (image.padding() != padding)
         return "the padding written";
@@ -330,8 +366,9 @@ TEST(WrittenOrRefused, ADataSizeShortOfTheRowsIsRefused)
 
 // Steps that once went unreported, one of each kind: a demosaic the backends refuse for the size, a conversion
 // the NEON backend alone lacks, a YUV layout at a width its groups do not divide, polarized sources that are no
-// whole cells or whose half-size planes the demosaic refuses, and the in-place chains through a demosaic. Each is
-// false and leaves the destination (the image, in place) as it was.
+// whole cells or whose half-size planes the demosaic refuses, the in-place chains through a demosaic, and
+// adjustments no chosen backend serves for the image. Each is false and leaves the destination (the image, in
+// place) as it was.
 struct refused_case
 {
     const char* src;
@@ -352,6 +389,13 @@ TEST(WrittenOrRefused, EveryStepThatCannotRunIsReported)
         p.wb_gains[2] = 2.f;
     };
     const auto brightness = [](transform_pipe_params& p) { p.brightness = 40; };
+    const auto tone = [](transform_pipe_params& p) {
+        p.tonemapping.enable = true;
+        p.tonemapping.auto_factors = false;
+    };
+    const auto automatic_tone = [](transform_pipe_params& p) { p.tonemapping.enable = true; };
+    const auto pixelfix = [](transform_pipe_params& p) { p.pixelfix = true; };
+    const auto empia = [](transform_pipe_params& p) { p.empia_fix = true; };
     constexpr uint32_t portable = cpu_portable, neon = cpu_armv8_neon_a64, both = cpu_portable | cpu_armv8_neon_a64;
     const refused_case cases[] = {
         // Bayer sources at sizes the demosaic refuses.
@@ -399,6 +443,30 @@ TEST(WrittenOrRefused, EveryStepThatCannotRunIsReported)
         {"GBAP", nullptr, {1030, 7}, both, balance},
         {"RGGB", nullptr, {1, 1}, both, gamma},
         {"Y10p", nullptr, {6, 4}, both, brightness},
+        // An adjustment no chosen backend has for the image: the NEON backend alone below its kernels' width or
+        // without a kernel for the format, tone mapping of a mosaic under 2 pixels, the pixel fix at an odd width
+        // or a height that is no multiple of 4. The destination is refused before it is written, the image in
+        // place before it is touched.
+        {"Y800", "Y800", {8, 6}, neon, brightness},
+        {"Y16 ", nullptr, {15, 4}, neon, [](transform_pipe_params& p) { p.contrast = 50; }},
+        {"Y800", "BGR4", {64, 48}, neon, tone},
+        {"Y16 ", "Y800", {64, 48}, neon, automatic_tone},
+        {"RGGB", "BGR3", {64, 48}, neon, tone},
+        {"RGGB", nullptr, {64, 48}, neon, automatic_tone},
+        {"YUY2", nullptr, {64, 48}, neon, tone},
+        {"BG16", nullptr, {15, 4}, neon, tone},
+        {"RGGB", nullptr, {1, 4}, both, tone},
+        {"BG16", nullptr, {6, 1}, portable, tone},
+        {"RGGB", "RGGB", {8, 6}, neon, balance},
+        {"BG12", "BG16", {8, 6}, neon, balance},
+        {"BA16", "RAW2", {15, 4}, neon, balance},
+        {"RGGB", nullptr, {8, 6}, neon, balance},
+        {"Y800", "Y800", {8, 8}, neon, empia},
+        {"Y800", "Y800", {64, 48}, neon, pixelfix},
+        {"Y800", "Y800", {9, 8}, both, pixelfix},
+        {"Y16 ", "Y16 ", {8, 6}, portable, pixelfix},
+        {"Y800", "BGR4", {7, 4}, both, pixelfix},
+        {"Y16 ", nullptr, {10, 10}, both, pixelfix},
     };
     auto state = create_transform_state({1, nullptr, false});
     for (const auto& c : cases) {
@@ -423,6 +491,207 @@ TEST(WrittenOrRefused, EveryStepThatCannotRunIsReported)
             EXPECT_FALSE(answer) << what;
         }
     }
+}
+
+// Every adjustment a call asks for is applied or refused, each on the routes that apply it, on every backend
+// choice, at sizes on both sides of the NEON kernels' smallest width: a true answer has written the whole
+// destination (the image, in place), and from the size at which the adjustment changes the test image the result
+// differs from the same call without it; false writes nothing. The NEON backend alone refuses below its smallest
+// width for the adjustment (never having one for some), and the portable backend applies every adjustment at 64 x 48.
+struct adjusting_route
+{
+    const char* src;
+    const char* dst;   // null: the source processed in place
+    int32_t neon_from; // the NEON backend's smallest width for the adjustment on this route
+};
+
+constexpr int32_t neon_never = std::numeric_limits<int32_t>::max();
+
+struct adjustment_case
+{
+    const char* name;
+    std::function<void(transform_pipe_params&)> set;
+    image_fill fill;    // the source
+    size2 changes_from; // the source changes from this size on (the pixel fix measures a whole frame's cells)
+    std::vector<adjusting_route> routes;
+};
+
+// Bytes that differ from byte to byte and start at 100, not 0, which most adjustments keep.
+void varied(laid_image& image)
+{
+    image.fill_pattern(100u << 13);
+}
+
+// Each position of the 2 x 2 cells at a level of its own, for the empia fix to level.
+void uneven_cells(laid_image& image)
+{
+    image.fill_samples([](int32_t x, int32_t y) { return static_cast<uint8_t>(60 + 40 * (x % 2) + 70 * (y % 2)); });
+}
+
+// One position of the 2 x 4 blocks dimmer than the others, for the pixel fix to raise.
+void dim_position(laid_image& image)
+{
+    image.fill_samples([](int32_t x, int32_t y) { return static_cast<uint8_t>(y % 4 == 1 && x % 2 == 1 ? 50 : 100); });
+}
+
+const adjustment_case adjustment_cases[] = {
+    {"brightness and contrast",
+     [](transform_pipe_params& p) {
+         p.brightness = 40;
+         p.contrast = 30;
+     },
+     varied,
+     {1, 1},
+     {{"Y800", "Y800", 16},
+      {"Y16 ", "Y16 ", 16},
+      {"Y800", "BGR4", 16},
+      {"Y12p", "Y800", 16},
+      {"YUY2", "YUY2", 16},
+      {"Y800", nullptr, 16},
+      {"Y10p", nullptr, 16},
+      {"YUY2", nullptr, 16}}},
+    {"gamma",
+     [](transform_pipe_params& p) { p.gamma = 1.8f; },
+     varied,
+     {1, 1},
+     {{"Y800", "Y800", 0}, {"Y16 ", "BGR4", 0}, {"YUY2", "YUY2", 0}, {"Y800", nullptr, 0}}},
+    {"saturation and hue",
+     [](transform_pipe_params& p) {
+         p.saturation = 1.8f;
+         p.hue = 0.15f;
+     },
+     varied,
+     {2, 1},
+     {{"YUY2", "YUY2", 16}, {"Y411", "Y411", 16}, {"YUY2", nullptr, 16}, {"Y412", nullptr, 16}}},
+    {"sharpness and denoise",
+     [](transform_pipe_params& p) {
+         p.sharpness = 6;
+         p.denoise = 3;
+     },
+     varied,
+     {15, 8},
+     {{"Y800", "Y800", 16}, {"Y16 ", "Y800", 16}, {"YUY2", "YUY2", 16}, {"Y800", nullptr, 16}}},
+    {"white balance",
+     [](transform_pipe_params& p) {
+         p.wb_enable = true;
+         p.wb_gains[0] = 1.5f;
+         p.wb_gains[1] = 0.75f;
+         p.wb_gains[2] = 2.f;
+         p.wb_gains[3] = 1.25f;
+     },
+     varied,
+     {1, 1},
+     {{"RGGB", "BGR3", 16},
+      {"RGGB", "RGGB", 16},
+      {"GRBG", "RAW1", 16},
+      {"BG16", "BG16", 16},
+      {"BA16", "RAW2", 16},
+      {"BG12", "BG16", 16},
+      {"BG12", "BA81", 16},
+      {"RG12", "RAW2", 16},
+      {"BG16", "RGB6", 16},
+      {"RGGB", nullptr, 16},
+      {"BG16", nullptr, 16}}},
+    {"tone mapping",
+     [](transform_pipe_params& p) {
+         p.tonemapping.enable = true;
+         p.tonemapping.auto_factors = false;
+     },
+     varied,
+     {2, 2},
+     {{"Y800", "Y800", neon_never},
+      {"Y16 ", "Y16 ", neon_never},
+      {"Y800", "BGR4", neon_never},
+      {"Y12p", "Y800", neon_never},
+      {"RGGB", "BGR3", neon_never},
+      {"BG12", "BGR4", neon_never},
+      {"BG16", "RGB6", 16},
+      {"Y800", nullptr, neon_never},
+      {"RGGB", nullptr, neon_never},
+      {"BG16", nullptr, 16},
+      {"YUY2", nullptr, neon_never}}},
+    {"2x2 smoothing",
+     [](transform_pipe_params& p) { p.smooth_2x2 = true; },
+     varied,
+     {2, 2},
+     {{"Y800", "Y800", 0}, {"Y800", "BGR4", 0}, {"Y12p", "Y800", 0}, {"Y800", nullptr, 0}}},
+    {"empia fix",
+     [](transform_pipe_params& p) { p.empia_fix = true; },
+     uneven_cells,
+     {16, 8},
+     {{"Y800", "Y800", 16}, {"Y16 ", "Y16 ", 16}, {"Y800", "BGR4", 16}, {"Y800", nullptr, 16}}},
+    {"pixel fix",
+     [](transform_pipe_params& p) { p.pixelfix = true; },
+     dim_position,
+     {512, 272},
+     {{"Y800", "Y800", neon_never},
+      {"Y16 ", "Y16 ", neon_never},
+      {"Y800", "BGR4", neon_never},
+      {"Y800", nullptr, neon_never},
+      {"Y16 ", nullptr, neon_never}}},
+};
+
+const size2 adjustment_sizes[] = {{1, 1}, {2, 2}, {3, 5}, {7, 3}, {8, 4}, {15, 8}, {16, 8}, {38, 6}, {64, 48}};
+
+// The rows a route leaves, and its answer, over the test images.
+struct route_run
+{
+    std::string problem;
+    bool answer = false;
+    std::vector<uint8_t> rows;
+};
+
+route_run run_route(transform_state& state, const adjusting_route& route, size2 size, const row_layout& layout,
+                    const transform_pipe_params& params, const image_fill& fill)
+{
+    route_run run;
+    if (route.dst == nullptr)
+        run.problem =
+            kept_unless_processed(state, fcc(route.src), size, layout, params, &run.answer, &run.rows, fill);
+    else
+        run.problem = written_or_refused(state, {fcc(route.src), fcc(route.dst)}, size, layout, params, run.answer,
+                                         &run.rows, fill);
+    return run;
+}
+
+TEST(WrittenOrRefused, EveryRequestedAdjustmentIsAppliedOrRefused)
+{
+    auto state = create_transform_state({1, nullptr, false});
+    for (const auto& c : adjustment_cases)
+        for (const auto& route : c.routes) {
+            std::vector<size2> route_sizes(std::begin(adjustment_sizes), std::end(adjustment_sizes));
+            if (c.changes_from.width > 64)
+                route_sizes.push_back(c.changes_from);
+            for (const uint32_t features : {uint32_t{cpu_portable}, uint32_t{cpu_armv8_neon_a64},
+                                            uint32_t{cpu_portable | cpu_armv8_neon_a64}})
+                for (const auto size : route_sizes)
+                    for (const auto& layout : {layouts[0], layouts[2]}) {
+                        const auto what = std::string(c.name) + ": " + route.src + " " +
+                                          (route.dst != nullptr ? std::string("to ") + route.dst : "in place") + " " +
+                                          std::to_string(size.width) + "x" + std::to_string(size.height) + " " +
+                                          layout.name + " features " + std::to_string(features);
+                        transform_pipe_params neutral;
+                        neutral.options = {features, 1};
+                        neutral.copy_if_no_transform = false;
+                        auto adjusting = neutral;
+                        c.set(adjusting);
+                        const auto adjusted = run_route(*state, route, size, layout, adjusting, c.fill);
+                        EXPECT_EQ(adjusted.problem, "") << what;
+                        if (features == cpu_armv8_neon_a64 && size.width < route.neon_from) {
+                            EXPECT_FALSE(adjusted.answer) << what;
+                        }
+                        if ((features & cpu_portable) != 0 && size.width == 64) {
+                            EXPECT_TRUE(adjusted.answer) << what;
+                        }
+                        if (!adjusted.answer || size.width < c.changes_from.width ||
+                            size.height < c.changes_from.height)
+                            continue;
+                        const auto plain = run_route(*state, route, size, layout, neutral, c.fill);
+                        if (plain.answer) {
+                            EXPECT_NE(adjusted.rows, plain.rows) << what << ": true, but the adjustment not applied";
+                        }
+                    }
+        }
 }
 
 } // namespace

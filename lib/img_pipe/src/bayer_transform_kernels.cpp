@@ -97,16 +97,16 @@ bool edge_demosaic_to_mono8(transform_state& state, const img_descriptor& dst, c
     return functions::transform_image(state, dst, colour);
 }
 
-// Filtered or copied into `view` (a destination seen in the source's format), then white-balanced.
+// Filtered or copied into `view` (a destination seen in the source's format), then white-balanced; a white
+// balance without a backend for the view is refused before the view is written.
 bool pass_mosaic_on(transform_state& state, const img_descriptor& view, const img_descriptor& src,
                     const transform_pipe_params& params)
 {
+    if (!requested_adjustments_available(state, view, params, white_balance_step))
+        return false;
     const bool passed = params.bayer_inplace_filter ? apply_bayer_green_filter(state, view, src)
                                                     : copy_same_type(view, src);
-    if (!passed)
-        return false;
-    apply_whitebalance_if_enabled(state, view, whitebalance_from_params(params));
-    return true;
+    return passed && apply_whitebalance_from_params(state, view, params);
 }
 
 } // namespace
@@ -138,6 +138,7 @@ bool transform_bayer8_to_bgr_helper(transform_state& state, const img_descriptor
                            out.fourcc == make_fourcc("I420");
     const auto wb = wb_done ? whitebalance_params{} : whitebalance_from_params(params);
     const bool tone = params.tonemapping.enable && !skip_tonemap;
+    const uint32_t mosaic_steps = (wb_done ? 0u : white_balance_step) | (skip_tonemap ? 0u : tone_mapping_step);
 
     auto mosaic = src;
     if (params.bayer_inplace_filter) {
@@ -149,9 +150,8 @@ bool transform_bayer8_to_bgr_helper(transform_state& state, const img_descriptor
         if (!has_pixels(mosaic))
             return false;
     }
-    apply_whitebalance_if_enabled(state, mosaic, wb);
-    if (tone)
-        apply_tonemapping(state, mosaic, params, result);
+    if (!apply_adjustment_steps(state, mosaic, params, mosaic_steps, result))
+        return false;
 
     if (!by_matrix)
         return functions::transform_by_edge_to_dst(state, out, mosaic, edge_params(params));
@@ -229,8 +229,8 @@ bool transform_by10or12or16_to_bgra64(transform_state& state, const img_descript
         !move_into(0, copy))
         return false;
 
-    apply_whitebalance_if_enabled(state, mosaic, wb);
-    apply_tonemapping(state, mosaic, params, result);
+    if (!apply_adjustment_steps(state, mosaic, params, white_balance_step | tone_mapping_step, result))
+        return false;
     if (!wants_planar_route(params))
         return transform_by_to_out(state, dst, mosaic, params);
     // The planar image takes the block the mosaic leaves free; sharpening writes into the other one.
@@ -275,6 +275,8 @@ bool transform_by1x_to_raw16(transform_state& state, const img_descriptor& dst, 
 {
     profile_scope scope{"transform_by1x_to_raw16"};
     const auto view = with_fourcc(dst, same_phase(bayer16_by_phase, src.fourcc));
+    if (!requested_adjustments_available(state, view, params, white_balance_step))
+        return false;
     if (params.bayer_inplace_filter) {
         const auto unpacked = make_scratch_image(state, view.fourcc, src.width, src.height);
         if (!has_pixels(unpacked) || !functions::transform_image(state, unpacked, src) ||
@@ -283,19 +285,18 @@ bool transform_by1x_to_raw16(transform_state& state, const img_descriptor& dst, 
     } else if (!functions::transform_image(state, view, src)) {
         return false;
     }
-    apply_whitebalance_if_enabled(state, view, whitebalance_from_params(params));
-    return true;
+    return apply_whitebalance_from_params(state, view, params);
 }
 
 bool transform_by_packed_to_out(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
                                 const transform_pipe_params& params, tonemapping_result&)
 {
     profile_scope scope{"transform_by_packed_to_out"};
-    if (!functions::transform_image(state, dst, src))
-        return false;
     // Only a Bayer destination is balanced: a "RAW1" result keeps the samples as unpacked.
-    apply_whitebalance_from_params(state, dst, params);
-    return true;
+    if (!requested_adjustments_available(state, dst, params, white_balance_step) ||
+        !functions::transform_image(state, dst, src))
+        return false;
+    return apply_whitebalance_from_params(state, dst, params);
 }
 
 } // namespace img_pipe::impl::transform_helper

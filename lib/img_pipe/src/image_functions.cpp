@@ -9,6 +9,7 @@
 #include <img/fourcc.h>
 #include <img/fourcc_names.h>
 #include <pixel_convert/adjustment_scratch.h>
+#include <pixel_convert/pixelfix.h>
 
 #include <algorithm>
 #include <atomic>
@@ -52,12 +53,40 @@ adjustment_params with_scratch(uint8_t* scratch, size_t scratch_size) noexcept
     return p;
 }
 
-template <typename Resolver>
-void apply_adjustment(Resolver conversion_backend_table::*slot, transform_state& state,
-                      const img::img_descriptor& image, const adjustment_params& params)
+// The kernel of an adjustment for the image: the first backend's whose resolver takes the image's type, or, for
+// the slots that hold a function, the first one set, for the images that function serves.
+pixel_convert::adjustment_fn find_adjustment(const transform_state& state, adjustment kind,
+                                             const img::img_descriptor& image) noexcept
 {
-    if (const auto kernel = call_backend_resolver(slot, state, image))
-        kernel(image, params);
+    switch (kind) {
+    case adjustment::brightness_contrast:
+        return call_backend_resolver(&conversion_backend_table::find_brightness_contrast, state, image);
+    case adjustment::saturation_hue:
+        return call_backend_resolver(&conversion_backend_table::find_saturation_hue, state, image);
+    case adjustment::whitebalance:
+        return call_backend_resolver(&conversion_backend_table::find_whitebalance, state, image);
+    case adjustment::tonemapping:
+        return call_backend_resolver(&conversion_backend_table::find_tonemapping, state, image);
+    case adjustment::smooth_2x2_y8:
+        return image.fourcc == img::make_fourcc("Y800")
+                   ? find_backend_function(&conversion_backend_table::apply_2x2_smooth_y8, state)
+                   : nullptr;
+    case adjustment::k418_pixelfix:
+        return pixel_convert::pixelfix_serves(img::img_type_of(image))
+                   ? find_backend_function(&conversion_backend_table::apply_k418_pixelfix, state)
+                   : nullptr;
+    }
+    return nullptr;
+}
+
+bool apply_adjustment(adjustment kind, transform_state& state, const img::img_descriptor& image,
+                      const adjustment_params& params)
+{
+    const auto kernel = find_adjustment(state, kind, image);
+    if (kernel == nullptr)
+        return false;
+    kernel(image, params);
+    return true;
 }
 
 // Runs a call that may fail over the images: a stripe that could not run (a demosaic refused its scratch) fails
@@ -104,6 +133,11 @@ bool apply_pair_whole(Resolver conversion_backend_table::*slot, transform_state&
 }
 
 } // namespace
+
+bool serves(const transform_state& state, adjustment kind, const img::img_descriptor& image) noexcept
+{
+    return find_adjustment(state, kind, image) != nullptr;
+}
 
 bool transform_image(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src)
 {
@@ -170,58 +204,56 @@ bool transform_sharpness_denoise(transform_state& state, const img::img_descript
     return apply_pair(&conversion_backend_table::find_sharpness_denoise, state, dst, src, p);
 }
 
-void apply_brightness_contrast_params(transform_state& state, const img::img_descriptor& image, float brightness,
+bool apply_brightness_contrast_params(transform_state& state, const img::img_descriptor& image, float brightness,
                                       float contrast)
 {
     profile_scope scope{"img_pipe::functions::apply_brightness_contrast_params"};
     adjustment_params p;
     p.brightness = brightness;
     p.contrast = contrast;
-    apply_adjustment(&conversion_backend_table::find_brightness_contrast, state, image, p);
+    return apply_adjustment(adjustment::brightness_contrast, state, image, p);
 }
 
-void apply_saturation_hue_params(transform_state& state, const img::img_descriptor& image, float saturation, float hue)
+bool apply_saturation_hue_params(transform_state& state, const img::img_descriptor& image, float saturation, float hue)
 {
     profile_scope scope{"img_pipe::functions::apply_saturation_hue_params"};
     adjustment_params p;
     p.saturation = saturation;
     p.hue = hue;
-    apply_adjustment(&conversion_backend_table::find_saturation_hue, state, image, p);
+    return apply_adjustment(adjustment::saturation_hue, state, image, p);
 }
 
-void apply_whitebalance(transform_state& state, const img::img_descriptor& image, const whitebalance_params& params)
+bool apply_whitebalance(transform_state& state, const img::img_descriptor& image, const whitebalance_params& params)
 {
     profile_scope scope{"img_pipe::functions::apply_whitebalance"};
     adjustment_params p;
     p.wb_enable = params.enable;
     for (int i = 0; i < 4; ++i)
         p.wb_gains[i] = params.gains[i];
-    apply_adjustment(&conversion_backend_table::find_whitebalance, state, image, p);
+    return apply_adjustment(adjustment::whitebalance, state, image, p);
 }
 
-void apply_tonemapping(transform_state& state, const img::img_descriptor& image,
+bool apply_tonemapping(transform_state& state, const img::img_descriptor& image,
                        const pixel_convert::tonemapping_factors& factors, uint8_t* scratch, size_t scratch_size)
 {
     profile_scope scope{"img_pipe::functions::apply_tonemapping"};
     auto p = with_scratch(scratch, scratch_size);
     p.tonemap_factors = &factors;
     p.lut = &get_or_create_lut_context(state);
-    apply_adjustment(&conversion_backend_table::find_tonemapping, state, image, p);
+    return apply_adjustment(adjustment::tonemapping, state, image, p);
 }
 
-void apply_2x2_smooth_y8(transform_state& state, const img::img_descriptor& image)
+bool apply_2x2_smooth_y8(transform_state& state, const img::img_descriptor& image)
 {
     profile_scope scope{"img_pipe::functions::apply_2x2_smooth_y8"};
-    if (const auto fn = find_backend_function(&conversion_backend_table::apply_2x2_smooth_y8, state))
-        fn(image, adjustment_params{});
+    return apply_adjustment(adjustment::smooth_2x2_y8, state, image, adjustment_params{});
 }
 
-void apply_k418_pixelfix(transform_state& state, const img::img_descriptor& image, uint8_t* scratch,
+bool apply_k418_pixelfix(transform_state& state, const img::img_descriptor& image, uint8_t* scratch,
                          size_t scratch_size)
 {
     profile_scope scope{"img_pipe::functions::apply_k418_pixelfix"};
-    if (const auto fn = find_backend_function(&conversion_backend_table::apply_k418_pixelfix, state))
-        fn(image, with_scratch(scratch, scratch_size));
+    return apply_adjustment(adjustment::k418_pixelfix, state, image, with_scratch(scratch, scratch_size));
 }
 
 namespace {

@@ -30,12 +30,13 @@ img::img_descriptor kept(img::img_descriptor image) noexcept
 }
 
 // The mono chain on `work`, then, when asked for, sharpening into `out`; returns the image that holds the result,
-// or no image when the sharpening found no implementation.
+// or no image when a step or the sharpening found no implementation.
 img::img_descriptor process_mono(transform_state& state, const img::img_descriptor& work,
                                  const img::img_descriptor& out, const transform_pipe_params& params,
                                  tonemapping_result& result)
 {
-    apply_yXX_mono_inplace_params(state, work, params, result);
+    if (!apply_yXX_mono_inplace_params(state, work, params, result))
+        return {};
     if (!needs_sharpness_denoise(params))
         return work;
     if (!has_pixels(out) || !apply_sharpness_denoise(state, out, work, params))
@@ -49,10 +50,8 @@ bool transform_unary_mono8or16(transform_state& state, const img::img_descriptor
                                const transform_pipe_params& params, tonemapping_result& result)
 {
     profile_scope scope{"transform_unary_mono8or16"};
-    if (!needs_sharpness_denoise(params)) {
-        apply_yXX_mono_inplace_params(state, image, params, result);
-        return true;
-    }
+    if (!needs_sharpness_denoise(params))
+        return apply_yXX_mono_inplace_params(state, image, params, result);
     const auto copy = make_scratch_image(state, image.fourcc, image.width, image.height);
     return copy_same_type(copy, image) && has_pixels(process_mono(state, copy, image, params, result));
 }
@@ -87,9 +86,7 @@ bool transform_unary_by8(transform_state& state, const img::img_descriptor& imag
     profile_scope scope{"transform_unary_by8"};
     if (needs_color_processing(params) || params.smooth_2x2 || params.bayer_inplace_filter || params.pixelfix)
         return transform_unary_bayer8_helper(state, image, params, result);
-    apply_whitebalance_from_params(state, image, params);
-    apply_tonemapping(state, image, params, result);
-    return true;
+    return apply_adjustment_steps(state, image, params, white_balance_step | tone_mapping_step, result);
 }
 
 // The 8-bit demosaic with all its steps, mosaicked back: the planar route's "YU8p" straight into the image,
@@ -111,11 +108,8 @@ bool transform_unary_byXX(transform_state& state, const img::img_descriptor& ima
                           const transform_pipe_params& params, tonemapping_result& result)
 {
     profile_scope scope{"transform_unary_byXX"};
-    if (is_bayer16(image.fourcc) && !needs_color_processing(params)) {
-        apply_whitebalance_from_params(state, image, params);
-        apply_tonemapping(state, image, params, result);
-        return true;
-    }
+    if (is_bayer16(image.fourcc) && !needs_color_processing(params))
+        return apply_adjustment_steps(state, image, params, white_balance_step | tone_mapping_step, result);
     const auto colour = make_scratch_image(state, img::make_fourcc("RGB6"), image.width, image.height);
     return has_pixels(colour) && transform_by10or12or16_to_bgra64(state, colour, kept(image), params, result) &&
            functions::transform_image(state, image, colour);

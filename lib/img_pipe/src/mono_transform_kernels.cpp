@@ -15,16 +15,17 @@ namespace {
 using img::make_fourcc;
 
 // The source with the mono chain applied: itself, or a copy when its pixels must be kept; none when the copy
-// has no room.
+// has no room or a step has no backend for the image (asked before the source is touched).
 std::optional<img::img_descriptor> mono_adjusted(transform_state& state, const img::img_descriptor& src,
                                                  const transform_pipe_params& params, tonemapping_result& result)
 {
     if (!needs_mono_processing(params))
         return src;
-    const auto work = writable_image(state, src);
-    if (!has_pixels(work))
+    if (!requested_adjustments_available(state, src, params, mono_chain_step))
         return std::nullopt;
-    apply_yXX_mono_inplace_params(state, work, params, result);
+    const auto work = writable_image(state, src);
+    if (!has_pixels(work) || !apply_yXX_mono_inplace_params(state, work, params, result))
+        return std::nullopt;
     return work;
 }
 
@@ -95,11 +96,14 @@ bool transform_MonoXX_to_Mono8or16(transform_state& state, const img::img_descri
                                    tonemapping_result& result)
 {
     profile_scope scope{"transform_MonoXX_to_Mono8or16"};
+    // The mono steps may run on dst after it is written: they are asked for first.
+    if (!requested_adjustments_available(state, dst, params, mono_chain_step))
+        return false;
     const bool sharpen = needs_sharpness_denoise(params);
     const auto target = sharpen ? make_scratch_image(state, dst.fourcc, dst.width, dst.height) : dst;
-    if (!has_pixels(target) || !functions::transform_image(state, target, src))
+    if (!has_pixels(target) || !functions::transform_image(state, target, src) ||
+        !apply_yXX_mono_inplace_params(state, target, params, result))
         return false;
-    apply_yXX_mono_inplace_params(state, target, params, result);
     return !sharpen || apply_sharpness_denoise(state, dst, target, params);
 }
 
@@ -112,11 +116,11 @@ bool transform_Mono8or16_to_Mono8or16(transform_state& state, const img::img_des
         const auto work = mono_adjusted(state, src, params, result);
         return work && apply_sharpness_denoise(state, dst, *work, params);
     }
-    // Adjusting a destination the copy did not write would change pixels that are not the source's.
-    if (!copy_same_type(dst, src))
+    // Adjusting a destination the copy did not write would change pixels that are not the source's; the steps are
+    // asked for before the copy writes it.
+    if (!requested_adjustments_available(state, dst, params, mono_chain_step) || !copy_same_type(dst, src))
         return false;
-    apply_yXX_mono_inplace_params(state, dst, params, result);
-    return true;
+    return apply_yXX_mono_inplace_params(state, dst, params, result);
 }
 
 } // namespace img_pipe::impl::transform_helper

@@ -74,6 +74,106 @@ std::optional<pixel_convert::tonemapping_factors> automatic_tonemap_factors(tran
     return f;
 }
 
+using functions::adjustment;
+using functions::serves;
+
+// An adjustment is asked of the backends only when its parameters would change pixels: enabled white balance with
+// a gain other than 1, brightness or contrast other than 0 as used, tone mapping that will have factors (automatic
+// factors come from the image, so an automatic one always asks).
+bool changes_gains(const whitebalance_params& wb) noexcept
+{
+    return wb.enable && std::any_of(std::begin(wb.gains), std::end(wb.gains), [](float g) { return g != 1.f; });
+}
+
+float used_brightness(const transform_pipe_params& params) noexcept
+{
+    return static_cast<float>(std::clamp(params.brightness, 0, 255)) / 256.f;
+}
+
+float used_contrast(const transform_pipe_params& params) noexcept
+{
+    return static_cast<float>(std::clamp(params.contrast, -64, 255)) / 256.f;
+}
+
+bool asks_tonemapping(const tonemapping_params& t) noexcept
+{
+    return t.enable && (t.auto_factors || manual_tonemap_factors(t).has_value());
+}
+
+// What tone mapping maps: the luma plane of planar YUV, otherwise the image itself.
+img::img_descriptor tonemapped_plane(const img::img_descriptor& image) noexcept
+{
+    if (is_any_of(image.fourcc, {make_fourcc("I420"), make_fourcc("YV12"), make_fourcc("SGB6"), make_fourcc("YU8p")}))
+        return plane_view(image, 0, make_fourcc("Y800"));
+    if (image.fourcc == make_fourcc("YUGp"))
+        return plane_view(image, 0, make_fourcc("Y16 "));
+    return image;
+}
+
+// The empia fix balances a mono image seen as a mosaic; none for other formats.
+std::optional<img::img_descriptor> empia_mosaic(img::img_descriptor image) noexcept
+{
+    if (image.fourcc == make_fourcc("Y800"))
+        image.fourcc = make_fourcc("RGGB");
+    else if (image.fourcc == make_fourcc("Y16 "))
+        image.fourcc = make_fourcc("RG16");
+    else
+        return std::nullopt;
+    return image;
+}
+
+// Whether each step has a backend for every adjustment it would ask of the backends for the image.
+bool whitebalance_available(const transform_state& state, const img::img_descriptor& image,
+                            const whitebalance_params& wb) noexcept
+{
+    return !changes_gains(wb) || !is_white_balanced_bayer(image.fourcc) ||
+           serves(state, adjustment::whitebalance, image);
+}
+
+bool tonemapping_available(const transform_state& state, const img::img_descriptor& image,
+                           const transform_pipe_params& params) noexcept
+{
+    return !asks_tonemapping(params.tonemapping) || serves(state, adjustment::tonemapping, tonemapped_plane(image));
+}
+
+bool brightness_contrast_available(const transform_state& state, const img::img_descriptor& image,
+                                   const transform_pipe_params& params) noexcept
+{
+    return (used_brightness(params) == 0.f && used_contrast(params) == 0.f) ||
+           serves(state, adjustment::brightness_contrast, image);
+}
+
+bool saturation_hue_available(const transform_state& state, const img::img_descriptor& image, float saturation,
+                              float hue) noexcept
+{
+    return (saturation == 1.f && hue == 0.f) || serves(state, adjustment::saturation_hue, image);
+}
+
+// Smoothing is the first step of "Y800" only ("Y16 " has none); the empia fix and the pixel fix always ask.
+bool first_mono_step_available(const transform_state& state, const img::img_descriptor& image,
+                               const transform_pipe_params& params) noexcept
+{
+    if (params.smooth_2x2)
+        return image.fourcc != make_fourcc("Y800") || serves(state, adjustment::smooth_2x2_y8, image);
+    if (params.empia_fix) {
+        const auto mosaic = empia_mosaic(image);
+        return !mosaic || serves(state, adjustment::whitebalance, *mosaic);
+    }
+    return !params.pixelfix || serves(state, adjustment::k418_pixelfix, image);
+}
+
+bool has_step(uint32_t steps, adjustment_step step) noexcept
+{
+    return (steps & step) != 0;
+}
+
+bool mono_chain_available(const transform_state& state, const img::img_descriptor& image,
+                          const transform_pipe_params& params) noexcept
+{
+    return first_mono_step_available(state, image, params) && tonemapping_available(state, image, params) &&
+           brightness_contrast_available(state, image, params);
+}
+
 } // namespace
 
 bool needs_brightness_contrast_gamma(const transform_pipe_params& params) noexcept
@@ -154,55 +254,84 @@ img::img_descriptor plane_view(const img::img_descriptor& image, int32_t plane, 
     return view;
 }
 
-void apply_yXX_mono_inplace_params(transform_state& state, const img::img_descriptor& image,
+bool requested_adjustments_available(const transform_state& state, const img::img_descriptor& image,
+                                     const transform_pipe_params& params, uint32_t steps) noexcept
+{
+    return (!has_step(steps, white_balance_step) ||
+            whitebalance_available(state, image, whitebalance_from_params(params))) &&
+           (!has_step(steps, tone_mapping_step) || tonemapping_available(state, image, params)) &&
+           (!has_step(steps, mono_chain_step) || mono_chain_available(state, image, params));
+}
+
+bool apply_adjustment_steps(transform_state& state, const img::img_descriptor& image,
+                            const transform_pipe_params& params, uint32_t steps, tonemapping_result& result)
+{
+    // Asked for all at once: a later step that cannot run must not find the image changed by an earlier one.
+    return requested_adjustments_available(state, image, params, steps) &&
+           (!has_step(steps, white_balance_step) || apply_whitebalance_from_params(state, image, params)) &&
+           (!has_step(steps, tone_mapping_step) || apply_tonemapping(state, image, params, result)) &&
+           (!has_step(steps, mono_chain_step) || apply_yXX_mono_inplace_params(state, image, params, result));
+}
+
+bool apply_yXX_mono_inplace_params(transform_state& state, const img::img_descriptor& image,
                                    const transform_pipe_params& params, tonemapping_result& result)
 {
     profile_scope scope{"img_pipe::impl::transform_helper::apply_yXX_mono_inplace_params"};
+    // Every step is asked for first: one that cannot run stops the chain before any other changes the image.
+    if (!mono_chain_available(state, image, params))
+        return false;
+    bool ran = true;
     if (params.smooth_2x2) {
         if (image.fourcc == make_fourcc("Y800"))
-            functions::apply_2x2_smooth_y8(state, image);
+            ran = functions::apply_2x2_smooth_y8(state, image);
     } else if (params.empia_fix) {
-        apply_empia_fix(state, image);
+        ran = apply_empia_fix(state, image);
     } else if (params.pixelfix) {
         const auto scratch = take_scratch(state, pixel_convert::pixelfix_scratch_size(img::img_type_of(image)));
-        functions::apply_k418_pixelfix(state, image, scratch.data(), scratch.size());
+        ran = functions::apply_k418_pixelfix(state, image, scratch.data(), scratch.size());
     }
-    apply_tonemapping(state, image, params, result);
-    apply_brightness_contrast_gamma(state, image, params);
+    return ran && apply_tonemapping(state, image, params, result) &&
+           apply_brightness_contrast_gamma(state, image, params);
 }
 
-void apply_empia_fix(transform_state& state, const img::img_descriptor& image)
+bool apply_empia_fix(transform_state& state, const img::img_descriptor& image)
 {
     profile_scope scope{"apply_empia_fix"};
-    img::img_descriptor mosaic = image;
-    if (image.fourcc == make_fourcc("Y800"))
-        mosaic.fourcc = make_fourcc("RGGB");
-    else if (image.fourcc == make_fourcc("Y16 "))
-        mosaic.fourcc = make_fourcc("RG16");
-    else
-        return;
+    const auto mosaic = empia_mosaic(image);
+    if (!mosaic)
+        return true;
+    if (!serves(state, adjustment::whitebalance, *mosaic))
+        return false;
+    // Means that give no gains (too few cells, or a channel at 0) leave nothing to level.
     const auto gains = auto_alg::sample_rggb_means(image, get_or_create_lut_context(state).empia_samples);
-    apply_whitebalance_if_enabled(state, mosaic, gains);
+    if (gains.enable)
+        functions::apply_whitebalance(state, *mosaic, gains);
+    return true;
 }
 
-void apply_brightness_contrast_gamma(transform_state& state, const img::img_descriptor& image,
+bool apply_brightness_contrast_gamma(transform_state& state, const img::img_descriptor& image,
                                      const transform_pipe_params& params)
 {
-    const float brightness = static_cast<float>(std::clamp(params.brightness, 0, 255)) / 256.f;
-    const float contrast = static_cast<float>(std::clamp(params.contrast, -64, 255)) / 256.f;
-    functions::apply_brightness_contrast_params(state, image, brightness, contrast);
+    if (!brightness_contrast_available(state, image, params))
+        return false;
+    functions::apply_brightness_contrast_params(state, image, used_brightness(params), used_contrast(params));
     if (params.gamma != 1.f)
         functions::apply_lut(state, image, get_lut_context(state, params.gamma));
+    return true;
 }
 
-void apply_img_yuvp_params(transform_state& state, const img::img_descriptor& image,
+bool apply_img_yuvp_params(transform_state& state, const img::img_descriptor& image,
                            const transform_pipe_params& params)
 {
     profile_scope scope{"img_pipe::impl::transform_helper::apply_img_yuvp_params"};
     if (image.fourcc != make_fourcc("YU8p") && image.fourcc != make_fourcc("YUGp"))
-        return;
-    functions::apply_saturation_hue_params(state, image, clamp_parameter(params.saturation, 0.f, 4.f, 1.f),
-                                           clamp_parameter(params.hue, -1.f, 1.f, 0.f));
+        return true;
+    const float saturation = clamp_parameter(params.saturation, 0.f, 4.f, 1.f);
+    const float hue = clamp_parameter(params.hue, -1.f, 1.f, 0.f);
+    if (!saturation_hue_available(state, image, saturation, hue))
+        return false;
+    functions::apply_saturation_hue_params(state, image, saturation, hue);
+    return true;
 }
 
 bool apply_sharpness_denoise(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
@@ -212,40 +341,41 @@ bool apply_sharpness_denoise(transform_state& state, const img::img_descriptor& 
     return functions::transform_sharpness_denoise(state, dst, src, params.sharpness, params.denoise);
 }
 
-void apply_tonemapping(transform_state& state, const img::img_descriptor& image, const transform_pipe_params& params,
+bool apply_tonemapping(transform_state& state, const img::img_descriptor& image, const transform_pipe_params& params,
                        tonemapping_result& result)
 {
     if (!params.tonemapping.enable)
-        return;
-    // Planar YUV maps its luma plane only.
-    if (is_any_of(image.fourcc, {make_fourcc("I420"), make_fourcc("YV12"), make_fourcc("SGB6"), make_fourcc("YU8p")})) {
-        apply_tonemapping(state, plane_view(image, 0, make_fourcc("Y800")), params, result);
-        return;
-    }
-    if (image.fourcc == make_fourcc("YUGp")) {
-        apply_tonemapping(state, plane_view(image, 0, make_fourcc("Y16 ")), params, result);
-        return;
-    }
+        return true;
+    const auto plane = tonemapped_plane(image);
     profile_scope scope{"img_pipe::impl::transform_helper::apply_tonemapping"};
+    // Asked for before the automatic factors are computed: a refused step leaves `result` as it was.
+    if (!tonemapping_available(state, plane, params))
+        return false;
     const auto& t = params.tonemapping;
-    const auto factors = t.auto_factors ? automatic_tonemap_factors(state, image, t, result) : manual_tonemap_factors(t);
+    const auto factors =
+        t.auto_factors ? automatic_tonemap_factors(state, plane, t, result) : manual_tonemap_factors(t);
     if (!factors)
-        return;
-    const auto scratch = take_scratch(state, pixel_convert::tonemap_line_buffer_size(image));
-    functions::apply_tonemapping(state, image, *factors, scratch.data(), scratch.size());
+        return true;
+    const auto scratch = take_scratch(state, pixel_convert::tonemap_line_buffer_size(plane));
+    functions::apply_tonemapping(state, plane, *factors, scratch.data(), scratch.size());
+    return true;
 }
 
-void apply_whitebalance_from_params(transform_state& state, const img::img_descriptor& image,
+bool apply_whitebalance_from_params(transform_state& state, const img::img_descriptor& image,
                                     const transform_pipe_params& params)
 {
-    apply_whitebalance_if_enabled(state, image, whitebalance_from_params(params));
+    return apply_whitebalance_if_enabled(state, image, whitebalance_from_params(params));
 }
 
-void apply_whitebalance_if_enabled(transform_state& state, const img::img_descriptor& image,
+bool apply_whitebalance_if_enabled(transform_state& state, const img::img_descriptor& image,
                                    const whitebalance_params& wb)
 {
-    if (wb.enable && is_white_balanced_bayer(image.fourcc))
-        functions::apply_whitebalance(state, image, wb);
+    if (!wb.enable || !is_white_balanced_bayer(image.fourcc))
+        return true;
+    if (!whitebalance_available(state, image, wb))
+        return false;
+    functions::apply_whitebalance(state, image, wb);
+    return true;
 }
 
 bool apply_bayer_green_filter(transform_state&, const img::img_descriptor& dst, const img::img_descriptor& src)

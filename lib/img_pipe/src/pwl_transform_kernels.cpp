@@ -29,10 +29,9 @@ bool decompand_with_tonemapping(transform_state& state, const img::img_descripto
                                 const transform_pipe_params& params, tonemapping_result& result)
 {
     const auto linear = make_scratch_image(state, img::make_fourcc("RGf0"), src.width, src.height);
-    if (!has_pixels(linear) || !functions::transform_image(state, linear, src, p))
-        return false;
-    apply_tonemapping(state, linear, params, result);
-    return functions::transform_pwl_fccfloat_to_fcc8(state, mosaic, linear, 0.f);
+    return has_pixels(linear) && functions::transform_image(state, linear, src, p) &&
+           apply_tonemapping(state, linear, params, result) &&
+           functions::transform_pwl_fccfloat_to_fcc8(state, mosaic, linear, 0.f);
 }
 
 } // namespace

@@ -22,8 +22,8 @@ bool needs_yuv_adjustment(const transform_pipe_params& params) noexcept
 bool adjust_yuv8p_into(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& yuv,
                        const transform_pipe_params& params)
 {
-    apply_img_yuvp_params(state, yuv, params);
-    apply_brightness_contrast_gamma(state, yuv, params);
+    if (!apply_img_yuvp_params(state, yuv, params) || !apply_brightness_contrast_gamma(state, yuv, params))
+        return false;
     if (!needs_sharpness_denoise(params))
         return functions::transform_image(state, dst, yuv);
     const auto sharpened = make_scratch_image(state, yuv.fourcc, yuv.width, yuv.height);
@@ -65,8 +65,7 @@ bool transform_YUV8p_to_YUVXX_helper(transform_state& state, const img::img_desc
                                      tonemapping_result& result)
 {
     profile_scope scope{"img_pipe::impl::transform_helper::transform_YUV8p_to_YUVXX_helper"};
-    apply_tonemapping(state, src, params, result);
-    return adjust_yuv8p_into(state, dst, src, params);
+    return apply_tonemapping(state, src, params, result) && adjust_yuv8p_into(state, dst, src, params);
 }
 
 } // namespace img_pipe::impl::transform_helper

@@ -170,11 +170,17 @@ void apply_pixelfix_gains_16(const img::img_descriptor& image, const uint32_t* l
     apply_gains<uint16_t>(image, level_map, map_stride, curve, 65535.f);
 }
 
+bool pixelfix_serves(const img::img_type& type) noexcept
+{
+    const bool mono = type.fourcc == img::make_fourcc("Y800") || type.fourcc == img::make_fourcc("Y16 ");
+    return mono && type.width > 0 && type.height > 0 && type.width % 2 == 0 && type.height % 4 == 0;
+}
+
 void apply_k418_pixelfix(img::img_descriptor image, const adjustment_params& params)
 {
-    if (image.width % 2 != 0 || image.height % 4 != 0)
-        return;
     const img::img_type type = img::img_type_of(image);
+    if (!pixelfix_serves(type))
+        return;
     const auto needed = static_cast<size_t>(pixelfix_scratch_size(type));
     uint8_t* const block = params.scratch.data;
     if (block == nullptr || params.scratch.size < needed ||

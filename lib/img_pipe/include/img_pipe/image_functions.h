@@ -27,16 +27,25 @@ bool transform_by_edge_to_dst(transform_state& state, const img::img_descriptor&
 bool transform_sharpness_denoise(transform_state& state, const img::img_descriptor& dst,
                                  const img::img_descriptor& src, int32_t sharpness, int32_t denoise);
 
-// In-place adjustments; the image is left unchanged when no backend serves it.
-void apply_brightness_contrast_params(transform_state& state, const img::img_descriptor& image, float brightness,
+// The in-place adjustments the backends offer.
+enum class adjustment { brightness_contrast, saturation_hue, whitebalance, tonemapping, smooth_2x2_y8, k418_pixelfix };
+
+// Whether a backend of the state serves the adjustment for an image of this type: the implementation the function
+// that runs it would find, looked up without running anything.
+bool serves(const transform_state& state, adjustment kind, const img::img_descriptor& image) noexcept;
+
+// In-place adjustments; each returns whether a backend ran it, and leaves the image unchanged when none serves it.
+bool apply_brightness_contrast_params(transform_state& state, const img::img_descriptor& image, float brightness,
                                       float contrast);
-void apply_saturation_hue_params(transform_state& state, const img::img_descriptor& image, float saturation,
+bool apply_saturation_hue_params(transform_state& state, const img::img_descriptor& image, float saturation,
                                  float hue);
-void apply_whitebalance(transform_state& state, const img::img_descriptor& image, const whitebalance_params& params);
-void apply_tonemapping(transform_state& state, const img::img_descriptor& image,
+bool apply_whitebalance(transform_state& state, const img::img_descriptor& image, const whitebalance_params& params);
+bool apply_tonemapping(transform_state& state, const img::img_descriptor& image,
                        const pixel_convert::tonemapping_factors& factors, uint8_t* scratch, size_t scratch_size);
-void apply_2x2_smooth_y8(transform_state& state, const img::img_descriptor& image);
-void apply_k418_pixelfix(transform_state& state, const img::img_descriptor& image, uint8_t* scratch,
+// "Y800" images only.
+bool apply_2x2_smooth_y8(transform_state& state, const img::img_descriptor& image);
+// "Y800" and "Y16 " images of even width and a height that is a multiple of 4.
+bool apply_k418_pixelfix(transform_state& state, const img::img_descriptor& image, uint8_t* scratch,
                          size_t scratch_size);
 
 // A gamma table pair: 256 entries for 8-bit samples, then 65536 for 16-bit samples.

@@ -19,17 +19,26 @@
 // Every overload answers true only when it wrote the whole destination (the whole image, in place), and false,
 // with the destination as it was, when it did not: no transform for the pair, a destination of other dimensions
 // than the pair converts to (no pair resizes: the source's, or half of them for the half-size products of a
-// polarized source), a feature set that selects no conversion backend, scratch that could not be reserved, or a
+// polarized source), a feature set that selects no conversion backend, scratch that could not be reserved, a
 // step the backends lack for these images (a demosaic, conversion or repacking their sizes or the chosen backends
-// do not offer). Two answers write less or more: the "BGR4" visualization of a "P280" source in polarization modes
-// 5 and above draws only its text box and keeps the rest of dst, and is true; the long overload's raw-copy fallback
-// writes dst and is false (below).
+// do not offer), or an adjustment the call asks for that no chosen backend serves for the image it works on (the
+// NEON backend alone: every adjustment below 16 pixels wide but smoothing and gamma, and tone mapping of mono, of
+// planar YUV's luma and of 8-bit Bayer and the pixel fix at any size; every backend: tone mapping of a mosaic
+// narrower or lower than 2 pixels, the pixel fix at an odd width or a height that is not a multiple of 4). An
+// adjustment is asked for when its parameters would change pixels: white balance enabled with a gain other than 1,
+// brightness or contrast other than 0 as used, saturation other than 1, hue other than 0, tone mapping enabled
+// (automatic, or manual with factors), smoothing, the empia fix, the pixel fix; neutral values ask for nothing and
+// never refuse a call. Two answers write less or more: the "BGR4" visualization of a "P280" source in polarization
+// modes 5 and above draws only its text box and keeps the rest of dst, and is true; the long overload's raw-copy
+// fallback writes dst and is false (below).
 //
 // The source is const, but its pixels are not always kept: unless its flags have bit 3 set, the adjustments that
 // work in place run on the source itself (the mono steps - smoothing, empia or pixel fix, tone mapping, brightness,
 // contrast and gamma - of "Y800" and "Y16 " sources, white balance and tone mapping of 8- and 16-bit Bayer
 // sources), so a second identical call converts the adjusted pixels and gives another image. With bit 3 set they
-// work on a copy. With every adjustment off, as in the short overload, no source is written.
+// work on a copy. An adjustment without a backend is refused before the source is adjusted, but a later step
+// (conversion, demosaic, sharpening) refused after the adjustments leaves the source adjusted and dst unchanged.
+// With every adjustment off, as in the short overload, no source is written.
 namespace img_pipe {
 
 // Converts src into dst's format with every adjustment off.

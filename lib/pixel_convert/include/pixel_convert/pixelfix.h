@@ -26,8 +26,11 @@ struct pixelfix_state
     uint32_t* level_map; // one level per cell of 8 rows by 4 columns, right after the record
 };
 
-// In place on "Y800" and "Y16 " images of even width and a height that is a multiple of 4; the working state
-// lives in params.scratch, and a missing or too small scratch leaves the image unchanged.
+// The images the pixel fix corrects: "Y800" and "Y16 " of even width and a height that is a multiple of 4.
+bool pixelfix_serves(const img::img_type& type) noexcept;
+
+// In place on the images it serves, others left unchanged; the working state lives in params.scratch, and a
+// missing or too small scratch leaves the image unchanged.
 void apply_k418_pixelfix(img::img_descriptor image, const adjustment_params& params);
 
 void init_pixelfix_stats(pixelfix_state& state, const img::img_type& type) noexcept;
