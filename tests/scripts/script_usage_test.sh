@@ -98,6 +98,33 @@ test-aarch64.sh|--fast|unknown option --fast
 test-i386.sh|a b|one build dir at most
 CASES
 
+# fuzz.sh takes its targets from the folders of tests/fuzz/ that hold <folder>_fuzzer.cpp: anything else named,
+# the folders without one included, is refused with the list before set-up and build; a target is run.
+mkdir -p "$root/tests"
+cp -r "$scripts/../tests/fuzz" "$root/tests/fuzz"
+fuzz_targets=$(cd "$root/tests/fuzz" && for f in */*_fuzzer.cpp; do dirname "$f"; done | tr '\n' ' ')
+fuzzer="$root/build-fuzz/tests/fuzz/fuzz_port_writes"
+mkdir -p "$(dirname "$fuzzer")"
+printf '#!/bin/sh\necho "fuzzer $*" >>"%s/log"\n' "$work" >"$fuzzer"
+chmod +x "$fuzzer"
+for target in nosuch support compat; do
+  case_name="fuzz.sh 1 port_writes $target"
+  run_script fuzz.sh 1 port_writes "$target"
+  status=$?
+  [ "$status" -eq 2 ] || fail "exit status $status"
+  [ -s "$work/log" ] && fail "called $(cat "$work/log")"
+  grep -qF -- "fuzz.sh: unknown target '$target'; the targets are: ${fuzz_targets% }" "$work/err" ||
+    fail "not refused with the targets ${fuzz_targets% }"
+  [ -e "$root/build-fuzz/corpus" ] && fail "left build-fuzz/corpus/"
+done
+case_name="fuzz.sh 1 port_writes"
+run_script fuzz.sh 1 port_writes
+status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+grep -q "^fuzzer -max_total_time=1 .*/tests/fuzz/port_writes/corpus\$" "$work/log" || fail "the target did not run"
+[[ " $fuzz_targets" == *" port_writes "* && " $fuzz_targets" != *" support "* ]] ||
+  fail "targets read as: $fuzz_targets"
+
 # A stand-in soak program that logs its arguments.
 soak_program="$root/build-soak/tests/hostile/hostile_soak_run"
 mkdir -p "$(dirname "$soak_program")"
