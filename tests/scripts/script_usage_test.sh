@@ -125,6 +125,27 @@ grep -q "^fuzzer -max_total_time=1 .*/tests/fuzz/port_writes/corpus\$" "$work/lo
 [[ " $fuzz_targets" == *" port_writes "* && " $fuzz_targets" != *" support "* ]] ||
   fail "targets read as: $fuzz_targets"
 
+# bench.sh prints the goal tables in full and fails when a benchmark misses its goal, from a stand-in stream
+# benchmark's results.
+bench="$root/build-bench/bench/qrv_bench_stream"
+mkdir -p "$(dirname "$bench")"
+printf '#!/bin/sh\nfor a; do case "$a" in --benchmark_out=*) cat "%s/stream.json" >"${a#*=}" ;; esac; done\n' \
+  "$work" >"$bench"
+chmod +x "$bench"
+while IFS='|' read -r cpu_pct expected_status verdict; do
+  case_name="bench.sh with pacing at $cpu_pct % of a core"
+  printf '{"benchmarks": [{"name": "BM_Pacing/120", "run_type": "iteration", "real_time": 1, "time_unit": "ms",
+    "requested_fps": 120, "error_pct": 0.1, "cpu_pct": %s}]}\n' "$cpu_pct" >"$work/stream.json"
+  run_script bench.sh
+  status=$?
+  [ "$status" -eq "$expected_status" ] || fail "exit status $status"
+  grep -qF "| 120 | 0.10 (1) | $cpu_pct (35) | $verdict |" "$work/out" || fail "no table row that says $verdict"
+done <<'CASES'
+10.0|0|met
+80.0|1|missed
+CASES
+grep -qF "bench.sh: 1 goal(s) missed: BM_Pacing/120" "$work/err" || fail "the missed goal not named"
+
 # A stand-in soak program that logs its arguments.
 soak_program="$root/build-soak/tests/hostile/hostile_soak_run"
 mkdir -p "$(dirname "$soak_program")"
