@@ -194,9 +194,10 @@ Error DataStream::assign_source_path(const std::string& path, bool params_locked
     auto opened = open_image_source(*this, path, last_image_file_.get());
     if (!opened)
         return std::move(opened).error();
-    // Measured before the source is shared, and only when the size may change: a folder decodes a file for it.
+    // Measured before the source is shared (a folder decodes a file for it), also while the format is locked:
+    // only a size other than the stream's is worth saying that it stays.
     const std::optional<std::string_view> locked = format_lock(params_locked);
-    const auto size = locked ? std::nullopt : to_image_size(opened->source->native_image_size());
+    const auto size = to_image_size(opened->source->native_image_size());
     const std::string canonical_path = opened->canonical_path;
     Error result = install_image_source(std::move(opened).value());
     const auto kept = state_->with_properties([](const device_properties& p) { return image_size{p.Width, p.Height}; });

@@ -31,6 +31,8 @@ std::optional<std::string> size_refusal(const std::optional<image_size>& size)
 std::optional<image_size> image_size_to_take(std::string_view path, const std::optional<image_size>& size,
                                              image_size kept, std::optional<std::string_view> locked)
 {
+    if (size == kept)
+        return std::nullopt; // nothing to take, nothing to say
     const std::optional<std::string> refused = locked ? std::optional<std::string>(*locked) : size_refusal(size);
     if (!refused)
         return size;
