@@ -128,10 +128,11 @@ public:
         blocks_.close();
         if (took <= slowest_ && took <= slowest_port_write)
             return code;
-        // The sanitizer's share is measured again only for a write over the bound, since that takes as long.
+        // The sanitizer's share is measured again only for a write near or over the bound, since that takes as
+        // long; the slowest write is told with it.
         const std::vector<LargeBlockLog::Event> events = blocks_.events();
-        const bool over = took > slowest_port_write;
-        const auto sanitizer = over && !events.empty() ? LargeBlockLog::replay(events) : std::chrono::nanoseconds{0};
+        const bool near = took > slowest_port_write / 2;
+        const auto sanitizer = near && !events.empty() ? LargeBlockLog::replay(events) : std::chrono::nanoseconds{0};
         const auto own = took - std::min<std::chrono::nanoseconds>(sanitizer, took);
         const std::string what = describe(own, took, sanitizer, events) +
                                  fmt::format(": {}, {} bytes, answered {}", describe(port_index, address),
