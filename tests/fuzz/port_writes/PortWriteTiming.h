@@ -1,15 +1,17 @@
 #pragma once
 // The time of each port write against a bound. A port write does no frame-sized work in the consumer's thread:
-// after a raw size of 16384 x 16384 (frames of up to 768 MiB) an AcquisitionStart or a GeneratorSourcePath write
-// takes about a millisecond in a release build, while touching the frame's memory once takes seconds.
+// after a raw size of 16384 x 16384 an AcquisitionStart or a GeneratorSourcePath write takes about a millisecond
+// in a release build, while touching the frame's memory once takes seconds (here, under the sanitizer, a memset
+// of a pattern of 768 MiB took 2 to 3.5 s and of one of 2 GiB over 6 s).
 //
 // Under AddressSanitizer a write that allocates or frees a frame-sized block takes longer all the same: the
 // sanitizer writes a byte of shadow memory per 8 bytes of the block on each allocation and free, 96 MiB for a
 // block of 768 MiB, and faulting in those fresh pages took 0.3 to 1 s per write on a loaded machine here. The
-// target keeps the shadow in huge pages and resident (see __asan_default_options in the target), which brought
-// the slowest write of a 10-minute campaign to 0.33 s, and that share is not the write's own either: a write over
-// the bound is measured again without it, by allocating and freeing blocks of the sizes that came and went during
-// the write, and only a write whose own time stays over the bound is a finding.
+// target keeps the shadow in huge pages and resident (see __asan_default_options in the target), and a write
+// near or over the bound is measured again without the sanitizer's share, by allocating and freeing blocks of
+// the sizes that came and went during the write. What remained of healthy writes still reached 0.8 s at frames
+// of 2 GiB on a machine at load 17 (shadow at fresh addresses, and the load), hence a bound of 2 s: a write whose
+// own time stays over it is a finding.
 #include "FirstDevice.h"
 
 #include "virtual_camera/features/RemoteDeviceRegisterTable.h"
@@ -29,7 +31,7 @@
 
 namespace GenTL::Testing {
 
-inline constexpr std::chrono::milliseconds slowest_port_write{1000};
+inline constexpr std::chrono::milliseconds slowest_port_write{2000};
 
 // The heap blocks of 1 MiB and more allocated or freed, by any thread, while the log is open.
 class LargeBlockLog {
@@ -59,22 +61,24 @@ public:
         return logged;
     }
 
-    // How long the sanitizer takes now for the same allocations and frees: each timed alone, on a block of the
-    // same size that is freed, or allocated, outside the time.
+    // How long the sanitizer takes now for the same allocations and frees. The blocks allocated stay, as the
+    // write's did, until the blocks of the frees, allocated outside the time, have been freed.
     static std::chrono::nanoseconds replay(const std::vector<Event>& events)
     {
-        std::chrono::nanoseconds took{0};
-        for (const Event& event : events) {
-            void* volatile block = event.freed ? std::malloc(event.size) : nullptr; // volatile: kept as written
-            const auto start = std::chrono::steady_clock::now();
+        std::vector<void*> allocated;
+        std::vector<void*> to_free;
+        for (const Event& event : events)
             if (event.freed)
-                std::free(block);
-            else
-                block = std::malloc(event.size);
-            took += std::chrono::steady_clock::now() - start;
+                to_free.push_back(std::malloc(event.size));
+        const auto start = std::chrono::steady_clock::now();
+        for (const Event& event : events)
             if (!event.freed)
-                std::free(block);
-        }
+                allocated.push_back(std::malloc(event.size));
+        for (void* block : to_free)
+            std::free(block);
+        const auto took = std::chrono::steady_clock::now() - start;
+        for (void* block : allocated)
+            std::free(block);
         return took;
     }
 
