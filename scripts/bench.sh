@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # usage: bench.sh [build dir]
 # Release build of the benchmarks, then every benchmark with its figures and their ratios to the limits
-# measured in the same run. Results also go to <build dir>/bench-results/*.json.
+# measured in the same run. Results also go to <build dir>/bench-results/*.json. The status is 1 when a
+# benchmark misses a goal of the goal tables (pacing, port writes), which are printed in full all the same.
 #   build dir   where to build (default build-bench/ in the source tree)
 # Environment: QRV_JOBS, the compile jobs (default 3).
 set -euo pipefail
@@ -73,6 +74,7 @@ rows("stream", [("fps", counter("fps", 0)), ("memcpy fps", counter("memcpy_fps",
                 ("error %", counter("error_pct", 2)), ("cpu % of a core", counter("cpu_pct", 1))])
 
 # A table of one stream benchmark against its goals: `row` gives a benchmark's cells and whether it met them.
+missed = []
 def goal_table(title, prefix, counter_name, header, row):
     benches = [b for b in load("stream") if b["name"].startswith(prefix) and counter_name in b]
     if not benches:
@@ -83,6 +85,8 @@ def goal_table(title, prefix, counter_name, header, row):
     for b in benches:
         cells, met = row(b)
         print("| " + " | ".join(cells) + f" | {'met' if met else 'missed'} |")
+        if not met:
+            missed.append(b["name"])
 
 # Pacing: the rate's error, and the process's processor time over wall time while it paces.
 error_goal_pct = lambda fps: 1 if fps <= 1000 else 5
@@ -133,4 +137,8 @@ if conversions:
         copy = memcpy.get(pair.split("<-")[0])
         print(f"| {pair} | {cell(ours)} | {cell(by_library.get('OpenCV'))} | {cell(by_library.get('libyuv'))} | "
               f"{cell(copy)} | {versus} | " + (f"{ours / copy:.2f}" if copy else "-") + " |")
+
+if missed:
+    print(f"\nbench.sh: {len(missed)} goal(s) missed: " + ", ".join(missed), file=sys.stderr)
+    sys.exit(1)
 PY

@@ -4,7 +4,7 @@
 # corpus in tests/fuzz/<target>/corpus. New inputs go to a scratch corpus in the build folder; a crashing
 # input is left in build-fuzz/findings/<target>/ and fails the run.
 #   seconds   how long each target runs, a whole number of at least 1 (default 30)
-#   target    a folder name of tests/fuzz/ (default: every target)
+#   target    a target: a folder of tests/fuzz/ that holds <folder>_fuzzer.cpp (default: every target)
 # Environment: QRV_JOBS, the compile jobs (default 3); ASAN_OPTIONS (default detect_leaks=1:abort_on_error=1)
 # and UBSAN_OPTIONS (default print_stacktrace=1:halt_on_error=1).
 set -euo pipefail
@@ -17,6 +17,25 @@ check_seconds "$seconds"
 shift || true
 build_dir="$root/build-fuzz"
 
+# The targets: the folders that tests/fuzz/CMakeLists.txt builds from <folder>/<folder>_fuzzer.cpp.
+known_targets=()
+for folder in "$root"/tests/fuzz/*/; do
+  folder=$(basename "$folder")
+  [ ! -f "$root/tests/fuzz/$folder/${folder}_fuzzer.cpp" ] || known_targets+=("$folder")
+done
+is_known_target() {
+  local known
+  for known in "${known_targets[@]}"; do
+    [ "$known" != "$1" ] || return 0
+  done
+  return 1
+}
+targets=("$@")
+for target in "${targets[@]}"; do
+  is_known_target "$target" || usage_error "unknown target '$target'; the targets are: ${known_targets[*]}"
+done
+((${#targets[@]} > 0)) || targets=("${known_targets[@]}")
+
 "$root/scripts/setup.sh"
 # Optimized lightly, with line tables for the reports: the targets build faster and run about as fast.
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -25,12 +44,6 @@ CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUI
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 cmake --build "$build_dir" -j "${QRV_JOBS:-3}" --target fuzz_targets
 
-targets=("$@")
-if ((${#targets[@]} == 0)); then
-  for dir in "$root"/tests/fuzz/*/; do
-    [ -x "$build_dir/tests/fuzz/fuzz_$(basename "$dir")" ] && targets+=("$(basename "$dir")")
-  done
-fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 for target in "${targets[@]}"; do

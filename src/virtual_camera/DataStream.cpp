@@ -29,11 +29,6 @@ using GenTL::Producer::Buffer;
 constexpr uint32_t chunk_selector_timestamp = 14;
 constexpr uint32_t chunk_selector_frame_id = 25;
 
-int64_t now_ns() noexcept
-{
-    return static_cast<int64_t>(timestamp_now_ns());
-}
-
 void log_error(std::string_view what, const std::exception& e)
 {
     if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::err))
@@ -199,9 +194,10 @@ Error DataStream::assign_source_path(const std::string& path, bool params_locked
     auto opened = open_image_source(*this, path, last_image_file_.get());
     if (!opened)
         return std::move(opened).error();
-    // Measured before the source is shared, and only when the size may change: a folder decodes a file for it.
+    // Measured before the source is shared (a folder decodes a file for it), also while the format is locked:
+    // only a size other than the stream's is worth saying that it stays.
     const std::optional<std::string_view> locked = format_lock(params_locked);
-    const auto size = locked ? std::nullopt : to_image_size(opened->source->native_image_size());
+    const auto size = to_image_size(opened->source->native_image_size());
     const std::string canonical_path = opened->canonical_path;
     Error result = install_image_source(std::move(opened).value());
     const auto kept = state_->with_properties([](const device_properties& p) { return image_size{p.Width, p.Height}; });
@@ -315,7 +311,7 @@ Error DataStream::start_acquisition_thread()
     source_->set_format(current_image_format());
     if (Error refused = source_->configure(source_->format()); refused.failed())
         return refused;
-    acquisition_thread_ = std::thread([this] { acquisition_loop(); });
+    acquisition_thread_ = std::thread([this, clock = pacing_clock_] { acquisition_loop(clock.get()); });
     thread_running_ = true;
     offer_queued_buffers();
     return {};
@@ -348,18 +344,25 @@ void DataStream::stop_acquisition_thread()
     runtime.transform_context.reset();
 }
 
+void DataStream::use_pacing_clock(std::shared_ptr<pacing_clock> clock)
+{
+    std::lock_guard control{control_mutex_};
+    pacing_clock_ = std::move(clock);
+}
+
 bool DataStream::is_acquisition_thread_running() const
 {
     return thread_running_;
 }
 
-void DataStream::acquisition_loop()
+void DataStream::acquisition_loop(pacing_clock* given_clock)
 {
     // Its waits end at deadlines; the kernel's default slack would make every one later.
     platform::set_current_thread_timer_slack(std::chrono::microseconds{1});
-    stream_pacing_clock clock{trigger_mutex_, trigger_condition_, stop_requested_, sources_replaced_};
+    stream_pacing_clock steady_clock{trigger_mutex_, trigger_condition_, stop_requested_, sources_replaced_};
+    pacing_clock& clock = given_clock != nullptr ? *given_clock : steady_clock;
     frame_pacer pacer{clock};
-    int64_t slot_start = now_ns();
+    int64_t slot_start = clock.now_ns();
     while (!stop_requested_) {
         if (trigger_mode_)
             wait_for_trigger();
@@ -370,7 +373,7 @@ void DataStream::acquisition_loop()
         } catch (const std::exception& e) {
             log_error("Frame not produced", e);
         }
-        slot_start = trigger_mode_ ? now_ns() : pace(pacer, slot_start);
+        slot_start = trigger_mode_ ? clock.now_ns() : pace(pacer, slot_start);
         // A trigger that came while this frame was produced or paced is dropped; one that came before the
         // first frame is not, since the start already cleared the older ones.
         software_trigger_pending_ = false;

@@ -21,6 +21,7 @@ namespace VirtualCamera {
 
 class frame_pacer;
 class last_decoded_file;
+class pacing_clock;
 class registered_device;
 
 // The data stream of a virtual device: owns one frame source and runs the acquisition thread that asks it for a
@@ -61,6 +62,9 @@ public:
 
     GenTL::Error start_acquisition_thread();
     void stop_acquisition_thread();
+    // The clock that acquisition threads started from now on pace with instead of the steady clock; null for
+    // the steady clock again. For tests that watch the pacing.
+    void use_pacing_clock(std::shared_ptr<pacing_clock> clock);
     bool is_acquisition_thread_running() const;
     int64_t last_delivered_frame_id() const noexcept { return last_delivered_frame_id_.load(); }
 
@@ -82,7 +86,7 @@ protected:
     void on_buffer_queued() override;
 
 private:
-    void acquisition_loop();
+    void acquisition_loop(pacing_clock* clock);
     // Returns once a software trigger is pending, stop is requested or trigger mode is off; stops replaced
     // sources meanwhile.
     void wait_for_trigger();
@@ -112,6 +116,7 @@ private:
     std::mutex trigger_mutex_;
     std::condition_variable trigger_condition_;
     std::thread acquisition_thread_;
+    std::shared_ptr<pacing_clock> pacing_clock_; // guarded by the control mutex
     FrameLock frame_mutex_;
     std::atomic<bool> stop_requested_{false};
     std::atomic<bool> trigger_mode_{false};

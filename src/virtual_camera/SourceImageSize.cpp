@@ -9,18 +9,16 @@
 namespace VirtualCamera {
 namespace {
 
-std::optional<std::string> size_refusal(const std::optional<image_size>& size)
+std::optional<std::string> size_refusal(const image_size& size)
 {
-    if (!size)
-        return "no image there decodes";
     const struct {
         std::string_view feature;
         int32_t value;
         const features::value_range& range;
-    } sides[] = {{"Width", size->width, features::width_range}, {"Height", size->height, features::height_range}};
+    } sides[] = {{"Width", size.width, features::width_range}, {"Height", size.height, features::height_range}};
     for (const auto& side : sides) {
         if (auto limits = features::limit_refusal(side.feature, side.value, side.range))
-            return fmt::format("its images are {} x {}, outside the limits of {} ({})", size->width, size->height,
+            return fmt::format("its images are {} x {}, outside the limits of {} ({})", size.width, size.height,
                                side.feature, *limits);
     }
     return std::nullopt;
@@ -31,11 +29,22 @@ std::optional<std::string> size_refusal(const std::optional<image_size>& size)
 std::optional<image_size> image_size_to_take(std::string_view path, const std::optional<image_size>& size,
                                              image_size kept, std::optional<std::string_view> locked)
 {
-    const std::optional<std::string> refused = locked ? std::optional<std::string>(*locked) : size_refusal(size);
+    if (size == kept)
+        return std::nullopt; // nothing to take, nothing to say
+    // A folder without an image has no size to take; what it lacks is said when it streams.
+    const auto level = size ? spdlog::level::warn : spdlog::level::debug;
+    std::optional<std::string> refused;
+    if (!size)
+        refused = "no image there decodes";
+    else if (locked)
+        refused = std::string(*locked);
+    else
+        refused = size_refusal(*size);
     if (!refused)
         return size;
-    if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::warn))
-        logger->warn("Width and Height stay {} x {} for the source '{}': {}.", kept.width, kept.height, path, *refused);
+    if (const auto logger = GenTL::Producer::logger_for_level(level))
+        logger->log(level, "Width and Height stay {} x {} for the source '{}': {}.", kept.width, kept.height, path,
+                    *refused);
     return std::nullopt;
 }
 

@@ -23,8 +23,9 @@ inline std::optional<image_size> to_image_size(const std::optional<std::pair<int
 }
 
 // While GeneratorSourceUpdateDimensions is set, Width and Height take the size of a new source's images:
-// answers that size, or nothing when they keep `kept`, and then logs why -- `locked` says why the format may
-// not change now, else the source has no image or its size lies outside the features' limits.
+// answers that size, or nothing when they keep `kept`, and then logs why unless the images have that size
+// already -- at warn level `locked`, the reason why the format may not change now, or the features' limits that
+// the size breaks; at debug level that the source has no image.
 std::optional<image_size> image_size_to_take(std::string_view path, const std::optional<image_size>& size,
                                              image_size kept, std::optional<std::string_view> locked = {});
 

@@ -1,6 +1,8 @@
 #include "acquisition_fixture.h"
+#include "fake_pacing_clock.h"
 
 #include "virtual_camera/Device.h"
+#include "virtual_camera/FramePacing.h"
 
 #include <img/test_pattern.h>
 
@@ -8,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -76,6 +79,35 @@ TEST_F(Acquisition, CountsAnUnderrunPerPeriodWithoutBuffers)
     EXPECT_GE(stream_info(STREAM_INFO_NUM_UNDERRUN), 10u);
     EXPECT_LE(stream_info(STREAM_INFO_NUM_UNDERRUN), 40u);
     EXPECT_EQ(stream_info(STREAM_INFO_NUM_DELIVERED), 0u);
+}
+
+// At 120 fps the thread sleeps through each period on its clock, to the wake margin before the frame's deadline,
+// and spins only that margin. On a clock of the test's, which moves only when read or slept on, the count of
+// sleeps and their wake times say so whatever the machine's load: one sleep per frame made, each before its
+// own deadline. A thread that spins through its periods, or waits beside its clock, sleeps on it never.
+TEST_F(Acquisition, At120FpsTheThreadSleepsOnItsClockToEveryDeadline)
+{
+    // An exposure short enough not to limit the rate.
+    stream->device_state()->with_properties([](VirtualCamera::device_properties& p) { p.ExposureTime = 1000.0; });
+    configure(64, 48, mono8, 120.0f);
+    const auto clock = std::make_shared<pacing_test::fake_pacing_clock>();
+    stream->use_pacing_clock(clock);
+    ASSERT_TRUE(stream->start_acquisition_thread().ok());
+    // No buffer is queued: each frame the thread makes is counted as an underrun.
+    constexpr uint64_t frames = 24;
+    for (int waited_ms = 0; waited_ms < 10'000 && stream_info(STREAM_INFO_NUM_UNDERRUN) < frames; ++waited_ms)
+        std::this_thread::sleep_for(1ms);
+    stream->stop_acquisition_thread();
+    const uint64_t made = stream_info(STREAM_INFO_NUM_UNDERRUN);
+    ASSERT_GE(made, frames) << "the acquisition thread made too few frames in 10 s to judge";
+    ASSERT_EQ(clock->wakes.size(), made) << "sleeps on the stream's clock for " << made << " frames";
+    const int64_t period = VirtualCamera::frame_period_ns(120.0f);
+    for (std::size_t frame = 0; frame < clock->wakes.size(); ++frame) {
+        // The clock's first reading, 0, started the first period.
+        const int64_t deadline = static_cast<int64_t>(frame + 1) * period;
+        ASSERT_GE(clock->wakes[frame], deadline - VirtualCamera::wake_margin::ceiling_ns) << "frame " << frame;
+        ASSERT_LE(clock->wakes[frame], deadline - VirtualCamera::wake_margin::floor_ns) << "frame " << frame;
+    }
 }
 
 TEST_F(Acquisition, TriggerModeDeliversOneFramePerSoftwareTrigger)

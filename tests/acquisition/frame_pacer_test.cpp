@@ -1,3 +1,5 @@
+#include "fake_pacing_clock.h"
+
 #include "virtual_camera/FramePacing.h"
 
 #include <gtest/gtest.h>
@@ -9,42 +11,9 @@ namespace {
 
 using VirtualCamera::frame_pacer;
 using VirtualCamera::wake_margin;
-
-constexpr int64_t us = 1'000;
-constexpr int64_t ms = 1'000'000;
-
-// A clock that moves only when looked at or slept on: a reading returns the time and then moves it on by a
-// spin step, and a sleep ends `lateness_ns` after its wake time. An interruption comes in the sleep, or at a
-// reading, when asked for.
-class fake_clock final : public VirtualCamera::pacing_clock {
-public:
-    int64_t time_ns = 0;
-    int64_t spin_step_ns = 1 * us;
-    int64_t lateness_ns = 0;
-    bool interrupt_in_sleep = false;
-    int64_t interrupt_at_ns = -1;
-    bool interruption = false;
-    std::vector<int64_t> wakes; // the wake time of every sleep
-    int64_t last_reading_ns = -1;
-
-    int64_t now_ns() override
-    {
-        last_reading_ns = time_ns;
-        time_ns += spin_step_ns;
-        if (interrupt_at_ns >= 0 && last_reading_ns >= interrupt_at_ns)
-            interruption = true;
-        return last_reading_ns;
-    }
-    void sleep_until(int64_t wake_ns) override
-    {
-        wakes.push_back(wake_ns);
-        if (interrupt_in_sleep)
-            interruption = true;
-        else
-            time_ns = std::max(time_ns, wake_ns + lateness_ns);
-    }
-    bool interrupted() override { return interruption; }
-};
+using fake_clock = pacing_test::fake_pacing_clock;
+using pacing_test::ms;
+using pacing_test::us;
 
 TEST(FramePacer, SleepsToTheMarginBeforeTheDeadlineAndSpinsTheRest)
 {
@@ -67,6 +36,7 @@ TEST(FramePacer, EveryFrameWaitsForItsOwnAbsoluteDeadline)
     for (int64_t slot = 1; slot <= 20; ++slot) {
         const int64_t margin = pacer.margin_ns();
         ASSERT_TRUE(pacer.wait_until(slot * ms));
+        ASSERT_EQ(clock.wakes.size(), static_cast<std::size_t>(slot)) << "no sleep before slot " << slot;
         ASSERT_EQ(clock.wakes.back(), slot * ms - margin) << slot;
         ASSERT_GE(clock.last_reading_ns, slot * ms) << slot;
         ASSERT_LT(clock.last_reading_ns, slot * ms + clock.spin_step_ns) << slot;

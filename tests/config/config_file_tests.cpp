@@ -145,6 +145,7 @@ TEST_F(ConfigFile, StoreThenLoadRestoresEveryStoredField)
 {
     auto source = make_interface();
     add_registered_device(*source, {"Model A", "S-1", "", "user"}, false);
+    ASSERT_EQ(source->devices.size(), 1u);
     registered_device& device = *source->devices.front();
     device.set_properties(changed_properties());
     ASSERT_TRUE(user_set_save(user_set_0, device).ok());
@@ -185,6 +186,7 @@ TEST_F(ConfigFile, StoredFileIsCompactWithSortedKeysAndUserSetsOnlyAfterASave)
     EXPECT_LT(text.find("\"Id\""), text.find("\"ModelName\""));
     EXPECT_LT(text.find("\"GenerateNewData\""), text.find("\"GeneratorShowDeviceOverlay\""));
 
+    ASSERT_EQ(iface->devices.size(), 1u);
     ASSERT_TRUE(user_set_save(user_set_0, *iface->devices.front()).ok());
     ASSERT_TRUE(save_interface_config(*iface, path.string()).ok());
     text = read_file(path);
@@ -247,6 +249,7 @@ TEST_F(ConfigFile, LoadedIdReplacesTheDeviceThatCarriesIt)
 {
     auto iface = make_interface();
     add_registered_device(*iface, {}, false);
+    ASSERT_EQ(iface->devices.size(), 1u);
     const std::string old_id = iface->devices.front()->info().id;
     const fs::path path = write("replace.json", R"({"Devices":[{"Device":{"Id":")" + old_id + R"("}}]})");
     std::vector<std::string> removed;
@@ -313,7 +316,7 @@ TEST_F(ConfigFile, BrokenFilesChangeNothingAndLogTheReason)
         EXPECT_EQ(result.code(), GenTL::GC_ERR_ERROR);
         EXPECT_EQ(result.message(), load_failed);
         EXPECT_NE(log.str().find("Invalid data format ("), std::string::npos) << log.str();
-        EXPECT_EQ(ids(*iface), before);
+        ASSERT_EQ(ids(*iface), before);
         EXPECT_TRUE(iface->devices.front()->live());
     }
 }
@@ -369,6 +372,7 @@ TEST_F(ConfigFile, ValuesAtTheirLimitsLoad)
         "TriggerDelay":4000000,"BlackLevel":-255,"StrobeOperation":1,"PixelFormat":2189426947,
         "ExposureAutoUpperLimit":1}}]})");
     ASSERT_TRUE(load_interface_config(*iface, path.string()).ok()) << log.str();
+    ASSERT_EQ(iface->devices.size(), 1u);
     const device_properties p = iface->devices.front()->properties();
     EXPECT_EQ(p.Width, 16);
     EXPECT_EQ(p.PixelFormat, 0x82800103u);
@@ -380,6 +384,7 @@ TEST_F(ConfigFile, FilesTheProducerStoresAlwaysLoad)
 {
     auto source = make_interface();
     add_registered_device(*source, {}, false);
+    ASSERT_EQ(source->devices.size(), 1u);
     registered_device& device = *source->devices.front();
     device.with_properties([](device_properties& p) { p.AcquisitionFrameRate = 1e8f; });
     device.run_auto_steps();
@@ -390,6 +395,7 @@ TEST_F(ConfigFile, FilesTheProducerStoresAlwaysLoad)
     ASSERT_TRUE(save_interface_config(*source, path.string()).ok());
     auto target = make_interface();
     ASSERT_TRUE(load_interface_config(*target, path.string()).ok()) << log.str();
+    ASSERT_EQ(target->devices.size(), 1u);
     EXPECT_EQ(target->devices.front()->properties(), device.properties());
 }
 
@@ -424,6 +430,7 @@ TEST_F(ConfigFile, ASourceWithoutAConfiguredSizeGivesItsImagesSize)
         const fs::path path =
             write("sized.json", R"({"Devices":[{"Device":{"Id":"A"},"Properties":{)" + c.properties + "}}]}");
         ASSERT_TRUE(load_interface_config(*iface, path.string()).ok()) << log.str();
+        ASSERT_EQ(iface->devices.size(), 1u);
         const device_properties p = iface->devices.front()->properties();
         EXPECT_EQ(p.Width, c.width);
         EXPECT_EQ(p.Height, c.height);

@@ -2,6 +2,8 @@
 #include "gentl_producer/HandleMap.h"
 #include "gentl_producer/Logging.h"
 
+#include "ProducerLog.h"
+
 #include <GenTL/GenTL_producer_ext.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -32,6 +34,7 @@ void* operator new(size_t size)
 namespace GenTL::Producer {
 namespace {
 
+using Testing::logged_at;
 using testing::ContainsRegex;
 using testing::HasSubstr;
 
@@ -90,9 +93,7 @@ TEST(HandleMap, RemoveKeepsTheOrderOfTheOthers)
     void* hb = map.add("b", b, handle_kind_event);
     map.add("c", c, handle_kind_event);
     map.remove(hb);
-    testing::internal::CaptureStderr();
-    map.dump_handle_map();
-    const std::string lines = testing::internal::GetCapturedStderr();
+    const std::string lines = logged_at(spdlog::level::debug, [&] { map.dump_handle_map(); });
     EXPECT_LT(lines.find("  a @ "), lines.find("  c @ "));
     EXPECT_EQ(lines.find("  b "), std::string::npos);
 }
@@ -106,25 +107,28 @@ TEST(HandleMap, DumpReportsAliveAndDeadEntries)
     void* hsystem = map.add("system", system, handle_kind_system);
     map.add("if0", iface, handle_kind_interface);
     iface.reset();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(map.dump_handle_map(), 2u);
-    const std::string lines = testing::internal::GetCapturedStderr();
-    EXPECT_THAT(lines, ContainsRegex(R"(^\[VirtualCamera\] \[warning\] 2 handles left alive:)"));
-    EXPECT_THAT(lines, HasSubstr(fmt::format("]   system @ {}\n", fmt::ptr(hsystem))));
-    EXPECT_THAT(lines, HasSubstr("]   if0 (dead)\n"));
+    const std::string lines = logged_at(spdlog::level::debug, [&] { EXPECT_EQ(map.dump_handle_map(), 2u); });
+    EXPECT_THAT(lines, ContainsRegex(R"(^\[VirtualCamera\] \[debug\] 2 handles left alive:)"));
+    EXPECT_THAT(lines, HasSubstr(fmt::format("[debug]   system @ {}\n", fmt::ptr(hsystem))));
+    EXPECT_THAT(lines, HasSubstr("[debug]   if0 (dead)\n"));
 }
 
-TEST(HandleMap, DumpWritesNothingAboveWarnOrWhenEmpty)
+// Open handles, and one whose object is being destroyed, are what a consumer's open modules look like: the
+// dump writes them only at debug level, so a logger at info, or at warn as the virtual system sets it, stays
+// quiet; and an empty map writes nothing at all.
+TEST(HandleMap, DumpWritesNothingAboveDebugOrWhenEmpty)
 {
-    init_logging("VirtualCamera");
     HandleMap map;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(map.dump_handle_map(), 0u);
-    auto target = std::make_shared<Target>();
-    map.add("system", target, handle_kind_system);
-    logger_for_level(spdlog::level::warn)->set_level(spdlog::level::err);
-    EXPECT_EQ(map.dump_handle_map(), 1u);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(logged_at(spdlog::level::trace, [&] { EXPECT_EQ(map.dump_handle_map(), 0u); }), "");
+    auto system = std::make_shared<Target>();
+    auto iface = std::make_shared<Target>();
+    map.add("system", system, handle_kind_system);
+    map.add("if0", iface, handle_kind_interface);
+    iface.reset();
+    for (const auto level : {spdlog::level::info, spdlog::level::warn}) {
+        SCOPED_TRACE(spdlog::level::to_string_view(level).data());
+        EXPECT_EQ(logged_at(level, [&] { EXPECT_EQ(map.dump_handle_map(), 2u); }), "");
+    }
 }
 
 // A module removes its own handle when it goes; the last reference, taken by a lookup, must
@@ -183,9 +187,8 @@ TEST(HandleMapCount, ReportsTheCoreRecordsMap)
     }
     auto target = std::make_shared<Target>();
     get_handle_map()->add("system", target, handle_kind_system);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(HandleMapCount(), 1u);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("] 1 handles left alive:\n"));
+    EXPECT_THAT(logged_at(spdlog::level::debug, [] { EXPECT_EQ(HandleMapCount(), 1u); }),
+                HasSubstr("] 1 handles left alive:\n"));
     destroy_core_globals();
     EXPECT_EQ(HandleMapCount(), 0u);
 }

@@ -1,15 +1,20 @@
 #include "gentl_producer/CoreGlobals.h"
 #include "gentl_producer/ObjectTracker.h"
 
+#include "ProducerLog.h"
+
 #include <GenTL/GenTL_producer_ext.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace GenTL::Producer {
 namespace {
+
+using Testing::logged_at;
 
 constexpr char system_type[] = "SystemImpl";
 constexpr char buffer_type[] = "Buffer";
@@ -32,25 +37,45 @@ protected:
 
     static std::pair<uint64_t, std::string> count()
     {
-        testing::internal::CaptureStderr();
-        const uint64_t total = ObjectTrackerCount();
-        return {total, testing::internal::GetCapturedStderr()};
+        uint64_t total = 0;
+        const std::string lines = logged_at(spdlog::level::debug, [&] { total = ObjectTrackerCount(); });
+        return {total, lines};
     }
 };
+
+// The report's lines as the producer's logger writes them at debug level.
+std::string debug_lines(std::initializer_list<const char*> lines)
+{
+    std::string text;
+    for (const char* line : lines)
+        text += std::string("[VirtualCamera] [debug] ") + line + "\n";
+    return text;
+}
 
 TEST_F(ObjectTrackerCountTest, CountsRiseAndFallWithLiveObjects)
 {
     std::optional<TrackedSystem> system;
     system.emplace();
-    EXPECT_EQ(count(), std::make_pair(uint64_t{1}, std::string("1 objects left alive\n  SystemImpl: 1\n")));
+    EXPECT_EQ(count(), std::make_pair(uint64_t{1}, debug_lines({"1 objects left alive", "  SystemImpl: 1"})));
     {
         std::vector<TrackedBuffer> buffers(3);
-        EXPECT_EQ(count(), std::make_pair(uint64_t{4},
-                                          std::string("4 objects left alive\n  SystemImpl: 1\n  Buffer: 3\n")));
+        EXPECT_EQ(count(), std::make_pair(uint64_t{4}, debug_lines({"4 objects left alive", "  SystemImpl: 1",
+                                                                     "  Buffer: 3"})));
     }
-    EXPECT_EQ(count(), std::make_pair(uint64_t{1}, std::string("1 objects left alive\n  SystemImpl: 1\n  Buffer: 0\n")));
+    EXPECT_EQ(count(), std::make_pair(uint64_t{1}, debug_lines({"1 objects left alive", "  SystemImpl: 1",
+                                                                 "  Buffer: 0"})));
     system.reset();
     EXPECT_EQ(count(), std::make_pair(uint64_t{0}, std::string()));
+}
+
+// Live objects are those of the modules a consumer holds open: nothing is written above debug level.
+TEST_F(ObjectTrackerCountTest, LiveObjectsAreReportedOnlyAtDebugLevel)
+{
+    TrackedSystem system;
+    for (const auto level : {spdlog::level::info, spdlog::level::warn}) {
+        SCOPED_TRACE(spdlog::level::to_string_view(level).data());
+        EXPECT_EQ(logged_at(level, [] { EXPECT_EQ(ObjectTrackerCount(), 1u); }), "");
+    }
 }
 
 TEST_F(ObjectTrackerCountTest, ObjectsOfAnEarlierRecordAreNotSeen)
@@ -82,13 +107,10 @@ TEST(ObjectTracker, SlotsAreKeyedByTextAddress)
     tracker.add(second, &object);
     tracker.add(first, &object);
     tracker.remove(second, &object);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(tracker.dump(), 2u);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "2 objects left alive\n  Same: 2\n  Same: 0\n");
+    EXPECT_EQ(logged_at(spdlog::level::debug, [&] { EXPECT_EQ(tracker.dump(), 2u); }),
+              debug_lines({"2 objects left alive", "  Same: 2", "  Same: 0"}));
     tracker.remove(first, &object); // every occurrence goes
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(tracker.dump(), 0u);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(logged_at(spdlog::level::debug, [&] { EXPECT_EQ(tracker.dump(), 0u); }), "");
 }
 
 TEST(ObjectTracker, ThirtyThirdTypeIsNotTracked)
@@ -98,13 +120,9 @@ TEST(ObjectTracker, ThirtyThirdTypeIsNotTracked)
     TrackedSystem object;
     for (auto& name : names)
         tracker.add(name, &object);
-    testing::internal::CaptureStderr();
     EXPECT_EQ(tracker.dump(), ObjectTracker::slot_count);
-    testing::internal::GetCapturedStderr();
     tracker.remove("unknown", &object); // unknown name: nothing happens
-    testing::internal::CaptureStderr();
     EXPECT_EQ(tracker.dump(), ObjectTracker::slot_count);
-    testing::internal::GetCapturedStderr();
 }
 
 } // namespace

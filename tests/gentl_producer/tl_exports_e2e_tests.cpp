@@ -1,7 +1,6 @@
 // The library life cycle and the transport-layer exports, through the built producer module.
 #include "GenTLConsumer.h"
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -211,12 +210,11 @@ TEST_F(TransportLayerExports, DiagnosticCountsAreZeroOutsideInitialisation)
     ASSERT_EQ(gentl.GCInitLib(), GC_ERR_SUCCESS);
     TL_HANDLE hTL = nullptr;
     ASSERT_EQ(gentl.TLOpen(&hTL), GC_ERR_SUCCESS);
+    // The open system is the consumer's: counted, and reported only at debug level, below the module's warn.
     testing::internal::CaptureStderr();
     EXPECT_EQ(gentl.HandleMapCount(), 1u);
     EXPECT_EQ(gentl.ObjectTrackerCount(), 1u);
-    const std::string report = testing::internal::GetCapturedStderr();
-    EXPECT_NE(report.find("[VirtualCamera] [warning] 1 handles left alive:\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("1 objects left alive\n"), std::string::npos) << report;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(gentl.GCCloseLib(), GC_ERR_SUCCESS);
     testing::internal::CaptureStderr();
     EXPECT_EQ(gentl.HandleMapCount(), 0u);
@@ -229,24 +227,19 @@ TEST_F(TransportLayerExports, CountsFollowOpenAndClose)
     ASSERT_EQ(gentl.GCInitLib(), GC_ERR_SUCCESS);
     TL_HANDLE hTL = nullptr;
     ASSERT_EQ(gentl.TLOpen(&hTL), GC_ERR_SUCCESS);
-    testing::internal::CaptureStderr();
     EXPECT_EQ(gentl.ObjectTrackerCount(), 1u);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "1 objects left alive\n  SystemImpl: 1\n");
 
     char id[256];
     size_t size = sizeof id;
     ASSERT_EQ(gentl.TLGetInterfaceID(hTL, 0, id, &size), GC_ERR_SUCCESS);
     IF_HANDLE hIface = nullptr;
     ASSERT_EQ(gentl.TLOpenInterface(hTL, id, &hIface), GC_ERR_SUCCESS);
-    testing::internal::CaptureStderr();
     EXPECT_EQ(gentl.HandleMapCount(), 2u);
-    const std::string lines = testing::internal::GetCapturedStderr();
-    EXPECT_NE(lines.find("] 2 handles left alive:\n"), std::string::npos) << lines;
-    EXPECT_NE(lines.find(fmt::format("]   system @ {}\n", hTL)), std::string::npos) << lines;
-    EXPECT_NE(lines.find(fmt::format("]   {} @ {}\n", id, hIface)), std::string::npos) << lines;
+    EXPECT_EQ(gentl.ObjectTrackerCount(), 2u);
 
     EXPECT_EQ(gentl.TLClose(hTL), GC_ERR_SUCCESS);
     EXPECT_EQ(gentl.HandleMapCount(), 0u);
+    EXPECT_EQ(gentl.ObjectTrackerCount(), 0u);
     EXPECT_EQ(gentl.GCCloseLib(), GC_ERR_SUCCESS);
 }
 

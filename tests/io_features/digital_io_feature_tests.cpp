@@ -80,7 +80,9 @@ TEST_F(DigitalIOFeatures, DocumentPlacesLineNameAndTheDigitalIOCategory)
 {
     pugi::xml_document xml;
     ASSERT_TRUE(xml.load_string(features().document().c_str()));
-    EXPECT_EQ(listed_features(xml, "DigitalIOControl").back(), "LineName");
+    const auto control = listed_features(xml, "DigitalIOControl");
+    ASSERT_FALSE(control.empty());
+    EXPECT_EQ(control.back(), "LineName");
     EXPECT_THAT(listed_features(xml, "DigitalIO"), testing::ElementsAre("StrobeEnable", "StrobePolarity", "StrobeOperation"));
     const auto root = listed_features(xml, "Root");
     // Last, or just before the test features of a test device.

@@ -100,6 +100,7 @@ TEST_F(DeviceModule, RemotePortIsRegisteredOnceUnderItsName)
     std::ostringstream log;
     auto logger = std::make_shared<spdlog::logger>("capture", std::make_shared<spdlog::sinks::ostream_sink_mt>(log));
     logger->set_pattern("%v");
+    logger->set_level(spdlog::level::debug); // where the handles are listed
     set_loggers(logger, logger);
     EXPECT_EQ(HandleMapCount(), 4u);
     const std::string text = log.str();

@@ -31,6 +31,7 @@ TEST(DocumentAssembly, UrlNamesTheStoredTextByHashAddressAndLength)
                                text.size()));
     EXPECT_EQ(read_register(f.map, xml_address, text.size()), text);
     const std::string with_nul = read_register(f.map, xml_address, text.size() + 1);
+    ASSERT_EQ(with_nul.size(), text.size() + 1);
     EXPECT_EQ(with_nul.back(), '\0');
     EXPECT_EQ(read_register(f.map, xml_address, 4), text.substr(0, 4));
 }

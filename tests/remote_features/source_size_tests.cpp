@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace GenTL;
 namespace fs = std::filesystem;
@@ -150,6 +151,37 @@ TEST_F(SourceSize, ASizeOutsideTheLimitsOrALockedFormatStaysAndIsLogged)
     const std::string logged = set_path_logged(image("while_running.png", 64, 48));
     EXPECT_EQ(size(), sized(40, 30));
     EXPECT_NE(logged.find("while the acquisition runs"), std::string::npos) << logged;
+    EXPECT_EQ(features().execute("AcquisitionStop"), std::nullopt);
+    EXPECT_EQ(gentl.DSStopAcquisition(stream, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+}
+
+// Images of the size the stream has already, a file's or a folder's, change the source without a word, also
+// while TLParamsLocked or a running acquisition holds the format; so does a folder without an image, which has
+// no size to take (what it lacks is said when it streams, so it is changed to here only while nothing streams).
+TEST_F(SourceSize, ImagesOfTheStreamsSizeChangeTheSourceSilently)
+{
+    ASSERT_EQ(features().set("GeneratorSourcePath", image("first.png", 40, 30).string()), std::nullopt);
+    const fs::path images = folder / "images";
+    fs::create_directory(images);
+    image("images/same.png", 40, 30);
+    const fs::path no_images = folder / "no_images";
+    fs::create_directory(no_images);
+    const auto expect_silent = [&](const char* state, const std::vector<fs::path>& sources) {
+        SCOPED_TRACE(state);
+        for (const fs::path& source : sources) {
+            EXPECT_EQ(set_path_logged(source), "") << source;
+            EXPECT_EQ(features().get("GeneratorSourcePath"), fs::canonical(source).string());
+        }
+        EXPECT_EQ(size(), sized(40, 30));
+    };
+    expect_silent("idle", {no_images, image("same.png", 40, 30), images});
+    ASSERT_EQ(features().set("TLParamsLocked", "1"), std::nullopt);
+    expect_silent("TLParamsLocked", {no_images, image("same.png", 40, 30), images});
+    ASSERT_EQ(features().set("TLParamsLocked", "0"), std::nullopt);
+    queue_buffers(5, 3600);
+    ASSERT_EQ(gentl.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+    ASSERT_EQ(features().execute("AcquisitionStart"), std::nullopt);
+    expect_silent("acquiring", {image("same.png", 40, 30), images});
     EXPECT_EQ(features().execute("AcquisitionStop"), std::nullopt);
     EXPECT_EQ(gentl.DSStopAcquisition(stream, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
 }

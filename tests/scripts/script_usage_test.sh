@@ -101,6 +101,54 @@ test-aarch64.sh|--fast|unknown option --fast
 test-i386.sh|a b|one build dir at most
 CASES
 
+# fuzz.sh takes its targets from the folders of tests/fuzz/ that hold <folder>_fuzzer.cpp: anything else named,
+# the folders without one included, is refused with the list before set-up and build; a target is run.
+mkdir -p "$root/tests"
+cp -r "$scripts/../tests/fuzz" "$root/tests/fuzz"
+fuzz_targets=$(cd "$root/tests/fuzz" && for f in */*_fuzzer.cpp; do dirname "$f"; done | tr '\n' ' ')
+fuzzer="$root/build-fuzz/tests/fuzz/fuzz_port_writes"
+mkdir -p "$(dirname "$fuzzer")"
+printf '#!/bin/sh\necho "fuzzer $*" >>"%s/log"\n' "$work" >"$fuzzer"
+chmod +x "$fuzzer"
+for target in nosuch support compat; do
+  case_name="fuzz.sh 1 port_writes $target"
+  run_script fuzz.sh 1 port_writes "$target"
+  status=$?
+  [ "$status" -eq 2 ] || fail "exit status $status"
+  [ -s "$work/log" ] && fail "called $(cat "$work/log")"
+  grep -qF -- "fuzz.sh: unknown target '$target'; the targets are: ${fuzz_targets% }" "$work/err" ||
+    fail "not refused with the targets ${fuzz_targets% }"
+  [ -e "$root/build-fuzz/corpus" ] && fail "left build-fuzz/corpus/"
+done
+case_name="fuzz.sh 1 port_writes"
+run_script fuzz.sh 1 port_writes
+status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+grep -q "^fuzzer -max_total_time=1 .*/tests/fuzz/port_writes/corpus\$" "$work/log" || fail "the target did not run"
+[[ " $fuzz_targets" == *" port_writes "* && " $fuzz_targets" != *" support "* ]] ||
+  fail "targets read as: $fuzz_targets"
+
+# bench.sh prints the goal tables in full and fails when a benchmark misses its goal, from a stand-in stream
+# benchmark's results.
+bench="$root/build-bench/bench/qrv_bench_stream"
+mkdir -p "$(dirname "$bench")"
+printf '#!/bin/sh\nfor a; do case "$a" in --benchmark_out=*) cat "%s/stream.json" >"${a#*=}" ;; esac; done\n' \
+  "$work" >"$bench"
+chmod +x "$bench"
+while IFS='|' read -r cpu_pct expected_status verdict; do
+  case_name="bench.sh with pacing at $cpu_pct % of a core"
+  printf '{"benchmarks": [{"name": "BM_Pacing/120", "run_type": "iteration", "real_time": 1, "time_unit": "ms",
+    "requested_fps": 120, "error_pct": 0.1, "cpu_pct": %s}]}\n' "$cpu_pct" >"$work/stream.json"
+  run_script bench.sh
+  status=$?
+  [ "$status" -eq "$expected_status" ] || fail "exit status $status"
+  grep -qF "| 120 | 0.10 (1) | $cpu_pct (35) | $verdict |" "$work/out" || fail "no table row that says $verdict"
+done <<'CASES'
+10.0|0|met
+80.0|1|missed
+CASES
+grep -qF "bench.sh: 1 goal(s) missed: BM_Pacing/120" "$work/err" || fail "the missed goal not named"
+
 # A stand-in soak program that logs its arguments.
 soak_program="$root/build-soak/tests/hostile/hostile_soak_run"
 mkdir -p "$(dirname "$soak_program")"

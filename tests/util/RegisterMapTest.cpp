@@ -276,6 +276,7 @@ TEST(RegisterMapLookup, NonExactRegistersJudgeTheirOwnBounds)
     genicam_gen::StringReg text_node("TextRegister");
     text_node.Length.set_value(16);
     map.add_value_ref(text_node, &text);
+    ASSERT_FALSE(text_node.Address.empty());
     const uint64_t text_address = static_cast<uint64_t>(text_node.Address.front());
     buffer.assign(8, std::byte{'#'});
     size = 8;

@@ -1,12 +1,16 @@
 // Random writes to every module's port, the remote device's included: records of (port, address, length,
-// bytes). The producer must answer a code, and closing it must leave no handle or object behind.
+// bytes). The producer must answer a code within a bound of time (see PortWriteTiming.h), and closing it must
+// leave no handle or object behind.
 #include "FirstDevice.h"
+#include "PortWriteTiming.h"
 
 #include <fmt/format.h>
 #include <sanitizer/lsan_interface.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +18,14 @@
 #include <vector>
 
 using namespace GenTL;
+
+// The sanitizer's shadow of frame-sized heap blocks in huge pages, and kept when a block is freed instead of
+// given back: faulting it in afresh for every block of a large frame took most of the campaign's time and most
+// of a port write's (see PortWriteTiming.h). Options given in ASAN_OPTIONS still win.
+extern "C" const char* __asan_default_options()
+{
+    return "no_huge_pages_for_shadow=0:clear_shadow_mmap_threshold=1099511627776";
+}
 
 namespace {
 
@@ -94,10 +106,18 @@ private:
 
     void close()
     {
+        // Counted while the library is still open: its last close empties both by definition.
+        const GC_ERROR closed = gentl.TLClose(ports_[0]);
+        const uint64_t handles = gentl.HandleMapCount();
+        const uint64_t objects = gentl.ObjectTrackerCount();
         gentl.GCCloseLib();
         open_ = false;
-        if (gentl.HandleMapCount() != 0 || gentl.ObjectTrackerCount() != 0)
+        if (closed != GC_ERR_SUCCESS || handles != 0 || objects != 0) {
+            std::fprintf(stderr, "port_writes: TLClose answered %d and left %llu handles and %llu objects\n",
+                         static_cast<int>(closed), static_cast<unsigned long long>(handles),
+                         static_cast<unsigned long long>(objects));
             std::abort();
+        }
         if (++closes_ % closes_per_leak_check == 0 && __lsan_do_recoverable_leak_check() != 0)
             std::abort();
     }
@@ -132,6 +152,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t input_size)
 {
+    static Testing::PortWriteTimer timer;
     PortSession& session = PortSession::session();
     const std::array<PORT_HANDLE, 5>& ports = session.ports();
     const uint8_t* data = input;
@@ -140,14 +161,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t input_size)
     // Record: port (1), address (8), length (1), then that many bytes.
     std::vector<uint8_t> bytes;
     while (size >= 10) {
-        const PORT_HANDLE port = ports[data[0] % ports.size()];
+        const std::size_t port = data[0] % ports.size();
         uint64_t address = 0;
         std::memcpy(&address, data + 1, sizeof address);
         size_t count = std::min<size_t>(data[9], size - 10);
         bytes.assign(data + 10, data + 10 + count);
         size_t written = count;
-        const GC_ERROR code =
-            session.gentl.GCWritePort(port, address, bytes.empty() ? nullptr : bytes.data(), &written);
+        const GC_ERROR code = timer.write(session.gentl, port, ports[port], address, bytes, written);
         if (code > 0 || (code < GC_ERR_AMBIGUOUS && code > GC_ERR_CUSTOM_ID) || written > count)
             std::abort();
         data += 10 + count;

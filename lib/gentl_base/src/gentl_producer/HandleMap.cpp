@@ -45,19 +45,22 @@ HandleMap::Found HandleMap::lookup(const void* handle) const
     return Found{found->target.lock(), found->kind};
 }
 
+// Debug level: a live handle is one the consumer holds open, and a dead entry one whose object is being
+// destroyed right now (its destructor removes it). Whether any are left once everything is closed is for the
+// caller to judge from the count.
 uint64_t HandleMap::dump_handle_map() const
 {
-    const LoggerPtr logger = logger_for_level(spdlog::level::warn);
+    const LoggerPtr logger = logger_for_level(spdlog::level::debug);
     std::unique_lock lock(lock_);
     if (entries_.empty() || logger == nullptr)
         return entries_.size();
-    logger->warn("{} handles left alive:", entries_.size());
+    logger->debug("{} handles left alive:", entries_.size());
     for (const Entry& entry : entries_) {
         // expired() decides without taking a share, so no destructor can run here.
         if (entry.target.expired())
-            logger->warn("  {} (dead)", entry.name);
+            logger->debug("  {} (dead)", entry.name);
         else
-            logger->warn("  {} @ {}", entry.name, fmt::ptr(entry.handle));
+            logger->debug("  {} @ {}", entry.name, fmt::ptr(entry.handle));
     }
     return entries_.size();
 }

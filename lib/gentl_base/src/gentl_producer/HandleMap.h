@@ -58,7 +58,7 @@ public:
     // The first entry with this handle, as a strong reference when the object is still alive.
     Found lookup(const void* handle) const;
 
-    // Reports every entry, dead ones included, to the general logger at warn; returns their number.
+    // Reports every entry, dead ones included, to the general logger at debug; returns their number.
     uint64_t dump_handle_map() const;
 
 private:

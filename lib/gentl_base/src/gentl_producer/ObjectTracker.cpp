@@ -1,12 +1,11 @@
 #include "gentl_producer/ObjectTracker.h"
 
 #include "gentl_producer/CoreGlobals.h"
+#include "gentl_producer/Logging.h"
 
 #include <GenTL/GenTL_producer_ext.h>
-#include <fmt/format.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace GenTL::Producer {
 
@@ -59,21 +58,22 @@ void ObjectTracker::remove(const char* type_name, const Util::TrackedObject* obj
         std::erase(slot->objects, object);
 }
 
+// Debug level: live objects are those of the modules and buffers the consumer holds open. Whether any are left
+// once everything is closed is for the caller to judge from the count.
 uint64_t ObjectTracker::dump()
 {
+    const LoggerPtr logger = logger_for_level(spdlog::level::debug);
     std::lock_guard lock(mutex_);
     uint64_t total = 0;
     for (const Slot& slot : slots_)
         total += slot.objects.size();
-    if (total == 0)
-        return 0;
-    std::string report = fmt::format("{} objects left alive\n", total);
+    if (total == 0 || logger == nullptr)
+        return total;
+    logger->debug("{} objects left alive", total);
     for (const Slot& slot : slots_) {
         if (slot.type_name != nullptr)
-            fmt::format_to(std::back_inserter(report), "  {}: {}\n", slot.type_name, slot.objects.size());
+            logger->debug("  {}: {}", slot.type_name, slot.objects.size());
     }
-    std::fwrite(report.data(), 1, report.size(), stderr);
-    std::fflush(stderr);
     return total;
 }
 

@@ -35,7 +35,8 @@ public:
     // A 33rd type name is not tracked.
     void add(const char* type_name, const Util::TrackedObject* object);
     void remove(const char* type_name, const Util::TrackedObject* object);
-    // Reports the live objects per named slot to standard error when there are any; returns the total.
+    // Reports the live objects per named slot to the general logger at debug when there are any; returns the
+    // total.
     uint64_t dump();
 
 private:
