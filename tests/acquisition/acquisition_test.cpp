@@ -267,34 +267,23 @@ TEST_F(AcquisitionOnAHeldClock, DeliversThirtyFramesPerSecondOfItsClock)
     EXPECT_EQ(stream_info(STREAM_INFO_NUM_UNDERRUN), 0u);
 }
 
-TEST_F(Acquisition, ARateRaisedMidPeriodKeepsTheRunningDeadlineThenPacesAtTheNewRate)
+// At 1 fps the rate is raised to 50 fps while the thread sleeps toward the deadline a second after the start:
+// that frame goes out at its deadline all the same, and the next 50 one period of the new rate apart.
+TEST_F(AcquisitionOnAHeldClock, ARateRaisedMidPeriodKeepsTheRunningDeadlineThenPacesAtTheNewRate)
 {
     configure(64, 48, mono8, 1.0f);
     announce_and_queue(8, 64 * 48);
     ASSERT_TRUE(stream->start_acquisition_thread().ok());
-    const auto first = next_buffer(2000);
-    ASSERT_NE(first, nullptr);
-    const auto first_seen = std::chrono::steady_clock::now();
-    DSQueueBuffer(ds, first);
-    std::this_thread::sleep_until(first_seen + 400ms);
-    ASSERT_TRUE(stream->set_frame_rate(50.0f).ok());
-
-    const auto second = next_buffer(2000);
-    ASSERT_NE(second, nullptr);
-    const auto second_seen = std::chrono::steady_clock::now();
-    // The old deadline lies one second after the start, shortly before the first frame was seen.
-    EXPECT_GE(second_seen - first_seen, 900ms);
-    DSQueueBuffer(ds, second);
-    int frames = 0;
-    while (std::chrono::steady_clock::now() < second_seen + 1s) {
-        if (const auto buffer = next_buffer(100)) {
-            ++frames;
-            DSQueueBuffer(ds, buffer);
-        }
+    const int64_t old_period = VirtualCamera::frame_period_ns(1.0f);
+    ASSERT_TRUE(next_sleep_follows_frame_due_at(0, old_period)) << "frame 0";
+    ASSERT_TRUE(takes_and_requeues_frame(0));
+    ASSERT_TRUE(stream->set_frame_rate(50.0f).ok()); // the thread is held in its sleep
+    const int64_t period = VirtualCamera::frame_period_ns(50.0f);
+    for (uint64_t frame = 1; frame <= 51; ++frame) {
+        const int64_t due = old_period + static_cast<int64_t>(frame - 1) * period;
+        ASSERT_TRUE(next_sleep_follows_frame_due_at(due, due + period)) << "frame " << frame;
+        ASSERT_TRUE(takes_and_requeues_frame(frame));
     }
-    // A wide tolerance: exact pacing belongs to a benchmark.
-    EXPECT_GE(frames, 40);
-    EXPECT_LE(frames, 60);
 }
 
 TEST_F(Acquisition, AReplacedSourceJoinsTheRunningAcquisition)
