@@ -127,15 +127,17 @@ TEST_F(Acquisition, DeliversThePatternOfEachFrameId)
     EXPECT_EQ(DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
 }
 
-TEST_F(Acquisition, CountsAnUnderrunPerPeriodWithoutBuffers)
+// Without buffers each frame is an underrun: one per period of the stream's clock.
+TEST_F(AcquisitionOnAHeldClock, CountsAnUnderrunPerPeriodWithoutBuffers)
 {
     configure(64, 48, mono8, 100.0f);
     ASSERT_TRUE(stream->start_acquisition_thread().ok());
-    std::this_thread::sleep_for(300ms);
-    stream->stop_acquisition_thread();
-    // About 30 periods; only the order of magnitude is checked here.
-    EXPECT_GE(stream_info(STREAM_INFO_NUM_UNDERRUN), 10u);
-    EXPECT_LE(stream_info(STREAM_INFO_NUM_UNDERRUN), 40u);
+    const int64_t period = VirtualCamera::frame_period_ns(100.0f);
+    for (uint64_t frame = 0; frame <= 30; ++frame) {
+        const int64_t due = static_cast<int64_t>(frame) * period;
+        ASSERT_TRUE(next_sleep_follows_frame_due_at(due, due + period)) << "frame " << frame;
+        ASSERT_EQ(stream_info(STREAM_INFO_NUM_UNDERRUN), frame + 1) << "by the deadline of frame " << frame;
+    }
     EXPECT_EQ(stream_info(STREAM_INFO_NUM_DELIVERED), 0u);
 }
 
