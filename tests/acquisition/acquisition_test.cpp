@@ -1,5 +1,6 @@
 #include "acquisition_fixture.h"
 #include "fake_pacing_clock.h"
+#include "held_pacing_clock.h"
 
 #include "virtual_camera/Device.h"
 #include "virtual_camera/FramePacing.h"
@@ -21,6 +22,63 @@ namespace {
 
 constexpr uint32_t mono8 = 0x01080001;
 constexpr size_t mono8_vga = 640 * 480;
+
+// The stream paced on a held clock, on which the test walks the acquisition thread through its periods: what
+// the thread did in a period is judged on that clock, whatever the machine's load. The clock runs free before
+// the thread is stopped.
+class AcquisitionOnAHeldClock : public Acquisition {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(Acquisition::SetUp());
+        stream->use_pacing_clock(clock);
+    }
+    void TearDown() override
+    {
+        clock->run_free();
+        Acquisition::TearDown();
+    }
+
+    // Lets the thread go from the sleep that holds it, if one does, to its next: the frame due at `due_ns` went
+    // out then (that sleep began within a few clock readings of it), and the sleep wakes within the wake margin
+    // before `next_due_ns`.
+    testing::AssertionResult next_sleep_follows_frame_due_at(int64_t due_ns, int64_t next_due_ns)
+    {
+        clock->let_go();
+        const auto sleep = clock->wait_for_sleep();
+        if (!sleep)
+            return testing::AssertionFailure() << "no sleep on the stream's clock in 10 s";
+        if (sleep->began_ns < due_ns || sleep->began_ns > due_ns + a_few_readings_ns)
+            return testing::AssertionFailure() << "the frame due at " << due_ns << " ns was followed by a sleep at "
+                                               << sleep->began_ns << " ns";
+        if (sleep->wake_ns < next_due_ns - VirtualCamera::wake_margin::ceiling_ns ||
+            sleep->wake_ns > next_due_ns - VirtualCamera::wake_margin::floor_ns)
+            return testing::AssertionFailure() << "the sleep after the frame due at " << due_ns << " ns wakes at "
+                                               << sleep->wake_ns << " ns, the next frame is due at " << next_due_ns
+                                               << " ns";
+        return testing::AssertionSuccess();
+    }
+
+    // Frame `frame` is the last delivered; its buffer is queued again.
+    testing::AssertionResult takes_and_requeues_frame(uint64_t frame)
+    {
+        const uint64_t delivered = stream_info(STREAM_INFO_NUM_DELIVERED);
+        if (delivered != frame + 1)
+            return testing::AssertionFailure() << delivered << " frames delivered by the deadline of frame " << frame;
+        const auto buffer = next_buffer(10'000);
+        if (buffer == nullptr)
+            return testing::AssertionFailure() << "no buffer in 10 s for frame " << frame;
+        const auto id = buffer_info<uint64_t>(buffer, BUFFER_INFO_FRAMEID);
+        if (id != frame)
+            return testing::AssertionFailure() << "frame " << id << " delivered for frame " << frame;
+        if (DSQueueBuffer(ds, buffer) != GC_ERR_SUCCESS)
+            return testing::AssertionFailure() << "the buffer of frame " << frame << " not queued again";
+        return testing::AssertionSuccess();
+    }
+
+    static constexpr int64_t a_few_readings_ns = 10 * pacing_test::held_pacing_clock::spin_step_ns;
+    const std::shared_ptr<pacing_test::held_pacing_clock> clock = std::make_shared<pacing_test::held_pacing_clock>();
+};
 
 TEST_F(Acquisition, DeviceHasOneStreamNamedAfterIt)
 {
@@ -69,15 +127,17 @@ TEST_F(Acquisition, DeliversThePatternOfEachFrameId)
     EXPECT_EQ(DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
 }
 
-TEST_F(Acquisition, CountsAnUnderrunPerPeriodWithoutBuffers)
+// Without buffers each frame is an underrun: one per period of the stream's clock.
+TEST_F(AcquisitionOnAHeldClock, CountsAnUnderrunPerPeriodWithoutBuffers)
 {
     configure(64, 48, mono8, 100.0f);
     ASSERT_TRUE(stream->start_acquisition_thread().ok());
-    std::this_thread::sleep_for(300ms);
-    stream->stop_acquisition_thread();
-    // About 30 periods; only the order of magnitude is checked here.
-    EXPECT_GE(stream_info(STREAM_INFO_NUM_UNDERRUN), 10u);
-    EXPECT_LE(stream_info(STREAM_INFO_NUM_UNDERRUN), 40u);
+    const int64_t period = VirtualCamera::frame_period_ns(100.0f);
+    for (uint64_t frame = 0; frame <= 30; ++frame) {
+        const int64_t due = static_cast<int64_t>(frame) * period;
+        ASSERT_TRUE(next_sleep_follows_frame_due_at(due, due + period)) << "frame " << frame;
+        ASSERT_EQ(stream_info(STREAM_INFO_NUM_UNDERRUN), frame + 1) << "by the deadline of frame " << frame;
+    }
     EXPECT_EQ(stream_info(STREAM_INFO_NUM_DELIVERED), 0u);
 }
 
@@ -193,55 +253,39 @@ TEST_F(Acquisition, ABufferSmallerThanThePayloadIsDeliveredIncomplete)
     EXPECT_EQ((std::vector<uint8_t>{memory.begin() + 1000, memory.end()}), std::vector<uint8_t>(256, 0xAB));
 }
 
-TEST_F(Acquisition, DeliversAboutThirtyFramesPerSecond)
+// With buffers queued and taken again, a frame goes out at each deadline, one period apart on the stream's clock:
+// frames 1 to 30 in the second of it after frame 0.
+TEST_F(AcquisitionOnAHeldClock, DeliversThirtyFramesPerSecondOfItsClock)
 {
     configure(64, 48, mono8, 30.0f);
     announce_and_queue(8, 64 * 48);
-    std::atomic<bool> done{false};
-    std::thread consumer([&] {
-        while (!done)
-            if (const auto buffer = next_buffer(50))
-                DSQueueBuffer(ds, buffer);
-    });
     ASSERT_TRUE(stream->start_acquisition_thread().ok());
-    std::this_thread::sleep_for(2s);
-    const auto delivered = stream_info(STREAM_INFO_NUM_DELIVERED);
-    stream->stop_acquisition_thread();
-    done = true;
-    consumer.join();
-    // A wide tolerance: exact pacing belongs to a benchmark.
-    EXPECT_GE(delivered, 58u);
-    EXPECT_LE(delivered, 62u);
+    const int64_t period = VirtualCamera::frame_period_ns(30.0f);
+    for (uint64_t frame = 0; frame <= 30; ++frame) {
+        const int64_t due = static_cast<int64_t>(frame) * period;
+        ASSERT_TRUE(next_sleep_follows_frame_due_at(due, due + period)) << "frame " << frame;
+        ASSERT_TRUE(takes_and_requeues_frame(frame));
+    }
+    EXPECT_EQ(stream_info(STREAM_INFO_NUM_UNDERRUN), 0u);
 }
 
-TEST_F(Acquisition, ARateRaisedMidPeriodKeepsTheRunningDeadlineThenPacesAtTheNewRate)
+// At 1 fps the rate is raised to 50 fps while the thread sleeps toward the deadline a second after the start:
+// that frame goes out at its deadline all the same, and the next 50 one period of the new rate apart.
+TEST_F(AcquisitionOnAHeldClock, ARateRaisedMidPeriodKeepsTheRunningDeadlineThenPacesAtTheNewRate)
 {
     configure(64, 48, mono8, 1.0f);
     announce_and_queue(8, 64 * 48);
     ASSERT_TRUE(stream->start_acquisition_thread().ok());
-    const auto first = next_buffer(2000);
-    ASSERT_NE(first, nullptr);
-    const auto first_seen = std::chrono::steady_clock::now();
-    DSQueueBuffer(ds, first);
-    std::this_thread::sleep_until(first_seen + 400ms);
-    ASSERT_TRUE(stream->set_frame_rate(50.0f).ok());
-
-    const auto second = next_buffer(2000);
-    ASSERT_NE(second, nullptr);
-    const auto second_seen = std::chrono::steady_clock::now();
-    // The old deadline lies one second after the start, shortly before the first frame was seen.
-    EXPECT_GE(second_seen - first_seen, 900ms);
-    DSQueueBuffer(ds, second);
-    int frames = 0;
-    while (std::chrono::steady_clock::now() < second_seen + 1s) {
-        if (const auto buffer = next_buffer(100)) {
-            ++frames;
-            DSQueueBuffer(ds, buffer);
-        }
+    const int64_t old_period = VirtualCamera::frame_period_ns(1.0f);
+    ASSERT_TRUE(next_sleep_follows_frame_due_at(0, old_period)) << "frame 0";
+    ASSERT_TRUE(takes_and_requeues_frame(0));
+    ASSERT_TRUE(stream->set_frame_rate(50.0f).ok()); // the thread is held in its sleep
+    const int64_t period = VirtualCamera::frame_period_ns(50.0f);
+    for (uint64_t frame = 1; frame <= 51; ++frame) {
+        const int64_t due = old_period + static_cast<int64_t>(frame - 1) * period;
+        ASSERT_TRUE(next_sleep_follows_frame_due_at(due, due + period)) << "frame " << frame;
+        ASSERT_TRUE(takes_and_requeues_frame(frame));
     }
-    // A wide tolerance: exact pacing belongs to a benchmark.
-    EXPECT_GE(frames, 40);
-    EXPECT_LE(frames, 60);
 }
 
 TEST_F(Acquisition, AReplacedSourceJoinsTheRunningAcquisition)
