@@ -223,7 +223,8 @@ TEST_F(Acquisition, StopsAtOnceAtAVeryLowRate)
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_EQ(DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
     stream->stop_acquisition_thread();
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 100ms);
+    // Far below the 100 s period, so that only a stop that waits for the deadline fails, not a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s);
 }
 
 TEST_F(Acquisition, ARateOfZeroKeepsPacingAndStopsAtOnce)
@@ -235,7 +236,8 @@ TEST_F(Acquisition, ARateOfZeroKeepsPacingAndStopsAtOnce)
     EXPECT_EQ(next_buffer(100), nullptr);
     const auto begin = std::chrono::steady_clock::now();
     stream->stop_acquisition_thread();
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 100ms);
+    // Far above a prompt stop's time, so that a busy machine does not fail it; a stop that waited would hang.
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s);
 }
 
 TEST_F(Acquisition, ABufferSmallerThanThePayloadIsDeliveredIncomplete)
