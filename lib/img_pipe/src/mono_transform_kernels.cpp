@@ -15,14 +15,12 @@ namespace {
 using img::make_fourcc;
 
 // The source with the mono chain applied: itself, or a copy when its pixels must be kept; none when the copy
-// has no room or a step has no backend for the image (asked before the source is touched).
+// has no room or a step has no backend for the image (the chain asks before it touches the source).
 std::optional<img::img_descriptor> mono_adjusted(transform_state& state, const img::img_descriptor& src,
                                                  const transform_pipe_params& params, tonemapping_result& result)
 {
     if (!needs_mono_processing(params))
         return src;
-    if (!requested_adjustments_available(state, src, params, mono_chain_step))
-        return std::nullopt;
     const auto work = writable_image(state, src);
     if (!has_pixels(work) || !apply_yXX_mono_inplace_params(state, work, params, result))
         return std::nullopt;

@@ -143,12 +143,6 @@ bool brightness_contrast_available(const transform_state& state, const img::img_
            serves(state, adjustment::brightness_contrast, image);
 }
 
-bool saturation_hue_available(const transform_state& state, const img::img_descriptor& image, float saturation,
-                              float hue) noexcept
-{
-    return (saturation == 1.f && hue == 0.f) || serves(state, adjustment::saturation_hue, image);
-}
-
 // Smoothing is the first step of "Y800" only ("Y16 " has none); the empia fix and the pixel fix always ask.
 bool first_mono_step_available(const transform_state& state, const img::img_descriptor& image,
                                const transform_pipe_params& params) noexcept
@@ -312,9 +306,12 @@ bool apply_empia_fix(transform_state& state, const img::img_descriptor& image)
 bool apply_brightness_contrast_gamma(transform_state& state, const img::img_descriptor& image,
                                      const transform_pipe_params& params)
 {
-    if (!brightness_contrast_available(state, image, params))
+    // Neutral values ask for nothing: that no backend ran them is no failure.
+    const float brightness = used_brightness(params);
+    const float contrast = used_contrast(params);
+    if (!functions::apply_brightness_contrast_params(state, image, brightness, contrast) &&
+        (brightness != 0.f || contrast != 0.f))
         return false;
-    functions::apply_brightness_contrast_params(state, image, used_brightness(params), used_contrast(params));
     if (params.gamma != 1.f)
         functions::apply_lut(state, image, get_lut_context(state, params.gamma));
     return true;
@@ -328,10 +325,7 @@ bool apply_img_yuvp_params(transform_state& state, const img::img_descriptor& im
         return true;
     const float saturation = clamp_parameter(params.saturation, 0.f, 4.f, 1.f);
     const float hue = clamp_parameter(params.hue, -1.f, 1.f, 0.f);
-    if (!saturation_hue_available(state, image, saturation, hue))
-        return false;
-    functions::apply_saturation_hue_params(state, image, saturation, hue);
-    return true;
+    return functions::apply_saturation_hue_params(state, image, saturation, hue) || (saturation == 1.f && hue == 0.f);
 }
 
 bool apply_sharpness_denoise(transform_state& state, const img::img_descriptor& dst, const img::img_descriptor& src,
@@ -357,8 +351,7 @@ bool apply_tonemapping(transform_state& state, const img::img_descriptor& image,
     if (!factors)
         return true;
     const auto scratch = take_scratch(state, pixel_convert::tonemap_line_buffer_size(plane));
-    functions::apply_tonemapping(state, plane, *factors, scratch.data(), scratch.size());
-    return true;
+    return functions::apply_tonemapping(state, plane, *factors, scratch.data(), scratch.size());
 }
 
 bool apply_whitebalance_from_params(transform_state& state, const img::img_descriptor& image,
@@ -372,10 +365,7 @@ bool apply_whitebalance_if_enabled(transform_state& state, const img::img_descri
 {
     if (!wb.enable || !is_white_balanced_bayer(image.fourcc))
         return true;
-    if (!whitebalance_available(state, image, wb))
-        return false;
-    functions::apply_whitebalance(state, image, wb);
-    return true;
+    return functions::apply_whitebalance(state, image, wb) || !changes_gains(wb);
 }
 
 bool apply_bayer_green_filter(transform_state&, const img::img_descriptor& dst, const img::img_descriptor& src)
