@@ -50,13 +50,18 @@ public:
     {
         std::unique_lock lock{mutex_};
         changed_.wait_for(lock, guard, [this] { return held_.has_value(); });
+        seen_ = held_.has_value();
         return held_;
     }
-    // Ends the held sleep at its wake time.
+    // Ends the held sleep at its wake time, once the test has seen it: a thread that reached its first sleep
+    // before the test looked stays held there, so no period goes by unjudged however the threads are scheduled.
     void let_go()
     {
         std::lock_guard lock{mutex_};
+        if (!seen_)
+            return;
         held_.reset();
+        seen_ = false;
         changed_.notify_all();
     }
     void run_free()
@@ -71,6 +76,7 @@ private:
     std::condition_variable changed_;
     int64_t time_ns_ = 0;
     std::optional<held_sleep> held_;
+    bool seen_ = false; // wait_for_sleep returned the held sleep
     bool free_ = false;
 };
 
