@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 
@@ -21,23 +23,40 @@ transform_state_ptr make_state(bool lut_now = false)
     return create_transform_state(config);
 }
 
-TEST(LutContext, StartsWithValuesNoRequestMatches)
+TEST(LutContext, StartsWithNothingBuilt)
 {
     auto lazy = make_state();
     EXPECT_EQ(lazy->lut, nullptr);
     auto state = make_state(true);
     ASSERT_NE(state->lut, nullptr);
     const auto& context = *state->lut;
-    EXPECT_EQ(context.gamma, -1.f);
+    EXPECT_FALSE(context.gamma_built);
     EXPECT_FALSE(context.tonemap.initialized);
-    EXPECT_EQ(context.tonemap.curve.exposure, -1000.f);
-    EXPECT_EQ(context.tonemap.curve.exponent, -1.f);
-    EXPECT_TRUE(context.whitebalance.wb_cached.enable);
-    EXPECT_EQ(context.whitebalance.wb_cached.gains[0], -1.f);
-    EXPECT_EQ(context.whitebalance.wb_cached.gains[1], 1.f);
-    EXPECT_EQ(context.whitebalance.wb_gain_db, 0.f);
+    EXPECT_FALSE(context.tonemap.curve.built);
+    for (const uint8_t valid : context.tonemap.curve.table_valid)
+        EXPECT_EQ(valid, 0);
+    EXPECT_FALSE(context.whitebalance.built);
     EXPECT_EQ(context.empia_samples.count, 0);
     EXPECT_EQ(&get_or_create_lut_context(*state), state->lut.get());
+}
+
+// Any gamma a caller asks for gets its own tables, on a new state and after others, the values the context
+// starts with and -1 among them.
+TEST(LutContext, EveryGammaGetsItsTables)
+{
+    const float gammas[] = {-1.f, 1.f, 2.f, -1.0001f, 0.f};
+    auto expected = std::make_unique<functions::gamma_table_pair>();
+    auto served = make_state();
+    for (const float g : gammas) {
+        build_gamma_lut(*expected, g);
+        const auto matches = [&](const functions::gamma_table_pair* tables) {
+            return std::equal(std::begin(tables->table8), std::end(tables->table8), std::begin(expected->table8)) &&
+                   std::equal(std::begin(tables->table16), std::end(tables->table16), std::begin(expected->table16));
+        };
+        auto fresh = make_state();
+        EXPECT_TRUE(matches(get_lut_context(*fresh, g))) << "gamma " << g << " on a new state";
+        EXPECT_TRUE(matches(get_lut_context(*served, g))) << "gamma " << g << " after others";
+    }
 }
 
 TEST(LutContext, GammaTablesAreBuiltOnlyWhenTheGammaChanges)

@@ -384,11 +384,12 @@ TEST(PostProcessingSteps, GammaOneNeverBuildsTheTable)
     params.brightness = 10;
     owned_image image("Y800", 8, 4);
     apply_brightness_contrast_gamma(*state, image.desc, params);
-    EXPECT_TRUE(state->lut == nullptr || state->lut->gamma != 1.f);
+    EXPECT_TRUE(state->lut == nullptr || !state->lut->gamma_built);
 
     params.gamma = 2.f;
     apply_brightness_contrast_gamma(*state, image.desc, params);
     ASSERT_NE(state->lut, nullptr);
+    EXPECT_TRUE(state->lut->gamma_built);
     EXPECT_EQ(state->lut->gamma, 2.f);
 }
 

@@ -1,3 +1,4 @@
+#include "adjustment_fills.h"
 #include "laid_image.h"
 
 #include <img_pipe/cpu_features.h>
@@ -125,8 +126,6 @@ bool all_equal(const std::vector<uint8_t>& bytes, uint8_t value)
 // every byte of the rows (so both runs leave the same rows) and false none (so each run leaves its fill); neither
 // writes the padding. Returns what went wrong, empty when nothing did, and the answer; `written`, when given, gets
 // the destination's rows.
-using image_fill = std::function<void(laid_image&)>;
-
 void pattern_17(laid_image& image)
 {
     image.fill_pattern(17);
@@ -515,24 +514,6 @@ struct adjustment_case
     size2 changes_from; // the source changes from this size on (the pixel fix measures a whole frame's cells)
     std::vector<adjusting_route> routes;
 };
-
-// Bytes that differ from byte to byte and start at 100, not 0, which most adjustments keep.
-void varied(laid_image& image)
-{
-    image.fill_pattern(100u << 13);
-}
-
-// Each position of the 2 x 2 cells at a level of its own, for the empia fix to level.
-void uneven_cells(laid_image& image)
-{
-    image.fill_samples([](int32_t x, int32_t y) { return static_cast<uint8_t>(60 + 40 * (x % 2) + 70 * (y % 2)); });
-}
-
-// One position of the 2 x 4 blocks dimmer than the others, for the pixel fix to raise.
-void dim_position(laid_image& image)
-{
-    image.fill_samples([](int32_t x, int32_t y) { return static_cast<uint8_t>(y % 4 == 1 && x % 2 == 1 ? 50 : 100); });
-}
 
 const adjustment_case adjustment_cases[] = {
     {"brightness and contrast",

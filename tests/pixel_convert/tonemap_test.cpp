@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace pixel_convert_test {
@@ -92,6 +93,57 @@ TEST(Tonemap, TablesSaturateInsteadOfOverflowing)
     f.scale = -1e30f;
     curve->table_valid[table_16] = 0;
     EXPECT_EQ(get_tonemap_lut_16(*curve, f)[65535], 0);
+}
+
+// A curve that served other factors gives the tables a new curve gives: the integer tables fold the gain and the
+// offset in, so a change of either alone rebuilds them, as a change of a curve parameter does.
+struct table_getter
+{
+    const char* name;
+    std::vector<uint8_t> (*bytes)(tonemap_curve& curve, const tonemapping_factors& f);
+};
+
+template <typename T, const T* (*Get)(tonemap_curve&, const tonemapping_factors&) noexcept, size_t Entries>
+std::vector<uint8_t> table_bytes(tonemap_curve& curve, const tonemapping_factors& f)
+{
+    const auto* table = reinterpret_cast<const uint8_t*>(Get(curve, f));
+    return {table, table + Entries * sizeof(T)};
+}
+
+const table_getter table_getters[] = {
+    {"mono 8-bit", table_bytes<uint8_t, get_tonemap_lut_mono8, 256>},
+    {"16-bit", table_bytes<uint16_t, get_tonemap_lut_16, 65536>},
+    {"8-bit Bayer", table_bytes<uint8_t, get_tonemap_lut_bayer8, 65536>},
+    {"float", table_bytes<float, get_tonemap_lut_float, 65536>},
+};
+
+TEST(Tonemap, TablesFollowEveryFactorTheyAreBuiltWith)
+{
+    const tonemapping_factors first{1.f, 0.5f, 0.4f, 0.5f, 1.f, 0.f};
+    const std::pair<const char*, float tonemapping_factors::*> changes[] = {
+        {"exposure", &tonemapping_factors::exposure}, {"intensity", &tonemapping_factors::intensity},
+        {"anchor", &tonemapping_factors::anchor},     {"exponent", &tonemapping_factors::exponent},
+        {"scale", &tonemapping_factors::scale},       {"offset", &tonemapping_factors::offset}};
+    for (const auto& getter : table_getters)
+        for (const auto& [factor, member] : changes) {
+            auto f = first;
+            f.*member += 0.3f;
+            auto served = std::make_unique<tonemap_curve>();
+            getter.bytes(*served, first);
+            auto fresh = std::make_unique<tonemap_curve>();
+            EXPECT_TRUE(getter.bytes(*served, f) == getter.bytes(*fresh, f)) << getter.name << ", " << factor;
+            EXPECT_TRUE(getter.bytes(*served, first) == getter.bytes(*fresh, first)) << getter.name << ", " << factor;
+        }
+}
+
+// A new curve holds no curve: factors equal to the values its fields start with build one too (exponent 0 gives
+// sigma 1 everywhere).
+TEST(Tonemap, ANewCurveIsBuiltForAnyFactors)
+{
+    auto curve = std::make_unique<tonemap_curve>();
+    update_tonemap_curve(*curve, tonemapping_factors{});
+    EXPECT_EQ(curve->sigma[0], 1.f);
+    EXPECT_EQ(curve->sigma[40000], 1.f);
 }
 
 TEST(Tonemap, FactorsOfTooSmallOrUniformImagesAreZero)

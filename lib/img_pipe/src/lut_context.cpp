@@ -22,7 +22,7 @@ float clamp_gain(float gain) noexcept
 bool same_settings(const pixel_convert::whitebalance_tables& tables, float gain_db,
                    const whitebalance_params& wb) noexcept
 {
-    return tables.wb_gain_db == gain_db && tables.wb_cached.enable == wb.enable &&
+    return tables.built && tables.wb_gain_db == gain_db && tables.wb_cached.enable == wb.enable &&
            std::equal(std::begin(wb.gains), std::end(wb.gains), std::begin(tables.wb_cached.gains));
 }
 
@@ -43,10 +43,11 @@ lut_context& get_or_create_lut_context(transform_state& state)
 const functions::gamma_table_pair* get_lut_context(transform_state& state, float gamma)
 {
     auto& context = get_or_create_lut_context(state);
-    if (gamma != context.gamma) {
+    if (!context.gamma_built || gamma != context.gamma) {
         profile_scope scope{"img_pipe::transform_state::get_lut_context"};
         build_gamma_lut(context.gamma_tables, gamma);
         context.gamma = gamma;
+        context.gamma_built = true;
     }
     return &context.gamma_tables;
 }
@@ -85,6 +86,7 @@ void build_whitebalance_lut(pixel_convert::whitebalance_tables& tables, const fl
     }
     tables.wb_cached = wanted;
     tables.wb_gain_db = gain_db;
+    tables.built = true;
 }
 
 void reset_tonemap_state(lut_context& context) noexcept

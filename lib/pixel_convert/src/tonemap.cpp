@@ -200,15 +200,19 @@ void gather_range(const tonemap_reader& reader, const img::img_descriptor& image
         }
 }
 
-// Builds one derived table unless the area already holds it.
+// Builds one derived table unless the area already holds it for these factors: the integer tables fold the gain
+// and offset in, the float table neither.
 template <typename Build>
-void ensure_table(tonemap_curve& curve, tonemap_table_kind kind, Build&& build) noexcept
+void ensure_table(tonemap_curve& curve, tonemap_table_kind kind, const tonemapping_factors& f, Build&& build) noexcept
 {
-    if (curve.table_valid[kind])
+    const bool takes_gain = kind != table_float;
+    if (curve.table_valid[kind] && (!takes_gain || (curve.table_scale == f.scale && curve.table_offset == f.offset)))
         return;
     build();
     std::memset(curve.table_valid, 0, sizeof(curve.table_valid));
     curve.table_valid[kind] = 1;
+    curve.table_scale = f.scale;
+    curve.table_offset = f.offset;
 }
 
 template <typename T>
@@ -251,9 +255,11 @@ void tonemap_bayer_rows(const img::img_descriptor& image, uint8_t* scratch, size
     }
 }
 
+// Equal values build equal curves (+0 and -0 too); a NaN matches nothing, so its curve is built on every call.
 bool factors_match(const tonemap_curve& c, const tonemapping_factors& f) noexcept
 {
-    return c.exposure == f.exposure && c.exponent == f.exponent && c.intensity == f.intensity && c.anchor == f.anchor;
+    return c.built && c.exposure == f.exposure && c.exponent == f.exponent && c.intensity == f.intensity &&
+           c.anchor == f.anchor;
 }
 
 } // namespace
@@ -375,6 +381,7 @@ void set_tonemap_curve(tonemap_curve& curve, float exposure, float exponent, flo
     curve.intensity = intensity;
     curve.anchor = anchor;
     curve.exponent = exponent;
+    curve.built = true;
     std::memset(curve.table_valid, 0, sizeof(curve.table_valid));
 }
 
@@ -387,7 +394,7 @@ void update_tonemap_curve(tonemap_curve& curve, const tonemapping_factors& facto
 const uint8_t* get_tonemap_lut_mono8(tonemap_curve& curve, const tonemapping_factors& f) noexcept
 {
     update_tonemap_curve(curve, f);
-    ensure_table(curve, table_mono8, [&] {
+    ensure_table(curve, table_mono8, f, [&] {
         for (int i = 0; i < 256; ++i) {
             const auto v = static_cast<float>(i);
             curve.table.u8[i] =
@@ -401,7 +408,7 @@ const uint8_t* get_tonemap_lut_mono8(tonemap_curve& curve, const tonemapping_fac
 const uint16_t* get_tonemap_lut_16(tonemap_curve& curve, const tonemapping_factors& f) noexcept
 {
     update_tonemap_curve(curve, f);
-    ensure_table(curve, table_16, [&] {
+    ensure_table(curve, table_16, f, [&] {
         for (int i = 0; i < 65536; ++i) {
             const auto v = static_cast<float>(i);
             curve.table.u16[i] = saturate_truncate<uint16_t>(
@@ -414,7 +421,7 @@ const uint16_t* get_tonemap_lut_16(tonemap_curve& curve, const tonemapping_facto
 const uint8_t* get_tonemap_lut_bayer8(tonemap_curve& curve, const tonemapping_factors& f) noexcept
 {
     update_tonemap_curve(curve, f);
-    ensure_table(curve, table_bayer8, [&] {
+    ensure_table(curve, table_bayer8, f, [&] {
         for (int v = 0; v < 256; ++v)
             for (int j = 0; j < 256; ++j) {
                 const float s = static_cast<float>(v) / 255.f;
@@ -428,7 +435,7 @@ const uint8_t* get_tonemap_lut_bayer8(tonemap_curve& curve, const tonemapping_fa
 const float* get_tonemap_lut_float(tonemap_curve& curve, const tonemapping_factors& f) noexcept
 {
     update_tonemap_curve(curve, f);
-    ensure_table(curve, table_float, [&] {
+    ensure_table(curve, table_float, f, [&] {
         for (int i = 0; i < 65536; ++i)
             curve.table.f32[i] = 65535.f * curve.sigma[i];
     });

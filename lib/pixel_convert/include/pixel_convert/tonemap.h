@@ -30,20 +30,25 @@ struct value_smoother
 
 enum tonemap_table_kind { table_mono8 = 0, table_16 = 1, table_bayer8 = 2, table_float = 3 };
 
+// The curve and one derived table, each marked with what it was built for, so that a request for other values
+// rebuilds it: no parameter value stands for "not built".
 struct tonemap_curve
 {
-    // No real parameters, so the first request builds the curve.
-    float exposure = -1000.f;
-    float intensity = -1.f;
-    float anchor = -1.f;
-    float exponent = -1.f;
+    bool built = false; // sigma holds the curve of the four parameters below
+    float exposure = 0.f;
+    float intensity = 0.f;
+    float anchor = 0.f;
+    float exponent = 0.f;
     float sigma[65536] = {};
     union {
         float f32[65536];
         uint16_t u16[65536];
         uint8_t u8[65536];
     } table = {};
-    uint8_t table_valid[4] = {};
+    uint8_t table_valid[4] = {}; // the kind of table the area holds, for this curve
+    // The gain and offset the 8- and 16-bit tables were built with; the float table takes neither.
+    float table_scale = 0.f;
+    float table_offset = 0.f;
 };
 
 struct tonemap_state

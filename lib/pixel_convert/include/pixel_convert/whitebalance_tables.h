@@ -11,7 +11,8 @@ namespace pixel_convert {
 // red rows, blue, green of blue rows, behind the settings they were built for.
 struct whitebalance_tables
 {
-    whitebalance_params wb_cached{.enable = true, .gains = {-1.f, 1.f, 1.f, 1.f}}; // never a real request
+    bool built = false; // the tables hold those of the settings below
+    whitebalance_params wb_cached;
     float wb_gain_db = 0.f;
     uint8_t wb_lut[4][pwl_code_count] = {};
 };
