@@ -221,7 +221,7 @@ const std::vector<route_family>& families()
          mono16_chain},
         {"in place: YUY2, Y412, Y411", in_place(packed_yuv), yuv_adjustments | tone_mapping},
         {"in place: Bayer 8", in_place(bayer8), demosaic_chain, smoothing | pixel_fix},
-        {"in place: Bayer 16", in_place(bayer16), demosaic_chain & ~green_filter},
+        {"in place: Bayer 16", in_place(bayer16), demosaic_chain},
         {"in place: Bayer 10/12", in_place(bayer10_12), demosaic_chain},
     };
     return all;
@@ -603,7 +603,7 @@ std::vector<std::pair<std::string, transform_pipe_params>> each_and_all(uint32_t
 }
 
 // In place and the long overload to the same format give the same bytes for the adjustments both apply to the
-// same mosaic or image.
+// same mosaic or image; on a 16-bit mosaic the green filter runs before white balance on both.
 struct agreement
 {
     names formats;
@@ -615,7 +615,7 @@ const agreement agreements[] = {
     {{"Y16 "}, mono16_chain},
     {packed_yuv, yuv_adjustments},
     {bayer8, white_balance},
-    {bayer16, white_balance},
+    {bayer16, white_balance | green_filter},
 };
 
 TEST(RouteAgreement, InPlaceGivesTheBytesOfTheRouteToTheSameFormat)
