@@ -194,7 +194,7 @@ const std::vector<route_family>& families()
           {bayer10_12_by_phase[1], {"GBRG", "GB16"}},
           {bayer10_12_by_phase[2], {"GRBG", "BA16"}},
           {bayer10_12_by_phase[3], {"RGGB", "RG16"}}},
-         white_balance},
+         mosaic_passed_on},
         {"Bayer 10/12 → RAW2", {{bayer10_12, {"RAW2"}}}, mosaic_passed_on},
         {"Bayer 10/12 → RAW1", {{bayer10_12, {"RAW1"}}}, 0},
         {"YUY2, Y412, Y411 → itself", each_to_itself_and(packed_yuv, std::nullopt), yuv_adjustments},
@@ -635,8 +635,8 @@ TEST(RouteAgreement, InPlaceGivesTheBytesOfTheRouteToTheSameFormat)
             }
 }
 
-// A 10- or 12-bit mosaic unpacked to the 16-bit Bayer of its phase is the "RAW2" mosaic of that source, white
-// balance too.
+// A 10- or 12-bit mosaic unpacked to the 16-bit Bayer of its phase is the "RAW2" mosaic of that source, with the
+// green filter and white balance too.
 TEST(RouteAgreement, UnpackedBayerIsTheRaw16Mosaic)
 {
     const char* bayer16_of_phase[] = {"BG16", "GB16", "BA16", "RG16"};
@@ -644,7 +644,7 @@ TEST(RouteAgreement, UnpackedBayerIsTheRaw16Mosaic)
         for (size_t phase = 0; phase < bayer10_12_by_phase.size(); ++phase)
             for (const char* name : bayer10_12_by_phase[phase]) {
                 const auto source = scene_in(fcc(name));
-                for (const auto& [what, params] : each_and_all(white_balance, features)) {
+                for (const auto& [what, params] : each_and_all(mosaic_passed_on, features)) {
                     const auto bayer = run({fcc(name), fcc(bayer16_of_phase[phase])}, source, params);
                     const auto raw = run({fcc(name), fcc("RAW2")}, source, params);
                     const auto where = std::string(name) + " with " + what + ", " + backends_name(features);

@@ -38,8 +38,7 @@
 // without them: lib/img_pipe/ADJUSTMENTS.md lists them route by route. Among the routes that ignore some: "Y16 "
 // has no smoothing; BGR sources, YUV to BGR, "I420", "YV12" or "Y800", Bayer to "Y800" and the polarized products
 // apply none; a mosaic passed on to Bayer or raw gets only the green filter and white balance (a 10- or 12-bit one
-// unpacked to Bayer only white balance, to "RAW1" neither); "YUY2", "Y412" and "Y411" to the same format are not
-// tone-mapped (in place they are).
+// to "RAW1" neither); "YUY2", "Y412" and "Y411" to the same format are not tone-mapped (in place they are).
 //
 // The source is const, but its pixels are not always kept: unless its flags have bit 3 set, the adjustments that
 // work in place run on the source itself (the mono steps - smoothing, empia or pixel fix, tone mapping, brightness,
