@@ -109,6 +109,24 @@ bool pass_mosaic_on(transform_state& state, const img_descriptor& view, const im
     return passed && apply_whitebalance_from_params(state, view, params);
 }
 
+// Unpacked into `view` (a destination seen as a Bayer mosaic), through the green filter when asked for, then
+// white-balanced; a white balance without a backend for the view is refused before the view is written.
+bool unpack_mosaic_on(transform_state& state, const img_descriptor& view, const img_descriptor& src,
+                      const transform_pipe_params& params)
+{
+    if (!requested_adjustments_available(state, view, params, white_balance_step))
+        return false;
+    if (params.bayer_inplace_filter) {
+        const auto unpacked = make_scratch_image(state, view.fourcc, src.width, src.height);
+        if (!has_pixels(unpacked) || !functions::transform_image(state, unpacked, src) ||
+            !apply_bayer_green_filter(state, view, unpacked))
+            return false;
+    } else if (!functions::transform_image(state, view, src)) {
+        return false;
+    }
+    return apply_whitebalance_from_params(state, view, params);
+}
+
 } // namespace
 
 bool wants_planar_route(const transform_pipe_params& params) noexcept
@@ -274,29 +292,18 @@ bool transform_by1x_to_raw16(transform_state& state, const img_descriptor& dst, 
                              const transform_pipe_params& params, tonemapping_result&)
 {
     profile_scope scope{"transform_by1x_to_raw16"};
-    const auto view = with_fourcc(dst, same_phase(bayer16_by_phase, src.fourcc));
-    if (!requested_adjustments_available(state, view, params, white_balance_step))
-        return false;
-    if (params.bayer_inplace_filter) {
-        const auto unpacked = make_scratch_image(state, view.fourcc, src.width, src.height);
-        if (!has_pixels(unpacked) || !functions::transform_image(state, unpacked, src) ||
-            !apply_bayer_green_filter(state, view, unpacked))
-            return false;
-    } else if (!functions::transform_image(state, view, src)) {
-        return false;
-    }
-    return apply_whitebalance_from_params(state, view, params);
+    return unpack_mosaic_on(state, with_fourcc(dst, same_phase(bayer16_by_phase, src.fourcc)), src, params);
 }
 
 bool transform_by_packed_to_out(transform_state& state, const img_descriptor& dst, const img_descriptor& src,
                                 const transform_pipe_params& params, tonemapping_result&)
 {
     profile_scope scope{"transform_by_packed_to_out"};
-    // Only a Bayer destination is balanced: a "RAW1" result keeps the samples as unpacked.
-    if (!requested_adjustments_available(state, dst, params, white_balance_step) ||
-        !functions::transform_image(state, dst, src))
-        return false;
-    return apply_whitebalance_from_params(state, dst, params);
+    // Only a Bayer destination is filtered and balanced, as the "RAW2" rows do: a "RAW1" result keeps the samples
+    // as unpacked.
+    if (dst.fourcc == make_fourcc("RAW1"))
+        return functions::transform_image(state, dst, src);
+    return unpack_mosaic_on(state, dst, src, params);
 }
 
 } // namespace img_pipe::impl::transform_helper

@@ -44,6 +44,22 @@ img::img_descriptor process_mono(transform_state& state, const img::img_descript
     return out;
 }
 
+// A 16-bit mosaic without colour processing, adjusted on the mosaic as the long overload passes it on: the green
+// filter, which reads the neighbours it changes, from a copy, then white balance and tone mapping. Every step is
+// asked for before the filter writes the image.
+bool adjust_mosaic16(transform_state& state, const img::img_descriptor& image, const transform_pipe_params& params,
+                     tonemapping_result& result)
+{
+    constexpr uint32_t steps = white_balance_step | tone_mapping_step;
+    if (!params.bayer_inplace_filter)
+        return apply_adjustment_steps(state, image, params, steps, result);
+    if (!requested_adjustments_available(state, image, params, steps))
+        return false;
+    const auto copy = make_scratch_image(state, image.fourcc, image.width, image.height);
+    return copy_same_type(copy, image) && apply_bayer_green_filter(state, image, copy) &&
+           apply_adjustment_steps(state, image, params, steps, result);
+}
+
 } // namespace
 
 bool transform_unary_mono8or16(transform_state& state, const img::img_descriptor& image,
@@ -109,7 +125,7 @@ bool transform_unary_byXX(transform_state& state, const img::img_descriptor& ima
 {
     profile_scope scope{"transform_unary_byXX"};
     if (is_bayer16(image.fourcc) && !needs_color_processing(params))
-        return apply_adjustment_steps(state, image, params, white_balance_step | tone_mapping_step, result);
+        return adjust_mosaic16(state, image, params, result);
     const auto colour = make_scratch_image(state, img::make_fourcc("RGB6"), image.width, image.height);
     return has_pixels(colour) && transform_by10or12or16_to_bgra64(state, colour, kept(image), params, result) &&
            functions::transform_image(state, image, colour);

@@ -119,9 +119,10 @@ transform_selection bayer16_to_raw16(const img_type&, const img_type&)
     return two_image(transform_by16_to_raw16, 0);
 }
 
-transform_selection bayer_packed_to_out(const img_type&, const img_type&)
+// A Bayer destination may be green-filtered from an unpacked copy; a "RAW1" one is only unpacked.
+transform_selection bayer_packed_to_out(const img_type& dst, const img_type&)
 {
-    return two_image(transform_by_packed_to_out, 0);
+    return two_image(transform_by_packed_to_out, dst.fourcc == make_fourcc("RAW1") ? 0 : image_of(dst));
 }
 
 transform_selection pwl_to_float_image(const img_type&, const img_type&)

@@ -28,7 +28,7 @@ bool transform_unary_by8(transform_state& state, const img::img_descriptor& imag
 bool transform_unary_bayer8_helper(transform_state& state, const img::img_descriptor& image,
                                    const transform_pipe_params& params, tonemapping_result& result);
 // 10-, 12- and 16-bit Bayer: through "RGB6" and back, except a 16-bit mosaic without colour processing, which is
-// white-balanced and tone-mapped in place.
+// green-filtered, white-balanced and tone-mapped in place.
 bool transform_unary_byXX(transform_state& state, const img::img_descriptor& image,
                           const transform_pipe_params& params, tonemapping_result& result);
 

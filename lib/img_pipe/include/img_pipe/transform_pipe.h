@@ -24,13 +24,21 @@
 // do not offer), or an adjustment the call asks for that no chosen backend serves for the image it works on (the
 // NEON backend alone: every adjustment below 16 pixels wide but smoothing and gamma, and tone mapping of mono, of
 // planar YUV's luma and of 8-bit Bayer and the pixel fix at any size; every backend: tone mapping of a mosaic
-// narrower or lower than 2 pixels, the pixel fix at an odd width or a height that is not a multiple of 4). An
-// adjustment is asked for when its parameters would change pixels: white balance enabled with a gain other than 1,
-// brightness or contrast other than 0 as used, saturation other than 1, hue other than 0, tone mapping enabled
-// (automatic, or manual with factors), smoothing, the empia fix, the pixel fix; neutral values ask for nothing and
-// never refuse a call. Two answers write less or more: the "BGR4" visualization of a "P280" source in polarization
-// modes 5 and above draws only its text box and keeps the rest of dst, and is true; the long overload's raw-copy
-// fallback writes dst and is false (below).
+// narrower or lower than 2 pixels, the pixel fix at an odd width or a height that is not a multiple of 4, the green
+// filter on a mosaic smaller than 4 x 4). An adjustment is asked for when its parameters would change pixels: white
+// balance enabled with a gain other than 1, brightness or contrast other than 0 as used, gamma other than 1,
+// saturation other than 1, hue other than 0, the colour matrix (`use_color_matrix`), tone mapping enabled
+// (automatic, or manual with factors), sharpness or denoise other than 0, smoothing, the empia fix, the pixel fix,
+// the Bayer green filter (`bayer_inplace_filter`); neutral values ask for nothing and never refuse a call. Two
+// answers write less or more: the "BGR4" visualization of a "P280" source in polarization modes 5 and above draws
+// only its text box and keeps the rest of dst, and is true; the long overload's raw-copy fallback writes dst and is
+// false (below).
+//
+// Each route applies only the adjustments its design has a place for and ignores the others, answering true as
+// without them: lib/img_pipe/ADJUSTMENTS.md lists them route by route. Among the routes that ignore some: "Y16 "
+// has no smoothing; BGR sources, YUV to BGR, "I420", "YV12" or "Y800", Bayer to "Y800" and the polarized products
+// apply none; a mosaic passed on to Bayer or raw gets only the green filter and white balance (a 10- or 12-bit one
+// to "RAW1" neither); "YUY2", "Y412" and "Y411" to the same format are not tone-mapped (in place they are).
 //
 // The source is const, but its pixels are not always kept: unless its flags have bit 3 set, the adjustments that
 // work in place run on the source itself (the mono steps - smoothing, empia or pixel fix, tone mapping, brightness,
