@@ -1,5 +1,6 @@
-// The soak run's judging (SourceSequence) on made-up frames: a soak takes minutes, and a check of it must fail
-// the faults it is there for and pass what a busy machine does to a healthy run.
+// The soak run's judging (DeliveryTimeline, SourceSequence) on made-up runs and frames: a soak takes minutes,
+// and a check of it must fail the faults it is there for and pass what a busy machine does to a healthy run.
+#include "DeliveryTimeline.h"
 #include "ExpectedFrames.h"
 #include "SourceSequence.h"
 
@@ -7,11 +8,83 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Four devices sampled every 100 ms, as the soak samples them. Each delivers 20 paced frames a sample over half
+// of every change round, a quarter of a round after the one before it, until it stops.
+struct made_up_run {
+    const char* name;
+    std::vector<double> stops; // each device's, as a share of the run; 1: it never stops
+    double stall_from = 1.0;   // from this share on, the machine runs nothing: neither rounds nor frames
+    // Once, from this share of the run, device 0 goes without a frame for `starved_s` while the rounds go on: a
+    // device that the machine starves.
+    double starved_from = 0.0;
+    double starved_s = 0.0;
+    bool fails = false;        // each device that stops fails for its last stretch; otherwise every device passes
+};
+
+constexpr double run_s = 120.0;
+constexpr double rounds_per_s = 4.0;
+constexpr double sample_s = 0.1;
+
+DeliveryTimeline timeline_of(const made_up_run& run)
+{
+    DeliveryTimeline timeline(run.stops.size());
+    std::vector<uint64_t> frames(run.stops.size(), 0);
+    const auto samples = static_cast<int>(run_s / sample_s);
+    for (int i = 0; i <= samples; ++i) {
+        const double at = i * sample_s;
+        const double running = std::min(at, run.stall_from * run_s);
+        for (std::size_t device = 0; device < frames.size(); ++device) {
+            const double phase = std::fmod(running * rounds_per_s + 0.25 * static_cast<double>(device), 1.0);
+            const bool starved = device == 0 && at >= run.starved_from * run_s &&
+                                 at < run.starved_from * run_s + run.starved_s;
+            if (at == running && at < run.stops[device] * run_s && phase < 0.5 && !starved)
+                frames[device] += 20;
+        }
+        timeline.sample(at, static_cast<uint64_t>(running * rounds_per_s), frames);
+    }
+    return timeline;
+}
+
+bool has_failure_containing(const DeliveryTimeline::Verdict& verdict, const std::string& text)
+{
+    return std::any_of(verdict.failures.begin(), verdict.failures.end(),
+                       [&](const std::string& failure) { return failure.find(text) != std::string::npos; });
+}
+
+TEST(SoakDelivery, ADeviceSilentFromItsLastPacedFrameToTheEndFailsWhetherOneOrEveryDeviceStopped)
+{
+    const made_up_run runs[] = {
+        {"healthy", {1, 1, 1, 1}},
+        {"healthy, the machine standing still over the last 15 %", {1, 1, 1, 1}, 0.85},
+        {"healthy, device 0 starved for 8 s at a third and for its last 12 s", {0.9, 1, 1, 1}, 1.0, 0.33, 8.0},
+        {"device 2 stops at 81 %", {1, 1, 0.81, 1}, 1.0, 0, 0, true},
+        {"device 2 stops at 90 %", {1, 1, 0.9, 1}, 1.0, 0, 0, true},
+        {"every device stops at 83 %", {0.83, 0.83, 0.83, 0.83}, 1.0, 0, 0, true},
+        {"every device stops at 90 %", {0.9, 0.9, 0.9, 0.9}, 1.0, 0, 0, true},
+    };
+    for (const made_up_run& run : runs) {
+        SCOPED_TRACE(run.name);
+        const DeliveryTimeline timeline = timeline_of(run);
+        for (std::size_t device = 0; device < run.stops.size(); ++device) {
+            SCOPED_TRACE("device " + std::to_string(device));
+            const DeliveryTimeline::Verdict verdict = timeline.judge(device);
+            if (run.fails && run.stops[device] < 1.0) {
+                EXPECT_TRUE(has_failure_containing(verdict, "was silent from its last paced frame"))
+                    << verdict.summary;
+            } else {
+                EXPECT_TRUE(verdict.failures.empty()) << verdict.failures.front() << "; " << verdict.summary;
+            }
+        }
+    }
+}
 
 // 8 x 4 BGR8 frames, no gain: each source's frame is its image's bytes.
 constexpr int frame_width = 8;
