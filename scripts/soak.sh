@@ -8,9 +8,12 @@
 # ID skipped), incomplete or short; a frame's bytes differ from what its source must deliver for its frame ID
 # (the device, the frame and the first wrong byte are named); a device's delivery (of its test pattern and
 # image file) fell below a twentieth of its own rate over the first half of the run, or of its peers' course,
-# or it fell silent while they delivered; frame IDs restarted other than once for every reconfiguration whose
-# source delivered; a set-up call failed, a feature change did not return or was answered otherwise than
-# meant, a DSClose did not end its stream's handles, or handles or objects outlived the close of every module.
+# or it fell silent while they delivered, or it stayed silent from its last paced frame to the end of the run
+# for more than a twentieth of the run and twice its longest silence before, in change rounds and in seconds
+# alike (one device stopping or all at once); frame IDs restarted other than once for every reconfiguration
+# whose source delivered (a first frame whose bytes are wrong counts as wrong bytes only); a set-up call
+# failed, a feature change did not return or was answered otherwise than meant, a DSClose did not end its
+# stream's handles, or handles or objects outlived the close of every module.
 # A run too short to judge the memory fails too, unless it is given --short.
 #   seconds        how long it runs, a whole number of at least 1 (default 600)
 #   soak options   passed on to the soak program after the seconds: --short for a run too short to judge memory;

@@ -26,6 +26,17 @@ constexpr uint64_t least_frames_to_judge = 50;
 // peers: on one busy core for up to 2.2 s, while their peers delivered up to 2.2 % of their frames.
 constexpr double silence_peer_share = 0.2;
 constexpr uint64_t silence_peer_frames = 50;
+// A device's last stretch, from its last paced frame to the end of the run. A healthy run's last round leaves
+// its devices streaming the image folder, whose frames are not paced, so their last paced frames come within
+// that round or, on a busy machine, the one before; a stream that dies leaves its device silent while the
+// rounds go on, and when every stream dies there are no peers to compare with. The last stretch fails when it
+// lasts longer than this share of the run and than this many times the device's longest stretch without a
+// frame before it, in change rounds and in seconds alike, and longer than two rounds: a machine that stalls
+// the whole run stops the rounds too, and one that starves a device shows in its earlier stretches. A stream
+// that stops at 80 to 90 % of the run leaves 10 to 20 % of it silent.
+constexpr double last_silence_run_share = 0.05;
+constexpr double last_silence_own_factor = 2.0;
+constexpr double least_last_silence_rounds = 2.0;
 
 template <typename... Values>
 std::string format(const char* pattern, Values... values)
@@ -84,11 +95,25 @@ std::vector<double> DeliveryTimeline::later_against_earlier(const Part& earlier,
     return ratios;
 }
 
+std::vector<DeliveryTimeline::Part> DeliveryTimeline::silences(std::size_t device) const
+{
+    std::vector<Part> found;
+    for (std::size_t from = 0; from + 1 < samples_.size();) {
+        std::size_t to = from;
+        while (to + 1 < samples_.size() && samples_[to + 1].frames[device] == samples_[from].frames[device])
+            ++to;
+        if (to > from)
+            found.push_back({&samples_[from], &samples_[to]});
+        from = to + 1;
+    }
+    return found;
+}
+
 DeliveryTimeline::Verdict DeliveryTimeline::judge(std::size_t device) const
 {
     Verdict verdict;
     if (samples_.size() < 2) {
-        verdict.failures.push_back("had no delivery sampled");
+        verdict.failures.emplace_back("had no delivery sampled");
         return verdict;
     }
     const Part whole = part(0.0, 1.0);
@@ -131,22 +156,22 @@ DeliveryTimeline::Verdict DeliveryTimeline::judge(std::size_t device) const
                                               courses[device] * 100.0, *peers * 100.0, collapse_share * 100.0));
     }
 
-    // The stretches without a frame: the longest, and the one in which the peers delivered the largest share of
-    // their frames.
+    // The stretches without a frame: the longest before the last paced frame, the last one, and the one in which
+    // the peers delivered the largest share of their frames.
+    const std::vector<Part> quiet = silences(device);
+    const bool ends_silent = !quiet.empty() && quiet.back().to == &samples_.back();
+    const Part last = ends_silent ? quiet.back() : Part{&samples_.back(), &samples_.back()};
     double longest_s = 0.0;
+    uint64_t longest_rounds = 0;
     double silent_s = 0.0;
     double silent_share = 0.0;
     uint64_t silent_frames = 0;
-    for (std::size_t from = 0; from + 1 < samples_.size();) {
-        std::size_t to = from;
-        while (to + 1 < samples_.size() && samples_[to + 1].frames[device] == samples_[from].frames[device])
-            ++to;
-        if (to == from) {
-            ++from;
-            continue;
+    for (std::size_t i = 0; i < quiet.size(); ++i) {
+        const Part& stretch = quiet[i];
+        if (!ends_silent || i + 1 < quiet.size()) {
+            longest_s = std::max(longest_s, stretch.seconds());
+            longest_rounds = std::max(longest_rounds, stretch.rounds());
         }
-        const Part stretch{&samples_[from], &samples_[to]};
-        longest_s = std::max(longest_s, stretch.seconds());
         std::vector<double> shares;
         std::vector<double> frames;
         for (std::size_t other = 0; other < devices_; ++other)
@@ -160,15 +185,29 @@ DeliveryTimeline::Verdict DeliveryTimeline::judge(std::size_t device) const
             silent_frames = static_cast<uint64_t>(median(frames).value_or(0.0));
             silent_s = stretch.seconds();
         }
-        from = to;
     }
-    verdict.summary += format("; longest without a frame %.1f s; without one for %.1f s while its peers delivered "
-                              "%.1f%% of their frames (median, %llu), the most over such a stretch",
-                              longest_s, silent_s, silent_share * 100.0, count(silent_frames));
+    verdict.summary += format("; longest without a frame %.1f s and %llu rounds, then from its last to the end %.1f s "
+                              "and %llu rounds; without one for %.1f s while its peers delivered %.1f%% of their "
+                              "frames (median, %llu), the most over such a stretch",
+                              longest_s, count(longest_rounds), last.seconds(), count(last.rounds()), silent_s,
+                              silent_share * 100.0, count(silent_frames));
     if (silent_share >= silence_peer_share && silent_frames >= silence_peer_frames)
         verdict.failures.push_back(format("was silent for %.1f s while its peers delivered %.0f%% of their frames "
                                           "(median, %llu; at most %.0f%%)",
                                           silent_s, silent_share * 100.0, count(silent_frames),
                                           silence_peer_share * 100.0));
+
+    const double last_bound_s = std::max(last_silence_run_share * whole.seconds(), last_silence_own_factor * longest_s);
+    const double last_bound_rounds = std::max({last_silence_run_share * static_cast<double>(whole.rounds()),
+                                               last_silence_own_factor * static_cast<double>(longest_rounds),
+                                               least_last_silence_rounds});
+    if (last.seconds() > last_bound_s && static_cast<double>(last.rounds()) > last_bound_rounds)
+        verdict.failures.push_back(format(
+            "was silent from its last paced frame, %.1f s into the run, to the end: %.1f s and %llu of the run's %llu "
+            "change rounds, over the bound of %.1f s and %.0f rounds (%.0f%% of the run, or %.0f times its longest "
+            "stretch without a frame before, %.1f s and %llu rounds, where longer; %.0f rounds at least)",
+            last.from->seconds - whole.from->seconds, last.seconds(), count(last.rounds()), count(whole.rounds()),
+            last_bound_s, last_bound_rounds, last_silence_run_share * 100.0, last_silence_own_factor, longest_s,
+            count(longest_rounds), least_last_silence_rounds));
     return verdict;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // How many frames each device of the soak run delivered at its own pace as the run went on (SourceSequence's
 // paced frames), sampled by its main thread with the change rounds done by then, and the judgement of each
-// device's delivery against its own first half and against the other devices of the same run. A busy machine
-// slows every device and the rounds alike; only a faulty producer makes one device fall silent while the others
-// deliver, or every device stop while the rounds go on.
+// device's delivery against its own first half, against the other devices of the same run, and from its last
+// paced frame to the end of the run. A busy machine slows every device and the rounds alike; only a faulty
+// producer makes one device fall silent while the others deliver, or every device stop while the rounds go on.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +40,9 @@ private:
     Part part(double start, double end) const;
     // Its frames per second over the later part against the earlier one; none when the earlier part had none.
     std::vector<double> later_against_earlier(const Part& earlier, const Part& later) const;
+    // The stretches over which `device` delivered no frame, in the order of time: from the first sample that
+    // shows a count to the last that still shows it.
+    std::vector<Part> silences(std::size_t device) const;
 
     std::size_t devices_;
     std::vector<Sample> samples_;

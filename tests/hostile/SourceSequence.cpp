@@ -3,6 +3,15 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+std::string wrong_frame(uint64_t frame_id, frame_source source, const ContentMismatch& mismatch)
+{
+    return "frame " + std::to_string(frame_id) + " of " + source_name(source) + ": " + mismatch.describe();
+}
+
+} // namespace
+
 void SourceSequence::announce(frame_source source)
 {
     std::lock_guard lock{mutex_};
@@ -20,6 +29,7 @@ std::vector<frame_source> SourceSequence::pending_now()
 void SourceSequence::open(std::size_t index, frame_source source)
 {
     current_ = source;
+    guess_.reset();
     std::lock_guard lock{mutex_};
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(index) + 1);
 }
@@ -35,23 +45,35 @@ bool SourceSequence::open_pending_showing(uint64_t frame_id, const uint8_t* fram
     return false;
 }
 
-bool SourceSequence::open_nearest_pending(uint64_t frame_id, const uint8_t* frame)
+std::optional<std::string> SourceSequence::guess_nearest_pending(const uint8_t* frame)
 {
     const std::vector<frame_source> pending = pending_now();
     std::optional<std::size_t> nearest;
     int fewest_rows = 0;
     for (std::size_t i = 0; i < pending.size(); ++i)
-        if (const int rows = expected_.differing_rows(pending[i], frame_id, frame); !nearest || rows < fewest_rows) {
+        if (const int rows = expected_.differing_rows(pending[i], 0, frame); !nearest || rows < fewest_rows) {
             nearest = i;
             fewest_rows = rows;
         }
-    if (nearest)
-        open(*nearest, pending[*nearest]);
-    return nearest.has_value();
+    if (!nearest)
+        return std::nullopt;
+    current_ = pending[*nearest];
+    guess_ = nearest;
+    const std::optional<ContentMismatch> mismatch = expected_.first_difference(*current_, 0, frame);
+    return "frame 0 shows none of the configurations announced (" + std::to_string(pending.size()) +
+           "); against the nearest, " + source_name(*current_) + ": " +
+           (mismatch ? mismatch->describe() : std::string("?"));
 }
 
-std::optional<ContentMismatch> SourceSequence::open_configuration(const uint8_t* frame)
+void SourceSequence::settle_guess()
 {
+    if (guess_)
+        open(*guess_, *current_);
+}
+
+std::optional<std::string> SourceSequence::open_configuration(const uint8_t* frame)
+{
+    settle_guess();
     const bool first = !current_;
     if (!first)
         ++restarts_;
@@ -59,29 +81,41 @@ std::optional<ContentMismatch> SourceSequence::open_configuration(const uint8_t*
         delivered_ += first ? 0 : 1;
         return std::nullopt;
     }
-    if (open_nearest_pending(0, frame)) {
-        // None shows this frame: it is judged as the first of the one it differs from least.
+    if (std::optional<std::string> wrong = guess_nearest_pending(frame)) {
         delivered_ += first ? 0 : 1;
-    } else if (!first) {
-        ++restarts_unannounced_;
+        return wrong;
     }
-    return current_ ? expected_.first_difference(*current_, 0, frame) : std::nullopt;
+    if (!first)
+        ++restarts_unannounced_;
+    const std::optional<ContentMismatch> mismatch =
+        current_ ? expected_.first_difference(*current_, 0, frame) : std::nullopt;
+    if (!mismatch)
+        return std::nullopt;
+    return wrong_frame(0, *current_, *mismatch);
 }
 
 void SourceSequence::take(uint64_t frame_id, const uint8_t* frame)
 {
     ++checked_;
-    std::optional<ContentMismatch> mismatch;
+    std::optional<std::string> wrong;
     if (frame_id == 0) {
-        mismatch = open_configuration(frame);
+        wrong = open_configuration(frame);
     } else if (current_) {
-        mismatch = expected_.first_difference(*current_, frame_id, frame);
-        if (mismatch && open_pending_showing(frame_id, frame)) {
-            // A new source that went on counting where the old one stopped.
-            ++changes_without_restart_;
-            ++delivered_;
+        std::optional<ContentMismatch> mismatch = expected_.first_difference(*current_, frame_id, frame);
+        const bool guessed = guess_.has_value();
+        if (!mismatch) {
+            settle_guess();
+        } else if (open_pending_showing(frame_id, frame)) {
+            // A guess corrected: the frame 0 before was this configuration's, with wrong bytes. Otherwise a new
+            // source that went on counting where the old one stopped.
+            if (!guessed) {
+                ++changes_without_restart_;
+                ++delivered_;
+            }
             mismatch.reset();
         }
+        if (mismatch)
+            wrong = wrong_frame(frame_id, *current_, *mismatch);
     }
     if (!current_) {
         // A first frame that is not the first of any configuration: nothing to judge it by.
@@ -90,9 +124,8 @@ void SourceSequence::take(uint64_t frame_id, const uint8_t* frame)
         return;
     }
     ++by_source_[static_cast<std::size_t>(*current_)];
-    if (mismatch && wrong_++ == 0)
-        first_wrong_ = "frame " + std::to_string(frame_id) + " of " + source_name(*current_) + ": " +
-                       mismatch->describe();
+    if (wrong && wrong_++ == 0)
+        first_wrong_ = *wrong;
     if (*current_ != frame_source::image_directory)
         ++paced_;
 }

@@ -3,7 +3,7 @@
 // run announces each configuration before the call that makes it (a source chosen, an acquisition started); the
 // device's consumer thread matches every frame to one of them by its frame ID and its bytes. Frame IDs start at
 // 0 with every configuration, so a frame with ID 0 opens the next announced configuration that it shows; those
-// it passes over delivered nothing.
+// it passes over delivered nothing. A frame 0 whose bytes show none of them is wrong, and still a restart.
 #include "ExpectedFrames.h"
 
 #include <array>
@@ -50,15 +50,18 @@ public:
     }
 
 private:
-    // A frame with ID 0: the configuration it opens, and where it differs from that configuration's first frame.
-    std::optional<ContentMismatch> open_configuration(const uint8_t* frame);
+    // A frame with ID 0: the configuration it opens, and what is wrong with its bytes, if anything.
+    std::optional<std::string> open_configuration(const uint8_t* frame);
     std::vector<frame_source> pending_now();
     // The pending configuration at `index` becomes the current one; those before it delivered nothing.
     void open(std::size_t index, frame_source source);
     // The first pending configuration whose frame `frame_id` this is becomes the current one.
     bool open_pending_showing(uint64_t frame_id, const uint8_t* frame);
-    // The pending configuration whose frame `frame_id` differs least from this one becomes the current one.
-    bool open_nearest_pending(uint64_t frame_id, const uint8_t* frame);
+    // A frame 0 that shows none of the pending configurations: the one it differs least from is taken for the
+    // current one, and what differs; the pending ones stay until a later frame settles which one it was.
+    std::optional<std::string> guess_nearest_pending(const uint8_t* frame);
+    // The guessed configuration becomes the current one for good.
+    void settle_guess();
 
     const ExpectedFrames& expected_;
     std::mutex mutex_; // guards pending_
@@ -67,6 +70,10 @@ private:
     std::atomic<uint64_t> paced_{0};
     // The consumer thread's own.
     std::optional<frame_source> current_;
+    // While the current configuration is a guess: its place among the pending ones. A frame 0 whose bytes are
+    // wrong then restarts the IDs like any other, and the frames after it tell which configuration it opened,
+    // so that a damaged frame is reported for its bytes alone, never as a source that went on counting.
+    std::optional<std::size_t> guess_;
     uint64_t checked_ = 0;
     uint64_t wrong_ = 0;
     std::string first_wrong_;

@@ -10,8 +10,10 @@
 // - a frame's bytes differ from what its source must deliver for that frame ID: every delivered frame is
 //   compared with the expected one, computed here (ExpectedFrames), and the first wrong byte is named;
 // - a device's delivery collapsed against its own first half, or against the other devices of the run, or it
-//   fell silent while they delivered (DeliveryTimeline), whatever rate the machine allows;
-// - frame IDs restarted other than once for every reconfiguration whose source delivered (SourceSequence).
+//   fell silent while they delivered, or from its last paced frame to the end of the run while the rounds went
+//   on (DeliveryTimeline), whatever rate the machine allows;
+// - frame IDs restarted other than once for every reconfiguration whose source delivered (SourceSequence); a
+//   frame 0 whose bytes are wrong is a wrong frame, still a restart.
 // A run too short to judge the memory fails too, unless it was asked for as one (--short).
 //   hostile_soak_run [seconds] [--short]
 //

@@ -1,0 +1,165 @@
+// The soak run's judging (DeliveryTimeline, SourceSequence) on made-up runs and frames: a soak takes minutes,
+// and a check of it must fail the faults it is there for and pass what a busy machine does to a healthy run.
+#include "DeliveryTimeline.h"
+#include "ExpectedFrames.h"
+#include "SourceSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Four devices sampled every 100 ms, as the soak samples them. Each delivers 20 paced frames a sample over half
+// of every change round, a quarter of a round after the one before it, until it stops.
+struct made_up_run {
+    const char* name;
+    std::vector<double> stops; // each device's, as a share of the run; 1: it never stops
+    double stall_from = 1.0;   // from this share on, the machine runs nothing: neither rounds nor frames
+    // Once, from this share of the run, device 0 goes without a frame for `starved_s` while the rounds go on: a
+    // device that the machine starves.
+    double starved_from = 0.0;
+    double starved_s = 0.0;
+    bool fails = false;        // each device that stops fails for its last stretch; otherwise every device passes
+};
+
+constexpr double run_s = 120.0;
+constexpr double rounds_per_s = 4.0;
+constexpr double sample_s = 0.1;
+
+DeliveryTimeline timeline_of(const made_up_run& run)
+{
+    DeliveryTimeline timeline(run.stops.size());
+    std::vector<uint64_t> frames(run.stops.size(), 0);
+    const auto samples = static_cast<int>(run_s / sample_s);
+    for (int i = 0; i <= samples; ++i) {
+        const double at = i * sample_s;
+        const double running = std::min(at, run.stall_from * run_s);
+        for (std::size_t device = 0; device < frames.size(); ++device) {
+            const double phase = std::fmod(running * rounds_per_s + 0.25 * static_cast<double>(device), 1.0);
+            const bool starved = device == 0 && at >= run.starved_from * run_s &&
+                                 at < run.starved_from * run_s + run.starved_s;
+            if (at == running && at < run.stops[device] * run_s && phase < 0.5 && !starved)
+                frames[device] += 20;
+        }
+        timeline.sample(at, static_cast<uint64_t>(running * rounds_per_s), frames);
+    }
+    return timeline;
+}
+
+bool has_failure_containing(const DeliveryTimeline::Verdict& verdict, const std::string& text)
+{
+    return std::any_of(verdict.failures.begin(), verdict.failures.end(),
+                       [&](const std::string& failure) { return failure.find(text) != std::string::npos; });
+}
+
+TEST(SoakDelivery, ADeviceSilentFromItsLastPacedFrameToTheEndFailsWhetherOneOrEveryDeviceStopped)
+{
+    const made_up_run runs[] = {
+        {"healthy", {1, 1, 1, 1}},
+        {"healthy, the machine standing still over the last 15 %", {1, 1, 1, 1}, 0.85},
+        {"healthy, device 0 starved for 8 s at a third and for its last 12 s", {0.9, 1, 1, 1}, 1.0, 0.33, 8.0},
+        {"device 2 stops at 81 %", {1, 1, 0.81, 1}, 1.0, 0, 0, true},
+        {"device 2 stops at 90 %", {1, 1, 0.9, 1}, 1.0, 0, 0, true},
+        {"every device stops at 83 %", {0.83, 0.83, 0.83, 0.83}, 1.0, 0, 0, true},
+        {"every device stops at 90 %", {0.9, 0.9, 0.9, 0.9}, 1.0, 0, 0, true},
+    };
+    for (const made_up_run& run : runs) {
+        SCOPED_TRACE(run.name);
+        const DeliveryTimeline timeline = timeline_of(run);
+        for (std::size_t device = 0; device < run.stops.size(); ++device) {
+            SCOPED_TRACE("device " + std::to_string(device));
+            const DeliveryTimeline::Verdict verdict = timeline.judge(device);
+            if (run.fails && run.stops[device] < 1.0) {
+                EXPECT_TRUE(has_failure_containing(verdict, "was silent from its last paced frame"))
+                    << verdict.summary;
+            } else {
+                EXPECT_TRUE(verdict.failures.empty()) << verdict.failures.front() << "; " << verdict.summary;
+            }
+        }
+    }
+}
+
+// 8 x 4 BGR8 frames, no gain: each source's frame is its image's bytes.
+constexpr int frame_width = 8;
+constexpr int frame_height = 4;
+
+cv::Mat noise(uint64_t seed)
+{
+    cv::Mat image(frame_height, frame_width, CV_8UC3);
+    cv::RNG(seed).fill(image, cv::RNG::UNIFORM, 0, 256);
+    return image;
+}
+
+class SoakSources : public testing::Test {
+protected:
+    // The folder's image, with every byte inverted: a frame that shows none of the sources.
+    std::vector<uint8_t> spoiled(const cv::Mat& image) const
+    {
+        std::vector<uint8_t> bytes(image.data, image.data + expected.frame_bytes());
+        for (uint8_t& byte : bytes)
+            byte = static_cast<uint8_t>(~byte);
+        return bytes;
+    }
+
+    const cv::Mat file = noise(1);
+    const cv::Mat folder = noise(2);
+    const ExpectedFrames expected{frame_width, frame_height, 0.0, file, {folder}};
+    SourceSequence sequence{expected};
+};
+
+TEST_F(SoakSources, AFirstFrameWithWrongBytesIsReportedForThemAloneNotAsARestartFault)
+{
+    // Streaming the folder, then the folder and the image file announced: the file's frame 0 comes unwritten.
+    sequence.announce(frame_source::image_directory);
+    sequence.take(0, folder.data);
+    sequence.announce(frame_source::image_directory);
+    sequence.announce(frame_source::image_file);
+    sequence.performed();
+    sequence.performed();
+    const std::vector<uint8_t> unwritten = spoiled(folder);
+    sequence.take(0, unwritten.data());
+    for (uint64_t id = 1; id < 4; ++id)
+        sequence.take(id, file.data);
+
+    EXPECT_EQ(sequence.wrong(), 1u);
+    EXPECT_NE(sequence.first_wrong().find("frame 0 shows none of the configurations announced (2); against the nearest, the image folder"), std::string::npos)
+        << sequence.first_wrong();
+    EXPECT_TRUE(sequence.restarts_match()) << sequence.restarts() << " restarts for "
+                                           << sequence.reconfigurations_delivered() << " delivered, "
+                                           << sequence.changes_without_restart() << " went on counting";
+}
+
+TEST_F(SoakSources, RestartFaultsStillFail)
+{
+    struct restart_fault {
+        const char* name;
+        bool announce_file;     // the file is announced after the folder's first frames
+        uint64_t file_first_id; // the ID of the file's first frame
+    };
+    const restart_fault faults[] = {
+        {"a new source that goes on counting", true, 3},
+        {"a restart that nothing announced", false, 0},
+    };
+    for (const restart_fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        SourceSequence sources{expected};
+        sources.announce(frame_source::image_directory);
+        for (uint64_t id = 0; id < 3; ++id)
+            sources.take(id, folder.data);
+        if (fault.announce_file) {
+            sources.announce(frame_source::image_file);
+            sources.performed();
+        }
+        sources.take(fault.file_first_id, file.data);
+        EXPECT_FALSE(sources.restarts_match());
+    }
+}
+
+} // namespace
