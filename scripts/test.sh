@@ -5,7 +5,7 @@
 #   --sanitize=address   address and undefined-behaviour sanitizers, build in build-address/
 #   --sanitize=thread    thread sanitizer, build in build-thread/
 #   --label=L            only the tests labelled L (unit, concurrency; bench_smoke in the Release build),
-#                        and only they are built
+#                        and only they are built; a label that no test has is refused
 # Environment: QRV_JOBS, the compile jobs and the tests run at once (default: one per processor);
 # ASAN_OPTIONS, UBSAN_OPTIONS and TSAN_OPTIONS (defaults: stop at the first report).
 set -euo pipefail
@@ -21,6 +21,15 @@ for argument in "$@"; do
     *) usage_error "unknown argument $argument" ;;
   esac
 done
+# A label is one that the CMakeLists give tests: those of tests/, and of bench/ in the Release build, the only
+# one with benchmarks.
+if [ -n "$label" ]; then
+  labelled=("$root/tests")
+  [ -n "$sanitize" ] || labelled+=("$root/bench")
+  labels=$(grep -rhoE --include=CMakeLists.txt 'LABELS +[a-z_]+' "${labelled[@]}" | awk '{ print $2 }' | sort -u | xargs)
+  [[ " $labels " == *" $label "* ]] ||
+    usage_error "unknown label '$label'; the labels${sanitize:+ with --sanitize=$sanitize} are: $labels"
+fi
 
 "$root/scripts/setup.sh"
 if [ -z "$sanitize" ]; then

@@ -234,6 +234,27 @@ tail -1 "$work/log" | grep -qxF "qrv_grab $root/build/producer/qrv_virtcam.cti -
 [ -d "$root/build/grab" ] && [ ! -e "$root/build/grab/frame_0.png" ] || fail "build/grab/ not emptied"
 mv "$work/cmake" "$work/bin/cmake"
 
+# test.sh takes its labels from the CMakeLists of tests/ and bench/, bench/'s in the Release build only: any
+# other label is refused with the labels before set-up and build.
+(cd "$scripts/.." && find tests bench -name CMakeLists.txt -exec cp --parents {} "$root" \;)
+while IFS='|' read -r arguments reason named unnamed; do
+  read -ra argv <<<"$arguments"
+  case_name="test.sh $arguments"
+  run_script test.sh "${argv[@]}"
+  status=$?
+  [ "$status" -eq 2 ] || fail "exit status $status"
+  [ -s "$work/log" ] && fail "called $(cat "$work/log")"
+  listed=$(sed -n "s/^test.sh: $reason: \(.*\) (see test.sh --help)\$/\1/p" "$work/err")
+  [ -n "$listed" ] || fail "not: $reason"
+  for label in $named; do
+    [[ " $listed " == *" $label "* ]] || fail "$label not among the labels: $listed"
+  done
+  [[ " $listed " != *" $unnamed "* ]] || fail "$unnamed among the labels: $listed"
+done <<'CASES'
+--label=nosuch|unknown label 'nosuch'; the labels are|unit concurrency bench_smoke|nosuch
+--sanitize=address --label=bench_smoke|unknown label 'bench_smoke'; the labels with --sanitize=address are|unit concurrency|bench_smoke
+CASES
+
 # test.sh builds what it runs: everything without a label in the Release build, only a label's tests with one.
 while IFS='|' read -r arguments build; do
   read -ra argv <<<"$arguments"

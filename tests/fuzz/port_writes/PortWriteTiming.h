@@ -2,22 +2,27 @@
 // The time of each port write against a bound. A port write does no frame-sized work in the consumer's thread:
 // after a raw size of 16384 x 16384 an AcquisitionStart or a GeneratorSourcePath write takes about a millisecond
 // in a release build, while touching the frame's memory once takes seconds (here, under the sanitizer, a memset
-// of a pattern of 768 MiB took 2 to 3.5 s and of one of 2 GiB over 6 s).
+// of a pattern of 768 MiB took 1.7 to 3.4 s of its own and of one of 2 GiB 5 to 9 s).
 //
 // Under AddressSanitizer a write that allocates or frees a frame-sized block takes longer all the same: the
 // sanitizer writes a byte of shadow memory per 8 bytes of the block on each allocation and free, 96 MiB for a
 // block of 768 MiB, and faulting in those fresh pages took 0.3 to 1 s per write on a loaded machine here. The
 // target keeps the shadow in huge pages and resident (see __asan_default_options in the target), and a write
 // near or over the bound is measured again without the sanitizer's share, by allocating and freeing blocks of
-// the sizes that came and went during the write. What remained of healthy writes still reached 0.8 s at frames
-// of 2 GiB on a machine at load 17 (shadow at fresh addresses, and the load), hence a bound of 2 s: a write whose
-// own time stays over it is a finding.
+// the sizes that came and went during the write. On a busy core a write also waits while other processes run
+// on its processor: on one core shared with two busy loops healthy writes of 2 GiB frames took up to 4 s, two
+// thirds of it waiting so, and one left 2.6 s after the sanitizer's share. The time the kernel counts the thread
+// as ready to run but not running is set apart too. What remained of healthy writes still reached 0.8 s at
+// frames of 2 GiB on a machine at load 17 (shadow at fresh addresses, and the load), hence a bound of 2 s: a
+// write whose own time stays over it is a finding.
 #include "FirstDevice.h"
 
 #include "virtual_camera/features/RemoteDeviceRegisterTable.h"
 
 #include <fmt/format.h>
+#include <fcntl.h>
 #include <sanitizer/allocator_interface.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -32,6 +37,53 @@
 namespace GenTL::Testing {
 
 inline constexpr std::chrono::milliseconds slowest_port_write{2000};
+
+// The time the thread that made it has spent ready to run while its processor ran something else: the second
+// figure of its schedstat. Zero where the kernel does not keep it.
+class RunQueueWait {
+public:
+    RunQueueWait() : schedstat_(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC)) {}
+    ~RunQueueWait()
+    {
+        if (schedstat_ >= 0)
+            ::close(schedstat_);
+    }
+    RunQueueWait(const RunQueueWait&) = delete;
+    RunQueueWait& operator=(const RunQueueWait&) = delete;
+
+    std::chrono::nanoseconds total() const
+    {
+        std::array<char, 96> text{};
+        unsigned long long running = 0;
+        unsigned long long waiting = 0;
+        if (schedstat_ < 0 || ::pread(schedstat_, text.data(), text.size() - 1, 0) <= 0 ||
+            std::sscanf(text.data(), "%llu %llu", &running, &waiting) != 2)
+            return {};
+        return std::chrono::nanoseconds(waiting);
+    }
+
+private:
+    int schedstat_;
+};
+
+// How long `work` took the calling thread, and how much of that it waited for a processor.
+struct ThreadTime {
+    std::chrono::nanoseconds in_all{0};
+    std::chrono::nanoseconds waiting{0};
+
+    std::chrono::nanoseconds running() const { return in_all - std::min(waiting, in_all); }
+};
+
+template <typename Work>
+ThreadTime time_thread(const RunQueueWait& queue, Work&& work)
+{
+    const auto waited_before = queue.total();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const auto in_all = std::chrono::steady_clock::now() - start;
+    const auto waited = queue.total() - waited_before;
+    return {in_all, std::max(waited, std::chrono::nanoseconds{0})};
+}
 
 // The heap blocks of 1 MiB and more allocated or freed, by any thread, while the log is open.
 class LargeBlockLog {
@@ -61,25 +113,26 @@ public:
         return logged;
     }
 
-    // How long the sanitizer takes now for the same allocations and frees. The blocks allocated stay, as the
-    // write's did, until the blocks of the frees, allocated outside the time, have been freed.
-    static std::chrono::nanoseconds replay(const std::vector<Event>& events)
+    // How long the sanitizer takes now for the same allocations and frees, without waiting for a processor. The
+    // blocks allocated stay, as the write's did, until the blocks of the frees, allocated outside the time, have
+    // been freed.
+    static std::chrono::nanoseconds replay(const std::vector<Event>& events, const RunQueueWait& queue)
     {
         std::vector<void*> allocated;
         std::vector<void*> to_free;
         for (const Event& event : events)
             if (event.freed)
                 to_free.push_back(std::malloc(event.size));
-        const auto start = std::chrono::steady_clock::now();
-        for (const Event& event : events)
-            if (!event.freed)
-                allocated.push_back(std::malloc(event.size));
-        for (void* block : to_free)
-            std::free(block);
-        const auto took = std::chrono::steady_clock::now() - start;
+        const ThreadTime time = time_thread(queue, [&] {
+            for (const Event& event : events)
+                if (!event.freed)
+                    allocated.push_back(std::malloc(event.size));
+            for (void* block : to_free)
+                std::free(block);
+        });
         for (void* block : allocated)
             std::free(block);
-        return took;
+        return time.running();
     }
 
 private:
@@ -125,20 +178,23 @@ public:
     GC_ERROR write(LinkedProducer& gentl, std::size_t port_index, PORT_HANDLE port, uint64_t address,
                    const std::vector<uint8_t>& bytes, size_t& written)
     {
+        GC_ERROR code = GC_ERR_SUCCESS;
         blocks_.open();
-        const auto start = std::chrono::steady_clock::now();
-        const GC_ERROR code = gentl.GCWritePort(port, address, bytes.empty() ? nullptr : bytes.data(), &written);
-        const auto took = std::chrono::steady_clock::now() - start;
+        const ThreadTime time = time_thread(run_queue_, [&] {
+            code = gentl.GCWritePort(port, address, bytes.empty() ? nullptr : bytes.data(), &written);
+        });
         blocks_.close();
-        if (took <= slowest_ && took <= slowest_port_write)
+        const auto running = time.running();
+        if (running <= slowest_ && running <= slowest_port_write)
             return code;
         // The sanitizer's share is measured again only for a write near or over the bound, since that takes as
         // long; the slowest write is told with it.
         const std::vector<LargeBlockLog::Event> events = blocks_.events();
-        const bool near = took > slowest_port_write / 2;
-        const auto sanitizer = near && !events.empty() ? LargeBlockLog::replay(events) : std::chrono::nanoseconds{0};
-        const auto own = took - std::min<std::chrono::nanoseconds>(sanitizer, took);
-        const std::string what = describe(own, took, sanitizer, events) +
+        const bool near = running > slowest_port_write / 2;
+        const auto sanitizer =
+            near && !events.empty() ? LargeBlockLog::replay(events, run_queue_) : std::chrono::nanoseconds{0};
+        const auto own = running - std::min(sanitizer, running);
+        const std::string what = describe(own, time, sanitizer, events) +
                                  fmt::format(": {}, {} bytes, answered {}", describe(port_index, address),
                                              bytes.size(), static_cast<int>(code));
         if (own > slowest_port_write) {
@@ -170,25 +226,31 @@ private:
         return fmt::format("{} port, address {:#x}", port_names[port], address);
     }
 
-    // "0.012 s", with the heap blocks that came and went during the write, and the share of the sanitizer when
-    // it was measured.
-    static std::string describe(std::chrono::nanoseconds own, std::chrono::nanoseconds took,
+    // "0.012 s", or its own time and the shares set apart: the time it waited for a processor, and the
+    // sanitizer's when it was measured; with the heap blocks that came and went during the write.
+    static std::string describe(std::chrono::nanoseconds own, const ThreadTime& time,
                                 std::chrono::nanoseconds sanitizer, const std::vector<LargeBlockLog::Event>& events)
     {
         std::size_t allocated = 0;
         std::size_t freed = 0;
         for (const LargeBlockLog::Event& event : events)
             (event.freed ? freed : allocated) += event.size;
-        if (events.empty())
-            return fmt::format("{:.3f} s", seconds(took));
-        if (sanitizer.count() == 0)
-            return fmt::format("{:.3f} s, allocating {} MiB and freeing {} MiB of heap blocks", seconds(took),
-                               allocated >> 20, freed >> 20);
-        return fmt::format("{:.3f} s of its own ({:.3f} s in all, less {:.3f} s that the sanitizer takes now to "
-                           "allocate {} MiB and free {} MiB of heap blocks)",
-                           seconds(own), seconds(took), seconds(sanitizer), allocated >> 20, freed >> 20);
+        std::string less;
+        if (time.waiting >= std::chrono::milliseconds{1})
+            less = fmt::format("{:.3f} s waiting for a processor", seconds(time.waiting));
+        if (sanitizer.count() > 0)
+            less += fmt::format("{}{:.3f} s that the sanitizer takes now to allocate {} MiB and free {} MiB of heap "
+                                "blocks",
+                                less.empty() ? "" : " and ", seconds(sanitizer), allocated >> 20, freed >> 20);
+        std::string text = less.empty() ? fmt::format("{:.3f} s", seconds(time.in_all))
+                                        : fmt::format("{:.3f} s of its own ({:.3f} s in all, less {})", seconds(own),
+                                                      seconds(time.in_all), less);
+        if (!events.empty() && sanitizer.count() == 0)
+            text += fmt::format(", allocating {} MiB and freeing {} MiB of heap blocks", allocated >> 20, freed >> 20);
+        return text;
     }
 
+    RunQueueWait run_queue_;
     LargeBlockLog blocks_;
     std::chrono::nanoseconds slowest_{0};
     std::string slowest_write_;
