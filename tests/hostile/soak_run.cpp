@@ -377,6 +377,10 @@ void start_camera(Testing::ProducerModule& gentl, IF_HANDLE iface, int index, Ca
     require(device + "Width", camera.features->set("Width", std::to_string(frame_width)));
     require(device + "Height", camera.features->set("Height", std::to_string(frame_height)));
     require(device + "PixelFormat", camera.features->set("PixelFormat", "BGR8"));
+    // The run streams sources of other sizes into frames of its own size, as a consumer with fixed buffers does:
+    // it does not ask a path to set the size, which the producer would log each time as kept.
+    require(device + "GeneratorSourceUpdateDimensions",
+            camera.features->set("GeneratorSourceUpdateDimensions", "false"));
     require(device + "ExposureTime", camera.features->set("ExposureTime", short_exposure_us));
     require(device + "Gain", camera.features->set("Gain", std::to_string(gain_db)));
     require(device + "AcquisitionFrameRate", camera.features->set("AcquisitionFrameRate", "1000"));
