@@ -21,12 +21,13 @@ for argument in "$@"; do
     *) usage_error "unknown argument $argument" ;;
   esac
 done
-# A label is one that the CMakeLists give tests: those of tests/, and of bench/ in the Release build, the only
-# one with benchmarks.
+# A label is one that the CMakeLists give tests, those of tests/ and of bench/ in the Release build (the only one
+# with benchmarks), or the one a test gets when it names none (cmake/Testing.cmake).
 if [ -n "$label" ]; then
-  labelled=("$root/tests")
+  labelled=("$root/tests" "$root/cmake/Testing.cmake")
   [ -n "$sanitize" ] || labelled+=("$root/bench")
-  labels=$(grep -rhoE --include=CMakeLists.txt 'LABELS +[a-z_]+' "${labelled[@]}" | awk '{ print $2 }' | sort -u | xargs)
+  labels=$(grep -rhoE --include=CMakeLists.txt --include=Testing.cmake 'LABELS +[a-z_]+|set\(labels [a-z_]+\)' \
+    "${labelled[@]}" | sed -E 's/^(LABELS +|set\(labels )//; s/\)$//' | sort -u | xargs)
   [[ " $labels " == *" $label "* ]] ||
     usage_error "unknown label '$label'; the labels${sanitize:+ with --sanitize=$sanitize} are: $labels"
 fi

@@ -234,9 +234,10 @@ tail -1 "$work/log" | grep -qxF "qrv_grab $root/build/producer/qrv_virtcam.cti -
 [ -d "$root/build/grab" ] && [ ! -e "$root/build/grab/frame_0.png" ] || fail "build/grab/ not emptied"
 mv "$work/cmake" "$work/bin/cmake"
 
-# test.sh takes its labels from the CMakeLists of tests/ and bench/, bench/'s in the Release build only: any
-# other label is refused with the labels before set-up and build.
-(cd "$scripts/.." && find tests bench -name CMakeLists.txt -exec cp --parents {} "$root" \;)
+# test.sh takes its labels from the CMakeLists of tests/ and bench/, bench/'s in the Release build only, and the
+# label of a test that names none: any other label is refused with the labels before set-up and build.
+(cd "$scripts/.." && find tests bench -name CMakeLists.txt -exec cp --parents {} "$root" \; &&
+  cp --parents cmake/Testing.cmake "$root")
 while IFS='|' read -r arguments reason named unnamed; do
   read -ra argv <<<"$arguments"
   case_name="test.sh $arguments"
