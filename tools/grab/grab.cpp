@@ -345,9 +345,10 @@ int run(const qrv_grab::grab_options& options)
 {
     std::string path = options.producer_path;
     if (path.empty())
-        path = qrv_grab::find_producer_on_path().value_or("");
+        path = qrv_grab::find_producer().value_or("");
     if (path.empty())
-        throw grab_failure("no producer given and none found through GENICAM_GENTL64_PATH");
+        throw grab_failure("no producer given, and none found through GENICAM_GENTL64_PATH nor in " +
+                           qrv_grab::installed_producer_dir());
     qrv_grab::print_line("producer " + path);
     const auto loadable = qrv_grab::loadable_path(path);
     if (!loadable.path)
