@@ -5,10 +5,13 @@
 # buffers) and the frame rate.
 #   qrv_grab options   go to the tool as they are; by default run.sh adds
 #                        --frames 100 --save first,last --png-prefix build/grab/frame
-#                      (the first and the last of 100 frames into build/grab/, which is emptied first),
-#                      each unless the caller gives a --frames, --save or --png-prefix of their own
+#                      (the first and the last of 100 frames into build/grab/), each unless the caller
+#                      gives a --frames, --save or --png-prefix of their own
+# build/grab/ keeps the files of the last run that wrote a frame: a run that writes one leaves only its own
+# frames there (also when it fails later), and a run that writes none (a misspelt feature, no frame in time) leaves
+# the earlier files as they were. A --png-prefix of the caller's leaves build/grab/ alone.
 # Options the tool refuses are refused with status 2 before anything is set up or built once the tool is
-# built (the first time, after the build), and always before build/grab/ is emptied.
+# built (the first time, after the build), and always before the grab.
 # Environment: QRV_JOBS, the compile jobs (default: one per processor).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,7 +50,10 @@ check_options() {
   reason=$("$grab" /dev/null/no-producer.cti "${arguments[@]}" 2>&1 >/dev/null) || status=$?
   case $status in
     1) ;;
-    2) usage_error "${reason%%$'\n'*}" ;;
+    2)
+      reason=${reason%%$'\n'*}
+      usage_error "${reason#qrv_grab: }"
+      ;;
     *)
       echo "run.sh: the grab tool could not check the options (status $status): ${reason%%$'\n'*}" >&2
       exit 1
@@ -63,9 +69,22 @@ fi
 # Again with the tool just built, whose options may have changed.
 check_options
 
+frames_dir="$root/build/grab"
+# keep_frames: at the end, however the run ends: the earlier run's files come back unless this run wrote a frame.
+keep_frames() {
+  if [ -z "$(ls -A "$frames_dir")" ]; then
+    rmdir "$frames_dir"
+    [ ! -e "$previous/grab" ] || mv "$previous/grab" "$frames_dir"
+  fi
+  rm -rf "$previous"
+}
 if ((${#prefix[@]} > 0)); then
-  # Frames of an earlier run would sit beside this run's under the same names.
-  rm -rf "$root/build/grab"
-  mkdir -p "$root/build/grab"
+  # The run writes into an empty folder, so that no earlier frame sits beside this run's under the same names.
+  previous=$(mktemp -d "$root/build/grab-previous.XXXXXX")
+  [ ! -e "$frames_dir" ] || mv "$frames_dir" "$previous/grab"
+  mkdir "$frames_dir"
+  trap keep_frames EXIT
 fi
-exec "$grab" "$root/build/producer/qrv_virtcam.cti" "${arguments[@]}"
+status=0
+"$grab" "$root/build/producer/qrv_virtcam.cti" "${arguments[@]}" || status=$?
+exit $status

@@ -5,17 +5,8 @@ set -uo pipefail
 grab=$1
 producer=$2
 not_a_producer=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/script_cases.bash"
 cd "$work"
-failures=0
-
-fail() {
-  echo "FAIL [$case_name]: $*" >&2
-  echo "--- output:" >&2
-  cat out >&2
-  failures=$((failures + 1))
-}
 
 grab() {
   "$grab" "$producer" --frames 2 --buffers 2 "$@" >out 2>&1
@@ -116,6 +107,33 @@ while IFS='|' read -r setting returned; do
 done <<CASES
 TriggerMode=On|0
 GeneratorSourcePath=$work/unreadable|[1-9][0-9]*
+CASES
+
+# Every line about a failure starts with "qrv_grab: " and, with stdout and stderr piped into one, comes after
+# the listing written before it. Each case: its exit status, its options, the line of the listing the failure
+# follows (none for a wrong command line, refused before anything is listed), the failure line.
+while IFS='|' read -r expected_status arguments listed failure; do
+  read -ra argv <<<"$arguments"
+  case_name="failure line for $arguments"
+  "$grab" "$producer" --frames 2 --buffers 2 "${argv[@]}" 2>&1 | tr '\r' '\n' >out
+  status=${PIPESTATUS[0]}
+  [ "$status" -eq "$expected_status" ] || fail "exit status $status"
+  failure_at=$(grep -nxE -m1 "$failure" out | cut -d: -f1)
+  [ -n "$failure_at" ] || fail "no line /$failure/"
+  if [ -n "$listed" ]; then
+    listed_at=$(grep -nE -m1 "$listed" out | cut -d: -f1)
+    [ -n "$listed_at" ] && [ -n "$failure_at" ] && [ "$listed_at" -lt "$failure_at" ] ||
+      fail "/$listed/ (line ${listed_at:-none}) not before the failure (line ${failure_at:-none})"
+  fi
+  # On stderr, but the frame counter and the usage after a wrong command line, only failures.
+  "$grab" "$producer" --frames 2 --buffers 2 "${argv[@]}" 2>&1 >/dev/null | tr '\r' '\n' |
+    sed '/^usage: /,$d' | grep -vxE 'frame [0-9]+/[0-9]+|' | grep -v '^qrv_grab: ' >others
+  [ -s others ] && fail "other lines on stderr: $(cat others)"
+done <<CASES
+2|--set Width||qrv_grab: bad value for --set: Width
+1|--set NoSuchFeature=1|^opened |qrv_grab: setting NoSuchFeature=1: no feature named NoSuchFeature
+1|--set TriggerMode=On --timeout 300|^TriggerMode = On\$|qrv_grab: no frame within 300 ms
+1|--save first --png-prefix $work/missing/dir/f|payload [0-9]+ bytes\$|qrv_grab: frame 0 not written: .+
 CASES
 
 # A file that is no producer, or a folder, stops the tool before it calls anything in it, with the path named.

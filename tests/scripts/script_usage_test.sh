@@ -193,9 +193,9 @@ grep -q "^usage: run.sh" "$work/out" && grep -qx "tool options for --help" "$wor
 
 # run.sh hands its options to the grab tool to check before anything is set up or built, once the tool is
 # built, and before the build's frames folder is emptied in any case. The stand-in tool refuses --bogus as the
-# tool does (status 2), and answers a producer that cannot exist as the tool does (status 1); "cmake --build"
-# puts it in place.
-printf '#!/bin/sh\necho "qrv_grab $*" >>"%s/log"\ncase " $* " in *" --bogus "*) echo "unknown option --bogus" >&2; echo "usage: qrv_grab" >&2; exit 2 ;; esac\ncase "$1" in /dev/null/*) exit 1 ;; esac\n' \
+# tool does (status 2), answers a producer that cannot exist as the tool does (status 1), and else writes frame 4
+# at its prefix; "cmake --build" puts it in place.
+printf '#!/bin/sh\necho "qrv_grab $*" >>"%s/log"\ncase " $* " in *" --bogus "*) echo "unknown option --bogus" >&2; echo "usage: qrv_grab" >&2; exit 2 ;; esac\ncase "$1" in /dev/null/*) exit 1 ;; esac\nwhile [ $# -gt 1 ]; do [ "$1" != --png-prefix ] || echo frame >"$2_4.png"; shift; done\n' \
   "$work" >"$work/tool"
 chmod +x "$work/tool"
 mv "$work/bin/cmake" "$work/cmake"
@@ -224,14 +224,14 @@ built before|--bogus
 built by this run|--bogus
 CASES
 
-case_name="run.sh --frames 5 empties build/grab/ once the tool took its options, then grabs"
+case_name="run.sh --frames 5 grabs once the tool took its options, and build/grab/ holds only this run's frames"
 run_script run.sh --frames 5
 status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"
 [ "$(sed -n '1s/ .*//p' "$work/log")" = qrv_grab ] || fail "not checked first"
 tail -1 "$work/log" | grep -qxF "qrv_grab $root/build/producer/qrv_virtcam.cti --save first,last --png-prefix $root/build/grab/frame --frames 5" ||
   fail "not grabbed last"
-[ -d "$root/build/grab" ] && [ ! -e "$root/build/grab/frame_0.png" ] || fail "build/grab/ not emptied"
+[ "$(ls "$root/build/grab" 2>/dev/null | xargs)" = frame_4.png ] || fail "build/grab/ holds: $(ls "$root/build/grab")"
 mv "$work/cmake" "$work/bin/cmake"
 
 # test.sh takes its labels from the CMakeLists of tests/ and bench/, bench/'s in the Release build only, and the

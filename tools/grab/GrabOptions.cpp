@@ -124,7 +124,8 @@ std::string usage_text()
             return " (default " + value + ")";
     };
     return "usage: qrv_grab [producer.cti] [options]\n"
-           "  producer.cti          the producer file (default: the first .cti in the GENICAM_GENTL64_PATH folders)\n"
+           "  producer.cti          the producer file (default: the first .cti in the GENICAM_GENTL64_PATH folders,\n"
+           "                        else in " QRV_PRODUCER_FROM_TOOLS " from the tool's folder)\n"
            "  --interface N         the interface to open, by its index" + default_of(defaults.interface_index) + "\n"
            "  --device N            the device to open, by its index" + default_of(defaults.device_index) + "\n"
            "  --set Feature=Value   sets a feature before the acquisition (default none); enumeration values\n"

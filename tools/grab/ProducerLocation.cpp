@@ -8,22 +8,47 @@
 
 namespace qrv_grab {
 
+namespace {
+
+// The first file ending in ".cti" in the folder, by name.
+std::optional<std::string> first_producer_in(const std::filesystem::path& directory)
+{
+    std::error_code ec;
+    std::vector<std::filesystem::path> producers;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, ec))
+        if (entry.is_regular_file(ec) && entry.path().extension() == ".cti")
+            producers.push_back(entry.path());
+    if (producers.empty())
+        return std::nullopt;
+    return std::min_element(producers.begin(), producers.end())->string();
+}
+
+} // namespace
+
 std::optional<std::string> find_producer_on_path()
 {
     const char* variable = std::getenv("GENICAM_GENTL64_PATH");
     if (variable == nullptr)
         return std::nullopt;
     std::istringstream directories(variable);
-    for (std::string directory; std::getline(directories, directory, ':');) {
-        std::error_code ec;
-        std::vector<std::filesystem::path> producers;
-        for (const auto& entry : std::filesystem::directory_iterator(directory, ec))
-            if (entry.is_regular_file(ec) && entry.path().extension() == ".cti")
-                producers.push_back(entry.path());
-        if (!producers.empty())
-            return std::min_element(producers.begin(), producers.end())->string();
-    }
+    for (std::string directory; std::getline(directories, directory, ':');)
+        if (auto producer = first_producer_in(directory))
+            return producer;
     return std::nullopt;
+}
+
+std::string installed_producer_dir()
+{
+    std::error_code ec;
+    const auto tool = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (tool.parent_path() / QRV_PRODUCER_FROM_TOOLS).lexically_normal().string();
+}
+
+std::optional<std::string> find_producer()
+{
+    if (auto producer = find_producer_on_path())
+        return producer;
+    return first_producer_in(installed_producer_dir());
 }
 
 loadable_producer loadable_path(const std::string& path)

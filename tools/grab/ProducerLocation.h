@@ -8,6 +8,12 @@ namespace qrv_grab {
 // the listed order and by name within a directory.
 std::optional<std::string> find_producer_on_path();
 
+// Where an installed tool finds the producer installed with it: <prefix>/lib/qrv_virtcam from <prefix>/bin.
+std::string installed_producer_dir();
+
+// The producer found through GENICAM_GENTL64_PATH, else the first one in the installed producer's folder.
+std::optional<std::string> find_producer();
+
 // The path to hand to the loader for a producer file: a name without a folder is the file in the current
 // folder, which the loader would otherwise search for on the library path.
 struct loadable_producer {

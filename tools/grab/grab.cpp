@@ -1,6 +1,7 @@
 // qrv_grab: loads a GenTL producer, lists its interfaces and devices, opens one device, sets features by name
 // through the remote device's GenApi document (evaluated by Aravis), acquires frames and writes chosen ones
 // as PNG files (raw files for formats without a PNG form).
+#include "Console.h"
 #include "GrabOptions.h"
 #include "FrameFileWriter.h"
 #include "ProducerLocation.h"
@@ -9,6 +10,8 @@
 #include "GenTLConsumer.h"
 
 #include <GenTL/GenTL_producer_ext.h>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
@@ -113,7 +116,7 @@ std::string open_interface(gentl_session& s, std::size_t index)
         const auto name = info_text([&](INFO_DATATYPE* t, void* b, size_t* n) {
             return g.TLGetInterfaceInfo(s.system, ids.back().c_str(), INTERFACE_INFO_DISPLAYNAME, t, b, n);
         });
-        std::printf("interface %u: %s (%s)\n", i, ids.back().c_str(), name.c_str());
+        qrv_grab::print_line(fmt::format("interface {}: {} ({})", i, ids.back(), name));
     }
     if (index >= ids.size())
         throw grab_failure("no interface " + std::to_string(index));
@@ -133,7 +136,7 @@ std::string open_device(gentl_session& s, std::size_t index)
         const auto model = info_text([&](INFO_DATATYPE* t, void* b, size_t* n) {
             return g.IFGetDeviceInfo(s.interface, ids.back().c_str(), DEVICE_INFO_MODEL, t, b, n);
         });
-        std::printf("  device %u: %s (%s)\n", i, ids.back().c_str(), model.c_str());
+        qrv_grab::print_line(fmt::format("  device {}: {} ({})", i, ids.back(), model));
     }
     if (index >= ids.size())
         throw grab_failure("no device " + std::to_string(index));
@@ -169,14 +172,14 @@ void apply_feature_actions(const ProducerModule& gentl, GenApiDevice& features, 
         if (!value) {
             if (const auto failure = features.execute(name))
                 throw grab_failure("executing " + name + ": " + feature_failure(gentl, *failure));
-            std::printf("%s executed\n", name.c_str());
+            qrv_grab::print_line(name + " executed");
             continue;
         }
         if (features.is_command(name))
             throw grab_failure(name + " is a command: --execute " + name);
         if (const auto failure = features.set(name, *value))
             throw grab_failure("setting " + name + "=" + *value + ": " + feature_failure(gentl, *failure));
-        std::printf("%s = %s\n", name.c_str(), features.get(name).value_or("?").c_str());
+        qrv_grab::print_line(name + " = " + features.get(name).value_or("?"));
     }
 }
 
@@ -207,17 +210,17 @@ bool save_frame(gentl_session& s, BUFFER_HANDLE buffer, uint64_t frame, const st
         failure = qrv_grab::write_raw(path, view);
     }
     if (failure) {
-        std::fprintf(stderr, "\nframe %llu not written: %s\n", static_cast<unsigned long long>(frame), failure->c_str());
+        qrv_grab::print_failure(fmt::format("frame {} not written: {}", frame, *failure));
         return false;
     }
-    std::printf("\nwrote %s\n", path.c_str());
+    qrv_grab::print_line("wrote " + path);
     return true;
 }
 
 void stop_acquisition(gentl_session& s, GenApiDevice& features)
 {
     if (const auto failure = features.execute("AcquisitionStop"))
-        std::fprintf(stderr, "\nAcquisitionStop: %s\n", feature_failure(s.gentl, *failure).c_str());
+        qrv_grab::print_failure("AcquisitionStop: " + feature_failure(s.gentl, *failure));
 }
 
 struct grab_counts {
@@ -265,8 +268,8 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
     if (!payload || *payload <= 0)
         throw grab_failure("the device reports no payload size");
     const std::string format_name = features.get("PixelFormat").value_or("unknown");
-    std::printf("%s x %s %s, payload %lld bytes\n", features.get("Width").value_or("?").c_str(),
-                features.get("Height").value_or("?").c_str(), format_name.c_str(), static_cast<long long>(*payload));
+    qrv_grab::print_line(fmt::format("{} x {} {}, payload {} bytes", features.get("Width").value_or("?"),
+                                     features.get("Height").value_or("?"), format_name, *payload));
 
     std::string stream_id = id_text([&](char* text, size_t* size) { return g.DevGetDataStreamID(s.device, 0, text, size); });
     check(g, g.DevOpenDataStream(s.device, stream_id.c_str(), &s.stream), "DevOpenDataStream");
@@ -292,7 +295,7 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
         EVENT_NEW_BUFFER_DATA data{};
         size_t size = sizeof data;
         if (g.EventGetData(s.new_buffer, &data, &size, options.timeout_ms) != GC_ERR_SUCCESS) {
-            std::fprintf(stderr, "\nno frame within %u ms\n", options.timeout_ms);
+            qrv_grab::print_failure(fmt::format("no frame within {} ms", options.timeout_ms));
             break;
         }
         const auto arrival = std::chrono::steady_clock::now();
@@ -303,16 +306,13 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
         // Stop before the last frame is written, so the device does not wait for buffers meanwhile.
         if (counts.arrivals == options.frames)
             stop_acquisition(s, features);
-        std::fprintf(stderr, "\rframe %llu/%llu", static_cast<unsigned long long>(frame + 1),
-                     static_cast<unsigned long long>(options.frames));
-        std::fflush(stderr);
+        qrv_grab::print_progress(fmt::format("frame {}/{}", frame + 1, options.frames));
         if (options.saved_frames.contains(frame) && !save_frame(s, data.BufferHandle, frame, format_name, options))
             ++counts.not_saved;
         // Only buffers that a wanted frame will fill go back.
         if (frame + buffers < options.frames)
             check(g, g.DSQueueBuffer(s.stream, data.BufferHandle), "DSQueueBuffer");
     }
-    std::fprintf(stderr, "\n");
     if (counts.arrivals < options.frames)
         stop_acquisition(s, features);
     check(g, g.DSStopAcquisition(s.stream, ACQ_STOP_FLAGS_DEFAULT), "DSStopAcquisition");
@@ -329,26 +329,27 @@ void print_counts(gentl_session& s, const grab_counts& counts)
             [&](INFO_DATATYPE* t, void* b, size_t* n) { return g.DSGetInfo(s.stream, cmd, t, b, n); });
     };
     // The stream counts every buffer it hands out, the empty ones it returns at the stop included.
-    std::printf("stream: buffers delivered %llu (empty ones included), transmission drops %llu, underruns %llu\n",
-                static_cast<unsigned long long>(stream_count(STREAM_INFO_NUM_DELIVERED)),
-                static_cast<unsigned long long>(stream_count(STREAM_INFO_HCY_NUM_TRANSMISSION_DROP)),
-                static_cast<unsigned long long>(stream_count(STREAM_INFO_NUM_UNDERRUN)));
+    qrv_grab::print_line(fmt::format("stream: buffers delivered {} (empty ones included), transmission drops {}, "
+                                     "underruns {}",
+                                     stream_count(STREAM_INFO_NUM_DELIVERED),
+                                     stream_count(STREAM_INFO_HCY_NUM_TRANSMISSION_DROP),
+                                     stream_count(STREAM_INFO_NUM_UNDERRUN)));
     // n frames span n - 1 frame periods.
     const double rate = counts.seconds > 0.0 ? static_cast<double>(counts.arrivals - 1) / counts.seconds : 0.0;
-    std::printf("complete frames %llu, incomplete %llu, empty buffers returned at the stop %llu; "
-                "%.3f s from first to last: %.2f frames per second\n",
-                static_cast<unsigned long long>(counts.complete), static_cast<unsigned long long>(counts.incomplete),
-                static_cast<unsigned long long>(counts.returned_empty), counts.seconds, rate);
+    qrv_grab::print_line(fmt::format("complete frames {}, incomplete {}, empty buffers returned at the stop {}; "
+                                     "{:.3f} s from first to last: {:.2f} frames per second",
+                                     counts.complete, counts.incomplete, counts.returned_empty, counts.seconds, rate));
 }
 
 int run(const qrv_grab::grab_options& options)
 {
     std::string path = options.producer_path;
     if (path.empty())
-        path = qrv_grab::find_producer_on_path().value_or("");
+        path = qrv_grab::find_producer().value_or("");
     if (path.empty())
-        throw grab_failure("no producer given and none found through GENICAM_GENTL64_PATH");
-    std::printf("producer %s\n", path.c_str());
+        throw grab_failure("no producer given, and none found through GENICAM_GENTL64_PATH nor in " +
+                           qrv_grab::installed_producer_dir());
+    qrv_grab::print_line("producer " + path);
     const auto loadable = qrv_grab::loadable_path(path);
     if (!loadable.path)
         throw grab_failure("cannot load the producer: " + path + ": " + loadable.why_not);
@@ -364,7 +365,7 @@ int run(const qrv_grab::grab_options& options)
     check(gentl, gentl.TLOpen(&session.system), "TLOpen");
     open_interface(session, options.interface_index);
     const std::string device_id = open_device(session, options.device_index);
-    std::printf("opened %s\n", device_id.c_str());
+    qrv_grab::print_line("opened " + device_id);
     auto features = open_remote_features(session);
     apply_feature_actions(gentl, *features, options);
     const grab_counts counts = acquire(session, *features, options);
@@ -383,13 +384,14 @@ int main(int argc, char** argv)
     }
     const auto parsed = qrv_grab::parse_options(args);
     if (!parsed.options) {
-        std::fprintf(stderr, "%s\n%s", parsed.error.c_str(), qrv_grab::usage_text().c_str());
+        qrv_grab::print_failure(parsed.error);
+        std::fputs(qrv_grab::usage_text().c_str(), stderr);
         return 2;
     }
     try {
         return run(*parsed.options);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "qrv_grab: %s\n", e.what());
+        qrv_grab::print_failure(e.what());
         return 1;
     }
 }
