@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # usage: run.sh [qrv_grab options...]
-# Sets up, builds the producer and the grab tool in build/ (Release; no tests, no benchmarks), then grabs
+# Sets up, builds the producer, the grab tool and qrv_tl_info in build/ (Release; no tests, no benchmarks), then grabs
 # frames from the default virtual camera and prints what arrived (complete and incomplete frames, empty
 # buffers) and the frame rate.
 #   qrv_grab options   go to the tool as they are; by default run.sh adds
@@ -65,7 +65,7 @@ if [ -x "$grab" ]; then
   check_options
 fi
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release --target qrv_virtcam --target qrv_grab
+"$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release --target qrv_virtcam --target qrv_grab --target qrv_tl_info
 # Again with the tool just built, whose options may have changed.
 check_options
 
