@@ -7,6 +7,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <optional>
+
 namespace VirtualCamera {
 
 namespace {
@@ -60,7 +63,8 @@ void config_load_warnings::unknown_keys(const nlohmann::json& object, std::span<
             continue;
         const std::optional<std::string_view> nearest = nearest_key(key, known);
         const std::string suggestion = nearest ? fmt::format(" (did you mean '{}'?)", *nearest) : std::string{};
-        warn(device, fmt::format("unknown key '{}' {}, ignored{}", printable(key, longest_key_shown), where, suggestion));
+        warn(device,
+             fmt::format("unknown key '{}' {}, ignored{}", printable(key, longest_key_shown), where, suggestion));
     }
 }
 

@@ -21,10 +21,10 @@ struct config_document {
 // waiting. A failure is logged and answers -1001.
 GenTL::Expected<config_document> read_config_document(std::string_view path);
 
-// Adds the document's devices to the interface. What it ignores or cannot follow (an unknown key, an Id
-// given twice, a GeneratorSourcePath that is neither a file nor a folder) is logged as a warning. Devices of the interface with the identifier of a
+// Adds the document's devices to the interface. Devices of the interface with the identifier of a
 // loaded one are taken out through `remove` (by default they are marked removed). On any failure the
-// interface is left unchanged.
+// interface is left unchanged. What the load ignores or cannot follow (an unknown key, an Id given twice,
+// a GeneratorSourcePath that is neither a file nor a folder) is logged as a warning.
 GenTL::Error apply_config_document(registered_interface& iface, const config_document& document,
                                    const device_remover& remove = {});
 

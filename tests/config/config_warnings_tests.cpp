@@ -86,6 +86,12 @@ TEST_F(ConfigWarnings, UnknownKeysAreNamedWithTheNearestKnownOneAndTheDeviceLoad
          "[warning] cameras.json: device 'cam_left': unknown key 'Colour' in \"Properties\", ignored\n"},
         {"two unknown keys", one_device(R"(,"Properties":{"Hieght":480,"Widht":640})"),
          unknown("Hieght", properties, "Height") + unknown("Widht", properties, "Width")},
+        // What a key holds cannot break the log's lines or flood it.
+        {"a line break in a key", one_device(R"(,"Properties":{"Wid\nth":640})"),
+         unknown("Wid\\nth", properties, "Width")},
+        {"a long key", one_device(R"(,"Properties":{")" + std::string(5000, 'x') + R"(":1})"),
+         "[warning] cameras.json: device 'cam_left': unknown key '" + std::string(80, 'x') +
+             "...' in \"Properties\", ignored\n"},
     };
     for (const typo_case& c : cases) {
         SCOPED_TRACE(c.name);
