@@ -1,5 +1,6 @@
 #include "virtual_camera/InterfaceConfigFile.h"
 
+#include "virtual_camera/ConfigLoadWarnings.h"
 #include "virtual_camera/DeviceIdentity.h"
 #include "virtual_camera/DeviceNumber.h"
 #include "virtual_camera/PropertySetJson.h"
@@ -39,6 +40,17 @@ struct user_set_key {
 };
 constexpr std::array stored_user_sets{user_set_key{user_set_0, "UserSet1"}, user_set_key{user_set_1, "UserSet2"}};
 
+// The keys of each level above the property sets; any other is warned about.
+constexpr std::array<std::string_view, 1> root_keys{"Devices"};
+constexpr std::array<std::string_view, 4> entry_keys{"Device", "Properties", "UserSet1", "UserSet2"};
+constexpr std::array<std::string_view, 4> identity_keys{"Id", "ModelName", "SerialNumber", "UserDefinedName"};
+
+// One device entry as its warnings name it.
+struct entry_context {
+    config_load_warnings& warnings;
+    std::string label;
+};
+
 std::string optional_text(const json& device, const char* key)
 {
     const auto found = device.find(key);
@@ -55,9 +67,12 @@ bool gives_image_size(const json& set)
 
 // A set that names an image source while GeneratorSourceUpdateDimensions is set takes its images' size, as the
 // feature write does, unless the set gives a Width or Height of its own.
-void read_configured_set(device_properties& set, const json& object)
+void read_configured_set(device_properties& set, const json& object, const entry_context& entry,
+                         std::string_view key)
 {
+    entry.warnings.unknown_keys(object, property_set_keys(), entry.label, fmt::format("in \"{}\"", key));
     read_property_set(set, object);
+    entry.warnings.missing_source(entry.label, key, set.GeneratorSourcePath);
     if (!object.is_object() || !set.GeneratorSourceUpdateDimensions || set.GeneratorSourcePath.empty() ||
         gives_image_size(object))
         return;
@@ -68,17 +83,35 @@ void read_configured_set(device_properties& set, const json& object)
     }
 }
 
-void read_user_sets(registered_device& device, const json& entry)
+config_value_error in_user_set(std::string_view key, const std::exception& error)
+{
+    return config_value_error(fmt::format("'{}': {}", key, error.what()));
+}
+
+// A value a stored set refuses names the set, so it is not looked for in "Properties".
+void read_stored_user_set(device_properties& set, const json& object, const entry_context& context,
+                          std::string_view key)
+{
+    try {
+        read_configured_set(set, object, context, key);
+    } catch (const json::exception& error) {
+        throw in_user_set(key, error);
+    } catch (const config_value_error& error) {
+        throw in_user_set(key, error);
+    }
+}
+
+void read_user_sets(registered_device& device, const json& entry, const entry_context& context)
 {
     device_properties current;
     if (const auto found = entry.find("Properties"); found != entry.end())
-        read_configured_set(current, *found);
+        read_configured_set(current, *found, context, "Properties");
     user_set_slots slots;
     for (const user_set_key& stored : stored_user_sets) {
         const auto found = entry.find(stored.key);
         if (found == entry.end() || found->is_null())
             continue;
-        read_configured_set(slots.user_sets[stored.index], *found);
+        read_stored_user_set(slots.user_sets[stored.index], *found, context, stored.key);
         slots.user_sets_dirty = true;
     }
     device.with_user_sets([&](user_set_slots& sets, device_properties& properties) {
@@ -100,18 +133,22 @@ void write_user_sets(const registered_device& device, json& entry)
 
 // `index` counts the entries of this load: a GigE Vision device's addresses follow it.
 std::shared_ptr<registered_device> read_device_entry(const registered_interface& iface, const json& entry,
-                                                     uint32_t index)
+                                                     uint32_t index, config_load_warnings& warnings)
 {
+    const entry_context context{warnings, config_load_warnings::device_label(entry, index)};
+    warnings.unknown_keys(entry, entry_keys, context.label, "in the device entry");
     const json& identity = entry.at("Device");
+    warnings.unknown_keys(identity, identity_keys, context.label, "in \"Device\"");
     device_parameters params;
     params.id = identity.at("Id").get<std::string>();
+    warnings.entry_id(context.label, params.id);
     params.model = optional_text(identity, "ModelName");
     params.serial_number = optional_text(identity, "SerialNumber");
     params.user_defined_name = optional_text(identity, "UserDefinedName");
     if (params.serial_number.empty())
         params.serial_number = fmt::format("ser_{}", next_device_number());
     auto device = std::make_shared<registered_device>(make_device_info_for_interface(params, iface.info, index));
-    read_user_sets(*device, entry);
+    read_user_sets(*device, entry, context);
     return device;
 }
 
@@ -129,15 +166,18 @@ json write_device_entry(const registered_device& device)
 
 // Nullopt when "Devices" is not an array; the JSON library's exceptions for everything else.
 std::optional<std::vector<std::shared_ptr<registered_device>>> read_devices(const registered_interface& iface,
-                                                                           const json& root)
+                                                                           const config_document& document)
 {
-    const json& entries = root.at("Devices");
+    config_load_warnings warnings(document.path);
+    // Before "Devices" is looked for, so that a misspelt one is named as well as missed.
+    warnings.unknown_keys(document.root, root_keys, {}, "at the root");
+    const json& entries = document.root.at("Devices");
     if (!entries.is_array())
         return std::nullopt;
     std::vector<std::shared_ptr<registered_device>> devices;
     devices.reserve(entries.size());
     for (const json& entry : entries)
-        devices.push_back(read_device_entry(iface, entry, static_cast<uint32_t>(devices.size())));
+        devices.push_back(read_device_entry(iface, entry, static_cast<uint32_t>(devices.size()), warnings));
     return devices;
 }
 
@@ -172,7 +212,7 @@ GenTL::Expected<config_document> read_config_document(std::string_view path)
         return GenTL::Error(GenTL::GC_ERR_ERROR, load_failed);
     }
     try {
-        return config_document{json::parse(text)};
+        return config_document{json::parse(text), std::string(path)};
     } catch (const json::exception& failure) {
         log_format_error(failure);
         return GenTL::Error(GenTL::GC_ERR_ERROR, load_failed);
@@ -192,7 +232,7 @@ GenTL::Error apply_config_document(registered_interface& iface, const config_doc
 {
     std::optional<std::vector<std::shared_ptr<registered_device>>> devices;
     try {
-        devices = read_devices(iface, document.root);
+        devices = read_devices(iface, document);
     } catch (const json::exception& error) {
         log_format_error(error);
         return GenTL::Error(GenTL::GC_ERR_ERROR, load_failed);

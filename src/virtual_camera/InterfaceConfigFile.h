@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
 #include <string_view>
 
 namespace VirtualCamera {
@@ -13,6 +14,7 @@ namespace VirtualCamera {
 // system, so it happens before any lock is taken.
 struct config_document {
     nlohmann::json root;
+    std::string path; // as given, for the load's warnings
 };
 
 // Reads and parses a regular file; anything else (a FIFO, a device, a directory) is refused without
@@ -21,7 +23,8 @@ GenTL::Expected<config_document> read_config_document(std::string_view path);
 
 // Adds the document's devices to the interface. Devices of the interface with the identifier of a
 // loaded one are taken out through `remove` (by default they are marked removed). On any failure the
-// interface is left unchanged.
+// interface is left unchanged. What the load ignores or cannot follow (an unknown key, an Id given twice,
+// a GeneratorSourcePath that is neither a file nor a folder) is logged as a warning.
 GenTL::Error apply_config_document(registered_interface& iface, const config_document& document,
                                    const device_remover& remove = {});
 

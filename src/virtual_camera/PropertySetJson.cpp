@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace VirtualCamera {
 
@@ -151,6 +152,17 @@ void check_limit(const device_properties& set, const stored_key& stored, const n
 }
 
 } // namespace
+
+std::span<const std::string_view> property_set_keys()
+{
+    static const std::vector<std::string_view> keys = [] {
+        std::vector<std::string_view> all{generate_new_data_key, overlay_key};
+        for (const stored_key& stored : stored_keys)
+            all.push_back(stored.key);
+        return all;
+    }();
+    return keys;
+}
 
 void read_property_set(device_properties& set, const nlohmann::json& object)
 {

@@ -3,7 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <span>
 #include <stdexcept>
+#include <string_view>
 
 namespace VirtualCamera {
 
@@ -16,6 +18,8 @@ struct config_value_error : std::runtime_error {
 // Reads the stored keys of one property set; absent or null keys keep the field's value. Throws the
 // JSON library's exceptions or `config_value_error` for values that do not fit.
 void read_property_set(device_properties& set, const nlohmann::json& object);
+// Every key a property set may hold; the store writes them all.
+std::span<const std::string_view> property_set_keys();
 // Every stored key of the set, in the library's default (sorted) object.
 nlohmann::json write_property_set(const device_properties& set);
 

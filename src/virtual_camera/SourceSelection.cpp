@@ -18,25 +18,42 @@ public:
     registered_device* device_state() override { return nullptr; }
 };
 
+namespace fs = std::filesystem;
+
+struct resolved_path {
+    fs::path canonical;
+    fs::file_type kind;
+};
+
+resolved_path resolve(const std::string& path)
+{
+    std::error_code ec;
+    const auto canonical = fs::canonical(path, ec);
+    return {canonical, ec ? fs::file_type::not_found : fs::status(canonical, ec).type()};
+}
+
 } // namespace
+
+bool is_file_or_folder(const std::string& path)
+{
+    const fs::file_type kind = resolve(path).kind;
+    return kind == fs::file_type::directory || kind == fs::file_type::regular;
+}
 
 GenTL::Expected<image_source_selection> open_image_source(generator_sink_base& sink, const std::string& path,
                                                           last_decoded_file* last_file)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const auto canonical = fs::canonical(path, ec);
-    const auto kind = ec ? fs::file_type::not_found : fs::status(canonical, ec).type();
+    const resolved_path resolved = resolve(path);
     auto made = [&]() -> GenTL::Expected<std::unique_ptr<generator_source_base>> {
-        switch (kind) {
-        case fs::file_type::directory: return create_directory_generator(sink, canonical);
-        case fs::file_type::regular: return create_image_file_generator(sink, canonical, last_file);
+        switch (resolved.kind) {
+        case fs::file_type::directory: return create_directory_generator(sink, resolved.canonical);
+        case fs::file_type::regular: return create_image_file_generator(sink, resolved.canonical, last_file);
         default: return GenTL::Error(GenTL::GC_ERR_INVALID_PARAMETER, "Path is not a file or directory '{}'.", path);
         }
     }();
     if (!made)
         return std::move(made).error();
-    return image_source_selection{std::move(made).value(), canonical.string()};
+    return image_source_selection{std::move(made).value(), resolved.canonical.string()};
 }
 
 std::optional<std::pair<int32_t, int32_t>> native_image_size_at(const std::string& path)

@@ -6,6 +6,7 @@
 
 #include "gentl_producer/Logging.h"
 
+#include "ConfigFileFixture.h"
 #include "FifoFile.h"
 #include "RandomBytes.h"
 
@@ -13,7 +14,6 @@
 #include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
-#include <spdlog/sinks/ostream_sink.h>
 
 #include <chrono>
 #include <filesystem>
@@ -23,38 +23,11 @@
 namespace VirtualCamera {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace config_test;
 using nlohmann::json;
 using namespace std::chrono_literals;
 
 constexpr std::string_view load_failed = "Failed to load virtual interface config file.";
-
-std::shared_ptr<registered_interface> make_interface(interface_tl_type type = interface_tl_type::Custom)
-{
-    return std::make_shared<registered_interface>(make_interface_info("HCYVirt/T0", "T", type, 0));
-}
-
-std::vector<std::string> ids(registered_interface& iface)
-{
-    std::vector<std::string> result;
-    for (const GenTL::Producer::DeviceInfo& info : device_infos(iface))
-        result.push_back(info.id);
-    return result;
-}
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
-// The defaults as a new device holds them: the automatic exposure limit follows the default frame rate.
-device_properties new_device_properties()
-{
-    device_properties p;
-    p.ExposureAutoUpperLimit = 1e6f / p.AcquisitionFrameRate;
-    return p;
-}
 
 // Every value different from its default and inside its feature's limits, so a field that does not come back
 // shows.
@@ -112,34 +85,6 @@ device_properties changed_properties()
     p.StrobeOperation = 1;
     return p;
 }
-
-class ConfigFile : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() /
-              ("qrv_config_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-               std::to_string(::getpid()));
-        fs::create_directories(dir);
-        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(log);
-        auto logger = std::make_shared<spdlog::logger>("config-test", sink);
-        GenTL::Producer::set_loggers(logger, logger);
-    }
-    void TearDown() override
-    {
-        GenTL::Producer::set_loggers(nullptr, nullptr);
-        fs::remove_all(dir);
-    }
-    fs::path write(std::string_view name, std::string_view text)
-    {
-        const fs::path path = dir / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-
-    fs::path dir;
-    std::ostringstream log;
-};
 
 TEST_F(ConfigFile, StoreThenLoadRestoresEveryStoredField)
 {
@@ -323,7 +268,7 @@ TEST_F(ConfigFile, BrokenFilesChangeNothingAndLogTheReason)
 
 // A value that its feature would refuse fails the load as a wrong type does, and the log names the key, the
 // value and the limits: ranges with and without an increment, valid-value sets, entries kept from the reference,
-// entries made by the device, and the stored user sets alike.
+// entries made by the device, and the stored user sets alike, which the message names.
 TEST_F(ConfigFile, ValuesTheirFeaturesRefuseFailTheLoadNamingKeyValueAndLimits)
 {
     struct refused_value {
@@ -345,7 +290,9 @@ TEST_F(ConfigFile, ValuesTheirFeaturesRefuseFailTheLoadNamingKeyValueAndLimits)
         {R"("Properties":{"PixelFormat":17301506})", "'PixelFormat' is 17301506, outside its limits: one of 17301505 (Mono8)"},
         {R"("Properties":{"ExposureAutoUpperLimit":0.5})",
          "'ExposureAutoUpperLimit' is 0.5, outside its limits: minimum 1, maximum 4000000)"},
-        {R"("UserSet2":{"Gain":48.5})", "'Gain' is 48.5, outside its limits: minimum 0, maximum 48)"},
+        {R"("UserSet2":{"Gain":48.5})", "'UserSet2': 'Gain' is 48.5, outside its limits: minimum 0, maximum 48)"},
+        {R"("UserSet1":{"AcquisitionFrameRate":-5})",
+         "'UserSet1': 'AcquisitionFrameRate' is -5, outside its limits: minimum 1, maximum 100000000, increment 1)"},
     };
     for (const refused_value& value : values) {
         SCOPED_TRACE(value.entry);

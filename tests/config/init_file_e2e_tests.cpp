@@ -142,6 +142,26 @@ TEST_F(InitFile, AValueItsFeatureRefusesLoadsNoDeviceAndNamesKeyValueAndLimits)
     }
 }
 
+// What the start-up file's load ignores or cannot follow is warned about on standard error with the producer's tag,
+// naming the file and the device, and the devices load all the same.
+TEST_F(InitFile, KeysItIgnoresAndASourceThatIsNotThereAreWarnedAboutAndTheDevicesLoad)
+{
+    testing::internal::CaptureStderr();
+    const auto interfaces = open_with(R"({"Devices":[{"Device":{"Id":"Warn/0"},"Properties":{"Widht":640,)"
+                                      R"("GeneratorSourcePath":"/nowhere/frames"}},{"Device":{"Id":"Warn/0"}}]})");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(interfaces.size(), 1u);
+    EXPECT_EQ(device_ids(interfaces[0]), (std::vector<std::string>{"Warn/0", "Warn/0"}));
+    const std::string device = "[VirtualCamera] [warning] " + path.string() + ": device 'Warn/0': ";
+    for (const std::string& warning :
+         {device + "unknown key 'Widht' in \"Properties\", ignored (did you mean 'Width'?)\n",
+          device + "\"GeneratorSourcePath\" in \"Properties\" is neither a file nor a folder: '/nowhere/frames'; the "
+                   "test pattern is shown instead\n",
+          device + "more than one entry has this Id; all load, but a consumer that opens a device by its ID reaches "
+                   "only the first\n"})
+        EXPECT_NE(printed.find(warning), std::string::npos) << warning << "\nin:\n" << printed;
+}
+
 // TLOpen reads the file without holding the library: a name that is no regular file is refused at once and
 // leaves the empty interface and the log line, and other threads' calls return meanwhile.
 TEST_F(InitFile, ANameThatIsNoRegularFileGivesTheEmptyInterfaceWithoutHoldingTheLibrary)

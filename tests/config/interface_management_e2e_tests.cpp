@@ -163,6 +163,30 @@ TEST_F(InterfaceManagement, SavedUserSetIsStoredWithSortedKeys)
     EXPECT_NE(gentl.last_error().text.find(missing.string()), std::string::npos) << gentl.last_error().text;
 }
 
+// A file the store command wrote, with features changed and both user sets saved, loads back without a word.
+TEST_F(InterfaceManagement, AFileTheStoreCommandWroteLoadsBackWithoutAWarning)
+{
+    ASSERT_EQ(features().set("Width", "640"), std::nullopt);
+    ASSERT_EQ(features().set("ReverseX", "true"), std::nullopt);
+    for (const char* set : {"UserSet0", "UserSet1"}) {
+        ASSERT_EQ(features().set("UserSetSelector", set), std::nullopt);
+        ASSERT_EQ(features().execute("UserSetSave"), std::nullopt);
+        ASSERT_EQ(features().set("Height", "480"), std::nullopt);
+    }
+    const fs::path path = dir / "stored.json";
+    ASSERT_EQ(set_config_path(path), GC_ERR_SUCCESS);
+    ASSERT_EQ(interface_execute("VirtualInterfaceStoreConfigFile_Register"), GC_ERR_SUCCESS);
+    ASSERT_TRUE(nlohmann::json::parse(read_file(path))["Devices"][0].contains("UserSet2"));
+
+    testing::internal::CaptureStderr();
+    const GC_ERROR result = interface_execute("VirtualInterfaceLoadConfigFile_Register");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, GC_ERR_SUCCESS);
+    EXPECT_EQ(printed.find("[VirtualCamera] [warning]"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("[VirtualCamera] [error]"), std::string::npos) << printed;
+    EXPECT_EQ(device_ids(), std::vector<std::string>{device_id});
+}
+
 TEST_F(InterfaceManagement, NewDeviceAddAnnouncesTheDeviceWithItsNameAndSerial)
 {
     const EVENT_HANDLE events = [&] {

@@ -1,0 +1,78 @@
+#pragma once
+// A temporary folder for configuration files and the producer's log lines while a test runs.
+#include "virtual_camera/DeviceIdentity.h"
+#include "virtual_camera/RegisteredInterface.h"
+
+#include "gentl_producer/Logging.h"
+
+#include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace VirtualCamera::config_test {
+
+namespace fs = std::filesystem;
+
+inline std::shared_ptr<registered_interface> make_interface(interface_tl_type type = interface_tl_type::Custom)
+{
+    return std::make_shared<registered_interface>(make_interface_info("HCYVirt/T0", "T", type, 0));
+}
+
+inline std::vector<std::string> ids(registered_interface& iface)
+{
+    std::vector<std::string> result;
+    for (const GenTL::Producer::DeviceInfo& info : device_infos(iface))
+        result.push_back(info.id);
+    return result;
+}
+
+inline std::string read_file(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// The defaults as a new device holds them: the automatic exposure limit follows the default frame rate.
+inline device_properties new_device_properties()
+{
+    device_properties p;
+    p.ExposureAutoUpperLimit = 1e6f / p.AcquisitionFrameRate;
+    return p;
+}
+
+class ConfigFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("qrv_config_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
+        fs::create_directories(dir);
+        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(log);
+        auto logger = std::make_shared<spdlog::logger>("config-test", sink);
+        logger->set_pattern("[%l] %v"); // one line per message, its level and text
+        GenTL::Producer::set_loggers(logger, logger);
+    }
+    void TearDown() override
+    {
+        GenTL::Producer::set_loggers(nullptr, nullptr);
+        fs::remove_all(dir);
+    }
+    fs::path write(std::string_view name, std::string_view text)
+    {
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    fs::path dir;
+    std::ostringstream log;
+};
+
+} // namespace VirtualCamera::config_test

@@ -1,0 +1,252 @@
+// What a configuration load warns about while it loads: keys it ignores, an Id given twice, an image
+// source that is not there; and what it must load without a word.
+#include "virtual_camera/InterfaceConfigFile.h"
+#include "virtual_camera/NearestKey.h"
+#include "virtual_camera/UserSetCommands.h"
+
+#include "ConfigFileFixture.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace VirtualCamera {
+namespace {
+
+using namespace config_test;
+using nlohmann::json;
+
+class ConfigWarnings : public ConfigFile {
+protected:
+    // Loads the text as cameras.json from the test's folder; the warnings then name the path as given.
+    GenTL::Error load(registered_interface& iface, const std::string& text)
+    {
+        write("cameras.json", text);
+        const fs::path cwd = fs::current_path();
+        fs::current_path(dir);
+        GenTL::Error result = load_interface_config(iface, "cameras.json");
+        fs::current_path(cwd);
+        return result;
+    }
+    fs::path write_image(std::string_view name)
+    {
+        const fs::path path = dir / name;
+        EXPECT_TRUE(cv::imwrite(path.string(), cv::Mat(48, 64, CV_8UC3, cv::Scalar(1, 2, 3))));
+        return path;
+    }
+};
+
+struct typo_case {
+    const char* name;
+    std::string file;
+    std::string warning; // the whole log
+};
+
+std::string one_device(std::string_view after_identity, std::string_view identity_extra = "")
+{
+    return std::string(R"({"Devices":[{"Device":{"Id":"cam_left")") + std::string(identity_extra) + "}" +
+           std::string(after_identity) + "}]}";
+}
+
+constexpr std::string_view properties = "in \"Properties\"";
+
+// The warning line for an unknown key of the device 'cam_left' that has a near neighbour.
+std::string unknown(std::string_view key, std::string_view where, std::string_view meant)
+{
+    return "[warning] cameras.json: device 'cam_left': unknown key '" + std::string(key) + "' " + std::string(where) +
+           ", ignored (did you mean '" + std::string(meant) + "'?)\n";
+}
+
+// Each key the loader does not know is named with where it is and, when one is close, the key meant; the device
+// loads as if the key were not there.
+TEST_F(ConfigWarnings, UnknownKeysAreNamedWithTheNearestKnownOneAndTheDeviceLoadsItsDefaults)
+{
+    const std::vector<typo_case> cases{
+        {"root key", R"({"Devices":[{"Device":{"Id":"cam_left"}}],"Devics":[]})",
+         "[warning] cameras.json: unknown key 'Devics' at the root, ignored (did you mean 'Devices'?)\n"},
+        {"device entry key", one_device(R"(,"Propertes":{"Width":640})"),
+         "[warning] cameras.json: device 'cam_left': unknown key 'Propertes' in the device entry, ignored (did you "
+         "mean 'Properties'?)\n"},
+        {"identity key", one_device("", R"(,"SerialNumbr":"L0001")"),
+         unknown("SerialNumbr", "in \"Device\"", "SerialNumber")},
+        {"property key", one_device(R"(,"Properties":{"Widht":640})"), unknown("Widht", properties, "Width")},
+        {"property key in another case", one_device(R"(,"Properties":{"width":640})"),
+         unknown("width", properties, "Width")},
+        {"a third user set", one_device(R"(,"UserSet3":{"Width":640})"),
+         unknown("UserSet3", "in the device entry", "UserSet1")},
+        {"key in a user set", one_device(R"(,"UserSet2":{"Gian":6})"), unknown("Gian", "in \"UserSet2\"", "Gain")},
+        {"older feature name", one_device(R"(,"Properties":{"ExposureTimeAbs":5000})"),
+         unknown("ExposureTimeAbs", properties, "ExposureTime")},
+        {"no near neighbour", one_device(R"(,"Properties":{"Colour":"red"})"),
+         "[warning] cameras.json: device 'cam_left': unknown key 'Colour' in \"Properties\", ignored\n"},
+        {"two unknown keys", one_device(R"(,"Properties":{"Hieght":480,"Widht":640})"),
+         unknown("Hieght", properties, "Height") + unknown("Widht", properties, "Width")},
+        // What a key holds cannot break the log's lines or flood it.
+        {"a line break in a key", one_device(R"(,"Properties":{"Wid\nth":640})"),
+         unknown("Wid\\nth", properties, "Width")},
+        {"a long key", one_device(R"(,"Properties":{")" + std::string(5000, 'x') + R"(":1})"),
+         "[warning] cameras.json: device 'cam_left': unknown key '" + std::string(80, 'x') +
+             "...' in \"Properties\", ignored\n"},
+    };
+    for (const typo_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto iface = make_interface();
+        log.str("");
+        ASSERT_TRUE(load(*iface, c.file).ok()) << log.str();
+        EXPECT_EQ(log.str(), c.warning);
+        ASSERT_EQ(ids(*iface), std::vector<std::string>{"cam_left"});
+        const registered_device& device = *iface->devices.front();
+        EXPECT_EQ(device.properties(), new_device_properties());
+        const user_set_slots sets = device.user_sets();
+        EXPECT_EQ(sets.user_sets[user_set_0], device_properties{});
+        EXPECT_EQ(sets.user_sets[user_set_1], device_properties{});
+    }
+}
+
+// A misspelt key that the load needs is named before the load fails for want of it.
+TEST_F(ConfigWarnings, AMisspeltRequiredKeyIsNamedBeforeTheLoadFails)
+{
+    const std::vector<typo_case> cases{
+        {"Devices", R"({"devices":[{"Device":{"Id":"cam_left"}}]})",
+         "[warning] cameras.json: unknown key 'devices' at the root, ignored (did you mean 'Devices'?)\n"},
+        {"Id", R"({"Devices":[{"Device":{"ID":"cam_left"}}]})",
+         "[warning] cameras.json: entry 1 of \"Devices\": unknown key 'ID' in \"Device\", ignored (did you mean "
+         "'Id'?)\n"},
+    };
+    for (const typo_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto iface = make_interface();
+        log.str("");
+        EXPECT_EQ(load(*iface, c.file).message(), "Failed to load virtual interface config file.");
+        EXPECT_EQ(log.str().rfind(c.warning + "[error] Invalid data format (", 0), 0u) << log.str();
+        EXPECT_TRUE(iface->devices.empty());
+    }
+}
+
+// A consumer that opens a device by its ID reaches only the first of several with it: said once per Id.
+TEST_F(ConfigWarnings, EntriesSharingAnIdAllLoadAndTheIdIsNamedOnce)
+{
+    auto iface = make_interface();
+    const std::string file = R"({"Devices":[{"Device":{"Id":"cam_left"}},{"Device":{"Id":"cam_right"}},)"
+                             R"({"Device":{"Id":"cam_left"}},{"Device":{"Id":"cam_left"}}]})";
+    ASSERT_TRUE(load(*iface, file).ok()) << log.str();
+    EXPECT_EQ(ids(*iface), (std::vector<std::string>{"cam_left", "cam_right", "cam_left", "cam_left"}));
+    EXPECT_EQ(log.str(), "[warning] cameras.json: device 'cam_left': more than one entry has this Id; all load, but a "
+                         "consumer that opens a device by its ID reaches only the first\n");
+}
+
+// A GeneratorSourcePath that names neither a file nor a folder is named, in whichever set it is; the device
+// loads and keeps the path, which its stream then replaces with the test pattern.
+TEST_F(ConfigWarnings, ASourcePathThatIsNeitherFileNorFolderIsNamedAndTheDeviceLoads)
+{
+    const std::string image = write_image("frame.png").string();
+    struct path_case {
+        std::string entry;
+        std::string warning; // empty: none
+    };
+    const std::vector<path_case> cases{
+        {R"("Properties":{"GeneratorSourcePath":"/nowhere/frames"})",
+         "[warning] cameras.json: device 'cam_left': \"GeneratorSourcePath\" in \"Properties\" is neither a file nor "
+         "a folder: '/nowhere/frames'; the test pattern is shown instead\n"},
+        {R"("UserSet1":{"GeneratorSourcePath":"missing.png"})",
+         "[warning] cameras.json: device 'cam_left': \"GeneratorSourcePath\" in \"UserSet1\" is neither a file nor "
+         "a folder: 'missing.png'; the test pattern is shown instead\n"},
+        {R"("Properties":{"GeneratorSourcePath":"/dev/null"})",
+         "[warning] cameras.json: device 'cam_left': \"GeneratorSourcePath\" in \"Properties\" is neither a file nor "
+         "a folder: '/dev/null'; the test pattern is shown instead\n"},
+        {R"("Properties":{"GeneratorSourcePath":")" + image + R"("})", ""},
+        {R"("Properties":{"GeneratorSourcePath":"frame.png"})", ""},
+        {R"("Properties":{"GeneratorSourcePath":")" + dir.string() + R"("})", ""},
+        {R"("Properties":{"GeneratorSourcePath":""})", ""},
+    };
+    for (const path_case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        auto iface = make_interface();
+        log.str("");
+        ASSERT_TRUE(load(*iface, one_device("," + c.entry)).ok()) << log.str();
+        EXPECT_EQ(log.str(), c.warning);
+        EXPECT_EQ(ids(*iface), std::vector<std::string>{"cam_left"});
+    }
+}
+
+// What the store writes, with features changed and both user sets saved, loads again without a word.
+TEST_F(ConfigWarnings, AStoredFileLoadsWithoutAWarning)
+{
+    auto source = make_interface();
+    add_registered_device(*source, {"Model A", "S-1", "", "user"}, false);
+    add_registered_device(*source, {}, false);
+    ASSERT_EQ(source->devices.size(), 2u);
+    registered_device& device = *source->devices.front();
+    const std::string image = write_image("frame.png").string();
+    device.with_properties([&](device_properties& p) {
+        p.GeneratorSourcePath = image;
+        p.Width = 640;
+        p.PixelFormat = 0x01080001;
+        p.ReverseX = true;
+        p.GeneratorShowDeviceOverlay = true;
+    });
+    ASSERT_TRUE(user_set_save(user_set_0, device).ok());
+    device.with_properties([](device_properties& p) { p.TriggerMode = true; });
+    ASSERT_TRUE(user_set_save(user_set_1, device).ok());
+    const fs::path path = dir / "stored.json";
+    ASSERT_TRUE(save_interface_config(*source, path.string()).ok());
+    ASSERT_TRUE(json::parse(read_file(path))["Devices"][0].contains("UserSet2"));
+
+    auto target = make_interface();
+    log.str("");
+    ASSERT_TRUE(load_interface_config(*target, path.string()).ok()) << log.str();
+    EXPECT_EQ(log.str(), "");
+    EXPECT_EQ(target->devices.size(), 2u);
+}
+
+// The README's first JSON block, as it reads when the test runs, with its image folder (which the README makes
+// in a later step) made here.
+TEST_F(ConfigWarnings, TheReadmesExampleLoadsWithoutAWarning)
+{
+    const std::string readme = read_file(QRV_README_PATH);
+    constexpr std::string_view opening = "```json\n";
+    const std::size_t start = readme.find(opening);
+    ASSERT_NE(start, std::string::npos) << "no JSON block in " << QRV_README_PATH;
+    const std::size_t body = start + opening.size();
+    const std::size_t end = readme.find("```", body);
+    ASSERT_NE(end, std::string::npos);
+    json example = json::parse(readme.substr(body, end - body));
+
+    fs::create_directory(dir / "frames");
+    write_image("frames/first.png");
+    for (json& entry : example.at("Devices"))
+        for (const char* set : {"Properties", "UserSet1", "UserSet2"})
+            if (entry.contains(set) && entry[set].contains("GeneratorSourcePath"))
+                entry[set]["GeneratorSourcePath"] = (dir / "frames").string();
+
+    auto iface = make_interface();
+    ASSERT_TRUE(load(*iface, example.dump()).ok()) << log.str();
+    EXPECT_EQ(log.str(), "");
+    EXPECT_EQ(iface->devices.size(), example["Devices"].size());
+}
+
+TEST(NearestKey, TakesTheClosestKeyWithinAThirdOfTheLengthAndLeavingALetter)
+{
+    constexpr std::array<std::string_view, 4> known{"Width", "Height", "ExposureTime", "Id"};
+    struct nearest_case {
+        std::string_view key;
+        std::optional<std::string_view> nearest;
+    };
+    const std::vector<nearest_case> cases{
+        {"Widht", "Width"}, {"WIDTH", "Width"}, {"Heigth", "Height"},          {"ID", "Id"},
+        {"Ix", "Id"},       {"Xy", {}},         {"Wi", {}},                    {"", {}},
+        {"Colour", {}},     {"Exposure", {}},   {"ExposureTim", "ExposureTime"},
+    };
+    for (const nearest_case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(nearest_key(c.key, known), c.nearest);
+    }
+}
+
+} // namespace
+} // namespace VirtualCamera
