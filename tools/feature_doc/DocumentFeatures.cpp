@@ -15,10 +15,18 @@ bool is_feature_type(const std::string& type)
     return types.contains(type);
 }
 
-FeatureDeclaration declaration_of(const pugi::xml_node node)
+// A Float read from a 4-byte register holds a float, whose own shortest form is the one to print.
+bool reads_single_precision(const pugi::xml_node node, const std::map<std::string, pugi::xml_node>& nodes)
+{
+    const auto value = nodes.find(node.child_value("pValue"));
+    return std::string(node.name()) == "Float" && value != nodes.end() &&
+           std::string(value->second.name()) == "FloatReg" && std::string(value->second.child_value("Length")) == "4";
+}
+
+FeatureDeclaration declaration_of(const pugi::xml_node node, const std::map<std::string, pugi::xml_node>& nodes)
 {
     FeatureDeclaration feature{node.attribute("Name").value(), node.name(), node.child_value("Unit"),
-                               node.child_value("Representation"), {}};
+                               node.child_value("Representation"), {}, reads_single_precision(node, nodes)};
     for (const pugi::xml_node entry : node.children("EnumEntry"))
         feature.entries.push_back(entry.attribute("Name").value());
     return feature;
@@ -68,7 +76,7 @@ DocumentFeatures::DocumentFeatures(const std::string& document)
             if (std::string(node->second.name()) == "Category") {
                 subcategories.emplace_back(node->first, path.empty() ? node->first : path + " / " + node->first);
             } else if (listed.insert(node->first).second) {
-                group.features.push_back(declaration_of(node->second));
+                group.features.push_back(declaration_of(node->second, nodes));
             }
         }
         if (!group.features.empty())
@@ -86,7 +94,7 @@ DocumentFeatures::DocumentFeatures(const std::string& document)
         if (name.empty() || listed.contains(name) || type == "Category" || type == "Port")
             continue;
         if (is_feature_type(type) || !referenced.contains(name))
-            outside.features.push_back(declaration_of(node));
+            outside.features.push_back(declaration_of(node, nodes));
     }
     if (!outside.features.empty())
         groups_.push_back(std::move(outside));

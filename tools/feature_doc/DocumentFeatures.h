@@ -12,6 +12,7 @@ struct FeatureDeclaration {
     std::string unit;
     std::string representation;
     std::vector<std::string> entries; // an enumeration's entry names, in the document's order
+    bool single_precision = false;    // a Float whose value is a 4-byte FloatReg
 };
 
 // The features of one category, the category named by its path from Root ("EventControl / EventTestData").
