@@ -50,6 +50,8 @@ public:
     std::optional<std::string> move_selectors();
 
     const std::string& document() const { return document_; }
+    // The evaluator itself, for what the calls above do not ask (limits, units, access modes).
+    struct _ArvDevice* aravis_device() const { return device_; }
 
 private:
     GenApiDevice(struct _ArvDevice* device, std::unique_ptr<QrvPortAccess> access, std::string document);

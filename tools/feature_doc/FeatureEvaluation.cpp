@@ -1,0 +1,178 @@
+#include "FeatureEvaluation.h"
+
+#include <arv.h>
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+
+namespace qrv_feature_doc {
+namespace {
+
+constexpr const char* none = "—";
+
+// The value of a call that reports its failure through a GError; nothing when it failed.
+template <typename T>
+std::optional<T> attempt(const std::function<T(GError**)>& call)
+{
+    GError* error = nullptr;
+    T value = call(&error);
+    if (error != nullptr) {
+        g_clear_error(&error);
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Integers as the document's representation shows them, so that addresses read as addresses.
+std::string integer_text(int64_t value, const std::string& representation)
+{
+    const auto bits = static_cast<uint64_t>(value);
+    if (representation == "HexNumber")
+        return fmt::format("0x{:X}", bits);
+    if (representation == "IPV4Address")
+        return fmt::format("{}.{}.{}.{}", bits >> 24 & 0xff, bits >> 16 & 0xff, bits >> 8 & 0xff, bits & 0xff);
+    if (representation == "MACAddress")
+        return fmt::format("{:02X}:{:02X}:{:02X}:{:02X}:{:02X}:{:02X}", bits >> 40 & 0xff, bits >> 32 & 0xff,
+                           bits >> 24 & 0xff, bits >> 16 & 0xff, bits >> 8 & 0xff, bits & 0xff);
+    return fmt::format("{}", value);
+}
+
+// Floating-point numbers in their shortest exact form, the same on every machine; a value read from a 4-byte
+// register in the shortest form that gives the same float (0.9, not 0.8999999761581421).
+std::string float_text(double value, bool single_precision = false)
+{
+    if (single_precision)
+        return fmt::format("{}", static_cast<float>(value));
+    return fmt::format("{}", value);
+}
+
+std::string access_text(ArvGcFeatureNode* node)
+{
+    if (!attempt<gboolean>([&](GError** e) { return arv_gc_feature_node_is_implemented(node, e); }).value_or(false))
+        return "NI";
+    if (!attempt<gboolean>([&](GError** e) { return arv_gc_feature_node_is_available(node, e); }).value_or(false))
+        return "NA";
+    switch (arv_gc_feature_node_get_actual_access_mode(node)) {
+    case ARV_GC_ACCESS_MODE_RO: return "RO";
+    case ARV_GC_ACCESS_MODE_WO: return "WO";
+    case ARV_GC_ACCESS_MODE_RW: break;
+    default: return "?";
+    }
+    return attempt<gboolean>([&](GError** e) { return arv_gc_feature_node_is_locked(node, e); }).value_or(false)
+               ? "RO (locked)"
+               : "RW";
+}
+
+std::string integer_range(ArvGcInteger* node, const std::string& representation)
+{
+    const auto min = attempt<gint64>([&](GError** e) { return arv_gc_integer_get_min(node, e); });
+    const auto max = attempt<gint64>([&](GError** e) { return arv_gc_integer_get_max(node, e); });
+    const auto inc = attempt<gint64>([&](GError** e) { return arv_gc_integer_get_inc(node, e); });
+    if (!min || !max)
+        return "(limits unreadable)";
+    std::string text = integer_text(*min, representation) + " to " + integer_text(*max, representation);
+    if (inc && *inc != 1)
+        text += fmt::format(", step {}", *inc);
+    return text;
+}
+
+std::string float_range(ArvGcFloat* node)
+{
+    const auto min = attempt<double>([&](GError** e) { return arv_gc_float_get_min(node, e); });
+    const auto max = attempt<double>([&](GError** e) { return arv_gc_float_get_max(node, e); });
+    if (!min || !max)
+        return "(limits unreadable)";
+    return float_text(*min) + " to " + float_text(*max);
+}
+
+std::string string_range(ArvGcString* node)
+{
+    const auto length = attempt<gint64>([&](GError** e) { return arv_gc_string_get_max_length(node, e); });
+    return length ? fmt::format("up to {} bytes", *length) : "(length unreadable)";
+}
+
+std::string join(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items)
+        text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
+
+std::string range_text(ArvGcNode* node, const FeatureDeclaration& feature)
+{
+    if (ARV_IS_GC_ENUMERATION(node))
+        return join(feature.entries);
+    if (ARV_IS_GC_BOOLEAN(node))
+        return "true, false";
+    if (ARV_IS_GC_COMMAND(node))
+        return none;
+    if (ARV_IS_GC_FLOAT(node))
+        return float_range(ARV_GC_FLOAT(node));
+    if (ARV_IS_GC_INTEGER(node))
+        return integer_range(ARV_GC_INTEGER(node), feature.representation);
+    if (ARV_IS_GC_STRING(node))
+        return string_range(ARV_GC_STRING(node));
+    if (ARV_IS_GC_REGISTER(node)) {
+        const auto length =
+            attempt<guint64>([&](GError** e) { return arv_gc_register_get_length(ARV_GC_REGISTER(node), e); });
+        return length ? fmt::format("{} bytes", *length) : "(length unreadable)";
+    }
+    return none;
+}
+
+std::string value_text(ArvGcNode* node, const FeatureDeclaration& feature)
+{
+    if (ARV_IS_GC_COMMAND(node))
+        return none;
+    std::optional<std::string> text;
+    if (ARV_IS_GC_ENUMERATION(node)) {
+        text = attempt<std::string>([&](GError** e) -> std::string {
+            const char* entry = arv_gc_enumeration_get_string_value(ARV_GC_ENUMERATION(node), e);
+            return entry != nullptr ? entry : "";
+        });
+    } else if (ARV_IS_GC_BOOLEAN(node)) {
+        if (const auto value = attempt<gboolean>([&](GError** e) { return arv_gc_boolean_get_value(ARV_GC_BOOLEAN(node), e); }))
+            text = *value ? "true" : "false";
+    } else if (ARV_IS_GC_FLOAT(node)) {
+        if (const auto value = attempt<double>([&](GError** e) { return arv_gc_float_get_value(ARV_GC_FLOAT(node), e); }))
+            text = float_text(*value, feature.single_precision);
+    } else if (ARV_IS_GC_INTEGER(node)) {
+        if (const auto value =
+                attempt<gint64>([&](GError** e) { return arv_gc_integer_get_value(ARV_GC_INTEGER(node), e); }))
+            text = integer_text(*value, feature.representation);
+    } else if (ARV_IS_GC_STRING(node)) {
+        if (const auto value = attempt<std::string>([&](GError** e) -> std::string {
+                const char* string = arv_gc_string_get_value(ARV_GC_STRING(node), e);
+                return string != nullptr ? string : "";
+            }))
+            text = value->empty() ? "(empty)" : "\"" + *value + "\"";
+    } else {
+        return none; // a plain register's bytes
+    }
+    return text.value_or("(read fails)");
+}
+
+} // namespace
+
+EvaluatedFeature evaluate(ArvDevice* device, const FeatureDeclaration& feature, bool delivered)
+{
+    ArvGcNode* node = arv_device_get_feature(device, feature.name.c_str());
+    if (node == nullptr || !ARV_IS_GC_FEATURE_NODE(node))
+        return {"?", "(Aravis knows no such feature)", none};
+    EvaluatedFeature evaluated{access_text(ARV_GC_FEATURE_NODE(node)), none, none};
+    if (delivered) {
+        evaluated.value = "(event or chunk data)";
+        return evaluated;
+    }
+    evaluated.range = range_text(node, feature);
+    const bool readable = evaluated.access == "RW" || evaluated.access == "RO" || evaluated.access == "RO (locked)";
+    if (readable)
+        evaluated.value = value_text(node, feature);
+    return evaluated;
+}
+
+} // namespace qrv_feature_doc

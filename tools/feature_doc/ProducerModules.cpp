@@ -1,0 +1,71 @@
+#include "ProducerModules.h"
+
+#include <GenTL/GenTL_producer_ext.h>
+
+#include <functional>
+#include <stdexcept>
+
+using namespace GenTL;
+
+namespace qrv_feature_doc {
+namespace {
+
+// The first ID of a list through the size protocol.
+std::string first_id(const std::function<GC_ERROR(char*, size_t*)>& query, const char* what)
+{
+    size_t size = 0;
+    if (query(nullptr, &size) != GC_ERR_SUCCESS || size == 0)
+        throw std::runtime_error(std::string(what) + ": no ID");
+    std::string text(size, '\0');
+    if (query(text.data(), &size) != GC_ERR_SUCCESS)
+        throw std::runtime_error(std::string(what) + ": no ID");
+    return text.substr(0, text.find('\0'));
+}
+
+} // namespace
+
+ProducerModules::ProducerModules(Testing::ProducerModule& gentl, bool test_mode) : gentl_(gentl)
+{
+    if (test_mode)
+        gentl_.DoResetForTests();
+    check(gentl_.GCInitLib(), "GCInitLib");
+    try {
+        check(gentl_.TLOpen(&system_), "TLOpen");
+        check(gentl_.TLUpdateInterfaceList(system_, nullptr, 0), "TLUpdateInterfaceList");
+        const std::string interface_id = first_id(
+            [&](char* text, size_t* size) { return gentl_.TLGetInterfaceID(system_, 0, text, size); }, "interface");
+        check(gentl_.TLOpenInterface(system_, interface_id.c_str(), &interface_), "TLOpenInterface");
+        check(gentl_.IFUpdateDeviceList(interface_, nullptr, 0), "IFUpdateDeviceList");
+        const std::string device_id = first_id(
+            [&](char* text, size_t* size) { return gentl_.IFGetDeviceID(interface_, 0, text, size); }, "device");
+        check(gentl_.IFOpenDevice(interface_, device_id.c_str(), DEVICE_ACCESS_CONTROL, &device_), "IFOpenDevice");
+        const std::string stream_id = first_id(
+            [&](char* text, size_t* size) { return gentl_.DevGetDataStreamID(device_, 0, text, size); }, "stream");
+        check(gentl_.DevOpenDataStream(device_, stream_id.c_str(), &stream_), "DevOpenDataStream");
+        check(gentl_.DevGetPort(device_, &remote_), "DevGetPort");
+    } catch (...) {
+        gentl_.GCCloseLib();
+        throw;
+    }
+}
+
+// Closing the library closes every module it opened.
+ProducerModules::~ProducerModules()
+{
+    gentl_.GCCloseLib();
+}
+
+std::vector<ModulePort> ProducerModules::ports() const
+{
+    return {{"System", system_}, {"Interface", interface_}, {"Device", device_}, {"Data stream", stream_},
+            {"Remote device", remote_}};
+}
+
+void ProducerModules::check(GC_ERROR status, const char* what) const
+{
+    if (status != GC_ERR_SUCCESS)
+        throw std::runtime_error(std::string(what) + " failed (" + std::to_string(status) +
+                                 "): " + gentl_.last_error().text);
+}
+
+} // namespace qrv_feature_doc

@@ -1,0 +1,39 @@
+#pragma once
+#include "GenTLConsumer.h"
+
+#include <string>
+#include <vector>
+
+namespace qrv_feature_doc {
+
+// One module's port, named as the document's section names it.
+struct ModulePort {
+    std::string module;
+    GenTL::PORT_HANDLE port = nullptr;
+};
+
+// The producer opened as a consumer opens it: the system, its first interface, that interface's first device,
+// the device's first data stream and its remote device. In test mode the registry is switched to the test
+// enumeration before the system opens. Everything is closed again on destruction.
+class ProducerModules {
+public:
+    ProducerModules(GenTL::Testing::ProducerModule& gentl, bool test_mode);
+    ~ProducerModules();
+    ProducerModules(const ProducerModules&) = delete;
+    ProducerModules& operator=(const ProducerModules&) = delete;
+
+    // System, Interface, Device, Data stream, Remote device: in this order.
+    std::vector<ModulePort> ports() const;
+
+private:
+    void check(GenTL::GC_ERROR status, const char* what) const;
+
+    GenTL::Testing::ProducerModule& gentl_;
+    GenTL::TL_HANDLE system_ = nullptr;
+    GenTL::IF_HANDLE interface_ = nullptr;
+    GenTL::DEV_HANDLE device_ = nullptr;
+    GenTL::DS_HANDLE stream_ = nullptr;
+    GenTL::PORT_HANDLE remote_ = nullptr;
+};
+
+} // namespace qrv_feature_doc
