@@ -225,6 +225,35 @@ TEST_F(SoakSources, AFirstFrameWithWrongBytesIsReportedForThemAloneNotAsARestart
                                            << sequence.changes_without_restart() << " went on counting";
 }
 
+TEST_F(SoakSources, ASwitchThatTheOldSourceStreamsOnPastFails)
+{
+    // The folder streams, the image file is chosen, and more frames of the folder follow than the stream has
+    // buffers; with one buffer fewer the switch passes, its frames only late.
+    for (const uint64_t after_switch : {carried_over, carried_over + 1}) {
+        SCOPED_TRACE(std::to_string(after_switch) + " folder frames after the switch");
+        SourceSequence sources{expected, carried_over};
+        sources.announce(frame_source::image_directory, 0);
+        sources.performed();
+        uint64_t id = 0;
+        for (; id < 3; ++id)
+            sources.take(id, folder.data);
+        sources.announce(frame_source::image_file, 1);
+        sources.performed();
+        for (uint64_t i = 0; i < after_switch; ++i, ++id)
+            sources.take(id, folder.data);
+        sources.take(0, file.data);
+        sources.interrupt();
+        const SourceWindows::Verdict verdict = sources.judge_windows();
+        if (after_switch > carried_over) {
+            ASSERT_EQ(verdict.failures.size(), 1u) << verdict.summary;
+            EXPECT_NE(verdict.failures[0].find("the first: round 1, the image file, selected for"), std::string::npos)
+                << verdict.failures[0];
+        } else {
+            EXPECT_TRUE(verdict.failures.empty()) << verdict.failures.front();
+        }
+    }
+}
+
 TEST_F(SoakSources, RestartFaultsStillFail)
 {
     struct restart_fault {
