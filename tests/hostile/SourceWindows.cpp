@@ -76,8 +76,8 @@ SourceWindows::Verdict SourceWindows::judge() const
     if (first_overrun_) {
         const Window& w = first_overrun_->window;
         verdict.failures.push_back(format(
-            "went on with the previous source past %llu of its %llu changes of source (more than %llu of its frames "
-            "after the change, one for each buffer of the stream); the first: round %llu, %s, selected for %.1f ms "
+            "went on with the previous source past %llu of its %llu configurations (more than %llu of its frames "
+            "after the change, what the stream's buffers hold and one more); the first: round %llu, %s, selected for %.1f ms "
             "before the next change, delivered %llu frames of %s after the change and %llu of its own",
             count(overruns_), count(windows_), count(carried_over_), count(w.round), source_name(w.source),
             first_overrun_->seconds * 1000.0, count(w.earlier), source_name(w.earlier_source), count(w.own)));

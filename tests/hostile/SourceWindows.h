@@ -14,8 +14,9 @@
 
 class SourceWindows {
 public:
-    // `carried_over`: how many frames of the source it replaces may still come after a change, one for each
-    // buffer of the stream (filled or being filled at the change, or not yet taken by the consumer).
+    // `carried_over`: how many frames of the source it replaces may still come after a change: one for each
+    // buffer of the stream (filled or being filled at the change, or not yet taken by the consumer), and one
+    // more that the acquisition thread began with the old source as the change came, in a buffer queued again.
     explicit SourceWindows(uint64_t carried_over) : carried_over_(carried_over) {}
 
     // The changer's, `seconds` into the run: configuration `serial` (numbered from 0 in the order they are

@@ -89,7 +89,8 @@ TEST(SoakDelivery, ADeviceSilentFromItsLastPacedFrameToTheEndFailsWhetherOneOrEv
     }
 }
 
-// The frames of a replaced source that may still come after a change: one for each of a stream's buffers.
+// The frames of a replaced source that may still come after a change: one for each of a stream's 15 buffers, and
+// one more.
 constexpr uint64_t carried_over = 16;
 
 // Rounds of three changes of source, the test pattern, the image file and the image folder, 60 ms each. In every
@@ -152,8 +153,8 @@ TEST(SoakSourceWindows, ASwitchThatIsIgnoredFailsAndASourceStarvedByTheMachinePa
          0,
          frame_source::pattern,
          std::nullopt,
-         {"went on with the previous source past 40 of its 121 changes of source (more than 16 of its frames after "
-          "the change, one for each buffer of the stream); the first: round 0, the test pattern, selected for 60.0 "
+         {"went on with the previous source past 40 of its 121 configurations (more than 16 of its frames after "
+          "the change, what the stream's buffers hold and one more); the first: round 0, the test pattern, selected for 60.0 "
           "ms before the next change, delivered 55 frames of the image folder after the change and 0 of its own",
           "delivered 0 frames of the test pattern over the 2.4 s it was selected, 0.0% of the 3259 that the other "
           "sources' rate would give it (at least 10%)"}},

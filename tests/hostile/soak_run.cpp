@@ -240,7 +240,8 @@ struct Change {
 
 // Once a change of source while acquiring has reached every device, each device's new source has this long
 // before the next step: at 1000 fps many times the frames that the source it replaced may still hand over
-// (one for each of the stream's buffers), so a switch that is ignored shows as that source going on.
+// (one for each of the stream's buffers, and one more), so a switch that is ignored shows as that source going
+// on.
 constexpr auto source_time = 60ms;
 
 // The frame sources the run streams, written by the run: an image file larger than the frame (its top-left part
@@ -400,7 +401,7 @@ void start_camera(Testing::ProducerModule& gentl, IF_HANDLE iface, int index, Ca
     if (camera.payload != expected.frame_bytes())
         throw SetupFailure(device + "payload " + std::to_string(camera.payload) + " bytes, not the " +
                            std::to_string(expected.frame_bytes()) + " of a BGR8 frame");
-    camera.sources = std::make_unique<SourceSequence>(expected, buffers_per_stream);
+    camera.sources = std::make_unique<SourceSequence>(expected, buffers_per_stream + 1);
     for (int b = 0; b < buffers_per_stream; ++b) {
         BUFFER_HANDLE buffer = nullptr;
         require(device + "DSAllocAndAnnounceBuffer",
