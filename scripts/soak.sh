@@ -11,7 +11,11 @@
 # or it fell silent while they delivered, or it stayed silent from its last paced frame to the end of the run
 # for more than a twentieth of the run and twice its longest silence before, in change rounds and in seconds
 # alike (one device stopping or all at once); frame IDs restarted other than once for every reconfiguration
-# whose source delivered (a first frame whose bytes are wrong counts as wrong bytes only); a set-up call
+# whose source delivered (a first frame whose bytes are wrong counts as wrong bytes only); a change of source
+# was followed by more frames of the source it replaced than the stream's 16 buffers hold and one more, the
+# switch ignored;
+# a source kind (test pattern, image file, image folder) delivered less than a tenth of what the other kinds'
+# rate gives over the time it was selected (judged once that is 100 frames or more); a set-up call
 # failed, a feature change did not return or was answered otherwise than meant, a DSClose did not end its
 # stream's handles, or handles or objects outlived the close of every module.
 # A run too short to judge the memory fails too, unless it is given --short.

@@ -1,11 +1,14 @@
 #include "DeliveryTimeline.h"
+#include "SoakFormat.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <optional>
 
 namespace {
+
+using soak::count;
+using soak::format;
 
 // A device's delivery has collapsed when, over the later half of the run or its last quarter, it falls below this
 // share of its own over the first half, per second and per change round alike, or when its later half falls below
@@ -38,14 +41,6 @@ constexpr double last_silence_run_share = 0.05;
 constexpr double last_silence_own_factor = 2.0;
 constexpr double least_last_silence_rounds = 2.0;
 
-template <typename... Values>
-std::string format(const char* pattern, Values... values)
-{
-    char text[400];
-    std::snprintf(text, sizeof text, pattern, values...);
-    return text;
-}
-
 double ratio(double part, double whole)
 {
     return whole > 0.0 ? part / whole : 0.0;
@@ -58,11 +53,6 @@ std::optional<double> median(std::vector<double> values)
     const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
     std::nth_element(values.begin(), middle, values.end());
     return *middle;
-}
-
-unsigned long long count(uint64_t n)
-{
-    return static_cast<unsigned long long>(n);
 }
 
 } // namespace

@@ -1,9 +1,15 @@
 #include "SourceSequence.h"
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace {
+
+double now_s()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 std::string wrong_frame(uint64_t frame_id, frame_source source, const ContentMismatch& mismatch)
 {
@@ -12,23 +18,40 @@ std::string wrong_frame(uint64_t frame_id, frame_source source, const ContentMis
 
 } // namespace
 
-void SourceSequence::announce(frame_source source)
+void SourceSequence::announce(frame_source source, uint64_t round)
+{
+    windows_.close(now_s());
+    std::lock_guard lock{mutex_};
+    last_announced_ = configuration{announced_++, source, round};
+    pending_.push_back(*last_announced_);
+}
+
+void SourceSequence::performed()
 {
     std::lock_guard lock{mutex_};
-    pending_.push_back(source);
+    if (!last_announced_)
+        return;
+    if (last_announced_->serial != 0)
+        ++performed_;
+    windows_.open(last_announced_->serial, last_announced_->source, last_announced_->round, now_s());
+}
+
+void SourceSequence::interrupt()
+{
+    windows_.close(now_s());
 }
 
 // The frames are compared with a copy, outside the lock that the run's changes take: only this thread takes
 // configurations off the front, the changes only add at the back.
-std::vector<frame_source> SourceSequence::pending_now()
+std::vector<SourceSequence::configuration> SourceSequence::pending_now()
 {
     std::lock_guard lock{mutex_};
     return {pending_.begin(), pending_.end()};
 }
 
-void SourceSequence::open(std::size_t index, frame_source source)
+void SourceSequence::open(std::size_t index, const configuration& opened)
 {
-    current_ = source;
+    current_ = opened;
     guess_.reset();
     std::lock_guard lock{mutex_};
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(index) + 1);
@@ -36,9 +59,9 @@ void SourceSequence::open(std::size_t index, frame_source source)
 
 bool SourceSequence::open_pending_showing(uint64_t frame_id, const uint8_t* frame)
 {
-    const std::vector<frame_source> pending = pending_now();
+    const std::vector<configuration> pending = pending_now();
     for (std::size_t i = 0; i < pending.size(); ++i)
-        if (!expected_.first_difference(pending[i], frame_id, frame)) {
+        if (!expected_.first_difference(pending[i].source, frame_id, frame)) {
             open(i, pending[i]);
             return true;
         }
@@ -47,11 +70,11 @@ bool SourceSequence::open_pending_showing(uint64_t frame_id, const uint8_t* fram
 
 std::optional<std::string> SourceSequence::guess_nearest_pending(const uint8_t* frame)
 {
-    const std::vector<frame_source> pending = pending_now();
+    const std::vector<configuration> pending = pending_now();
     std::optional<std::size_t> nearest;
     int fewest_rows = 0;
     for (std::size_t i = 0; i < pending.size(); ++i)
-        if (const int rows = expected_.differing_rows(pending[i], 0, frame); !nearest || rows < fewest_rows) {
+        if (const int rows = expected_.differing_rows(pending[i].source, 0, frame); !nearest || rows < fewest_rows) {
             nearest = i;
             fewest_rows = rows;
         }
@@ -59,9 +82,9 @@ std::optional<std::string> SourceSequence::guess_nearest_pending(const uint8_t* 
         return std::nullopt;
     current_ = pending[*nearest];
     guess_ = nearest;
-    const std::optional<ContentMismatch> mismatch = expected_.first_difference(*current_, 0, frame);
+    const std::optional<ContentMismatch> mismatch = expected_.first_difference(current_->source, 0, frame);
     return "frame 0 shows none of the configurations announced (" + std::to_string(pending.size()) +
-           "); against the nearest, " + source_name(*current_) + ": " +
+           "); against the nearest, " + source_name(current_->source) + ": " +
            (mismatch ? mismatch->describe() : std::string("?"));
 }
 
@@ -88,10 +111,10 @@ std::optional<std::string> SourceSequence::open_configuration(const uint8_t* fra
     if (!first)
         ++restarts_unannounced_;
     const std::optional<ContentMismatch> mismatch =
-        current_ ? expected_.first_difference(*current_, 0, frame) : std::nullopt;
+        current_ ? expected_.first_difference(current_->source, 0, frame) : std::nullopt;
     if (!mismatch)
         return std::nullopt;
-    return wrong_frame(0, *current_, *mismatch);
+    return wrong_frame(0, current_->source, *mismatch);
 }
 
 void SourceSequence::take(uint64_t frame_id, const uint8_t* frame)
@@ -101,7 +124,7 @@ void SourceSequence::take(uint64_t frame_id, const uint8_t* frame)
     if (frame_id == 0) {
         wrong = open_configuration(frame);
     } else if (current_) {
-        std::optional<ContentMismatch> mismatch = expected_.first_difference(*current_, frame_id, frame);
+        std::optional<ContentMismatch> mismatch = expected_.first_difference(current_->source, frame_id, frame);
         const bool guessed = guess_.has_value();
         if (!mismatch) {
             settle_guess();
@@ -115,7 +138,7 @@ void SourceSequence::take(uint64_t frame_id, const uint8_t* frame)
             mismatch.reset();
         }
         if (mismatch)
-            wrong = wrong_frame(frame_id, *current_, *mismatch);
+            wrong = wrong_frame(frame_id, current_->source, *mismatch);
     }
     if (!current_) {
         // A first frame that is not the first of any configuration: nothing to judge it by.
@@ -123,9 +146,10 @@ void SourceSequence::take(uint64_t frame_id, const uint8_t* frame)
             first_wrong_ = "frame " + std::to_string(frame_id) + " came before any configuration's frame 0";
         return;
     }
-    ++by_source_[static_cast<std::size_t>(*current_)];
+    ++by_source_[static_cast<std::size_t>(current_->source)];
+    windows_.frame(current_->serial, current_->source);
     if (wrong && wrong_++ == 0)
         first_wrong_ = *wrong;
-    if (*current_ != frame_source::image_directory)
+    if (current_->source != frame_source::image_directory)
         ++paced_;
 }

@@ -3,8 +3,10 @@
 // run announces each configuration before the call that makes it (a source chosen, an acquisition started); the
 // device's consumer thread matches every frame to one of them by its frame ID and its bytes. Frame IDs start at
 // 0 with every configuration, so a frame with ID 0 opens the next announced configuration that it shows; those
-// it passes over delivered nothing. A frame 0 whose bytes show none of them is wrong, and still a restart.
+// it passes over delivered nothing. A frame 0 whose bytes show none of them is wrong, and still a restart. The
+// time each configuration had until the next change, and the frames in it, go to SourceWindows.
 #include "ExpectedFrames.h"
+#include "SourceWindows.h"
 
 #include <array>
 #include <atomic>
@@ -17,11 +19,17 @@
 
 class SourceSequence {
 public:
-    explicit SourceSequence(const ExpectedFrames& expected) : expected_(expected) {}
+    // `carried_over`: SourceWindows'.
+    SourceSequence(const ExpectedFrames& expected, uint64_t carried_over)
+        : expected_(expected), windows_(carried_over)
+    {
+    }
 
-    // Before the call that configures `source`; `performed` once the call was accepted.
-    void announce(frame_source source);
-    void performed() { ++performed_; }
+    // Before the call that configures `source`, in change round `round`; `performed` once the call was
+    // accepted. `interrupt` before a call that stops the stream.
+    void announce(frame_source source, uint64_t round);
+    void performed();
+    void interrupt();
 
     // A complete frame of the full size, on the device's consumer thread.
     void take(uint64_t frame_id, const uint8_t* frame);
@@ -37,6 +45,7 @@ public:
     uint64_t wrong() const { return wrong_; }
     const std::string& first_wrong() const { return first_wrong_; }
     uint64_t frames_of(frame_source source) const { return by_source_[static_cast<std::size_t>(source)]; }
+    // Configurations accepted after the first.
     uint64_t reconfigurations() const { return performed_.load(); }
     // Configurations after the first whose source delivered a frame.
     uint64_t reconfigurations_delivered() const { return delivered_; }
@@ -48,13 +57,19 @@ public:
     {
         return restarts_ == delivered_ && restarts_unannounced_ == 0 && changes_without_restart_ == 0;
     }
+    SourceWindows::Verdict judge_windows() const { return windows_.judge(); }
 
 private:
+    struct configuration {
+        uint64_t serial; // in the order announced, from 0
+        frame_source source;
+        uint64_t round;
+    };
     // A frame with ID 0: the configuration it opens, and what is wrong with its bytes, if anything.
     std::optional<std::string> open_configuration(const uint8_t* frame);
-    std::vector<frame_source> pending_now();
+    std::vector<configuration> pending_now();
     // The pending configuration at `index` becomes the current one; those before it delivered nothing.
-    void open(std::size_t index, frame_source source);
+    void open(std::size_t index, const configuration& opened);
     // The first pending configuration whose frame `frame_id` this is becomes the current one.
     bool open_pending_showing(uint64_t frame_id, const uint8_t* frame);
     // A frame 0 that shows none of the pending configurations: the one it differs least from is taken for the
@@ -64,12 +79,15 @@ private:
     void settle_guess();
 
     const ExpectedFrames& expected_;
-    std::mutex mutex_; // guards pending_
-    std::deque<frame_source> pending_;
+    SourceWindows windows_;
+    std::mutex mutex_; // guards pending_ and last_announced_
+    std::deque<configuration> pending_;
+    std::optional<configuration> last_announced_;
+    uint64_t announced_ = 0;
     std::atomic<uint64_t> performed_{0};
     std::atomic<uint64_t> paced_{0};
     // The consumer thread's own.
-    std::optional<frame_source> current_;
+    std::optional<configuration> current_;
     // While the current configuration is a guess: its place among the pending ones. A frame 0 whose bytes are
     // wrong then restarts the IDs like any other, and the frames after it tell which configuration it opened,
     // so that a damaged frame is reported for its bytes alone, never as a source that went on counting.

@@ -13,7 +13,10 @@
 //   fell silent while they delivered, or from its last paced frame to the end of the run while the rounds went
 //   on (DeliveryTimeline), whatever rate the machine allows;
 // - frame IDs restarted other than once for every reconfiguration whose source delivered (SourceSequence); a
-//   frame 0 whose bytes are wrong is a wrong frame, still a restart.
+//   frame 0 whose bytes are wrong is a wrong frame, still a restart;
+// - a change of source was followed by more frames of the source it replaced than the stream has buffers, or a
+//   source kind delivered far less than the other kinds' rate gives over the time it was selected
+//   (SourceWindows).
 // A run too short to judge the memory fails too, unless it was asked for as one (--short).
 //   hostile_soak_run [seconds] [--short]
 //
@@ -232,7 +235,14 @@ struct Change {
     bool refused = false;             // the producer is meant to refuse it
     step kind = step::feature;
     std::optional<frame_source> configures; // the source it configures: frame IDs start again at 0
+    bool stops_source = false;              // the stream stops: the time of the source it streams ends
 };
+
+// Once a change of source while acquiring has reached every device, each device's new source has this long
+// before the next step: at 1000 fps many times the frames that the source it replaced may still hand over
+// (one for each of the stream's buffers, and one more), so a switch that is ignored shows as that source going
+// on.
+constexpr auto source_time = 60ms;
 
 // The frame sources the run streams, written by the run: an image file larger than the frame (its top-left part
 // shows) and a directory of three images, two of them smaller than the frame (the rest of the frame is zero), in
@@ -306,8 +316,8 @@ std::vector<Change> change_plan(const FrameSources& sources)
             {"UserSetSelector", "UserSet1"},
             {"UserSetSave", std::nullopt},
             {.feature = "GeneratorSourcePath", .value = "", .configures = frame_source::pattern},
-            {"AcquisitionStop", std::nullopt},
-            {"DSStopAcquisition", std::nullopt, false, step::stop_stream},
+            {.feature = "AcquisitionStop", .stops_source = true},
+            {.feature = "DSStopAcquisition", .kind = step::stop_stream, .stops_source = true},
             {"UserSetSelector", "Default"},
             {"UserSetLoad", std::nullopt},
             {"UserSetSelector", "UserSet1"},
@@ -391,7 +401,7 @@ void start_camera(Testing::ProducerModule& gentl, IF_HANDLE iface, int index, Ca
     if (camera.payload != expected.frame_bytes())
         throw SetupFailure(device + "payload " + std::to_string(camera.payload) + " bytes, not the " +
                            std::to_string(expected.frame_bytes()) + " of a BGR8 frame");
-    camera.sources = std::make_unique<SourceSequence>(expected);
+    camera.sources = std::make_unique<SourceSequence>(expected, buffers_per_stream + 1);
     for (int b = 0; b < buffers_per_stream; ++b) {
         BUFFER_HANDLE buffer = nullptr;
         require(device + "DSAllocAndAnnounceBuffer",
@@ -402,8 +412,9 @@ void start_camera(Testing::ProducerModule& gentl, IF_HANDLE iface, int index, Ca
     require(device + "GCRegisterEvent", gentl.GCRegisterEvent(camera.stream, EVENT_NEW_BUFFER, &camera.new_buffer));
     require(device + "DSStartAcquisition",
             gentl.DSStartAcquisition(camera.stream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE));
-    camera.sources->announce(frame_source::pattern);
+    camera.sources->announce(frame_source::pattern, 0);
     require(device + "AcquisitionStart", camera.features->execute("AcquisitionStart"));
+    camera.sources->performed();
 }
 
 int soak(const Options& options)
@@ -491,7 +502,9 @@ int soak(const Options& options)
                 const auto start = std::chrono::steady_clock::now();
                 const bool configures = change.configures && !change.refused;
                 if (configures)
-                    camera.sources->announce(*change.configures);
+                    camera.sources->announce(*change.configures, rounds_done);
+                if (change.stops_source)
+                    camera.sources->interrupt();
                 change_feature = change.feature.c_str();
                 change_since = start.time_since_epoch().count();
                 std::optional<std::string> failure;
@@ -530,6 +543,8 @@ int soak(const Options& options)
             }
             if (change.kind == step::stop_stream)
                 memory_by_round.push_back(sample_memory());
+            if (change.configures && !change.refused)
+                std::this_thread::sleep_for(source_time);
         }
         ++rounds_done;
     };
@@ -577,6 +592,8 @@ int soak(const Options& options)
     }
     changer.join();
     sample_delivery();
+    for (Camera& camera : cameras)
+        camera.sources->interrupt();
     stop = true;
     for (auto& consumer : consumers)
         consumer.join();
@@ -608,6 +625,8 @@ int soak(const Options& options)
                     count(sequence.changes_without_restart()));
         const DeliveryTimeline::Verdict delivery = timeline.judge(static_cast<std::size_t>(i));
         std::printf("  delivery: %s\n", delivery.summary.c_str());
+        const SourceWindows::Verdict windows = sequence.judge_windows();
+        std::printf("  sources' time: %s\n", windows.summary.c_str());
         if (!camera.first_fault.empty())
             std::printf("  first fault: %s\n", camera.first_fault.c_str());
         if (sequence.wrong() != 0)
@@ -619,10 +638,11 @@ int soak(const Options& options)
                         "delivered\n",
                         i, count(sequence.restarts()), count(sequence.reconfigurations_delivered()));
         }
-        for (const std::string& failure : delivery.failures) {
-            misdelivered = true;
-            std::printf("FAIL: device %d %s\n", i, failure.c_str());
-        }
+        for (const auto* failures : {&delivery.failures, &windows.failures})
+            for (const std::string& failure : *failures) {
+                misdelivered = true;
+                std::printf("FAIL: device %d %s\n", i, failure.c_str());
+            }
         camera.features.reset();
     }
 
