@@ -29,10 +29,14 @@
 // balance enabled with a gain other than 1, brightness or contrast other than 0 as used, gamma other than 1,
 // saturation other than 1, hue other than 0, the colour matrix (`use_color_matrix`), tone mapping enabled
 // (automatic, or manual with factors), sharpness or denoise other than 0, smoothing, the empia fix, the pixel fix,
-// the Bayer green filter (`bayer_inplace_filter`); neutral values ask for nothing and never refuse a call. Two
-// answers write less or more: the "BGR4" visualization of a "P280" source in polarization modes 5 and above draws
-// only its text box and keeps the rest of dst, and is true; the long overload's raw-copy fallback writes dst and is
-// false (below).
+// the Bayer green filter (`bayer_inplace_filter`); neutral values ask for nothing and never refuse a call.
+// `force_matrix_demosaic`, `pwl_gain_db` and `polarization_mode` are choices of how a route runs, not adjustments,
+// and ask for nothing. "As used": the mono and YUV routes hold brightness to 0..255, so a negative one is taken as
+// 0, while the Bayer routes' matrix demosaic takes -256..256 and a negative one darkens. Automatic tone mapping
+// smooths its factors over the earlier images of the same state, so a reused state gives other bytes than a fresh
+// one. Two answers write less or more: the "BGR4" visualization of a "P280" source in polarization modes 5 and
+// above draws only its text box and keeps the rest of dst, and is true; the long overload's raw-copy fallback
+// writes dst and is false (below).
 //
 // Each route applies only the adjustments its design has a place for and ignores the others, answering true as
 // without them: lib/img_pipe/ADJUSTMENTS.md lists them route by route. Among the routes that ignore some: "Y16 "
