@@ -124,6 +124,22 @@ std::string range_text(ArvGcNode* node, const FeatureDeclaration& feature)
     return none;
 }
 
+// A string register may fill its whole length without a terminating zero, which Aravis' own string read then
+// runs past: read the register's bytes and stop at the first zero.
+std::string string_value(ArvGcNode* node, GError** error)
+{
+    if (!ARV_IS_GC_REGISTER(node)) {
+        const char* string = arv_gc_string_get_value(ARV_GC_STRING(node), error);
+        return string != nullptr ? string : "";
+    }
+    const guint64 length = arv_gc_register_get_length(ARV_GC_REGISTER(node), error);
+    if (*error != nullptr)
+        return {};
+    std::string bytes(length, '\0');
+    arv_gc_register_get(ARV_GC_REGISTER(node), bytes.data(), length, error);
+    return bytes.substr(0, bytes.find('\0'));
+}
+
 std::string value_text(ArvGcNode* node, const FeatureDeclaration& feature)
 {
     if (ARV_IS_GC_COMMAND(node))
@@ -145,10 +161,7 @@ std::string value_text(ArvGcNode* node, const FeatureDeclaration& feature)
                 attempt<gint64>([&](GError** e) { return arv_gc_integer_get_value(ARV_GC_INTEGER(node), e); }))
             text = integer_text(*value, feature.representation);
     } else if (ARV_IS_GC_STRING(node)) {
-        if (const auto value = attempt<std::string>([&](GError** e) -> std::string {
-                const char* string = arv_gc_string_get_value(ARV_GC_STRING(node), e);
-                return string != nullptr ? string : "";
-            }))
+        if (const auto value = attempt<std::string>([&](GError** e) { return string_value(node, e); }))
             text = value->empty() ? "(empty)" : "\"" + *value + "\"";
     } else {
         return none; // a plain register's bytes
