@@ -5,20 +5,9 @@
 #include <algorithm>
 
 using namespace GenTL;
+using GenTL::Testing::id_text;
 
 namespace {
-
-template <typename Query>
-std::string id_text(Query&& query)
-{
-    size_t size = 0;
-    if (query(nullptr, &size) != GC_ERR_SUCCESS)
-        return {};
-    std::string text(size, '\0');
-    if (query(text.data(), &size) != GC_ERR_SUCCESS)
-        return {};
-    return text.substr(0, text.find('\0'));
-}
 
 } // namespace
 

@@ -70,4 +70,18 @@ private:
     std::size_t missing_standard_count_ = 0;
 };
 
+// A text that a GenTL call answers through the size protocol (an ID): its size asked first, then its
+// bytes up to the first zero; empty when either call fails.
+template <typename Query>
+std::string id_text(Query&& query)
+{
+    size_t size = 0;
+    if (query(nullptr, &size) != GC_ERR_SUCCESS)
+        return {};
+    std::string text(size, '\0');
+    if (query(text.data(), &size) != GC_ERR_SUCCESS)
+        return {};
+    return text.substr(0, text.find('\0'));
+}
+
 } // namespace GenTL::Testing

@@ -2,6 +2,7 @@
 
 #include <arv.h>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <cstdint>
 #include <functional>
@@ -94,18 +95,10 @@ std::string string_range(ArvGcString* node)
     return length ? fmt::format("up to {} bytes", *length) : "(length unreadable)";
 }
 
-std::string join(const std::vector<std::string>& items)
-{
-    std::string text;
-    for (const std::string& item : items)
-        text += (text.empty() ? "" : ", ") + item;
-    return text;
-}
-
 std::string range_text(ArvGcNode* node, const FeatureDeclaration& feature)
 {
     if (ARV_IS_GC_ENUMERATION(node))
-        return join(feature.entries);
+        return fmt::format("{}", fmt::join(feature.entries, ", "));
     if (ARV_IS_GC_BOOLEAN(node))
         return "true, false";
     if (ARV_IS_GC_COMMAND(node))

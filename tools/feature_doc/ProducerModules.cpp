@@ -2,7 +2,6 @@
 
 #include <GenTL/GenTL_producer_ext.h>
 
-#include <functional>
 #include <stdexcept>
 
 using namespace GenTL;
@@ -11,15 +10,13 @@ namespace qrv_feature_doc {
 namespace {
 
 // The first ID of a list through the size protocol.
-std::string first_id(const std::function<GC_ERROR(char*, size_t*)>& query, const char* what)
+template <typename Query>
+std::string first_id(Query&& query, const char* what)
 {
-    size_t size = 0;
-    if (query(nullptr, &size) != GC_ERR_SUCCESS || size == 0)
+    std::string id = Testing::id_text(query);
+    if (id.empty())
         throw std::runtime_error(std::string(what) + ": no ID");
-    std::string text(size, '\0');
-    if (query(text.data(), &size) != GC_ERR_SUCCESS)
-        throw std::runtime_error(std::string(what) + ": no ID");
-    return text.substr(0, text.find('\0'));
+    return id;
 }
 
 } // namespace

@@ -51,6 +51,11 @@ std::optional<std::string> find_producer()
     return first_producer_in(installed_producer_dir());
 }
 
+std::string no_producer_found()
+{
+    return "no producer given, and none found through GENICAM_GENTL64_PATH nor in " + installed_producer_dir();
+}
+
 loadable_producer loadable_path(const std::string& path)
 {
     std::error_code ec;

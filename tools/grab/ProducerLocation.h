@@ -13,6 +13,8 @@ std::string installed_producer_dir();
 
 // The producer found through GENICAM_GENTL64_PATH, else the first one in the installed producer's folder.
 std::optional<std::string> find_producer();
+// Why a tool given no producer has none: the places find_producer looked in.
+std::string no_producer_found();
 
 // The path to hand to the loader for a producer file: a name without a folder is the file in the current
 // folder, which the loader would otherwise search for on the library path.

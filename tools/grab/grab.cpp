@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -26,6 +25,7 @@
 using namespace GenTL;
 using GenTL::Testing::GenApiDevice;
 using GenTL::Testing::ProducerModule;
+using GenTL::Testing::id_text;
 
 namespace {
 
@@ -62,17 +62,6 @@ T info_value(Query&& query)
     INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
     size_t size = sizeof value;
     return query(&type, &value, &size) == GC_ERR_SUCCESS ? value : T{};
-}
-
-std::string id_text(const std::function<GC_ERROR(char*, size_t*)>& query)
-{
-    size_t size = 0;
-    if (query(nullptr, &size) != GC_ERR_SUCCESS)
-        return {};
-    std::string text(size, '\0');
-    if (query(text.data(), &size) != GC_ERR_SUCCESS)
-        return {};
-    return text.substr(0, text.find('\0'));
 }
 
 // The open modules, closed in reverse order whatever happens.
@@ -347,8 +336,7 @@ int run(const qrv_grab::grab_options& options)
     if (path.empty())
         path = qrv_grab::find_producer().value_or("");
     if (path.empty())
-        throw grab_failure("no producer given, and none found through GENICAM_GENTL64_PATH nor in " +
-                           qrv_grab::installed_producer_dir());
+        throw grab_failure(qrv_grab::no_producer_found());
     qrv_grab::print_line("producer " + path);
     const auto loadable = qrv_grab::loadable_path(path);
     if (!loadable.path)

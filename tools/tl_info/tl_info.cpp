@@ -24,8 +24,7 @@ int main(int argc, char** argv)
     }
     const std::string path = argc == 2 ? argv[1] : qrv_grab::find_producer().value_or("");
     if (path.empty()) {
-        std::fprintf(stderr, "no producer given, and none found through GENICAM_GENTL64_PATH nor in %s\n",
-                     qrv_grab::installed_producer_dir().c_str());
+        std::fprintf(stderr, "%s\n", qrv_grab::no_producer_found().c_str());
         return 1;
     }
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
