@@ -1,0 +1,19 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Text from outside the producer (a file, a path, a name, an image) as one line of a log or a terminal can
+// hold it: it cannot start a line of its own, move the cursor or flood the output.
+namespace text {
+
+// The longest text shown by default, counted in output characters.
+inline constexpr std::size_t shown_length = 120;
+
+// Printable ASCII stays as it is, and a backslash is doubled. A line break, a tab and a carriage return become
+// \n, \t and \r; any other control byte and any byte of invalid UTF-8 becomes \xNN; a valid non-ASCII character
+// becomes \uXXXX (\U00XXXXXX above the basic plane). A result longer than `longest` is cut before the escape that
+// would pass it, and "..." and the length of the whole text in bytes are appended.
+std::string printable(std::string_view text, std::size_t longest = shown_length);
+
+} // namespace text

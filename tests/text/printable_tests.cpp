@@ -1,0 +1,46 @@
+#include <text/printable.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct printable_case {
+    std::string input;
+    std::string shown;
+};
+
+TEST(Printable, EscapesWhatCouldForgeALineOrMoveTheCursor)
+{
+    const printable_case cases[] = {
+        {"cameras.json", "cameras.json"},
+        {"a\nb", "a\\nb"},
+        {"tab\there\r", "tab\\there\\r"},
+        {"back\\slash", "back\\\\slash"},
+        {std::string("nul\0tail", 8), "nul\\x00tail"},
+        {"\x1b[2J", "\\x1b[2J"},
+        {"\x7f", "\\x7f"},
+        {"Kamera \xc3\x9c", "Kamera \\u00dc"},
+        {"\xe2\x80\x8b", "\\u200b"},                // zero-width space
+        {"\xc2\x9b", "\\u009b"},                    // C1 control sequence introducer
+        {"\xf0\x9f\x93\xb7", "\\U0001f4f7"},        // above the basic plane
+        {"\xff\xfe", "\\xff\\xfe"},                 // not UTF-8
+        {"\xc3", "\\xc3"},                          // cut inside a character
+        {"\xc0\xaf", "\\xc0\\xaf"},                 // overlong
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},        // surrogate
+    };
+    for (const printable_case& one : cases)
+        EXPECT_EQ(text::printable(one.input), one.shown) << one.shown;
+}
+
+TEST(Printable, CutsALongTextBeforeAnEscapeAndGivesItsLength)
+{
+    EXPECT_EQ(text::printable(std::string(1'000'000, 'x'), 10), "xxxxxxxxxx... (1000000 bytes)");
+    // The escape that would pass the limit is left out whole.
+    EXPECT_EQ(text::printable("abcdefgh\n", 9), "abcdefgh... (9 bytes)");
+    EXPECT_EQ(text::printable("abcdefg\n", 9), "abcdefg\\n");
+    EXPECT_EQ(text::printable(""), "");
+}
+
+} // namespace
