@@ -40,9 +40,8 @@ static int failed(GC_ERROR status, const char* call)
 }
 #define CHECK(call) do { if (failed((call), #call)) return 1; } while (0)
 
-/* A number after <tag> inside the element <kind Name="name">...</kind> (decimal, or hexadecimal after 0x); -1
-   when there is none. The register's name after <pValue> goes to `text` when it is not NULL. */
-static long long child(const char* xml, const char* kind, const char* name, const char* tag, char text[128])
+/* The text after <tag> inside the element <kind Name="name">...</kind> of the document, or NULL. */
+static const char* child(const char* xml, const char* kind, const char* name, const char* tag)
 {
     char open[160], close[64], child_open[32];
     snprintf(open, sizeof open, "<%s Name=\"%s\"", kind, name);
@@ -51,10 +50,13 @@ static long long child(const char* xml, const char* kind, const char* name, cons
     const char* start = strstr(xml, open);
     const char* end = start != NULL ? strstr(start, close) : NULL;
     const char* at = end != NULL ? strstr(start, child_open) : NULL;
-    if (at == NULL || at > end)
-        return -1;
-    at += strlen(child_open);
-    return text != NULL ? sscanf(at, "%127[^<]", text) : strtoll(at, NULL, 0);
+    return at != NULL && at < end ? at + strlen(child_open) : NULL;
+}
+
+/* A number in decimal, or in hexadecimal after 0x; -1 for none. */
+static long long number(const char* text)
+{
+    return text != NULL ? strtoll(text, NULL, 0) : -1;
 }
 
 /* Where a feature's value goes, and for a command the value that executes it. */
@@ -64,12 +66,13 @@ struct feature {
 
 static int find_feature(const char* xml, const char* kind, const char* name, struct feature* f)
 {
+    const char* value = child(xml, kind, name, "pValue");
     char reg[128];
-    f->command_value = child(xml, kind, name, "CommandValue", NULL);
-    if (child(xml, kind, name, "pValue", reg) != 1)
+    if (value == NULL || sscanf(value, "%127[^<]", reg) != 1)
         return 0;
-    f->address = child(xml, "IntReg", reg, "Address", NULL);
-    f->length = child(xml, "IntReg", reg, "Length", NULL);
+    f->command_value = number(child(xml, kind, name, "CommandValue"));
+    f->address = number(child(xml, "IntReg", reg, "Address"));
+    f->length = number(child(xml, "IntReg", reg, "Length"));
     return f->address >= 0 && f->length >= 1 && f->length <= 8;
 }
 
@@ -127,7 +130,8 @@ static int grab(void)
     struct feature width, start, stop;
     const int found = xml != NULL && find_feature(xml, "Integer", "Width", &width) &&
                       find_feature(xml, "Command", "AcquisitionStart", &start) &&
-                      find_feature(xml, "Command", "AcquisitionStop", &stop);
+                      find_feature(xml, "Command", "AcquisitionStop", &stop) && start.command_value >= 0 &&
+                      stop.command_value >= 0;
     free(xml);
     if (!found) {
         fprintf(stderr, "the device's document does not give Width and the acquisition commands as expected\n");
