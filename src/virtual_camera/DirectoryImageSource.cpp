@@ -2,8 +2,11 @@
 
 #include "virtual_camera/GeneratorSink.h"
 #include "virtual_camera/ImageFileSource.h"
+#include "virtual_camera/WarningLimit.h"
 
 #include "gentl_producer/Logging.h"
+
+#include <text/printable.h>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::array<std::string_view, 7> image_extensions{".bmp", ".dib", ".jpg", ".jpeg", ".png", ".gif", ".tiff"};
+
+// The kind of warning_limit's closing line: "and 9,995 more files not readable as images".
+constexpr std::string_view unreadable_files = "files not readable as images";
 
 // How long the worker rests after a pass that found nothing to deliver, so an empty directory is no busy loop.
 constexpr std::chrono::milliseconds idle_after_empty_pass{100};
@@ -94,7 +100,7 @@ void directory_image_generator::directory_worker(std::stop_token stop)
         } catch (const std::exception& e) {
             // Nothing may end the worker but a stop request.
             if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::err))
-                logger->error("Directory pass ended early: {}", e.what());
+                logger->error("Directory pass ended early: {}", text::printable(e.what()));
         }
         if (filled == 0) {
             std::unique_lock lock{idle_mutex_};
@@ -112,7 +118,7 @@ uint64_t directory_image_generator::serve_one_pass(const std::stop_token& stop, 
         if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::warn))
             logger->warn("'{}' holds no image file to stream: only names ending in {} are read, letter case as "
                          "written",
-                         directory_.string(), fmt::join(image_extensions, " "));
+                         text::printable(directory_.string()), fmt::join(image_extensions, " "));
     }
     std::vector<fs::path> files;
     files.reserve(listing->size());
@@ -120,12 +126,15 @@ uint64_t directory_image_generator::serve_one_pass(const std::stop_token& stop, 
         files.push_back(listed.file);
     decoded_.keep_only(std::move(files));
 
+    // A pass names the first few files that do not decode and counts the rest, so that a folder of thousands
+    // of them does not flood the log.
+    warning_limit warnings;
     uint64_t filled = 0;
     for (const auto& [file, stamp] : *listing) {
         // Checked before every file, so a stop never waits for the rest of the pass to decode.
         if (stop.stop_requested())
             break;
-        auto image = image_of(file, stamp);
+        auto image = image_of(file, stamp, warnings);
         if (image.empty())
             continue;
         const auto buffer = wait_free_buffer(stop);
@@ -136,17 +145,22 @@ uint64_t directory_image_generator::serve_one_pass(const std::stop_token& stop, 
         ++frame_index;
         ++filled;
     }
+    for (const auto& line : warnings.omitted()) {
+        if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::warn))
+            logger->warn("{} in '{}'", line, text::printable(directory_.string()));
+    }
     return filled;
 }
 
-cv::Mat directory_image_generator::image_of(const fs::path& file, const file_stamp& stamp)
+cv::Mat directory_image_generator::image_of(const fs::path& file, const file_stamp& stamp, warning_limit& warnings)
 {
     if (auto kept = decoded_.find(file, stamp))
         return *std::move(kept);
     auto image = decode_colour_image(file);
-    if (image.empty()) {
+    if (image.empty() && warnings.admit(unreadable_files)) {
         if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::warn))
-            logger->warn("Skipped '{}': not readable as an image", file.string());
+            logger->warn("Skipped '{}' in '{}': not readable as an image", text::printable(file.filename().string()),
+                         text::printable(directory_.string()));
     }
     decoded_.store(file, stamp, image);
     return image;
@@ -157,7 +171,8 @@ GenTL::Expected<std::unique_ptr<generator_source_base>> create_directory_generat
 {
     std::error_code ec;
     if (!fs::is_directory(path, ec))
-        return GenTL::Error(GenTL::GC_ERR_INVALID_PARAMETER, "'{}' is not a directory", path.string());
+        return GenTL::Error(GenTL::GC_ERR_INVALID_PARAMETER, "'{}' is not a directory",
+                            text::printable(path.string()));
     return std::unique_ptr<generator_source_base>{std::make_unique<directory_image_generator>(sink, path)};
 }
 

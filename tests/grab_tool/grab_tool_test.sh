@@ -125,9 +125,9 @@ while IFS='|' read -r expected_status arguments listed failure; do
     [ -n "$listed_at" ] && [ -n "$failure_at" ] && [ "$listed_at" -lt "$failure_at" ] ||
       fail "/$listed/ (line ${listed_at:-none}) not before the failure (line ${failure_at:-none})"
   fi
-  # On stderr, but the frame counter and the usage after a wrong command line, only failures.
-  "$grab" "$producer" --frames 2 --buffers 2 "${argv[@]}" 2>&1 >/dev/null | tr '\r' '\n' |
-    sed '/^usage: /,$d' | grep -vxE 'frame [0-9]+/[0-9]+|' | grep -v '^qrv_grab: ' >others
+  # On stderr, but the usage after a wrong command line, only failures: a pipe gets no frame counter.
+  "$grab" "$producer" --frames 2 --buffers 2 "${argv[@]}" 2>&1 >/dev/null |
+    sed '/^usage: /,$d' | grep -v '^qrv_grab: ' >others
   [ -s others ] && fail "other lines on stderr: $(cat others)"
 done <<CASES
 2|--set Width||qrv_grab: bad value for --set: Width
@@ -165,6 +165,30 @@ case_name="a producer named without a folder is not searched on the library path
 status=$?
 [ "$status" -eq 1 ] || fail "exit status $status"
 grep -qF "qrv_grab: cannot load the producer: qrv_virtcam.cti: no such file" out || fail "no reason"
+
+# The frame counter is rewritten in place on a terminal only: in a log it would make one long line. Each case:
+# where stderr goes, the counter expected (a regular expression) or none.
+while IFS='|' read -r where counter; do
+  case_name="frame counter with stderr to $where"
+  command=("$grab" "$producer" --frames 3 --set Width=64 --set Height=48)
+  case $where in
+    file) "${command[@]}" >out 2>&1; status=$? ;;
+    pipe) "${command[@]}" 2>&1 | cat >out; status=${PIPESTATUS[0]} ;;
+    terminal) script -qec "$(printf '%q ' "${command[@]}")" /dev/null </dev/null >out 2>&1; status=$? ;;
+  esac
+  [ "$status" -eq 0 ] || fail "exit status $status"
+  grep -q "^complete frames 3, incomplete 0," out || fail "no counts"
+  if [ -n "$counter" ]; then
+    grep -qE "$counter" out || fail "no counter /$counter/"
+  else
+    grep -q $'\r' out && fail "a carriage return"
+    grep -q "frame [0-9]/3" out && fail "a counter"
+  fi
+done <<CASES
+file|
+pipe|
+terminal|$(printf '\r')frame 1/3$(printf '\r')frame 2/3$(printf '\r')frame 3/3
+CASES
 
 # The help shows each option's default; -h is --help.
 for flag in --help -h; do

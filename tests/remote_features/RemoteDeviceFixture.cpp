@@ -2,6 +2,8 @@
 
 #include "virtual_camera/features/RemoteDeviceRegisterTable.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 using namespace GenTL;
@@ -101,4 +103,21 @@ std::vector<std::string> RemoteDevice::device_ids()
     for (uint32_t i = 0; i < count; ++i)
         ids.push_back(id_text([&](char* text, size_t* size) { return gentl.IFGetDeviceID(interface, i, text, size); }));
     return ids;
+}
+
+void RemoteDeviceWithFolder::SetUp()
+{
+    RemoteDevice::SetUp();
+    if (HasFatalFailure())
+        return;
+    // Each test runs in a process of its own, possibly beside the others.
+    folder = std::filesystem::path(testing::TempDir()) / ("qrv_remote_device_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+}
+
+void RemoteDeviceWithFolder::TearDown()
+{
+    RemoteDevice::TearDown();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,4 +66,13 @@ protected:
 
 private:
     std::unique_ptr<GenTL::Testing::GenApiDevice> features_;
+};
+
+// The remote device with a scratch folder for its image files, made for the test and removed after it.
+class RemoteDeviceWithFolder : public RemoteDevice {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::filesystem::path folder;
 };

@@ -5,8 +5,6 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,24 +25,8 @@ cv::Mat numbered_image(int width, int height)
     return image;
 }
 
-class SourceSize : public RemoteDevice {
+class SourceSize : public RemoteDeviceWithFolder {
 protected:
-    void SetUp() override
-    {
-        RemoteDevice::SetUp();
-        if (HasFatalFailure())
-            return;
-        // Each test runs in a process of its own, possibly beside the others.
-        folder = fs::path(testing::TempDir()) / ("qrv_source_size_" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-    }
-    void TearDown() override
-    {
-        RemoteDevice::TearDown();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-
     fs::path image(const std::string& name, int width, int height)
     {
         const fs::path path = folder / name;
@@ -73,8 +55,6 @@ protected:
         EXPECT_EQ(refused, std::nullopt);
         return logged;
     }
-
-    fs::path folder;
 };
 
 TEST_F(SourceSize, AnImageGivesWidthHeightAndPayloadAndItsFramesHoldItsPixels)

@@ -1,5 +1,7 @@
 #include "Console.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace qrv_grab {
@@ -31,6 +33,10 @@ void print_failure(const std::string& text)
 
 void print_progress(const std::string& text)
 {
+    // In a file or a pipe, each rewrite would only lengthen one line of the log.
+    static const bool to_terminal = isatty(fileno(stderr)) == 1;
+    if (!to_terminal)
+        return;
     std::fprintf(stderr, "\r%s", text.c_str());
     std::fflush(stderr);
     counter_open = true;

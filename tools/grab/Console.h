@@ -11,7 +11,7 @@ void print_line(const std::string& text);
 // A failure, on stderr, as "qrv_grab: <text>".
 void print_failure(const std::string& text);
 
-// The frame counter, rewritten in place on stderr.
+// The frame counter, rewritten in place on stderr when it is a terminal; nothing otherwise.
 void print_progress(const std::string& text);
 
 } // namespace qrv_grab

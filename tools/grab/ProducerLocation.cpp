@@ -1,4 +1,5 @@
 #include "ProducerLocation.h"
+#include "ShownText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -53,7 +54,7 @@ std::optional<std::string> find_producer()
 
 std::string no_producer_found()
 {
-    return "no producer given, and none found through GENICAM_GENTL64_PATH nor in " + installed_producer_dir();
+    return "no producer given, and none found through GENICAM_GENTL64_PATH nor in " + shown_path(installed_producer_dir());
 }
 
 loadable_producer loadable_path(const std::string& path)

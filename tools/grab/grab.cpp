@@ -5,6 +5,7 @@
 #include "GrabOptions.h"
 #include "FrameFileWriter.h"
 #include "ProducerLocation.h"
+#include "ShownText.h"
 
 #include "GenApiDevice.h"
 #include "GenTLConsumer.h"
@@ -38,7 +39,8 @@ void check(const ProducerModule& gentl, GC_ERROR status, const char* what)
     if (status == GC_ERR_SUCCESS)
         return;
     const auto last = gentl.last_error();
-    throw grab_failure(std::string(what) + " failed (" + std::to_string(status) + "): " + last.text);
+    throw grab_failure(std::string(what) + " failed (" + std::to_string(status) +
+                       "): " + qrv_grab::shown_path(last.text));
 }
 
 // A text answer of an info query through the size protocol; empty when the query fails.
@@ -105,7 +107,8 @@ std::string open_interface(gentl_session& s, std::size_t index)
         const auto name = info_text([&](INFO_DATATYPE* t, void* b, size_t* n) {
             return g.TLGetInterfaceInfo(s.system, ids.back().c_str(), INTERFACE_INFO_DISPLAYNAME, t, b, n);
         });
-        qrv_grab::print_line(fmt::format("interface {}: {} ({})", i, ids.back(), name));
+        qrv_grab::print_line(
+            fmt::format("interface {}: {} ({})", i, text::printable(ids.back()), text::printable(name)));
     }
     if (index >= ids.size())
         throw grab_failure("no interface " + std::to_string(index));
@@ -125,7 +128,8 @@ std::string open_device(gentl_session& s, std::size_t index)
         const auto model = info_text([&](INFO_DATATYPE* t, void* b, size_t* n) {
             return g.IFGetDeviceInfo(s.interface, ids.back().c_str(), DEVICE_INFO_MODEL, t, b, n);
         });
-        qrv_grab::print_line(fmt::format("  device {}: {} ({})", i, ids.back(), model));
+        qrv_grab::print_line(
+            fmt::format("  device {}: {} ({})", i, text::printable(ids.back()), text::printable(model)));
     }
     if (index >= ids.size())
         throw grab_failure("no device " + std::to_string(index));
@@ -141,7 +145,7 @@ std::unique_ptr<GenApiDevice> open_remote_features(gentl_session& s)
     std::string error;
     auto features = GenApiDevice::open({g.GCGetNumPortURLs, g.GCGetPortURL, g.GCReadPort, g.GCWritePort}, port, error);
     if (!features)
-        throw grab_failure("the remote device's features: " + error);
+        throw grab_failure("the remote device's features: " + qrv_grab::shown_path(error));
     return features;
 }
 
@@ -149,26 +153,29 @@ std::unique_ptr<GenApiDevice> open_remote_features(gentl_session& s)
 // the port function and its code.
 std::string feature_failure(const ProducerModule& gentl, const std::string& failure)
 {
+    const std::string shown = qrv_grab::shown_path(failure);
     if (failure.find("GCWritePort") == std::string::npos && failure.find("GCReadPort") == std::string::npos)
-        return failure;
+        return shown;
     const auto last = gentl.last_error();
-    return last.text.empty() ? failure : failure + " (" + last.text + ")";
+    return last.text.empty() ? shown : shown + " (" + qrv_grab::shown_path(last.text) + ")";
 }
 
 void apply_feature_actions(const ProducerModule& gentl, GenApiDevice& features, const qrv_grab::grab_options& options)
 {
     for (const auto& [name, value] : options.feature_actions) {
+        const std::string shown_name = text::printable(name);
         if (!value) {
             if (const auto failure = features.execute(name))
-                throw grab_failure("executing " + name + ": " + feature_failure(gentl, *failure));
-            qrv_grab::print_line(name + " executed");
+                throw grab_failure("executing " + shown_name + ": " + feature_failure(gentl, *failure));
+            qrv_grab::print_line(shown_name + " executed");
             continue;
         }
         if (features.is_command(name))
-            throw grab_failure(name + " is a command: --execute " + name);
+            throw grab_failure(shown_name + " is a command: --execute " + shown_name);
         if (const auto failure = features.set(name, *value))
-            throw grab_failure("setting " + name + "=" + *value + ": " + feature_failure(gentl, *failure));
-        qrv_grab::print_line(name + " = " + features.get(name).value_or("?"));
+            throw grab_failure("setting " + shown_name + "=" + qrv_grab::shown_path(*value) + ": " +
+                               feature_failure(gentl, *failure));
+        qrv_grab::print_line(shown_name + " = " + qrv_grab::shown_path(features.get(name).value_or("?")));
     }
 }
 
@@ -199,10 +206,10 @@ bool save_frame(gentl_session& s, BUFFER_HANDLE buffer, uint64_t frame, const st
         failure = qrv_grab::write_raw(path, view);
     }
     if (failure) {
-        qrv_grab::print_failure(fmt::format("frame {} not written: {}", frame, *failure));
+        qrv_grab::print_failure(fmt::format("frame {} not written: {}", frame, qrv_grab::shown_path(*failure)));
         return false;
     }
-    qrv_grab::print_line("wrote " + path);
+    qrv_grab::print_line("wrote " + qrv_grab::shown_path(path));
     return true;
 }
 
@@ -257,8 +264,10 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
     if (!payload || *payload <= 0)
         throw grab_failure("the device reports no payload size");
     const std::string format_name = features.get("PixelFormat").value_or("unknown");
-    qrv_grab::print_line(fmt::format("{} x {} {}, payload {} bytes", features.get("Width").value_or("?"),
-                                     features.get("Height").value_or("?"), format_name, *payload));
+    qrv_grab::print_line(fmt::format("{} x {} {}, payload {} bytes",
+                                     text::printable(features.get("Width").value_or("?")),
+                                     text::printable(features.get("Height").value_or("?")),
+                                     text::printable(format_name), *payload));
 
     std::string stream_id = id_text([&](char* text, size_t* size) { return g.DevGetDataStreamID(s.device, 0, text, size); });
     check(g, g.DevOpenDataStream(s.device, stream_id.c_str(), &s.stream), "DevOpenDataStream");
@@ -337,15 +346,16 @@ int run(const qrv_grab::grab_options& options)
         path = qrv_grab::find_producer().value_or("");
     if (path.empty())
         throw grab_failure(qrv_grab::no_producer_found());
-    qrv_grab::print_line("producer " + path);
+    const std::string shown_producer = qrv_grab::shown_path(path);
+    qrv_grab::print_line("producer " + shown_producer);
     const auto loadable = qrv_grab::loadable_path(path);
     if (!loadable.path)
-        throw grab_failure("cannot load the producer: " + path + ": " + loadable.why_not);
+        throw grab_failure("cannot load the producer: " + shown_producer + ": " + loadable.why_not);
     ProducerModule gentl(*loadable.path);
     if (const auto missing = gentl.missing_standard(); !missing.empty())
-        throw grab_failure(path + " is not a GenTL producer: it lacks " + std::to_string(missing.size()) + " of the " +
-                           std::to_string(ProducerModule::standard_export_count) + " GenTL functions, first " +
-                           missing.front());
+        throw grab_failure(shown_producer + " is not a GenTL producer: it lacks " + std::to_string(missing.size()) +
+                           " of the " + std::to_string(ProducerModule::standard_export_count) +
+                           " GenTL functions, first " + missing.front());
 
     gentl_session session{gentl};
     check(gentl, gentl.GCInitLib(), "GCInitLib");
@@ -353,7 +363,7 @@ int run(const qrv_grab::grab_options& options)
     check(gentl, gentl.TLOpen(&session.system), "TLOpen");
     open_interface(session, options.interface_index);
     const std::string device_id = open_device(session, options.device_index);
-    qrv_grab::print_line("opened " + device_id);
+    qrv_grab::print_line("opened " + text::printable(device_id));
     auto features = open_remote_features(session);
     apply_feature_actions(gentl, *features, options);
     const grab_counts counts = acquire(session, *features, options);
@@ -372,14 +382,19 @@ int main(int argc, char** argv)
     }
     const auto parsed = qrv_grab::parse_options(args);
     if (!parsed.options) {
-        qrv_grab::print_failure(parsed.error);
+        // The error quotes the command line.
+        qrv_grab::print_failure(qrv_grab::shown_path(parsed.error));
         std::fputs(qrv_grab::usage_text().c_str(), stderr);
         return 2;
     }
     try {
         return run(*parsed.options);
+    } catch (const grab_failure& e) {
+        qrv_grab::print_failure(e.what()); // shows what came from outside already
+        return 1;
     } catch (const std::exception& e) {
-        qrv_grab::print_failure(e.what());
+        // Such as the loader's message, which names the path.
+        qrv_grab::print_failure(qrv_grab::shown_path(e.what()));
         return 1;
     }
 }

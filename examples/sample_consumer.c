@@ -1,0 +1,200 @@
+/* A GenTL consumer in plain C, without a GenApi library: it loads a producer (.cti) as any consumer does, opens
+   the first device of the first interface, sets Width to 640 through the device's port, grabs ten frames and
+   prints their IDs and sizes.
+
+     cc -Wall -I lib/gentl_base/include examples/sample_consumer.c -ldl -o sample_consumer
+     ./sample_consumer build/producer/qrv_virtcam.cti
+
+   A feature is a register of the device, and the device's GenApi document, which its port serves, says where.
+   This example follows the document only as far as Width and the acquisition commands need: the feature's
+   <pValue> names an IntReg, whose <Address> and <Length> say where the value goes, lowest byte first as these
+   registers are declared. A GenApi library reads the whole document (limits, increments, locks, selectors,
+   formulas) and checks a value before it writes it: use one in an application. */
+#include <GenTL/GenTL.h>
+
+#include <dlfcn.h>
+#include <inttypes.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+/* The GenTL functions this consumer calls, looked up by name in the loaded producer. */
+#define GENTL_FUNCTIONS(F)                                                                                         \
+    F(GCInitLib) F(GCCloseLib) F(GCGetLastError) F(TLOpen) F(TLUpdateInterfaceList) F(TLGetInterfaceID)             \
+    F(TLOpenInterface) F(IFUpdateDeviceList) F(IFGetDeviceID) F(IFOpenDevice) F(DevGetPort) F(GCGetPortURLInfo)    \
+    F(GCReadPort) F(GCWritePort) F(DevGetDataStreamID) F(DevOpenDataStream) F(DSGetInfo) F(DSAllocAndAnnounceBuffer) \
+    F(DSQueueBuffer) F(GCRegisterEvent) F(DSStartAcquisition) F(EventGetData) F(DSGetBufferInfo) F(DSStopAcquisition)
+#define MEMBER(name) P##name name;
+static struct { GENTL_FUNCTIONS(MEMBER) } gentl;
+
+/* Whether a call failed, after saying why with the producer's reason. */
+static int failed(GC_ERROR status, const char* call)
+{
+    if (status == GC_ERR_SUCCESS)
+        return 0;
+    char reason[512] = "";
+    size_t size = sizeof reason;
+    gentl.GCGetLastError(&status, reason, &size);
+    fprintf(stderr, "%s failed (%d): %s\n", call, (int)status, reason);
+    return 1;
+}
+#define CHECK(call) do { if (failed((call), #call)) return 1; } while (0)
+
+/* The text after <tag> inside the element <kind Name="name">...</kind> of the document, or NULL. */
+static const char* child(const char* xml, const char* kind, const char* name, const char* tag)
+{
+    char open[160], close[64], child_open[32];
+    snprintf(open, sizeof open, "<%s Name=\"%s\"", kind, name);
+    snprintf(close, sizeof close, "</%s>", kind);
+    snprintf(child_open, sizeof child_open, "<%s>", tag);
+    const char* start = strstr(xml, open);
+    const char* end = start != NULL ? strstr(start, close) : NULL;
+    const char* at = end != NULL ? strstr(start, child_open) : NULL;
+    return at != NULL && at < end ? at + strlen(child_open) : NULL;
+}
+
+/* A number in decimal, or in hexadecimal after 0x; -1 for none. */
+static long long number(const char* text)
+{
+    return text != NULL ? strtoll(text, NULL, 0) : -1;
+}
+
+/* Where a feature's value goes, and for a command the value that executes it. */
+struct feature {
+    long long address, length, command_value;
+};
+
+static int find_feature(const char* xml, const char* kind, const char* name, struct feature* f)
+{
+    const char* value = child(xml, kind, name, "pValue");
+    char reg[128];
+    if (value == NULL || sscanf(value, "%127[^<]", reg) != 1)
+        return 0;
+    f->command_value = number(child(xml, kind, name, "CommandValue"));
+    f->address = number(child(xml, "IntReg", reg, "Address"));
+    f->length = number(child(xml, "IntReg", reg, "Length"));
+    return f->address >= 0 && f->length >= 1 && f->length <= 8;
+}
+
+static GC_ERROR write_feature(PORT_HANDLE port, struct feature f, uint64_t value)
+{
+    uint8_t bytes[8];
+    for (long long i = 0; i < f.length; ++i)
+        bytes[i] = (uint8_t)(value >> (8 * i));
+    size_t size = (size_t)f.length;
+    return gentl.GCWritePort(port, (uint64_t)f.address, bytes, &size);
+}
+
+/* The port's document, from its first URL, "local:<file>.xml;<address>;<length>" in hexadecimal. A producer may
+   also serve a zipped document or name a file instead, which this example does not read. */
+static char* read_document(PORT_HANDLE port)
+{
+    char url[1024] = "";
+    size_t size = sizeof url;
+    INFO_DATATYPE type;
+    unsigned long long address, length;
+    if (gentl.GCGetPortURLInfo(port, 0, URL_INFO_URL, &type, url, &size) != GC_ERR_SUCCESS ||
+        sscanf(url, "local:%*[^;];%llx;%llx", &address, &length) != 2 || strstr(url, ".xml;") == NULL)
+        return NULL;
+    char* xml = calloc((size_t)length + 1, 1);
+    size = (size_t)length;
+    if (xml != NULL && gentl.GCReadPort(port, address, xml, &size) != GC_ERR_SUCCESS) {
+        free(xml);
+        return NULL;
+    }
+    return xml;
+}
+
+static int grab(void)
+{
+    TL_HANDLE system;
+    IF_HANDLE interface;
+    DEV_HANDLE device;
+    PORT_HANDLE port;
+    DS_HANDLE stream;
+    EVENT_HANDLE new_buffer;
+    INFO_DATATYPE type;
+    char id[512];
+    size_t size = sizeof id;
+    CHECK(gentl.TLOpen(&system));
+    CHECK(gentl.TLUpdateInterfaceList(system, NULL, 1000));
+    CHECK(gentl.TLGetInterfaceID(system, 0, id, &size));
+    CHECK(gentl.TLOpenInterface(system, id, &interface));
+    CHECK(gentl.IFUpdateDeviceList(interface, NULL, 1000));
+    size = sizeof id;
+    CHECK(gentl.IFGetDeviceID(interface, 0, id, &size));
+    CHECK(gentl.IFOpenDevice(interface, id, DEVICE_ACCESS_CONTROL, &device));
+    CHECK(gentl.DevGetPort(device, &port));
+
+    char* xml = read_document(port);
+    struct feature width, start, stop;
+    const int found = xml != NULL && find_feature(xml, "Integer", "Width", &width) &&
+                      find_feature(xml, "Command", "AcquisitionStart", &start) &&
+                      find_feature(xml, "Command", "AcquisitionStop", &stop) && start.command_value >= 0 &&
+                      stop.command_value >= 0;
+    free(xml);
+    if (!found) {
+        fprintf(stderr, "the device's document does not give Width and the acquisition commands as expected\n");
+        return 1;
+    }
+    CHECK(write_feature(port, width, 640));
+    printf("Width = 640, written to the %lld-byte register at 0x%llX\n", width.length, width.address);
+
+    /* A buffer takes PayloadSize bytes, which follows Width; a stream starts with no fewer than its minimum. */
+    size = sizeof id;
+    CHECK(gentl.DevGetDataStreamID(device, 0, id, &size));
+    CHECK(gentl.DevOpenDataStream(device, id, &stream));
+    size_t payload = 0, buffers = 0;
+    size = sizeof payload;
+    CHECK(gentl.DSGetInfo(stream, STREAM_INFO_PAYLOAD_SIZE, &type, &payload, &size));
+    size = sizeof buffers;
+    CHECK(gentl.DSGetInfo(stream, STREAM_INFO_BUF_ANNOUNCE_MIN, &type, &buffers, &size));
+    for (size_t i = 0; i < buffers; ++i) {
+        BUFFER_HANDLE buffer;
+        CHECK(gentl.DSAllocAndAnnounceBuffer(stream, payload, NULL, &buffer));
+        CHECK(gentl.DSQueueBuffer(stream, buffer));
+    }
+    CHECK(gentl.GCRegisterEvent(stream, EVENT_NEW_BUFFER, &new_buffer));
+    CHECK(gentl.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE));
+    CHECK(write_feature(port, start, (uint64_t)start.command_value));
+    for (int frame = 0; frame < 10; ++frame) {
+        EVENT_NEW_BUFFER_DATA data;
+        uint64_t frame_id = 0;
+        size_t filled = 0;
+        size = sizeof data;
+        CHECK(gentl.EventGetData(new_buffer, &data, &size, 5000));
+        size = sizeof frame_id;
+        CHECK(gentl.DSGetBufferInfo(stream, data.BufferHandle, BUFFER_INFO_FRAMEID, &type, &frame_id, &size));
+        size = sizeof filled;
+        CHECK(gentl.DSGetBufferInfo(stream, data.BufferHandle, BUFFER_INFO_SIZE_FILLED, &type, &filled, &size));
+        printf("frame %" PRIu64 ": %zu bytes\n", frame_id, filled);
+        CHECK(gentl.DSQueueBuffer(stream, data.BufferHandle));
+    }
+    CHECK(write_feature(port, stop, (uint64_t)stop.command_value));
+    CHECK(gentl.DSStopAcquisition(stream, ACQ_STOP_FLAGS_DEFAULT));
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: %s <producer.cti>\n", argv[0]);
+        return 2;
+    }
+    void* producer = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (producer == NULL) {
+        fprintf(stderr, "%s\n", dlerror());
+        return 1;
+    }
+    int complete = 1;
+#define LOAD(name) complete &= (gentl.name = (P##name)dlsym(producer, #name)) != NULL;
+    GENTL_FUNCTIONS(LOAD)
+    if (!complete || gentl.GCInitLib() != GC_ERR_SUCCESS) {
+        fprintf(stderr, "%s is not a GenTL producer\n", argv[1]);
+        return 1;
+    }
+    const int status = grab();
+    gentl.GCCloseLib(); /* closes whatever the run left open */
+    dlclose(producer);
+    return status;
+}
