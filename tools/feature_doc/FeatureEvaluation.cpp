@@ -74,7 +74,7 @@ std::string access_as_declared(ArvGcFeatureNode* node, const FeatureDeclaration&
     const std::string access = access_text(node);
     if (feature.event_id.empty())
         return access;
-    return fmt::format("NI; {} once event 0x{} is attached", access, feature.event_id);
+    return fmt::format("NI until event 0x{}, then {}", feature.event_id, access);
 }
 
 // The declared limits in words, each number written by `text`; nothing when neither limit is declared.
