@@ -15,23 +15,6 @@ bool is_feature_type(const std::string& type)
     return types.contains(type);
 }
 
-// A Float read from a 4-byte register holds a float, whose own shortest form is the one to print.
-bool reads_single_precision(const pugi::xml_node node, const std::map<std::string, pugi::xml_node>& nodes)
-{
-    const auto value = nodes.find(node.child_value("pValue"));
-    return std::string(node.name()) == "Float" && value != nodes.end() &&
-           std::string(value->second.name()) == "FloatReg" && std::string(value->second.child_value("Length")) == "4";
-}
-
-FeatureDeclaration declaration_of(const pugi::xml_node node, const std::map<std::string, pugi::xml_node>& nodes)
-{
-    FeatureDeclaration feature{node.attribute("Name").value(), node.name(), node.child_value("Unit"),
-                               node.child_value("Representation"), {}, reads_single_precision(node, nodes)};
-    for (const pugi::xml_node entry : node.children("EnumEntry"))
-        feature.entries.push_back(entry.attribute("Name").value());
-    return feature;
-}
-
 // Every name a node's p-element (pValue, pFeature, pIsLocked, pVariable, ...) refers to.
 std::set<std::string> referenced_names(const pugi::xml_node root)
 {
@@ -57,7 +40,7 @@ DocumentFeatures::DocumentFeatures(const std::string& document)
     if (!tree.load_buffer(document.data(), document.size()))
         throw std::runtime_error("the document is no XML");
     const pugi::xml_node root = tree.child("RegisterDescription");
-    std::map<std::string, pugi::xml_node> nodes;
+    NodesByName nodes;
     for (const pugi::xml_node node : root.children())
         if (node.attribute("Name"))
             nodes[node.attribute("Name").value()] = node;
@@ -107,6 +90,15 @@ std::set<std::string> DocumentFeatures::names() const
         for (const FeatureDeclaration& feature : group.features)
             names.insert(feature.name);
     return names;
+}
+
+const FeatureDeclaration* DocumentFeatures::find(const std::string& name) const
+{
+    for (const FeatureGroup& group : groups_)
+        for (const FeatureDeclaration& feature : group.features)
+            if (feature.name == name)
+                return &feature;
+    return nullptr;
 }
 
 } // namespace qrv_feature_doc

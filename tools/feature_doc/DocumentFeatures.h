@@ -1,19 +1,11 @@
 #pragma once
+#include "FeatureDeclaration.h"
+
 #include <set>
 #include <string>
 #include <vector>
 
 namespace qrv_feature_doc {
-
-// What a GenApi document says of one feature, as written in it.
-struct FeatureDeclaration {
-    std::string name;
-    std::string type; // the node's element: Integer, Float, Boolean, Enumeration, Command, String, IntReg, ...
-    std::string unit;
-    std::string representation;
-    std::vector<std::string> entries; // an enumeration's entry names, in the document's order
-    bool single_precision = false;    // a Float whose value is a 4-byte FloatReg
-};
 
 // The features of one category, the category named by its path from Root ("EventControl / EventTestData").
 // The features outside every category form a last group named "".
@@ -32,6 +24,8 @@ public:
 
     const std::vector<FeatureGroup>& groups() const { return groups_; }
     std::set<std::string> names() const;
+    // The feature of that name, or null.
+    const FeatureDeclaration* find(const std::string& name) const;
 
 private:
     std::vector<FeatureGroup> groups_;

@@ -67,48 +67,98 @@ std::string access_text(ArvGcFeatureNode* node)
                : "RW";
 }
 
-std::string integer_range(ArvGcInteger* node, const std::string& representation)
+// An event port holds data only while an event's data is attached to it, and a GenApi that follows the standard
+// reads its features as not implemented until then. Aravis reads them at once.
+std::string access_as_declared(ArvGcFeatureNode* node, const FeatureDeclaration& feature)
+{
+    const std::string access = access_text(node);
+    if (feature.event_id.empty())
+        return access;
+    return fmt::format("NI until event 0x{}, then {}", feature.event_id, access);
+}
+
+// The declared limits in words, each number written by `text`; nothing when neither limit is declared.
+template <typename T, typename Text>
+std::optional<std::string> limits_text(const FeatureDeclaration& feature, const std::optional<T>& min,
+                                       const std::optional<T>& max, Text text)
+{
+    if ((feature.declares_min && !min) || (feature.declares_max && !max))
+        return "(limits unreadable)";
+    if (feature.declares_min && feature.declares_max)
+        return text(*min) + " to " + text(*max);
+    if (feature.declares_min)
+        return "at least " + text(*min);
+    if (feature.declares_max)
+        return "at most " + text(*max);
+    return std::nullopt;
+}
+
+// Limits, step and valid values: only those the document declares, since a GenApi reports the range of the
+// value's register (-2^63 to 2^63 - 1, ±3.4e38) for the others, which no user can use.
+std::string declared_range(const FeatureDeclaration& feature, std::optional<std::string> limits,
+                           std::optional<std::string> step)
+{
+    std::vector<std::string> parts;
+    if (limits)
+        parts.push_back(*limits);
+    if (feature.declares_inc)
+        parts.push_back("step " + step.value_or("(unreadable)"));
+    if (!feature.valid_values.empty())
+        parts.push_back(fmt::format("valid values {}", fmt::join(feature.valid_values, ", ")));
+    return parts.empty() ? "none declared" : fmt::format("{}", fmt::join(parts, ", "));
+}
+
+std::string integer_range(ArvGcInteger* node, const FeatureDeclaration& feature)
 {
     const auto min = attempt<gint64>([&](GError** e) { return arv_gc_integer_get_min(node, e); });
     const auto max = attempt<gint64>([&](GError** e) { return arv_gc_integer_get_max(node, e); });
     const auto inc = attempt<gint64>([&](GError** e) { return arv_gc_integer_get_inc(node, e); });
-    if (!min || !max)
-        return "(limits unreadable)";
-    std::string text = integer_text(*min, representation) + " to " + integer_text(*max, representation);
-    if (inc && *inc != 1)
-        text += fmt::format(", step {}", *inc);
-    return text;
+    const auto text = [&](int64_t value) { return integer_text(value, feature.representation); };
+    return declared_range(feature, limits_text(feature, min, max, text),
+                          inc ? std::optional(fmt::format("{}", *inc)) : std::nullopt);
 }
 
-std::string float_range(ArvGcFloat* node)
+std::string float_range(ArvGcFloat* node, const FeatureDeclaration& feature)
 {
     const auto min = attempt<double>([&](GError** e) { return arv_gc_float_get_min(node, e); });
     const auto max = attempt<double>([&](GError** e) { return arv_gc_float_get_max(node, e); });
-    if (!min || !max)
-        return "(limits unreadable)";
-    return float_text(*min) + " to " + float_text(*max);
+    const auto inc = attempt<double>([&](GError** e) { return arv_gc_float_get_inc(node, e); });
+    const auto text = [](double value) { return float_text(value); };
+    return declared_range(feature, limits_text(feature, min, max, text),
+                          inc ? std::optional(float_text(*inc)) : std::nullopt);
 }
 
-std::string string_range(ArvGcString* node)
+// A String whose value the document holds is as long as that value; others as long as their register.
+std::string string_range(ArvGcString* node, const FeatureDeclaration& feature)
 {
+    if (feature.fixed_length)
+        return fmt::format("up to {} bytes", *feature.fixed_length);
     const auto length = attempt<gint64>([&](GError** e) { return arv_gc_string_get_max_length(node, e); });
     return length ? fmt::format("up to {} bytes", *length) : "(length unreadable)";
+}
+
+std::string entries_text(const FeatureDeclaration& feature)
+{
+    std::vector<std::string> entries;
+    for (const EnumEntryDeclaration& entry : feature.entries)
+        entries.push_back(fmt::format("{} ({})", entry.name, entry.value));
+    return fmt::format("{}", fmt::join(entries, ", "));
 }
 
 std::string range_text(ArvGcNode* node, const FeatureDeclaration& feature)
 {
     if (ARV_IS_GC_ENUMERATION(node))
-        return fmt::format("{}", fmt::join(feature.entries, ", "));
+        return entries_text(feature);
     if (ARV_IS_GC_BOOLEAN(node))
         return "true, false";
     if (ARV_IS_GC_COMMAND(node))
         return none;
     if (ARV_IS_GC_FLOAT(node))
-        return float_range(ARV_GC_FLOAT(node));
+        return float_range(ARV_GC_FLOAT(node), feature);
     if (ARV_IS_GC_INTEGER(node))
-        return integer_range(ARV_GC_INTEGER(node), feature.representation);
+        return integer_range(ARV_GC_INTEGER(node), feature);
     if (ARV_IS_GC_STRING(node))
-        return string_range(ARV_GC_STRING(node));
+        return string_range(ARV_GC_STRING(node), feature);
     if (ARV_IS_GC_REGISTER(node)) {
         const auto length =
             attempt<guint64>([&](GError** e) { return arv_gc_register_get_length(ARV_GC_REGISTER(node), e); });
@@ -169,13 +219,14 @@ EvaluatedFeature evaluate(ArvDevice* device, const FeatureDeclaration& feature, 
     ArvGcNode* node = arv_device_get_feature(device, feature.name.c_str());
     if (node == nullptr || !ARV_IS_GC_FEATURE_NODE(node))
         return {"?", "(Aravis knows no such feature)", none};
-    EvaluatedFeature evaluated{access_text(ARV_GC_FEATURE_NODE(node)), none, none};
+    EvaluatedFeature evaluated{access_as_declared(ARV_GC_FEATURE_NODE(node), feature), none, none};
     if (delivered) {
         evaluated.value = "(event or chunk data)";
         return evaluated;
     }
     evaluated.range = range_text(node, feature);
-    const bool readable = evaluated.access == "RW" || evaluated.access == "RO" || evaluated.access == "RO (locked)";
+    const std::string access = access_text(ARV_GC_FEATURE_NODE(node));
+    const bool readable = access == "RW" || access == "RO" || access == "RO (locked)";
     if (readable)
         evaluated.value = value_text(node, feature);
     return evaluated;

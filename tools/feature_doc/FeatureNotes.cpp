@@ -6,6 +6,22 @@
 #include <stdexcept>
 
 namespace qrv_feature_doc {
+namespace {
+
+std::optional<std::string> optional_text(const nlohmann::json& note, const char* key)
+{
+    return note.contains(key) ? std::optional(note.at(key).get<std::string>()) : std::nullopt;
+}
+
+FeatureNote note_of(const nlohmann::json& note)
+{
+    for (const auto& [key, value] : note.items())
+        if (key != "does" && key != "default" && key != "unit")
+            throw std::runtime_error("a note holds \"does\", \"default\" and \"unit\", not \"" + key + "\"");
+    return {note.at("does").get<std::string>(), optional_text(note, "default"), optional_text(note, "unit")};
+}
+
+} // namespace
 
 FeatureNotes::FeatureNotes(const std::string& path)
 {
@@ -17,11 +33,8 @@ FeatureNotes::FeatureNotes(const std::string& path)
         notes = nlohmann::json::parse(file);
         for (const auto& [module, features] : notes.items())
             for (const auto& [feature, note] : features.items())
-                notes_[{module, feature}] = note.is_string()
-                                                ? FeatureNote{note.get<std::string>(), std::nullopt}
-                                                : FeatureNote{note.at("does").get<std::string>(),
-                                                              note.at("default").get<std::string>()};
-    } catch (const nlohmann::json::exception& error) {
+                notes_[{module, feature}] = note.is_string() ? FeatureNote{note.get<std::string>()} : note_of(note);
+    } catch (const std::exception& error) {
         throw std::runtime_error(path + ": " + error.what());
     }
 }
@@ -34,6 +47,12 @@ FeatureNote FeatureNotes::note(const std::string& module, const std::string& fea
         return found->second;
     missing_.emplace_back(module, feature);
     return {"(no note)", std::nullopt};
+}
+
+std::optional<FeatureNote> FeatureNotes::find(const std::string& module, const std::string& feature) const
+{
+    const auto found = notes_.find({module, feature});
+    return found == notes_.end() ? std::nullopt : std::optional(found->second);
 }
 
 std::vector<std::string> FeatureNotes::problems() const

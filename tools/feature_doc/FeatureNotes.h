@@ -7,15 +7,16 @@
 
 namespace qrv_feature_doc {
 
-// The line on what a feature does, and the text shown instead of a default that depends on the machine or
-// the moment (a path, a clock).
+// The line on what a feature does, the text shown instead of a default that depends on the machine or the
+// moment (a path, a clock), and the unit of a feature whose document declares none.
 struct FeatureNote {
     std::string does;
     std::optional<std::string> shown_default;
+    std::optional<std::string> unit;
 };
 
 // The notes file: for each module's document, an object from feature name to its line, or to an object with
-// "does" and "default". Remembers which notes were asked for and which features had none.
+// "does" and, where needed, "default" and "unit". Remembers which notes were asked for and which features had none.
 class FeatureNotes {
 public:
     // Throws with the reason when the file cannot be read or has another form.
@@ -23,6 +24,9 @@ public:
 
     // The feature's note; when there is none, the feature is remembered as missing and a placeholder returned.
     FeatureNote note(const std::string& module, const std::string& feature);
+
+    // The feature's note, if it has one, without remembering that it was asked for.
+    std::optional<FeatureNote> find(const std::string& module, const std::string& feature) const;
 
     // One line per feature without a note, then per note that named no feature asked for; empty when none.
     std::vector<std::string> problems() const;

@@ -1,20 +1,17 @@
 #include "FeatureTables.h"
 
 #include "FeatureEvaluation.h"
+#include "MarkdownTable.h"
 
 #include <algorithm>
 
 namespace qrv_feature_doc {
 
-std::string table_cell(const std::string& text)
+std::string unit_cell(const FeatureDeclaration& feature, const std::optional<std::string>& noted_unit)
 {
-    std::string cell;
-    for (const char c : text) {
-        if (c == '|')
-            cell += '\\';
-        cell += c == '\n' ? ' ' : c;
-    }
-    return cell;
+    if (!feature.unit.empty())
+        return feature.unit;
+    return noted_unit ? *noted_unit + " (not declared)" : "—";
 }
 
 std::string FeatureTables::render(const std::string& module, const std::vector<FeatureGroup>& groups)
@@ -22,8 +19,7 @@ std::string FeatureTables::render(const std::string& module, const std::vector<F
     std::string text;
     for (const FeatureGroup& group : groups) {
         text += "### " + (group.category.empty() ? std::string("Outside any category") : group.category) + "\n\n";
-        text += "| Feature | Type | Access | Range or entries | Unit | Default | What it does |\n";
-        text += "|---|---|---|---|---|---|---|\n";
+        text += table_header({"Feature", "Type", "Access", "Range or entries", "Unit", "Default", "What it does"});
         for (const FeatureDeclaration& feature : group.features)
             text += row(module, feature);
         text += "\n";
@@ -36,17 +32,8 @@ std::string FeatureTables::row(const std::string& module, const FeatureDeclarati
     const bool delivered = std::find(delivered_.begin(), delivered_.end(), feature.name) != delivered_.end();
     const EvaluatedFeature evaluated = evaluate(device_, feature, delivered);
     const FeatureNote note = notes_.note(module, feature.name);
-    const std::string cells[] = {"`" + feature.name + "`",
-                                 feature.type,
-                                 evaluated.access,
-                                 evaluated.range,
-                                 feature.unit.empty() ? "—" : feature.unit,
-                                 note.shown_default.value_or(evaluated.value),
-                                 note.does};
-    std::string line = "|";
-    for (const std::string& cell : cells)
-        line.append(" ").append(table_cell(cell)).append(" |");
-    return line.append("\n");
+    return table_row({"`" + feature.name + "`", feature.type, evaluated.access, evaluated.range,
+                      unit_cell(feature, note.unit), note.shown_default.value_or(evaluated.value), note.does});
 }
 
 } // namespace qrv_feature_doc

@@ -2,6 +2,7 @@
 #include "DocumentFeatures.h"
 #include "FeatureNotes.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ private:
     FeatureNotes& notes_;
 };
 
-// A table cell: `|` escaped, so that no text breaks the table.
-std::string table_cell(const std::string& text);
+// The unit the document declares, else the note's marked as not declared: a GenApi shows none.
+std::string unit_cell(const FeatureDeclaration& feature, const std::optional<std::string>& noted_unit);
 
 } // namespace qrv_feature_doc

@@ -58,6 +58,24 @@ std::vector<ModulePort> ProducerModules::ports() const
             {"Remote device", remote_}};
 }
 
+ModulePort ProducerModules::port(const std::string& module) const
+{
+    for (const ModulePort& port : ports())
+        if (port.module == module)
+            return port;
+    throw std::runtime_error("no module " + module);
+}
+
+std::unique_ptr<Testing::GenApiDevice> ProducerModules::features(const ModulePort& module) const
+{
+    std::string error;
+    auto device = Testing::GenApiDevice::open(
+        {gentl_.GCGetNumPortURLs, gentl_.GCGetPortURL, gentl_.GCReadPort, gentl_.GCWritePort}, module.port, error);
+    if (!device)
+        throw std::runtime_error("the " + module.module + "'s document: " + error);
+    return device;
+}
+
 void ProducerModules::check(GC_ERROR status, const char* what) const
 {
     if (status != GC_ERR_SUCCESS)

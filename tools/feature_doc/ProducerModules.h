@@ -1,5 +1,8 @@
 #pragma once
+#include "GenApiDevice.h"
 #include "GenTLConsumer.h"
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -24,6 +27,10 @@ public:
 
     // System, Interface, Device, Data stream, Remote device: in this order.
     std::vector<ModulePort> ports() const;
+    // The port of the module of that name; throws for a name that ports() does not give.
+    ModulePort port(const std::string& module) const;
+    // The module's document as Aravis' GenApi evaluates it over the module's port; throws when it cannot be read.
+    std::unique_ptr<GenTL::Testing::GenApiDevice> features(const ModulePort& module) const;
 
 private:
     void check(GenTL::GC_ERROR status, const char* what) const;

@@ -1,0 +1,24 @@
+#pragma once
+#include "GenTLConsumer.h"
+
+#include <functional>
+#include <string>
+
+namespace qrv_feature_doc {
+
+// What one generator is called and writes.
+struct Generator {
+    std::string name;          // qrv_feature_doc
+    std::string usage;         // the --help text
+    std::string default_notes; // the notes file when --notes gives none
+    // The document, from the loaded producer and the notes file; throws with one line per problem.
+    std::function<std::string(GenTL::Testing::ProducerModule&, const std::string& notes)> write;
+};
+
+// `<name> <producer.cti> [--notes <file>]`: loads the producer as a consumer does, without the configuration file
+// of QRV_ZEVIZIV_INIT_FILE so that the defaults are those of the device the producer has without one, and writes
+// the generator's document to standard output. The exit status: 0 when written, 1 when the generator failed,
+// 2 on a bad argument.
+int run_generator(int argc, char** argv, const Generator& generator);
+
+} // namespace qrv_feature_doc

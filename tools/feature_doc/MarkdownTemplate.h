@@ -1,0 +1,12 @@
+#pragma once
+#include <map>
+#include <string>
+
+namespace qrv_feature_doc {
+
+// A document's written text with the parts that the producer gives: each line that is only `{{name}}` is
+// replaced by the part of that name. Throws when the file cannot be read, a placeholder has no part, or a part
+// has no placeholder.
+std::string fill_template(const std::string& path, const std::map<std::string, std::string>& parts);
+
+} // namespace qrv_feature_doc
