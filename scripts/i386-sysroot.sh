@@ -4,7 +4,8 @@
 # and of every shared library they link, directly or not (the closure of this machine's native copies).
 # Nothing is installed for i386: apt would replace the native development packages. The packages are kept in
 # <dir>/.debs; a sysroot whose packages are the archive's current ones is left as it is. Adds i386 to apt's
-# architectures once (through sudo when not root).
+# architectures once (through sudo when not root). A run waits for another one on the same dir (the lock is
+# <dir>.lock), and the sysroot it makes takes the dir's place only once complete.
 #   dir   the sysroot, made when missing (scripts/test-i386.sh uses ~/.cache/qrv/sysroot-i386)
 set -euo pipefail
 source "$(dirname "$0")/usage.bash"
@@ -12,6 +13,12 @@ answer_help "$@"
 check_no_options "$@"
 (($# == 1)) || usage_error "one sysroot dir is needed"
 sysroot=$(realpath -m "$1")
+mkdir -p "$(dirname "$sysroot")"
+exec {lock}>"$sysroot.lock"
+if ! flock -n "$lock"; then
+  echo "i386 sysroot: waiting for another run on $sysroot"
+  flock "$lock"
+fi
 development=(
   libopencv-core-dev libopencv-imgcodecs-dev libpugixml-dev libfmt-dev libspdlog-dev nlohmann-json3-dev
   libsimde-dev libgtest-dev libgmock-dev
@@ -23,7 +30,8 @@ development=(
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 log=$(mktemp "${TMPDIR:-/tmp}/qrv-i386-sysroot.XXXXXX.log")
-trap 'rm -f "$log"' EXIT
+unpacked="" # the sysroot being made, beside the dir until complete
+trap 'rm -f "$log"; [ -z "$unpacked" ] || rm -rf "$unpacked"' EXIT
 quiet() {
   "$@" >"$log" 2>&1 || { cat "$log" >&2; echo "i386-sysroot: failed: $*" >&2; exit 1; }
 }
@@ -51,7 +59,7 @@ packages=("${development[@]}" "${closure_packages[@]}")
 # The archive's current files of those packages: a sysroot made of other files is made again.
 i386=(-o APT::Architecture=i386)
 debs=$sysroot/.debs
-stamp=$sysroot/.packages
+stamp=.packages # in the sysroot, the list of its packages, written once they are all unpacked
 wanted_files() {
   local uris
   uris=$(apt-get download --print-uris "${i386[@]}" "${packages[@]}")
@@ -67,7 +75,7 @@ fetch_missing() {
   (cd "$debs" && apt-get download "${i386[@]}" "${missing[@]}") >"$log" 2>&1
 }
 wanted_files
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$(printf '%s\n' "${wanted[@]}")" ]; then
+if [ -f "$sysroot/$stamp" ] && [ "$(cat "$sysroot/$stamp")" = "$(printf '%s\n' "${wanted[@]}")" ]; then
   exit 0
 fi
 mkdir -p "$debs"
@@ -83,20 +91,30 @@ for deb in "$debs"/*.deb; do
   [[ " ${wanted[*]} " == *" $(basename "$deb") "* ]] || rm -f "$deb"
 done
 
+# Folders that an interrupted run left beside the dir.
+rm -rf "$sysroot".unpacking.* "$sysroot".replaced.*
 echo "i386 sysroot: unpacking ${#wanted[@]} packages into $sysroot"
-find "$sysroot" -mindepth 1 -maxdepth 1 ! -name .debs -exec rm -rf {} +
+unpacked=$(mktemp -d "$sysroot.unpacking.XXXXXX")
+chmod 755 "$unpacked"
 for deb in "${wanted[@]}"; do
-  dpkg -x "$debs/$deb" "$sysroot"
+  dpkg -x "$debs/$deb" "$unpacked"
 done
 # Links that package scripts make (the BLAS and LAPACK alternatives): a library the native loader reaches through
 # a link into another directory gets the same link in the sysroot.
 native=$(gcc -print-multiarch)
-libdir=$sysroot/usr/lib/i386-linux-gnu
+libdir=$unpacked/usr/lib/i386-linux-gnu
 for file in "${closure[@]}"; do
   name=$(basename "$file")
-  target=$sysroot$(readlink -f "$file" | sed "s/$native/i386-linux-gnu/g")
-  if [ ! -e "$libdir/$name" ] && [ ! -e "$sysroot/lib/i386-linux-gnu/$name" ] && [ -e "$target" ]; then
+  target=$unpacked$(readlink -f "$file" | sed "s/$native/i386-linux-gnu/g")
+  if [ ! -e "$libdir/$name" ] && [ ! -e "$unpacked/lib/i386-linux-gnu/$name" ] && [ -e "$target" ]; then
     ln -sr "$target" "$libdir/$name"
   fi
 done
-printf '%s\n' "${wanted[@]}" >"$stamp"
+printf '%s\n' "${wanted[@]}" >"$unpacked/$stamp"
+# The complete sysroot, with the packages, takes the dir's place.
+mv "$debs" "$unpacked/.debs"
+replaced=$sysroot.replaced.$$
+mv "$sysroot" "$replaced"
+mv "$unpacked" "$sysroot"
+unpacked=""
+rm -rf "$replaced"

@@ -1,3 +1,4 @@
+#include "ThreadCount.h"
 #include "virtual_camera/FrameTransform.h"
 
 #include <img/fourcc.h>
@@ -5,17 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <iterator>
 #include <vector>
 
-namespace {
+using GenTL::Testing::thread_count;
 
-size_t thread_count()
-{
-    const std::filesystem::directory_iterator tasks{"/proc/self/task"};
-    return static_cast<size_t>(std::distance(begin(tasks), end(tasks)));
-}
+namespace {
 
 TEST(CameraTransformState, RunsEveryConversionOnTheCallingThread)
 {
