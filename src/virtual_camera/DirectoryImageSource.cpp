@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <fmt/ranges.h>
+#include <text/printable.h>
 
 namespace VirtualCamera {
 namespace {
@@ -112,7 +113,7 @@ uint64_t directory_image_generator::serve_one_pass(const std::stop_token& stop, 
         if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::warn))
             logger->warn("'{}' holds no image file to stream: only names ending in {} are read, letter case as "
                          "written",
-                         directory_.string(), fmt::join(image_extensions, " "));
+                         text::printable(directory_.string()), fmt::join(image_extensions, " "));
     }
     std::vector<fs::path> files;
     files.reserve(listing->size());
@@ -121,11 +122,12 @@ uint64_t directory_image_generator::serve_one_pass(const std::stop_token& stop, 
     decoded_.keep_only(std::move(files));
 
     uint64_t filled = 0;
+    warning_limit skipped;
     for (const auto& [file, stamp] : *listing) {
         // Checked before every file, so a stop never waits for the rest of the pass to decode.
         if (stop.stop_requested())
             break;
-        auto image = image_of(file, stamp);
+        auto image = image_of(file, stamp, skipped);
         if (image.empty())
             continue;
         const auto buffer = wait_free_buffer(stop);
@@ -136,17 +138,20 @@ uint64_t directory_image_generator::serve_one_pass(const std::stop_token& stop, 
         ++frame_index;
         ++filled;
     }
+    if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::warn))
+        for (const std::string& line : skipped.omitted())
+            logger->warn("'{}': {}", text::printable(directory_.string()), line);
     return filled;
 }
 
-cv::Mat directory_image_generator::image_of(const fs::path& file, const file_stamp& stamp)
+cv::Mat directory_image_generator::image_of(const fs::path& file, const file_stamp& stamp, warning_limit& skipped)
 {
     if (auto kept = decoded_.find(file, stamp))
         return *std::move(kept);
     auto image = decode_colour_image(file);
-    if (image.empty()) {
+    if (image.empty() && skipped.admit("files skipped as not readable")) {
         if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::warn))
-            logger->warn("Skipped '{}': not readable as an image", file.string());
+            logger->warn("Skipped '{}': not readable as an image", text::printable(file.string()));
     }
     decoded_.store(file, stamp, image);
     return image;

@@ -1,6 +1,7 @@
 #pragma once
 #include "virtual_camera/DecodedImageCache.h"
 #include "virtual_camera/PushGeneratorSource.h"
+#include "virtual_camera/WarningLimit.h"
 
 #include "gentl_producer/Error.h"
 
@@ -40,8 +41,9 @@ private:
 
     // One walk over the directory's listing; the number of frames it filled.
     uint64_t serve_one_pass(const std::stop_token& stop, uint64_t& frame_index);
-    // The file's image, decoded unless the cache holds this version of it; empty when it does not decode.
-    cv::Mat image_of(const std::filesystem::path& file, const file_stamp& stamp);
+    // The file's image, decoded unless the cache holds this version of it; empty when it does not decode, which
+    // is warned about while `skipped` admits it.
+    cv::Mat image_of(const std::filesystem::path& file, const file_stamp& stamp, warning_limit& skipped);
 
     const std::filesystem::path directory_;
     // The worker's alone; kept across runs, freed with the source.

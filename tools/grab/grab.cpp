@@ -12,6 +12,7 @@
 #include <GenTL/GenTL_producer_ext.h>
 
 #include <fmt/format.h>
+#include <text/printable.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,7 +39,7 @@ void check(const ProducerModule& gentl, GC_ERROR status, const char* what)
     if (status == GC_ERR_SUCCESS)
         return;
     const auto last = gentl.last_error();
-    throw grab_failure(std::string(what) + " failed (" + std::to_string(status) + "): " + last.text);
+    throw grab_failure(std::string(what) + " failed (" + std::to_string(status) + "): " + text::printable(last.text));
 }
 
 // A text answer of an info query through the size protocol; empty when the query fails.
@@ -105,7 +106,8 @@ std::string open_interface(gentl_session& s, std::size_t index)
         const auto name = info_text([&](INFO_DATATYPE* t, void* b, size_t* n) {
             return g.TLGetInterfaceInfo(s.system, ids.back().c_str(), INTERFACE_INFO_DISPLAYNAME, t, b, n);
         });
-        qrv_grab::print_line(fmt::format("interface {}: {} ({})", i, ids.back(), name));
+        qrv_grab::print_line(
+            fmt::format("interface {}: {} ({})", i, text::printable(ids.back()), text::printable(name)));
     }
     if (index >= ids.size())
         throw grab_failure("no interface " + std::to_string(index));
@@ -125,7 +127,8 @@ std::string open_device(gentl_session& s, std::size_t index)
         const auto model = info_text([&](INFO_DATATYPE* t, void* b, size_t* n) {
             return g.IFGetDeviceInfo(s.interface, ids.back().c_str(), DEVICE_INFO_MODEL, t, b, n);
         });
-        qrv_grab::print_line(fmt::format("  device {}: {} ({})", i, ids.back(), model));
+        qrv_grab::print_line(
+            fmt::format("  device {}: {} ({})", i, text::printable(ids.back()), text::printable(model)));
     }
     if (index >= ids.size())
         throw grab_failure("no device " + std::to_string(index));
@@ -152,7 +155,7 @@ std::string feature_failure(const ProducerModule& gentl, const std::string& fail
     if (failure.find("GCWritePort") == std::string::npos && failure.find("GCReadPort") == std::string::npos)
         return failure;
     const auto last = gentl.last_error();
-    return last.text.empty() ? failure : failure + " (" + last.text + ")";
+    return last.text.empty() ? failure : failure + " (" + text::printable(last.text) + ")";
 }
 
 void apply_feature_actions(const ProducerModule& gentl, GenApiDevice& features, const qrv_grab::grab_options& options)
@@ -168,7 +171,7 @@ void apply_feature_actions(const ProducerModule& gentl, GenApiDevice& features, 
             throw grab_failure(name + " is a command: --execute " + name);
         if (const auto failure = features.set(name, *value))
             throw grab_failure("setting " + name + "=" + *value + ": " + feature_failure(gentl, *failure));
-        qrv_grab::print_line(name + " = " + features.get(name).value_or("?"));
+        qrv_grab::print_line(name + " = " + text::printable(features.get(name).value_or("?")));
     }
 }
 
@@ -353,7 +356,7 @@ int run(const qrv_grab::grab_options& options)
     check(gentl, gentl.TLOpen(&session.system), "TLOpen");
     open_interface(session, options.interface_index);
     const std::string device_id = open_device(session, options.device_index);
-    qrv_grab::print_line("opened " + device_id);
+    qrv_grab::print_line("opened " + text::printable(device_id));
     auto features = open_remote_features(session);
     apply_feature_actions(gentl, *features, options);
     const grab_counts counts = acquire(session, *features, options);
