@@ -1,11 +1,12 @@
 #include "virtual_camera/ConfigLoadWarnings.h"
 
 #include "virtual_camera/NearestKey.h"
-#include "virtual_camera/SourceSelection.h"
+#include "virtual_camera/PropertySetJson.h"
 
 #include "gentl_producer/Logging.h"
 
 #include <fmt/format.h>
+#include <text/printable.h>
 
 #include <algorithm>
 #include <optional>
@@ -14,20 +15,24 @@ namespace VirtualCamera {
 
 namespace {
 
-// Text from the file as a log line can hold it: escaped to ASCII, and a key of any length cut short so
-// that a hostile file cannot flood the log.
+// A key of any length is cut short, so that a hostile file cannot flood the log.
 constexpr std::size_t longest_key_shown = 80;
 
-std::string printable(std::string_view text, std::size_t longest = std::string::npos)
+constexpr std::string_view repeated_keys_kind = "keys given twice";
+
+std::string shown_key(std::string_view key)
 {
-    std::string escaped = nlohmann::json(text).dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
-    escaped = escaped.substr(1, escaped.size() - 2);
-    if (escaped.size() > longest)
-        escaped = escaped.substr(0, longest) + "...";
-    return escaped;
+    return text::printable(key, longest_key_shown);
+}
+
+bool is_feature_key(std::string_view key)
+{
+    return std::ranges::find(property_set_keys(), key) != property_set_keys().end();
 }
 
 } // namespace
+
+config_load_warnings::config_load_warnings(std::string_view path) : path_(text::printable(path)) {}
 
 std::string config_load_warnings::device_label(const nlohmann::json& entry, std::size_t index)
 {
@@ -35,54 +40,73 @@ std::string config_load_warnings::device_label(const nlohmann::json& entry, std:
         const auto identity = entry.find("Device");
         if (identity != entry.end() && identity->is_object()) {
             const auto id = identity->find("Id");
-            if (id != identity->end() && id->is_string())
-                return fmt::format("device '{}'", printable(id->get_ref<const std::string&>()));
+            if (id != identity->end() && id->is_string()) {
+                const std::string& text = id->get_ref<const std::string&>();
+                return fmt::format("device '{}'", text::printable(std::string_view(text).substr(0, text.find('\0'))));
+            }
         }
     }
     return fmt::format("entry {} of \"Devices\"", index + 1);
 }
 
-void config_load_warnings::warn(std::string_view device, std::string_view text) const
+std::string config_load_warnings::located(std::string_view device, std::string_view text) const
+{
+    if (device.empty())
+        return fmt::format("{}: {}", path_, text);
+    return fmt::format("{}: {}: {}", path_, device, text);
+}
+
+void config_load_warnings::warn(std::string_view kind, std::string_view device, std::string_view text)
 {
     const auto logger = GenTL::Producer::logger_for_level(spdlog::level::warn);
-    if (!logger)
-        return;
-    if (device.empty())
-        logger->warn("{}: {}", path_, text);
-    else
-        logger->warn("{}: {}: {}", path_, device, text);
+    if (logger && limit_.admit(kind))
+        logger->warn("{}", located(device, text));
 }
 
 void config_load_warnings::unknown_keys(const nlohmann::json& object, std::span<const std::string_view> known,
-                                        std::string_view device, std::string_view where) const
+                                        std::string_view device, std::string_view where, bool features_misplaced)
 {
     if (!object.is_object() || !GenTL::Producer::logger_for_level(spdlog::level::warn))
         return;
     for (const auto& [key, value] : object.items()) {
         if (std::ranges::find(known, key) != known.end())
             continue;
-        const std::optional<std::string_view> nearest = nearest_key(key, known);
-        const std::string suggestion = nearest ? fmt::format(" (did you mean '{}'?)", *nearest) : std::string{};
-        warn(device,
-             fmt::format("unknown key '{}' {}, ignored{}", printable(key, longest_key_shown), where, suggestion));
+        std::string hint;
+        if (features_misplaced && is_feature_key(key))
+            hint = " (it belongs in \"Properties\")";
+        else if (const std::optional<std::string_view> nearest = nearest_key(key, known))
+            hint = fmt::format(" (did you mean '{}'?)", *nearest);
+        warn("unknown keys", device, fmt::format("unknown key '{}' {}, ignored{}", shown_key(key), where, hint));
     }
+}
+
+void config_load_warnings::repeated_key(std::string_view device, std::string_view where, std::string_view key)
+{
+    warn(repeated_keys_kind, device,
+         fmt::format("key '{}' given twice {}; the last one is taken", shown_key(key), where));
+}
+
+void config_load_warnings::count_repeated_keys(std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        limit_.admit(repeated_keys_kind);
 }
 
 void config_load_warnings::entry_id(std::string_view device, const std::string& id)
 {
     if (++entries_by_id_[id] == 2)
-        warn(device, "more than one entry has this Id; all load, but a consumer that opens a device by its ID "
-                     "reaches only the first");
+        warn("Ids given more than once", device,
+             "more than one entry has this Id; all load, but a consumer that opens a device by its ID reaches only "
+             "the first");
 }
 
-void config_load_warnings::missing_source(std::string_view device, std::string_view set,
-                                          const std::string& source_path) const
+void config_load_warnings::finish()
 {
-    if (source_path.empty() || is_file_or_folder(source_path))
+    const auto logger = GenTL::Producer::logger_for_level(spdlog::level::warn);
+    if (!logger)
         return;
-    warn(device, fmt::format("\"GeneratorSourcePath\" in \"{}\" is neither a file nor a folder: '{}'; the test "
-                             "pattern is shown instead",
-                             set, printable(source_path)));
+    for (const std::string& line : limit_.omitted())
+        logger->warn("{}", located({}, line));
 }
 
 } // namespace VirtualCamera

@@ -201,7 +201,7 @@ Error DataStream::assign_source_path(const std::string& path, bool params_locked
     const std::string canonical_path = opened->canonical_path;
     Error result = install_image_source(std::move(opened).value());
     const auto kept = state_->with_properties([](const device_properties& p) { return image_size{p.Width, p.Height}; });
-    if (const auto taken = image_size_to_take(canonical_path, size, kept, locked)) {
+    if (const auto taken = image_size_to_take(state_->info().id, canonical_path, size, kept, locked)) {
         // As the Width and Height features write them.
         if (taken->width != kept.width)
             set_width(static_cast<uint32_t>(taken->width));

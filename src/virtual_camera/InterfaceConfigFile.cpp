@@ -1,23 +1,27 @@
 #include "virtual_camera/InterfaceConfigFile.h"
 
+#include "virtual_camera/ConfigFileValues.h"
 #include "virtual_camera/ConfigLoadWarnings.h"
+#include "virtual_camera/ConfigSourceProbes.h"
 #include "virtual_camera/DeviceIdentity.h"
 #include "virtual_camera/DeviceNumber.h"
 #include "virtual_camera/PropertySetJson.h"
 #include "virtual_camera/RegisteredInterface.h"
 #include "virtual_camera/SourceImageSize.h"
-#include "virtual_camera/SourceSelection.h"
 
 #include "gentl_producer/Logging.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <platform/regular_file.h>
+#include <text/printable.h>
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -29,9 +33,17 @@ namespace {
 using nlohmann::json;
 
 constexpr std::string_view load_failed = "Failed to load virtual interface config file.";
-constexpr std::string_view devices_not_array = "Failed to load virtual interface config file. Missing 'Devices' entry.";
+constexpr std::string_view devices_not_array =
+    "Failed to load virtual interface config file. 'Devices' is not an array.";
 constexpr std::string_view store_failed = "Failed to store virtual interface config file.";
 constexpr std::string_view stdout_prefix = "stdout";
+
+// Far above any real file: a stored device takes some 1.5 KB, 4.5 KB with both user sets, so that what a store of
+// 100,000 devices writes loads back; and far below what would exhaust the memory before the parser fails.
+constexpr std::uint64_t largest_config_file = std::uint64_t{1} << 30;
+
+// The parser's message with its excerpt of the file ("last read: ...") escaped and cut with the rest.
+constexpr std::size_t longest_parse_error = 240;
 
 // File keys of the stored user sets, by their index in the record.
 struct user_set_key {
@@ -45,17 +57,26 @@ constexpr std::array<std::string_view, 1> root_keys{"Devices"};
 constexpr std::array<std::string_view, 4> entry_keys{"Device", "Properties", "UserSet1", "UserSet2"};
 constexpr std::array<std::string_view, 4> identity_keys{"Id", "ModelName", "SerialNumber", "UserDefinedName"};
 
-// One device entry as its warnings name it.
-struct entry_context {
-    config_load_warnings& warnings;
-    std::string label;
+// A load that stops: the log line, which names the file, and the answer to the consumer.
+struct load_refusal : std::runtime_error {
+    explicit load_refusal(const std::string& logged, std::string_view answer = load_failed)
+        : std::runtime_error(logged), answer(answer)
+    {
+    }
+    std::string_view answer;
 };
 
-std::string optional_text(const json& device, const char* key)
-{
-    const auto found = device.find(key);
-    return found == device.end() ? std::string{} : found->get<std::string>();
-}
+// One device entry as its messages name it, and what the load learns on the way.
+struct entry_context {
+    config_load_warnings& warnings;
+    config_source_probes& sources;
+    std::string label;
+
+    config_warning_sink sink() const
+    {
+        return [this](std::string_view kind, const std::string& text) { warnings.warn(kind, label, text); };
+    }
+};
 
 bool gives_image_size(const json& set)
 {
@@ -65,40 +86,43 @@ bool gives_image_size(const json& set)
     });
 }
 
-// A set that names an image source while GeneratorSourceUpdateDimensions is set takes its images' size, as the
-// feature write does, unless the set gives a Width or Height of its own.
-void read_configured_set(device_properties& set, const json& object, const entry_context& entry,
-                         std::string_view key)
+// A source the stream cannot open is replaced by the test pattern; the load says so. A set that names an image
+// source while GeneratorSourceUpdateDimensions is set takes its images' size, as the feature write does, unless the
+// set gives a Width or Height of its own.
+void follow_source(device_properties& set, const json& object, const entry_context& entry, std::string_view key)
 {
-    entry.warnings.unknown_keys(object, property_set_keys(), entry.label, fmt::format("in \"{}\"", key));
-    read_property_set(set, object);
-    entry.warnings.missing_source(entry.label, key, set.GeneratorSourcePath);
-    if (!object.is_object() || !set.GeneratorSourceUpdateDimensions || set.GeneratorSourcePath.empty() ||
+    const std::string& path = set.GeneratorSourcePath;
+    if (path.empty())
+        return;
+    const config_source_probes::kind found = entry.sources.kind_at(path);
+    const std::string named = fmt::format("\"GeneratorSourcePath\" in \"{}\"", key);
+    if (found == config_source_probes::kind::nothing)
+        entry.warnings.warn("source paths that name nothing", entry.label,
+                            fmt::format("{} is neither a file nor a folder: '{}'; the test pattern is shown instead",
+                                        named, text::printable(path)));
+    else if (found == config_source_probes::kind::file && !entry.sources.size_at(path))
+        entry.warnings.warn("image files that do not decode", entry.label,
+                            fmt::format("{} names a file that does not decode as an image: '{}'; the test pattern is "
+                                        "shown instead",
+                                        named, text::printable(path)));
+    if (found == config_source_probes::kind::nothing || !set.GeneratorSourceUpdateDimensions ||
         gives_image_size(object))
         return;
-    const auto size = to_image_size(native_image_size_at(set.GeneratorSourcePath));
-    if (const auto taken = image_size_to_take(set.GeneratorSourcePath, size, {set.Width, set.Height})) {
-        set.Width = taken->width;
-        set.Height = taken->height;
+    const source_size_outcome outcome = judge_source_size(path, entry.sources.size_at(path), {set.Width, set.Height});
+    if (outcome.taken) {
+        set.Width = outcome.taken->width;
+        set.Height = outcome.taken->height;
+    } else if (outcome.level == spdlog::level::warn) {
+        entry.warnings.warn("sources whose size is not taken", entry.label, outcome.kept);
     }
 }
 
-config_value_error in_user_set(std::string_view key, const std::exception& error)
+void read_configured_set(device_properties& set, const json& object, const entry_context& entry, std::string_view key)
 {
-    return config_value_error(fmt::format("'{}': {}", key, error.what()));
-}
-
-// A value a stored set refuses names the set, so it is not looked for in "Properties".
-void read_stored_user_set(device_properties& set, const json& object, const entry_context& context,
-                          std::string_view key)
-{
-    try {
-        read_configured_set(set, object, context, key);
-    } catch (const json::exception& error) {
-        throw in_user_set(key, error);
-    } catch (const config_value_error& error) {
-        throw in_user_set(key, error);
-    }
+    entry.warnings.unknown_keys(object, property_set_keys(), entry.label, fmt::format("in \"{}\"", key));
+    read_property_set(set, object, {key, entry.sink()});
+    if (object.is_object())
+        follow_source(set, object, entry, key);
 }
 
 void read_user_sets(registered_device& device, const json& entry, const entry_context& context)
@@ -111,7 +135,7 @@ void read_user_sets(registered_device& device, const json& entry, const entry_co
         const auto found = entry.find(stored.key);
         if (found == entry.end() || found->is_null())
             continue;
-        read_stored_user_set(slots.user_sets[stored.index], *found, context, stored.key);
+        read_configured_set(slots.user_sets[stored.index], *found, context, stored.key);
         slots.user_sets_dirty = true;
     }
     device.with_user_sets([&](user_set_slots& sets, device_properties& properties) {
@@ -131,20 +155,46 @@ void write_user_sets(const registered_device& device, json& entry)
         entry[stored.key] = write_property_set(slots.user_sets[stored.index]);
 }
 
+std::string identity_key(std::string_view key)
+{
+    return fmt::format("'{}' in \"Device\"", key);
+}
+
+// An identity text; an absent one is empty.
+std::string identity_text(const json& identity, std::string_view key, const entry_context& context)
+{
+    const auto found = identity.find(key);
+    return found == identity.end() ? std::string{} : kept_string(*found, identity_key(key), context.sink());
+}
+
+const json& device_identity(const json& entry)
+{
+    const auto identity = entry.find("Device");
+    if (identity == entry.end())
+        throw config_value_error("\"Device\" is missing");
+    if (!identity->is_object())
+        refuse_json_type("\"Device\"", "an object", *identity);
+    return *identity;
+}
+
 // `index` counts the entries of this load: a GigE Vision device's addresses follow it.
 std::shared_ptr<registered_device> read_device_entry(const registered_interface& iface, const json& entry,
-                                                     uint32_t index, config_load_warnings& warnings)
+                                                     uint32_t index, const entry_context& context)
 {
-    const entry_context context{warnings, config_load_warnings::device_label(entry, index)};
-    warnings.unknown_keys(entry, entry_keys, context.label, "in the device entry");
-    const json& identity = entry.at("Device");
-    warnings.unknown_keys(identity, identity_keys, context.label, "in \"Device\"");
+    if (!entry.is_object())
+        refuse_json_type("the entry", "an object", entry);
+    context.warnings.unknown_keys(entry, entry_keys, context.label, "in the device entry", true);
+    const json& identity = device_identity(entry);
+    context.warnings.unknown_keys(identity, identity_keys, context.label, "in \"Device\"", true);
+    // After the unknown keys, so that a misspelt Id is named as well as missed.
+    if (!identity.contains("Id"))
+        throw config_value_error(identity_key("Id") + " is missing");
     device_parameters params;
-    params.id = identity.at("Id").get<std::string>();
-    warnings.entry_id(context.label, params.id);
-    params.model = optional_text(identity, "ModelName");
-    params.serial_number = optional_text(identity, "SerialNumber");
-    params.user_defined_name = optional_text(identity, "UserDefinedName");
+    params.id = identity_text(identity, "Id", context);
+    context.warnings.entry_id(context.label, params.id);
+    params.model = identity_text(identity, "ModelName", context);
+    params.serial_number = identity_text(identity, "SerialNumber", context);
+    params.user_defined_name = identity_text(identity, "UserDefinedName", context);
     if (params.serial_number.empty())
         params.serial_number = fmt::format("ser_{}", next_device_number());
     auto device = std::make_shared<registered_device>(make_device_info_for_interface(params, iface.info, index));
@@ -164,20 +214,58 @@ json write_device_entry(const registered_device& device)
     return entry;
 }
 
-// Nullopt when "Devices" is not an array; the JSON library's exceptions for everything else.
-std::optional<std::vector<std::shared_ptr<registered_device>>> read_devices(const registered_interface& iface,
-                                                                           const config_document& document)
+const json& device_entries(const json& root, const config_load_warnings& warnings)
 {
-    config_load_warnings warnings(document.path);
+    if (!root.is_object())
+        throw load_refusal(
+            warnings.located({}, fmt::format("the root must be an object, but is {}", shown_json_value(root))));
+    const auto entries = root.find("Devices");
+    if (entries == root.end())
+        throw load_refusal(warnings.located({}, "\"Devices\" is missing at the root"));
+    if (!entries->is_array())
+        throw load_refusal(
+            warnings.located({}, fmt::format("\"Devices\" must be an array, but is {}", shown_json_value(*entries))),
+            devices_not_array);
+    return *entries;
+}
+
+// The keys the parser saw given twice, each named with its device.
+void warn_repeated_keys(const config_document& document, config_load_warnings& warnings)
+{
+    const json* entries = nullptr;
+    if (document.root.is_object())
+        if (const auto found = document.root.find("Devices"); found != document.root.end() && found->is_array())
+            entries = &*found;
+    for (const repeated_key& repeated : document.repeated_keys.first) {
+        std::string device;
+        if (repeated.entry && entries && *repeated.entry < entries->size())
+            device = config_load_warnings::device_label((*entries)[*repeated.entry], *repeated.entry);
+        warnings.repeated_key(device, repeated.where, repeated.key);
+    }
+    warnings.count_repeated_keys(document.repeated_keys.count - document.repeated_keys.first.size());
+}
+
+// Throws `load_refusal` for whatever stops the load.
+std::vector<std::shared_ptr<registered_device>> read_devices(const registered_interface& iface,
+                                                             const config_document& document,
+                                                             config_load_warnings& warnings)
+{
+    warn_repeated_keys(document, warnings);
     // Before "Devices" is looked for, so that a misspelt one is named as well as missed.
     warnings.unknown_keys(document.root, root_keys, {}, "at the root");
-    const json& entries = document.root.at("Devices");
-    if (!entries.is_array())
-        return std::nullopt;
+    const json& entries = device_entries(document.root, warnings);
+    config_source_probes sources;
     std::vector<std::shared_ptr<registered_device>> devices;
     devices.reserve(entries.size());
-    for (const json& entry : entries)
-        devices.push_back(read_device_entry(iface, entry, static_cast<uint32_t>(devices.size()), warnings));
+    for (const json& entry : entries) {
+        const std::size_t index = devices.size();
+        const entry_context context{warnings, sources, config_load_warnings::device_label(entry, index)};
+        try {
+            devices.push_back(read_device_entry(iface, entry, static_cast<uint32_t>(index), context));
+        } catch (const config_value_error& error) {
+            throw load_refusal(warnings.located(context.label, error.what()));
+        }
+    }
     return devices;
 }
 
@@ -187,35 +275,78 @@ void log_format_error(std::string_view reason)
         logger->error("Invalid data format ({})", reason);
 }
 
-void log_format_error(const std::exception& error)
-{
-    log_format_error(error.what());
-}
-
 GenTL::Error write_text_file(std::string_view path, const std::string& text)
 {
     std::error_code error;
     platform::write_regular_file(std::string(path), text, error);
     if (error)
-        return GenTL::Error(GenTL::GC_ERR_IO, "Failed to write config file '{}': {}.", path, error.message());
+        return GenTL::Error(GenTL::GC_ERR_IO, "Failed to write config file '{}': {}.", text::printable(path),
+                            error.message());
     return {};
+}
+
+// "line 2, column 7" of the byte at `offset`, as the parser counts them.
+std::string text_position(std::string_view text, std::size_t offset)
+{
+    const std::string_view before = text.substr(0, offset);
+    const std::size_t line_start = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+    return fmt::format("line {}, column {}", std::ranges::count(before, '\n') + 1, offset - line_start + 1);
+}
+
+// The parser's message without its exception's tag ("[json.exception.parse_error.101] "), escaped and cut: its
+// excerpt of the file may hold anything, of any length.
+std::string parse_error_text(const json::exception& error)
+{
+    std::string_view text = error.what();
+    if (text.starts_with("[json.exception."))
+        if (const std::size_t tag_end = text.find("] "); tag_end != std::string_view::npos)
+            text.remove_prefix(tag_end + 2);
+    return text::printable(text, longest_parse_error);
+}
+
+// The whole file is one JSON value: a NUL, which the parser takes for the end of its input, is none of JSON's
+// characters.
+json parse_document(std::string_view text, std::string_view shown_path, repeated_keys_found& repeated)
+{
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        throw load_refusal(fmt::format("{}: parse error at {}: a NUL byte, which JSON text never holds", shown_path,
+                                       text_position(text, nul)));
+    try {
+        return parse_noting_repeated_keys(text, repeated, warning_limit::shown_per_kind);
+    } catch (const json::exception& error) {
+        throw load_refusal(fmt::format("{}: {}", shown_path, parse_error_text(error)));
+    }
+}
+
+std::string read_failure(const std::string& path, const std::error_code& error)
+{
+    const std::string shown = text::printable(path);
+    if (error != std::errc::file_too_large)
+        return fmt::format("cannot read '{}': {}", shown, error.message());
+    std::error_code size_error;
+    const std::uintmax_t size = std::filesystem::file_size(path, size_error);
+    return fmt::format("{}: the file is {} bytes, more than the {} a configuration file may hold", shown,
+                       size_error ? std::string("too many") : std::to_string(size), largest_config_file);
 }
 
 } // namespace
 
 GenTL::Expected<config_document> read_config_document(std::string_view path)
 {
+    const std::string name(path);
     std::error_code error;
-    const std::string text = platform::read_regular_file(std::string(path), error);
+    const std::string text = platform::read_regular_file(name, error, largest_config_file);
     if (error) {
-        log_format_error(fmt::format("cannot read '{}': {}", path, error.message()));
+        log_format_error(read_failure(name, error));
         return GenTL::Error(GenTL::GC_ERR_ERROR, load_failed);
     }
     try {
-        return config_document{json::parse(text), std::string(path)};
-    } catch (const json::exception& failure) {
-        log_format_error(failure);
-        return GenTL::Error(GenTL::GC_ERR_ERROR, load_failed);
+        config_document document{{}, name, {}};
+        document.root = parse_document(text, text::printable(path), document.repeated_keys);
+        return document;
+    } catch (const load_refusal& refusal) {
+        log_format_error(refusal.what());
+        return GenTL::Error(GenTL::GC_ERR_ERROR, refusal.answer);
     }
 }
 
@@ -230,19 +361,21 @@ GenTL::Error load_interface_config(registered_interface& iface, std::string_view
 GenTL::Error apply_config_document(registered_interface& iface, const config_document& document,
                                    const device_remover& remove)
 {
-    std::optional<std::vector<std::shared_ptr<registered_device>>> devices;
+    config_load_warnings warnings(document.path);
+    std::vector<std::shared_ptr<registered_device>> devices;
     try {
-        devices = read_devices(iface, document);
+        devices = read_devices(iface, document, warnings);
+    } catch (const load_refusal& refusal) {
+        warnings.finish();
+        log_format_error(refusal.what());
+        return GenTL::Error(GenTL::GC_ERR_ERROR, refusal.answer);
     } catch (const json::exception& error) {
-        log_format_error(error);
-        return GenTL::Error(GenTL::GC_ERR_ERROR, load_failed);
-    } catch (const config_value_error& error) {
-        log_format_error(error);
+        warnings.finish();
+        log_format_error(warnings.located({}, text::printable(error.what())));
         return GenTL::Error(GenTL::GC_ERR_ERROR, load_failed);
     }
-    if (!devices)
-        return GenTL::Error(GenTL::GC_ERR_ERROR, devices_not_array);
-    add_config_devices(iface, std::move(*devices), remove);
+    warnings.finish();
+    add_config_devices(iface, std::move(devices), remove);
     return {};
 }
 
@@ -261,7 +394,7 @@ GenTL::Error save_interface_config(registered_interface& iface, std::string_view
     try {
         text = to_stdout ? root.dump(4) : root.dump();
     } catch (const json::exception& error) {
-        log_format_error(error);
+        log_format_error(text::printable(error.what()));
         return GenTL::Error(GenTL::GC_ERR_ERROR, store_failed);
     }
     if (to_stdout) {

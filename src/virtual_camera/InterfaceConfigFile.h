@@ -2,6 +2,7 @@
 #include "gentl_producer/Error.h"
 
 #include "virtual_camera/RegisteredInterface.h"
+#include "virtual_camera/RepeatedKeys.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,16 +16,19 @@ namespace VirtualCamera {
 struct config_document {
     nlohmann::json root;
     std::string path; // as given, for the load's warnings
+    repeated_keys_found repeated_keys; // seen while parsing, named when the document is applied
 };
 
-// Reads and parses a regular file; anything else (a FIFO, a device, a directory) is refused without
-// waiting. A failure is logged and answers -1001.
+// Reads and parses a regular file; anything else (a FIFO, a device, a directory) and a file too large to be a
+// configuration are refused without reading them. The whole file is one JSON value. A failure is logged, naming
+// the file, and answers -1001.
 GenTL::Expected<config_document> read_config_document(std::string_view path);
 
 // Adds the document's devices to the interface. Devices of the interface with the identifier of a
 // loaded one are taken out through `remove` (by default they are marked removed). On any failure the
-// interface is left unchanged. What the load ignores or cannot follow (an unknown key, an Id given twice,
-// a GeneratorSourcePath that is neither a file nor a folder) is logged as a warning.
+// interface is left unchanged, and the log names the file, the device and the key. What the load ignores or
+// cannot follow (an unknown key, a key or an Id given twice, a value off its increment, a source that does not
+// open) is logged as a warning.
 GenTL::Error apply_config_document(registered_interface& iface, const config_document& document,
                                    const device_remover& remove = {});
 

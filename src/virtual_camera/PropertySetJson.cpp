@@ -2,6 +2,8 @@
 
 #include "virtual_camera/features/FeatureLimits.h"
 
+#include "virtual_camera/ConfigFileValues.h"
+
 #include <fmt/format.h>
 
 #include <array>
@@ -84,71 +86,90 @@ const std::array stored_keys{
     stored_key{"StrobeOperation", &dp::StrobeOperation, created_entries{strobe_operation_names}},
 };
 
-// Integers and fractions both convert, a fraction truncated; a value the field cannot hold is refused
-// rather than converted with undefined behaviour.
-template <typename T>
-T number_in_range(std::string_view key, const nlohmann::json& value)
+// The key as the set's messages name it: a stored user set is named, the current set is not.
+std::string named_key(std::string_view key, const property_set_reading& reading)
 {
-    if (!value.is_number())
-        throw config_value_error(fmt::format("'{}' must be a number, but is {}", key, value.type_name()));
+    if (reading.name.empty() || reading.name == "Properties")
+        return fmt::format("'{}'", key);
+    return fmt::format("'{}' in \"{}\"", key, reading.name);
+}
+
+void warn(const property_set_reading& reading, std::string_view kind, const std::string& text)
+{
+    if (reading.warn)
+        reading.warn(kind, text);
+}
+
+// Whether the field can hold the number; one it cannot is refused rather than converted with undefined behaviour.
+template <typename T>
+bool fits(const nlohmann::json& value)
+{
     using limits = std::numeric_limits<T>;
-    bool fits = false;
-    if (value.is_number_unsigned()) {
-        fits = std::in_range<T>(value.get<uint64_t>());
-    } else if (value.is_number_integer()) {
-        fits = std::in_range<T>(value.get<int64_t>());
+    const double number = value.get<double>();
+    if constexpr (std::floating_point<T>) {
+        return !std::isfinite(number) || std::abs(number) <= static_cast<double>(limits::max());
     } else {
+        if (value.is_number_unsigned())
+            return std::in_range<T>(value.get<uint64_t>());
+        if (value.is_number_integer())
+            return std::in_range<T>(value.get<int64_t>());
         // Bounds as doubles: the upper one of a 64-bit type is 2^63, itself out of range.
-        const double number = std::trunc(value.get<double>());
-        fits = std::isfinite(number) && number >= static_cast<double>(limits::min()) &&
-               number < static_cast<double>(limits::max()) + 1.0;
+        const double whole = std::trunc(number);
+        return std::isfinite(whole) && whole >= static_cast<double>(limits::min()) &&
+               whole < static_cast<double>(limits::max()) + 1.0;
     }
-    if (!fits)
-        throw config_value_error(fmt::format("'{}' is out of range: {}", key, value.dump()));
-    return value.get<T>();
 }
 
-template <std::floating_point T>
-T fraction_in_range(std::string_view key, const nlohmann::json& value)
+// A number within its feature's minimum and maximum loads as written, as a consumer's GenApi lets it through:
+// one off its increment or valid-value set is warned about, and a fraction for an integer field is cut to an
+// integer, warned about too. A number past the minimum or maximum, or no enumeration entry's, is refused.
+template <typename T>
+T read_number(const stored_key& stored, const nlohmann::json& value, const property_set_reading& reading)
 {
+    const std::string named = named_key(stored.key, reading);
     if (!value.is_number())
-        throw config_value_error(fmt::format("'{}' must be a number, but is {}", key, value.type_name()));
-    const double number = value.get<double>();
-    if (std::isfinite(number) && std::abs(number) > static_cast<double>(std::numeric_limits<T>::max()))
-        throw config_value_error(fmt::format("'{}' is out of range: {}", key, value.dump()));
-    return static_cast<T>(number);
+        refuse_json_type(named, "a number", value);
+    const double written = value.get<double>();
+    const double held = std::floating_point<T> ? written : std::trunc(written);
+    const features::limit_verdict verdict = features::judge_limit(stored.key, held, stored.limit);
+    const std::string stated = fmt::format("{} is {}", named, value.dump());
+    using verdict_kind = features::limit_verdict::kind;
+    if (verdict.verdict == verdict_kind::beyond_limits || verdict.verdict == verdict_kind::no_entry)
+        throw config_value_error(fmt::format("{}, {}", stated, verdict.broken));
+    if (!fits<T>(value))
+        throw config_value_error(fmt::format("{}, outside its limits: minimum {}, maximum {}", stated,
+                                             std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max()));
+    const T converted = value.get<T>();
+    if (held != written)
+        warn(reading, "fractions for integer keys", fmt::format("{}, a fraction; loaded as {}", stated, converted));
+    if (verdict.verdict == verdict_kind::off_declared_values)
+        warn(reading, "values off their increment or valid values",
+             fmt::format("{}, {}; loaded as written", stated, verdict.broken));
+    return converted;
+}
+
+bool read_flag(std::string_view key, const nlohmann::json& value, const property_set_reading& reading)
+{
+    if (!value.is_boolean())
+        refuse_json_type(named_key(key, reading), "true or false", value);
+    return value.get<bool>();
 }
 
 template <typename T>
-T read_value(std::string_view key, const nlohmann::json& value)
+T read_value(const stored_key& stored, const nlohmann::json& value, const property_set_reading& reading)
 {
-    if constexpr (std::same_as<T, std::string> || std::same_as<T, bool>)
-        return value.get<T>(); // the library refuses every other JSON type
-    else if constexpr (std::floating_point<T>)
-        return fraction_in_range<T>(key, value);
+    if constexpr (std::same_as<T, std::string>)
+        return kept_string(value, named_key(stored.key, reading), reading.warn);
+    else if constexpr (std::same_as<T, bool>)
+        return read_flag(stored.key, value, reading);
     else
-        return number_in_range<T>(key, value);
+        return read_number<T>(stored, value, reading);
 }
 
 const nlohmann::json* present(const nlohmann::json& object, std::string_view key)
 {
     const auto found = object.find(key);
     return found == object.end() || found->is_null() ? nullptr : &*found;
-}
-
-// A value that its feature would refuse is refused here too.
-void check_limit(const device_properties& set, const stored_key& stored, const nlohmann::json& value)
-{
-    std::visit(
-        [&](auto field) {
-            using field_type = std::remove_cvref_t<decltype(set.*field)>;
-            if constexpr (std::is_arithmetic_v<field_type> && !std::same_as<field_type, bool>) {
-                if (auto limits = limit_refusal(stored.key, static_cast<double>(set.*field), stored.limit))
-                    throw config_value_error(
-                        fmt::format("'{}' is {}, outside its limits: {}", stored.key, value.dump(), *limits));
-            }
-        },
-        stored.field);
 }
 
 } // namespace
@@ -164,30 +185,33 @@ std::span<const std::string_view> property_set_keys()
     return keys;
 }
 
-void read_property_set(device_properties& set, const nlohmann::json& object)
+void read_property_set(device_properties& set, const nlohmann::json& object, const property_set_reading& reading)
 {
     if (object.is_null())
         return;
     if (!object.is_object())
-        throw config_value_error(fmt::format("a property set must be an object, but is {}", object.type_name()));
+        refuse_json_type(reading.name.empty() ? std::string("a property set") : fmt::format("\"{}\"", reading.name),
+                         "an object", object);
     for (const stored_key& stored : stored_keys) {
         const nlohmann::json* value = present(object, stored.key);
         if (value == nullptr)
             continue;
-        std::visit([&](auto field) { set.*field = read_value<std::remove_reference_t<decltype(set.*field)>>(stored.key, *value); },
-                   stored.field);
-        check_limit(set, stored, *value);
+        std::visit(
+            [&](auto field) {
+                set.*field = read_value<std::remove_reference_t<decltype(set.*field)>>(stored, *value, reading);
+            },
+            stored.field);
     }
     const nlohmann::json* generate = present(object, generate_new_data_key);
     const nlohmann::json* overlay = present(object, overlay_key);
     if (object.contains(overlay_key)) {
         if (generate)
-            set.GenerateNewData = generate->get<bool>();
+            set.GenerateNewData = read_flag(generate_new_data_key, *generate, reading);
         if (overlay)
-            set.GeneratorShowDeviceOverlay = overlay->get<bool>();
+            set.GeneratorShowDeviceOverlay = read_flag(overlay_key, *overlay, reading);
     } else if (generate) {
         // Written before the overlay flag had a key of its own: one key for both.
-        set.GenerateNewData = set.GeneratorShowDeviceOverlay = generate->get<bool>();
+        set.GenerateNewData = set.GeneratorShowDeviceOverlay = read_flag(generate_new_data_key, *generate, reading);
     }
 }
 

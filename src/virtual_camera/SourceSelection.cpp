@@ -34,10 +34,9 @@ resolved_path resolve(const std::string& path)
 
 } // namespace
 
-bool is_file_or_folder(const std::string& path)
+fs::file_type source_kind(const std::string& path)
 {
-    const fs::file_type kind = resolve(path).kind;
-    return kind == fs::file_type::directory || kind == fs::file_type::regular;
+    return resolve(path).kind;
 }
 
 GenTL::Expected<image_source_selection> open_image_source(generator_sink_base& sink, const std::string& path,

@@ -4,6 +4,7 @@
 #include "gentl_producer/Error.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,8 +26,9 @@ struct image_source_selection {
 GenTL::Expected<image_source_selection> open_image_source(generator_sink_base& sink, const std::string& path,
                                                           last_decoded_file* last_file = nullptr);
 
-// Whether a path names a file or a folder, the two kinds that open a source.
-bool is_file_or_folder(const std::string& path);
+// What a path names, links followed: a regular file or a directory opens a source; not_found stands for a path
+// that names nothing.
+std::filesystem::file_type source_kind(const std::string& path);
 
 // The size of the images a path names, as its source measures it (a folder: its first image that decodes),
 // without a stream; nothing for a path that opens no source or holds no image.

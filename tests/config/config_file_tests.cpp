@@ -208,14 +208,16 @@ TEST_F(ConfigFile, LoadedIdReplacesTheDeviceThatCarriesIt)
     EXPECT_EQ(iface->devices.front()->info().id, old_id);
 }
 
-TEST_F(ConfigFile, DevicesThatAreNotAnArrayFailWithoutALogLine)
+// The answer says what is wrong with the key, and the log line names the file.
+TEST_F(ConfigFile, DevicesThatAreNotAnArrayFailAndTheLogSaysWhatTheyAre)
 {
     auto iface = make_interface();
     const fs::path path = write("object.json", R"({"Devices":{"Device":{"Id":"A"}}})");
     const GenTL::Error result = load_interface_config(*iface, path.string());
     EXPECT_EQ(result.code(), GenTL::GC_ERR_ERROR);
-    EXPECT_EQ(result.message(), "Failed to load virtual interface config file. Missing 'Devices' entry.");
-    EXPECT_EQ(log.str(), "");
+    EXPECT_EQ(result.message(), "Failed to load virtual interface config file. 'Devices' is not an array.");
+    EXPECT_EQ(log.str(),
+              "[error] Invalid data format (" + path.string() + ": \"Devices\" must be an array, but is an object)\n");
     EXPECT_TRUE(iface->devices.empty());
 }
 
@@ -248,6 +250,8 @@ TEST_F(ConfigFile, BrokenFilesChangeNothingAndLogTheReason)
         {"frame rate beyond float", R"({"Devices":[{"Device":{"Id":"A"},"Properties":{"AcquisitionFrameRate":1e300}}]})"},
         {"link limit beyond int64", R"({"Devices":[{"Device":{"Id":"A"},"Properties":{"DeviceLinkThroughputLimit":1e19}}]})"},
         {"valid then garbage", valid + "x"},
+        {"valid, a NUL, then garbage", valid + std::string(1, '\0') + "x"},
+        {"a NUL inside", valid.substr(0, 10) + std::string(1, '\0') + valid.substr(10)},
         {"random 10 MB", random_bytes(10 * 1024 * 1024)},
     };
     for (const broken_file& file : files) {
@@ -266,33 +270,35 @@ TEST_F(ConfigFile, BrokenFilesChangeNothingAndLogTheReason)
     }
 }
 
-// A value that its feature would refuse fails the load as a wrong type does, and the log names the key, the
-// value and the limits: ranges with and without an increment, valid-value sets, entries kept from the reference,
-// entries made by the device, and the stored user sets alike, which the message names.
-TEST_F(ConfigFile, ValuesTheirFeaturesRefuseFailTheLoadNamingKeyValueAndLimits)
+// A value past its feature's minimum or maximum, or no entry's of an enumeration, fails the load as a wrong type
+// does, and the log names the file, the device, the key, the value and the limits: ranges with and without an
+// increment, entries kept from the reference, entries made by the device, and the stored user sets alike, which
+// the message names.
+TEST_F(ConfigFile, ValuesPastTheirLimitsFailTheLoadNamingFileDeviceKeyValueAndLimits)
 {
     struct refused_value {
         const char* entry; // after the device's identity
         const char* logged;
     };
     const std::vector<refused_value> values{
-        {R"("Properties":{"Width":30})", "'Width' is 30, outside its limits: minimum 16, maximum 8192, increment 4"},
-        {R"("Properties":{"Height":8194})", "'Height' is 8194, outside its limits: minimum 16, maximum 8192, increment 2"},
-        {R"("Properties":{"AcquisitionFrameRate":29.97})",
-         "'AcquisitionFrameRate' is 29.97, outside its limits: minimum 1, maximum 100000000, increment 1"},
-        {R"("Properties":{"Gamma":4})", "'Gamma' is 4, outside its limits: minimum 0.001, maximum 3.999, increment 0.001"},
+        {R"("Properties":{"Width":15.5})", "'Width' is 15.5, outside its limits: minimum 16, maximum 8192)"},
+        {R"("Properties":{"Height":8194})", "'Height' is 8194, outside its limits: minimum 16, maximum 8192)"},
+        {R"("Properties":{"Gamma":4})", "'Gamma' is 4, outside its limits: minimum 0.001, maximum 3.999)"},
         {R"("Properties":{"OffsetX":-8097})", "'OffsetX' is -8097, outside its limits: minimum -8096, maximum 8096)"},
-        {R"("Properties":{"BinningHorizontal":3})", "'BinningHorizontal' is 3, outside its limits: one of 1, 2, 4)"},
-        {R"("Properties":{"ExposureAuto":1})", "'ExposureAuto' is 1, outside its limits: one of 0 (Off), 2 (Continuous))"},
+        {R"("Properties":{"ExposureAuto":1})",
+         "'ExposureAuto' is 1, the value of none of its entries: 0 (Off), 2 (Continuous))"},
         {R"("Properties":{"DeviceLinkThroughputLimitMode":2})",
-         "'DeviceLinkThroughputLimitMode' is 2, outside its limits: one of 0 (On), 1 (Off))"},
-        {R"("Properties":{"StrobeEnable":2})", "'StrobeEnable' is 2, outside its limits: one of 0 (Off), 1 (On))"},
-        {R"("Properties":{"PixelFormat":17301506})", "'PixelFormat' is 17301506, outside its limits: one of 17301505 (Mono8)"},
+         "'DeviceLinkThroughputLimitMode' is 2, the value of none of its entries: 0 (On), 1 (Off))"},
+        {R"("Properties":{"StrobeEnable":2})", "'StrobeEnable' is 2, the value of none of its entries: 0 (Off), 1 (On))"},
+        {R"("Properties":{"PixelFormat":17301506})",
+         "'PixelFormat' is 17301506, the value of none of its entries: 17301505 (Mono8)"},
         {R"("Properties":{"ExposureAutoUpperLimit":0.5})",
          "'ExposureAutoUpperLimit' is 0.5, outside its limits: minimum 1, maximum 4000000)"},
-        {R"("UserSet2":{"Gain":48.5})", "'UserSet2': 'Gain' is 48.5, outside its limits: minimum 0, maximum 48)"},
+        {R"("Properties":{"BinningHorizontal":4294967296})",
+         "'BinningHorizontal' is 4294967296, outside its limits: minimum -2147483648, maximum 2147483647)"},
+        {R"("UserSet2":{"Gain":48.5})", "'Gain' in \"UserSet2\" is 48.5, outside its limits: minimum 0, maximum 48)"},
         {R"("UserSet1":{"AcquisitionFrameRate":-5})",
-         "'UserSet1': 'AcquisitionFrameRate' is -5, outside its limits: minimum 1, maximum 100000000, increment 1)"},
+         "'AcquisitionFrameRate' in \"UserSet1\" is -5, outside its limits: minimum 1, maximum 100000000)"},
     };
     for (const refused_value& value : values) {
         SCOPED_TRACE(value.entry);
@@ -305,7 +311,9 @@ TEST_F(ConfigFile, ValuesTheirFeaturesRefuseFailTheLoadNamingKeyValueAndLimits)
         const GenTL::Error result = load_interface_config(*iface, path.string());
         EXPECT_EQ(result.code(), GenTL::GC_ERR_ERROR);
         EXPECT_EQ(result.message(), load_failed);
-        EXPECT_NE(log.str().find(std::string("Invalid data format (") + value.logged), std::string::npos) << log.str();
+        EXPECT_NE(log.str().find("[error] Invalid data format (" + path.string() + ": device 'A': " + value.logged),
+                  std::string::npos)
+            << log.str();
         EXPECT_EQ(ids(*iface), before);
     }
 }

@@ -12,6 +12,8 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <array>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -91,7 +93,19 @@ TEST_F(ConfigWarnings, UnknownKeysAreNamedWithTheNearestKnownOneAndTheDeviceLoad
          unknown("Wid\\nth", properties, "Width")},
         {"a long key", one_device(R"(,"Properties":{")" + std::string(5000, 'x') + R"(":1})"),
          "[warning] cameras.json: device 'cam_left': unknown key '" + std::string(80, 'x') +
-             "...' in \"Properties\", ignored\n"},
+             "... (5000 bytes)' in \"Properties\", ignored\n"},
+        // Three letters are two edits from 'Gain': too many to be meant.
+        {"a short key far from all", one_device(R"(,"Properties":{"Bin":2})"),
+         "[warning] cameras.json: device 'cam_left': unknown key 'Bin' in \"Properties\", ignored\n"},
+        // An invisible character is one edit, not the three bytes it takes.
+        {"a zero-width space after a key", one_device(R"(,"Properties":{"Width\u200b":640})"),
+         unknown("Width\\u200b", properties, "Width")},
+        {"a feature in the identity", one_device("", R"(,"Width":640)"),
+         "[warning] cameras.json: device 'cam_left': unknown key 'Width' in \"Device\", ignored (it belongs in "
+         "\"Properties\")\n"},
+        {"a feature in the entry itself", one_device(R"(,"PixelFormat":17301505)"),
+         "[warning] cameras.json: device 'cam_left': unknown key 'PixelFormat' in the device entry, ignored (it "
+         "belongs in \"Properties\")\n"},
     };
     for (const typo_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,6 +119,50 @@ TEST_F(ConfigWarnings, UnknownKeysAreNamedWithTheNearestKnownOneAndTheDeviceLoad
         const user_set_slots sets = device.user_sets();
         EXPECT_EQ(sets.user_sets[user_set_0], device_properties{});
         EXPECT_EQ(sets.user_sets[user_set_1], device_properties{});
+    }
+}
+
+// A value within its feature's minimum and maximum loads as written, as a consumer's GenApi lets it through; one off
+// its increment or valid-value set, or a fraction for an integer key, is named with the value and what it is off.
+TEST_F(ConfigWarnings, ValuesOffTheirIncrementOrValidValuesLoadAsWrittenWithAWarning)
+{
+    struct off_value {
+        std::string entry; // after the identity
+        std::function<double(const registered_device&)> loaded;
+        double expected;
+        std::string warnings; // after "[warning] cameras.json: device 'cam_left': ", one per line
+    };
+    const auto current = [](auto field) {
+        return [field](const registered_device& d) { return static_cast<double>(d.properties().*field); };
+    };
+    const std::vector<off_value> cases{
+        {R"(,"Properties":{"Width":30})", current(&device_properties::Width), 30,
+         "'Width' is 30, off its increment of 4 from 16; loaded as written"},
+        {R"(,"Properties":{"AcquisitionFrameRate":29.97})", current(&device_properties::AcquisitionFrameRate),
+         static_cast<double>(29.97f), "'AcquisitionFrameRate' is 29.97, off its increment of 1 from 1; loaded as written"},
+        {R"(,"Properties":{"BinningHorizontal":3})", current(&device_properties::BinningHorizontal), 3,
+         "'BinningHorizontal' is 3, not one of its valid values 1, 2, 4; loaded as written"},
+        {R"(,"Properties":{"Width":640.5})", current(&device_properties::Width), 640,
+         "'Width' is 640.5, a fraction; loaded as 640"},
+        {R"(,"Properties":{"Height":481.9})", current(&device_properties::Height), 481,
+         "'Height' is 481.9, a fraction; loaded as 481\n'Height' is 481.9, off its increment of 2 from 16; loaded as "
+         "written"},
+        {R"(,"UserSet1":{"Gamma":2.2345})",
+         [](const registered_device& d) { return d.user_sets().user_sets[user_set_0].Gamma; }, 2.2345,
+         "'Gamma' in \"UserSet1\" is 2.2345, off its increment of 0.001 from 0.001; loaded as written"},
+    };
+    for (const off_value& c : cases) {
+        SCOPED_TRACE(c.entry);
+        auto iface = make_interface();
+        log.str("");
+        ASSERT_TRUE(load(*iface, one_device(c.entry)).ok()) << log.str();
+        std::string expected;
+        std::istringstream lines(c.warnings);
+        for (std::string line; std::getline(lines, line);)
+            expected += "[warning] cameras.json: device 'cam_left': " + line + "\n";
+        EXPECT_EQ(log.str(), expected);
+        ASSERT_EQ(iface->devices.size(), 1u);
+        EXPECT_EQ(c.loaded(*iface->devices.front()), c.expected);
     }
 }
 
@@ -230,7 +288,22 @@ TEST_F(ConfigWarnings, TheReadmesExampleLoadsWithoutAWarning)
     EXPECT_EQ(iface->devices.size(), example["Devices"].size());
 }
 
-TEST(NearestKey, TakesTheClosestKeyWithinAThirdOfTheLengthAndLeavingALetter)
+// The configuration files the repository keeps for the fuzzer load without a word, or fail with their error alone.
+TEST_F(ConfigWarnings, TheRepositorysFilesGiveNoWarning)
+{
+    std::size_t loaded = 0;
+    for (const auto& file : fs::directory_iterator(QRV_CONFIG_CORPUS_PATH)) {
+        SCOPED_TRACE(file.path().string());
+        auto iface = make_interface();
+        log.str("");
+        if (load_interface_config(*iface, file.path().string()).ok())
+            ++loaded;
+        EXPECT_EQ(log.str().find("[warning]"), std::string::npos) << log.str();
+    }
+    EXPECT_GE(loaded, 1u);
+}
+
+TEST(NearestKey, TakesTheClosestKeyWithinAThirdOfItsCharactersAndLeavingOne)
 {
     constexpr std::array<std::string_view, 4> known{"Width", "Height", "ExposureTime", "Id"};
     struct nearest_case {
@@ -240,7 +313,8 @@ TEST(NearestKey, TakesTheClosestKeyWithinAThirdOfTheLengthAndLeavingALetter)
     const std::vector<nearest_case> cases{
         {"Widht", "Width"}, {"WIDTH", "Width"}, {"Heigth", "Height"},          {"ID", "Id"},
         {"Ix", "Id"},       {"Xy", {}},         {"Wi", {}},                    {"", {}},
-        {"Colour", {}},     {"Exposure", {}},   {"ExposureTim", "ExposureTime"},
+        {"Colour", {}},     {"Exposure", {}},   {"ExposureTim", "ExposureTime"}, {"Hgt", {}},
+        {"Widt\xc3\xa4", "Width"}, {"Width\xe2\x80\x8b\xe2\x80\x8b", "Width"}, {"\xe2\x80\x8b", {}},
     };
     for (const nearest_case& c : cases) {
         SCOPED_TRACE(c.key);

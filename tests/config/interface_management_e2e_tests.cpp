@@ -187,6 +187,125 @@ TEST_F(InterfaceManagement, AFileTheStoreCommandWroteLoadsBackWithoutAWarning)
     EXPECT_EQ(device_ids(), std::vector<std::string>{device_id});
 }
 
+// A feature as a GenApi consumer writes it, by name through the document, after choosing its selector's entry.
+struct consumer_write {
+    std::string feature;
+    std::string value;
+    std::pair<std::string, std::string> selector = {};
+};
+
+// For every key a stored file holds, a value within the feature's minimum and maximum, off its increment or valid-
+// value set where it has one, as a consumer's GenApi lets it through. LineStatus is read-only: only a file sets it.
+std::vector<consumer_write> every_stored_feature(const fs::path& source_folder)
+{
+    return {
+        {"GeneratorSourcePath", source_folder.string()},
+        {"GeneratorSourceUpdateDimensions", "false"},
+        {"Width", "642"},
+        {"Height", "481"},
+        {"OffsetX", "8"},
+        {"OffsetY", "9"},
+        {"BinningHorizontal", "3"},
+        {"BinningVertical", "3"},
+        {"DecimationHorizontal", "3"},
+        {"DecimationVertical", "3"},
+        {"PixelFormat", "Mono8"},
+        {"ReverseX", "true"},
+        {"ReverseY", "true"},
+        {"AcquisitionFrameRate", "29.97"},
+        {"TriggerMode", "On"},
+        {"TriggerSource", "UserOutput1"},
+        {"TriggerActivation", "LevelLow"},
+        {"TriggerDelay", "3.5"},
+        {"TriggerDebouncer", "4.25"},
+        {"ChunkModeActive", "true"},
+        {"ChunkEnable", "false", {"ChunkSelector", "FrameID"}},
+        {"ChunkEnable", "false", {"ChunkSelector", "Timestamp"}},
+        {"GenerateNewData", "false"},
+        {"GeneratorShowDeviceOverlay", "true"},
+        {"Gamma", "2.2345"},
+        {"BlackLevel", "7"},
+        {"DeviceLinkThroughputLimitMode", "Off"},
+        {"DeviceLinkThroughputLimit", "5000000000"},
+        {"ExposureAuto", "Off"},
+        {"ExposureTime", "1234.5"},
+        {"ExposureAutoLowerLimit", "2.5"},
+        {"ExposureAutoUpperLimitAuto", "false"},
+        {"ExposureAutoUpperLimit", "3000.25"},
+        {"ExposureAutoReference", "77"},
+        {"GainAuto", "Off"},
+        {"Gain", "6.5"},
+        {"GainAutoLowerLimit", "1.5"},
+        {"GainAutoUpperLimit", "24"},
+        {"LineSelector", "Line3"},
+        {"LineMode", "Output"},
+        {"LineInverter", "true"},
+        {"LineSource", "UserOutput1"},
+        {"LineFormat", "OpenDrain"},
+        {"UserOutputSelector", "UserOutput2"},
+        {"UserOutputValue", "true"},
+        {"StrobeEnable", "On"},
+        {"StrobePolarity", "ActiveHigh"},
+        {"StrobeOperation", "Exposure"},
+    };
+}
+
+// What a consumer that writes a file's keys is shown of them, read back through the document.
+std::vector<std::string> read_back(GenTL::Testing::GenApiDevice& features, const std::vector<consumer_write>& writes)
+{
+    std::vector<std::string> values;
+    for (const consumer_write& write : writes) {
+        if (!write.selector.first.empty()) {
+            EXPECT_EQ(features.set(write.selector.first, write.selector.second), std::nullopt) << write.feature;
+        }
+        values.push_back(write.feature + " = " + features.get(write.feature).value_or("<unreadable>"));
+    }
+    values.push_back("LineStatus = " + features.get("LineStatus").value_or("<unreadable>"));
+    return values;
+}
+
+// Whatever a consumer's GenApi writes within the limits, the store writes and the load takes back, also values off
+// their increment: the loaded device reads every value back as it was, in its current set and in a saved user set.
+// The values off their increment or valid-value set are warned about, naming the file, the device, key and value.
+TEST_F(InterfaceManagement, EveryValueAConsumerWritesIsStoredAndLoadsBack)
+{
+    fs::create_directory(dir / "frames");
+    const std::vector<consumer_write> writes = every_stored_feature(dir / "frames");
+    for (const consumer_write& write : writes) {
+        if (!write.selector.first.empty()) {
+            ASSERT_EQ(features().set(write.selector.first, write.selector.second), std::nullopt);
+        }
+        ASSERT_EQ(features().set(write.feature, write.value), std::nullopt) << write.feature << " = " << write.value;
+    }
+    EXPECT_EQ(features().get_integer("Width"), 642);
+    EXPECT_EQ(features().get_integer("BinningHorizontal"), 3);
+    EXPECT_NEAR(features().get_float("AcquisitionFrameRate").value_or(0), 29.97, 1e-5);
+    const std::vector<std::string> written = read_back(features(), writes);
+    ASSERT_EQ(features().set("UserSetSelector", "UserSet0"), std::nullopt);
+    ASSERT_EQ(features().execute("UserSetSave"), std::nullopt);
+
+    const fs::path path = dir / "stored.json";
+    ASSERT_EQ(set_config_path(path), GC_ERR_SUCCESS);
+    ASSERT_EQ(interface_execute("VirtualInterfaceStoreConfigFile_Register"), GC_ERR_SUCCESS);
+    testing::internal::CaptureStderr();
+    const GC_ERROR loaded = interface_execute("VirtualInterfaceLoadConfigFile_Register");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(loaded, GC_ERR_SUCCESS) << printed;
+    EXPECT_EQ(printed.find("[error]"), std::string::npos) << printed;
+    const std::string device = "[VirtualCamera] [warning] " + path.string() + ": device '" + device_id + "': ";
+    for (const std::string& warning :
+         {device + "'Width' is 642, off its increment of 4 from 16; loaded as written\n",
+          device + "'AcquisitionFrameRate' is 29.969999313354492, off its increment of 1 from 1; loaded as written\n",
+          device + "'BinningHorizontal' is 3, not one of its valid values 1, 2, 4; loaded as written\n"})
+        EXPECT_NE(printed.find(warning), std::string::npos) << warning << "\nin:\n" << printed;
+
+    reopen_device();
+    EXPECT_EQ(read_back(features(), writes), written);
+    ASSERT_EQ(features().set("UserSetSelector", "UserSet0"), std::nullopt);
+    ASSERT_EQ(features().execute("UserSetLoad"), std::nullopt);
+    EXPECT_EQ(read_back(features(), writes), written);
+}
+
 TEST_F(InterfaceManagement, NewDeviceAddAnnouncesTheDeviceWithItsNameAndSerial)
 {
     const EVENT_HANDLE events = [&] {
@@ -300,8 +419,12 @@ TEST_F(InterfaceManagement, DevicesGivenAsAnObjectFailTheLoadCommand)
     ASSERT_EQ(gentl.GCRegisterEvent(interface, EVENT_MODULE, &events), GC_ERR_SUCCESS);
     const fs::path path = write_file("object.json", R"({"Devices":{}})");
     ASSERT_EQ(set_config_path(path), GC_ERR_SUCCESS);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(interface_execute("VirtualInterfaceLoadConfigFile_Register"), GC_ERR_ERROR);
-    EXPECT_EQ(gentl.last_error().text, "Failed to load virtual interface config file. Missing 'Devices' entry.");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gentl.last_error().text, "Failed to load virtual interface config file. 'Devices' is not an array.");
+    EXPECT_EQ(printed, "[VirtualCamera] [error] Invalid data format (" + path.string() +
+                           ": \"Devices\" must be an array, but is an object)\n");
     // The event comes also when loading failed.
     EXPECT_EQ(drain_event_ids(events), std::vector<uint64_t>{device_list_changed});
 }

@@ -136,6 +136,15 @@ done <<CASES
 1|--save first --png-prefix $work/missing/dir/f|payload [0-9]+ bytes\$|qrv_grab: frame 0 not written: .+
 CASES
 
+case_name="the listing shows a device's ID and model name escaped"
+printf '%s' '{"Devices":[{"Device":{"Id":"x\u001b[2Jy","ModelName":"Cam\n\u001b[2J"}}]}' >"$work/escaped.json"
+QRV_ZEVIZIV_INIT_FILE="$work/escaped.json" "$grab" "$producer" --frames 1 --set Width=64 --set Height=48 >out 2>&1
+status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+grep -qxF '  device 0: x\x1b[2Jy (Cam\n\x1b[2J)' out || fail "not escaped in the listing"
+grep -qxF 'opened x\x1b[2Jy' out || fail "not escaped where opened"
+LC_ALL=C grep -q $'\x1b' out && fail "an escape byte reached the output"
+
 # A file that is no producer, or a folder, stops the tool before it calls anything in it, with the path named.
 printf 'not a library\n' >"$work/text.cti"
 while IFS='|' read -r file message; do

@@ -10,11 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
-#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <chrono>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -236,7 +235,8 @@ TEST_F(DirectorySource, KeepsEachDecodedImageUntilItsFileChanges)
         expect_next_frame(offer(), second);
 }
 
-// The producer's log lines, in place of its own logger until destroyed.
+// The producer's log lines, in place of its own logger until destroyed; read under the sink's lock, also while the
+// source's worker logs.
 class captured_log {
 public:
     captured_log()
@@ -250,14 +250,16 @@ public:
 
     std::string text() const
     {
-        logger_->flush();
-        return text_.str();
+        std::string lines;
+        for (const std::string& line : sink_->last_formatted())
+            lines += line;
+        return lines;
     }
 
 private:
-    std::ostringstream text_;
-    std::shared_ptr<spdlog::logger> logger_ =
-        std::make_shared<spdlog::logger>("capture", std::make_shared<spdlog::sinks::ostream_sink_mt>(text_));
+    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> sink_ =
+        std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(4096);
+    std::shared_ptr<spdlog::logger> logger_ = std::make_shared<spdlog::logger>("capture", sink_);
 };
 
 TEST_F(DirectorySource, SaysOnceWhenTheDirectoryHoldsNoFileItReads)
@@ -280,6 +282,30 @@ TEST_F(DirectorySource, SaysOnceWhenTheDirectoryHoldsNoFileItReads)
     const auto at = text.find(said);
     EXPECT_NE(at, std::string::npos) << text;
     EXPECT_EQ(text.find(said, at + 1), std::string::npos) << text;
+}
+
+// Of the files that do not decode only the first few of a pass are named; one line counts the rest, and a later pass
+// says nothing of files it skipped before.
+TEST_F(DirectorySource, NamesOnlyTheFirstFewFilesThatDoNotDecodeAndCountsTheRest)
+{
+    const captured_log log;
+    for (int i = 0; i < 1000; ++i)
+        write_text(dir / fmt::format("bad{}.png", i), "not an image");
+    start(dir.path());
+    const std::string counted = fmt::format("and 995 more files not readable as images in '{}'\n", dir.path().string());
+    for (auto waited = 0ms; waited < 10s && log.text().find(counted) == std::string::npos; waited += 10ms)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(250ms); // more passes
+    source->stop();
+    const std::string text = log.text();
+    const auto count = [&text](const std::string& part) {
+        std::size_t found = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count(counted), 1u) << text.substr(0, 2000);
+    EXPECT_EQ(count("Skipped '"), 5u) << text.substr(0, 2000);
 }
 
 TEST_F(DirectorySource, SurvivesItsDirectoryVanishingAndServesItAgainWhenItReturns)

@@ -121,3 +121,16 @@ void RemoteDeviceWithFolder::TearDown()
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
 }
+
+void RemoteDevice::reopen_device()
+{
+    features_.reset();
+    ASSERT_EQ(gentl.DevClose(device), GC_ERR_SUCCESS);
+    device = nullptr;
+    port = nullptr;
+    stream = nullptr;
+    new_buffer = nullptr;
+    ASSERT_EQ(gentl.IFUpdateDeviceList(interface, nullptr, 0), GC_ERR_SUCCESS);
+    ASSERT_EQ(gentl.IFOpenDevice(interface, device_id.c_str(), DEVICE_ACCESS_CONTROL, &device), GC_ERR_SUCCESS);
+    ASSERT_EQ(gentl.DevGetPort(device, &port), GC_ERR_SUCCESS);
+}

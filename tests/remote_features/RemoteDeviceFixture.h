@@ -54,6 +54,9 @@ protected:
         return value;
     }
     std::vector<std::string> device_ids();
+    // Closes the device and opens it again by its ID from a fresh device list, with its port but no stream: after a
+    // load has replaced its record, the device as the load made it.
+    void reopen_device();
 
     GenTL::Testing::ProducerModule gentl;
     GenTL::TL_HANDLE system = nullptr;

@@ -104,7 +104,7 @@ TEST_F(SourceSize, AFolderGivesItsFirstImageThatDecodes)
     EXPECT_EQ(stream_payload_size(), 48u * 20u * 3u);
 }
 
-// The source changes all the same; the size stays and the log says why.
+// The source changes all the same; the size stays and the log says why, naming the device.
 TEST_F(SourceSize, ASizeOutsideTheLimitsOrALockedFormatStaysAndIsLogged)
 {
     ASSERT_EQ(features().set("GeneratorSourcePath", image("first.png", 40, 30).string()), std::nullopt);
@@ -120,7 +120,9 @@ TEST_F(SourceSize, ASizeOutsideTheLimitsOrALockedFormatStaysAndIsLogged)
         SCOPED_TRACE(c.name);
         const std::string logged = set_path_logged(image(c.name, c.width, c.height));
         EXPECT_EQ(size(), sized(40, 30));
-        EXPECT_NE(logged.find("[VirtualCamera] [warning] Width and Height stay 40 x 30"), std::string::npos) << logged;
+        EXPECT_NE(logged.find("[VirtualCamera] [warning] device '" + device_id + "': Width and Height stay 40 x 30"),
+                  std::string::npos)
+            << logged;
         EXPECT_NE(logged.find(c.reason), std::string::npos) << logged;
         EXPECT_EQ(features().get("GeneratorSourcePath"), fs::canonical(folder / c.name).string());
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <utility>
 
 namespace platform {
@@ -71,19 +72,30 @@ descriptor open_regular(const std::string& path, int flags, std::error_code& err
 
 } // namespace
 
-std::string read_regular_file(const std::string& path, std::error_code& error)
+std::string read_regular_file(const std::string& path, std::error_code& error, std::uint64_t longest)
 {
     struct stat status {};
     const descriptor file = open_regular(path, O_RDONLY, error, status);
     if (error)
         return {};
+    const auto too_large = [&] {
+        error = std::make_error_code(std::errc::file_too_large);
+        return std::string{};
+    };
+    if (static_cast<std::uint64_t>(status.st_size) > longest)
+        return too_large();
     std::string content;
     // The size is a first guess only: the file may grow or shrink while it is read.
     content.resize(static_cast<size_t>(status.st_size) + 1);
     size_t filled = 0;
     for (;;) {
-        if (filled == content.size())
-            content.resize(content.size() * 2);
+        if (filled > longest)
+            return too_large();
+        if (filled == content.size()) {
+            // One byte past the limit is enough to tell that the file passed it.
+            const std::uint64_t doubled = content.size() * 2;
+            content.resize(static_cast<size_t>(longest < doubled ? longest + 1 : doubled));
+        }
         const ssize_t got = ::read(file.get(), content.data() + filled, content.size() - filled);
         if (got < 0 && errno == EINTR)
             continue;

@@ -54,29 +54,57 @@ gg::Enumeration declared_enumeration(std::string_view feature, const Limit& limi
     return node;
 }
 
-std::optional<std::string> refusal(double value, const value_range& range)
+bool in_range(double value, const value_range& range)
 {
-    if (value >= range.min && value <= range.max && on_increment(value, range))
-        return std::nullopt;
-    return range_text(range);
+    return value >= range.min && value <= range.max;
 }
 
-std::optional<std::string> refusal(double value, const valid_values& limit)
+bool is_valid(double value, const valid_values& limit)
 {
-    if (std::ranges::find(limit.values, value) != limit.values.end())
-        return std::nullopt;
-    return fmt::format("one of {}", fmt::join(limit.values, ", "));
+    return std::ranges::find(limit.values, value) != limit.values.end();
 }
 
-std::optional<std::string> refusal(double value, const gg::Enumeration& node)
+std::string valid_values_text(const valid_values& limit)
 {
-    const auto& entries = node.entries;
-    if (std::ranges::any_of(entries, [value](const gg::EnumEntry& entry) { return entry.Value == value; }))
-        return std::nullopt;
-    std::string text = "one of ";
-    for (const gg::EnumEntry& entry : entries)
-        text += fmt::format("{}{} ({})", &entry == &entries.front() ? "" : ", ", entry.Value, entry.Name);
+    return fmt::format("{}", fmt::join(limit.values, ", "));
+}
+
+std::string entries_text(const gg::Enumeration& node)
+{
+    std::string text;
+    for (const gg::EnumEntry& entry : node.entries)
+        text += fmt::format("{}{} ({})", &entry == &node.entries.front() ? "" : ", ", entry.Value, entry.Name);
     return text;
+}
+
+bool is_entry(double value, const gg::Enumeration& node)
+{
+    return std::ranges::any_of(node.entries, [value](const gg::EnumEntry& entry) { return entry.Value == value; });
+}
+
+limit_verdict verdict(double value, const value_range& range)
+{
+    if (!in_range(value, range))
+        return {limit_verdict::beyond_limits,
+                fmt::format("outside its limits: minimum {}, maximum {}", range.min, range.max)};
+    if (!on_increment(value, range))
+        return {limit_verdict::off_declared_values,
+                fmt::format("off its increment of {} from {}", range.inc, range.min)};
+    return {};
+}
+
+limit_verdict verdict(double value, const valid_values& limit)
+{
+    if (is_valid(value, limit))
+        return {};
+    return {limit_verdict::off_declared_values, "not one of its valid values " + valid_values_text(limit)};
+}
+
+limit_verdict verdict(double value, const gg::Enumeration& node)
+{
+    if (is_entry(value, node))
+        return {};
+    return {limit_verdict::no_entry, "the value of none of its entries: " + entries_text(node)};
 }
 
 } // namespace
@@ -115,17 +143,24 @@ void set_entries(gg::Enumeration& node, const pixel_format_entries&)
         gg::add_pixel_format_entry(node, code);
 }
 
-std::optional<std::string> limit_refusal(std::string_view feature, double value, const value_limit& limit)
+std::optional<std::string> range_refusal(double value, const value_range& range)
+{
+    if (in_range(value, range) && on_increment(value, range))
+        return std::nullopt;
+    return range_text(range);
+}
+
+limit_verdict judge_limit(std::string_view feature, double value, const value_limit& limit)
 {
     return std::visit(
-        [&](const auto& rule) -> std::optional<std::string> {
+        [&](const auto& rule) -> limit_verdict {
             using rule_type = std::decay_t<decltype(rule)>;
             if constexpr (std::is_same_v<rule_type, std::monostate>)
-                return std::nullopt;
+                return {};
             else if constexpr (std::is_same_v<rule_type, value_range> || std::is_same_v<rule_type, valid_values>)
-                return refusal(value, rule);
+                return verdict(value, rule);
             else
-                return refusal(value, declared_enumeration(feature, rule));
+                return verdict(value, declared_enumeration(feature, rule));
         },
         limit);
 }

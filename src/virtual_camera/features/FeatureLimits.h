@@ -10,7 +10,7 @@
 #include <variant>
 
 // What the remote device's features accept, as their GenApi nodes declare it. The declarations and the
-// configuration file take it from here, so a file never loads a value that the feature would refuse.
+// configuration file take it from here, so a file is judged by what the features declare.
 namespace VirtualCamera::features {
 
 // Min and Max, and Inc unless it is 0.
@@ -75,7 +75,23 @@ void set_entries(genicam_gen::Enumeration& node, const reference_entries& limit)
 void set_entries(genicam_gen::Enumeration& node, const created_entries& limit);
 void set_entries(genicam_gen::Enumeration& node, const pixel_format_entries& limit);
 
-// What `feature` accepts, in words, when `value` is not one of them; nothing when it is.
-std::optional<std::string> limit_refusal(std::string_view feature, double value, const value_limit& limit);
+// The range in words ("minimum 16, maximum 8192, increment 4") when `value` is past it or off its increment;
+// nothing when the feature takes it.
+std::optional<std::string> range_refusal(double value, const value_range& range);
+
+// How a value that a consumer's GenApi could have written stands to what the feature declares. GenApi keeps a
+// value within the minimum and maximum and to the entries of an enumeration, but need not check an increment or a
+// valid-value set.
+struct limit_verdict {
+    enum kind {
+        within,
+        off_declared_values, // within the minimum and maximum, but off the increment or the valid-value set
+        beyond_limits,       // past the minimum or the maximum
+        no_entry,            // no entry of the enumeration has it
+    };
+    kind verdict = within;
+    std::string broken; // what it breaks, in words ("off its increment of 4 from 16"); empty when within
+};
+limit_verdict judge_limit(std::string_view feature, double value, const value_limit& limit);
 
 } // namespace VirtualCamera::features

@@ -1,0 +1,32 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// What the configuration file's reading says about single values, in the words its messages share.
+namespace VirtualCamera {
+
+// A value of a configuration file that the load refuses: a wrong JSON type, a number past its feature's limits,
+// a required key that is missing. The text names the key; the load adds the file and the device.
+struct config_value_error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A warning of one kind (a plural noun, "unknown keys", by which repeats are counted) and its text.
+using config_warning_sink = std::function<void(std::string_view kind, const std::string& text)>;
+
+// A JSON value as a message shows it: a number, a boolean or null as written, a string quoted, escaped and cut,
+// an array or an object by its kind only.
+std::string shown_json_value(const nlohmann::json& value);
+
+// Throws the refusal of a value of the wrong JSON type: "'TriggerMode' must be true or false, but is 1".
+[[noreturn]] void refuse_json_type(std::string_view named, std::string_view wanted, const nlohmann::json& value);
+
+// A JSON string as the producer keeps it: up to its first NUL, as the C API shows and opens it; what the NUL cuts
+// off is warned about. `named` is the key as messages name it ("'Id' in \"Device\""); another type is refused.
+std::string kept_string(const nlohmann::json& value, std::string_view named, const config_warning_sink& warn);
+
+} // namespace VirtualCamera

@@ -1,0 +1,28 @@
+#include <text/characters.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(Characters, CountsEachCharacterOnceAndEachStrayByteAsOne)
+{
+    struct characters_case {
+        std::string input;
+        std::u32string characters;
+    };
+    const characters_case cases[] = {
+        {"", U""},
+        {"Width", U"Width"},
+        {"Width\xe2\x80\x8b", U"Width\u200b"},       // zero-width space: three bytes, one character
+        {"\xf0\x9f\x93\xb7", U"\U0001f4f7"},         // above the basic plane
+        {"a\xff" "b", std::u32string{U'a', 0xDCFF, U'b'}}, // not UTF-8
+        {"\xc3", std::u32string{0xDCC3}},            // cut inside a character
+        {"\xc0\xaf", std::u32string{0xDCC0, 0xDCAF}}, // overlong
+    };
+    for (const characters_case& one : cases)
+        EXPECT_EQ(text::characters(one.input), one.characters) << one.input;
+}
+
+} // namespace
