@@ -11,8 +11,8 @@ using soak::format;
 constexpr std::size_t rounds_to_judge_limit = 200;
 // A growth of this many times the limit, over the later half and over each half of it, fails over as few as this
 // many rounds in the later half, a run of a quarter of a minute. Healthy short runs grow by about one limit. A
-// block held at one sample and not before, once, may lift the trend of a few dozen rounds near this bound, yet
-// not in both halves: a leak grows in each.
+// block held from one sample on may lift the trend of a few dozen rounds past this bound, yet in one of the halves
+// only: a leak grows in both.
 constexpr double gross_factor = 100.0;
 constexpr std::size_t rounds_to_judge_gross = 20;
 
