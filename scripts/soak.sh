@@ -4,9 +4,11 @@
 # (pattern, image file, image directory) change and user sets load between runs. Builds in build-soak/
 # (Release). It judges the producer, not the machine: a busy machine slows the run but does not fail it.
 # Fails when memory (the heap's bytes in use, and resident memory) keeps growing with the change rounds over
-# the later half of the run (judged once there are 400 rounds, two minutes or more); a frame was lost (a frame
-# ID skipped), incomplete or short; a frame's bytes differ from what its source must deliver for its frame ID
-# (the device, the frame and the first wrong byte are named); a device's delivery (of its test pattern and
+# the later half of the run past its limit (judged once there are 400 rounds, two minutes or more), or grows
+# 100 times faster than that (judged in any run whose later half has 20 rounds, a quarter of a minute); a frame
+# was lost (a frame ID skipped), a frame ID came again or below the one before, or a frame was incomplete or
+# short; a frame's bytes differ from what its source must deliver for its frame ID (the device, the frame, the
+# first wrong byte, when the wrong frames began and how many are all zero are named); a device's delivery (of its test pattern and
 # image file) fell below a twentieth of its own rate over the first half of the run, or of its peers' course,
 # or it fell silent while they delivered, or it stayed silent from its last paced frame to the end of the run
 # for more than a twentieth of the run and twice its longest silence before, in change rounds and in seconds
@@ -18,10 +20,11 @@
 # rate gives over the time it was selected (judged once that is 100 frames or more); a set-up call
 # failed, a feature change did not return or was answered otherwise than meant, a DSClose did not end its
 # stream's handles, or handles or objects outlived the close of every module.
-# A run too short to judge the memory fails too, unless it is given --short.
+# A run too short to judge the memory against its limit fails too, unless it is given --short.
 #   seconds        how long it runs, a whole number of at least 1 (default 600)
-#   soak options   passed on to the soak program after the seconds: --short for a run too short to judge memory;
-#                  any other is refused before the set-up and the build
+#   soak options   passed on to the soak program after the seconds: --short for a run too short to judge memory
+#                  against its limit (a growth 100 times the limit still fails it); any other is refused before
+#                  the set-up and the build
 # Environment: QRV_JOBS, the compile jobs (default: one per processor).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -117,7 +117,7 @@ std::optional<std::string> SourceSequence::open_configuration(const uint8_t* fra
     return wrong_frame(0, current_->source, *mismatch);
 }
 
-void SourceSequence::take(uint64_t frame_id, const uint8_t* frame)
+void SourceSequence::take(uint64_t frame_id, const uint8_t* frame, double seconds)
 {
     ++checked_;
     std::optional<std::string> wrong;
@@ -142,14 +142,16 @@ void SourceSequence::take(uint64_t frame_id, const uint8_t* frame)
     }
     if (!current_) {
         // A first frame that is not the first of any configuration: nothing to judge it by.
-        if (wrong_++ == 0)
-            first_wrong_ = "frame " + std::to_string(frame_id) + " came before any configuration's frame 0";
+        wrong_frames_.wrong("frame " + std::to_string(frame_id) + " came before any configuration's frame 0", frame,
+                            seconds, 0);
         return;
     }
     ++by_source_[static_cast<std::size_t>(current_->source)];
     windows_.frame(current_->serial, current_->source);
-    if (wrong && wrong_++ == 0)
-        first_wrong_ = *wrong;
+    if (wrong)
+        wrong_frames_.wrong(*wrong, frame, seconds, current_->round);
+    else
+        wrong_frames_.right();
     if (current_->source != frame_source::image_directory)
         ++paced_;
 }

@@ -7,6 +7,7 @@
 // time each configuration had until the next change, and the frames in it, go to SourceWindows.
 #include "ExpectedFrames.h"
 #include "SourceWindows.h"
+#include "WrongFrames.h"
 
 #include <array>
 #include <atomic>
@@ -21,7 +22,7 @@ class SourceSequence {
 public:
     // `carried_over`: SourceWindows'.
     SourceSequence(const ExpectedFrames& expected, uint64_t carried_over)
-        : expected_(expected), windows_(carried_over)
+        : expected_(expected), windows_(carried_over), wrong_frames_(expected.frame_bytes())
     {
     }
 
@@ -31,8 +32,8 @@ public:
     void performed();
     void interrupt();
 
-    // A complete frame of the full size, on the device's consumer thread.
-    void take(uint64_t frame_id, const uint8_t* frame);
+    // A complete frame of the full size, `seconds` into the run, on the device's consumer thread.
+    void take(uint64_t frame_id, const uint8_t* frame, double seconds);
 
     // Frames of the sources that fill a buffer when the acquisition thread asks for one (the test pattern, the
     // image file): the device's pace. A folder's worker fills buffers ahead, and a stopped or replaced folder
@@ -42,8 +43,10 @@ public:
 
     // Read once the consumer thread ended.
     uint64_t checked() const { return checked_; }
-    uint64_t wrong() const { return wrong_; }
-    const std::string& first_wrong() const { return first_wrong_; }
+    uint64_t wrong() const { return wrong_frames_.count(); }
+    const std::string& first_wrong() const { return wrong_frames_.first(); }
+    // Why the device fails for its frames' bytes, when one was wrong.
+    std::optional<std::string> wrong_failure() const { return wrong_frames_.failure(); }
     uint64_t frames_of(frame_source source) const { return by_source_[static_cast<std::size_t>(source)]; }
     // Configurations accepted after the first.
     uint64_t reconfigurations() const { return performed_.load(); }
@@ -93,8 +96,7 @@ private:
     // so that a damaged frame is reported for its bytes alone, never as a source that went on counting.
     std::optional<std::size_t> guess_;
     uint64_t checked_ = 0;
-    uint64_t wrong_ = 0;
-    std::string first_wrong_;
+    WrongFrames wrong_frames_;
     std::array<uint64_t, 3> by_source_{};
     uint64_t delivered_ = 0;
     uint64_t restarts_ = 0;

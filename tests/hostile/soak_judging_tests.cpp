@@ -1,7 +1,10 @@
-// The soak run's judging (DeliveryTimeline, SourceSequence) on made-up runs and frames: a soak takes minutes,
-// and a check of it must fail the faults it is there for and pass what a busy machine does to a healthy run.
+// The soak run's judging (DeliveryTimeline, SourceSequence, FrameIds, MemoryGrowth) on made-up runs and frames: a
+// soak takes minutes, and a check of it must fail the faults it is there for and pass what a busy machine does to a
+// healthy run.
 #include "DeliveryTimeline.h"
 #include "ExpectedFrames.h"
+#include "FrameIds.h"
+#include "MemoryGrowth.h"
 #include "SourceSequence.h"
 #include "SourceWindows.h"
 
@@ -93,10 +96,12 @@ TEST(SoakDelivery, ADeviceSilentFromItsLastPacedFrameToTheEndFailsWhetherOneOrEv
 // one more.
 constexpr uint64_t carried_over = 16;
 
-// Rounds of three changes of source, the test pattern, the image file and the image folder, 60 ms each. In every
-// window the device delivers `carried` frames of the source before (taken after the change), then `own` of its
-// own and `late` more of them once the next change began; a switch to `ignored` goes unheeded, and the source
-// before goes on for `carried` + `own` frames; `silent` delivers nothing, and the source before stops.
+// Rounds of three changes of source while acquiring, the test pattern, the image file and the image folder, 60 ms
+// each, and with `folder_at_start` a stop and a start that selects the folder, as the soak's rounds end. In every
+// window the device delivers `carried` frames of the source before (taken after the change; none after a start),
+// then `own` of its own and `late` more of them once the next change began; a switch to `ignored` while acquiring
+// goes unheeded, and the source before goes on for `carried` + `own` frames; `silent` delivers nothing, and the
+// source before stops.
 struct made_up_switches {
     const char* name;
     uint64_t carried;
@@ -105,6 +110,7 @@ struct made_up_switches {
     std::optional<frame_source> ignored;
     std::optional<frame_source> silent;
     std::vector<const char*> failures; // a part of each failure of the verdict, in order
+    bool folder_at_start = false;
 };
 
 SourceWindows::Verdict verdict_of(const made_up_switches& run, uint64_t carried_over)
@@ -112,30 +118,35 @@ SourceWindows::Verdict verdict_of(const made_up_switches& run, uint64_t carried_
     constexpr std::array<frame_source, 3> cycle{frame_source::pattern, frame_source::image_file,
                                                 frame_source::image_directory};
     SourceWindows windows(carried_over);
-    uint64_t streaming = 0; // the configuration whose frames come
+    uint64_t serial = 0;
+    uint64_t streaming = serial; // the configuration whose frames come
     frame_source streaming_source = cycle.back();
     windows.open(streaming, streaming_source, 0, 0.0);
     double at = 0.0;
-    for (uint64_t round = 0; round < 40; ++round)
-        for (const frame_source source : cycle) {
-            at += 0.06;
-            windows.close(at);
-            for (uint64_t i = 0; i < run.late; ++i)
+    const auto change = [&](frame_source source, uint64_t round, bool at_start) {
+        at += 0.06;
+        windows.close(at);
+        for (uint64_t i = 0; i < run.late; ++i)
+            windows.frame(streaming, streaming_source);
+        windows.open(++serial, source, round, at);
+        for (uint64_t i = 0; i < (at_start ? 0 : run.carried); ++i)
+            windows.frame(streaming, streaming_source);
+        if (run.ignored == source && !at_start) {
+            for (uint64_t i = 0; i < run.own; ++i)
                 windows.frame(streaming, streaming_source);
-            const uint64_t serial = 3 * round + (source == cycle[0] ? 1 : source == cycle[1] ? 2 : 3);
-            windows.open(serial, source, round, at);
-            for (uint64_t i = 0; i < run.carried; ++i)
-                windows.frame(streaming, streaming_source);
-            if (run.ignored == source) {
-                for (uint64_t i = 0; i < run.own; ++i)
-                    windows.frame(streaming, streaming_source);
-                continue;
-            }
-            streaming = serial;
-            streaming_source = source;
-            for (uint64_t i = 0; i < (run.silent == source ? 0 : run.own); ++i)
-                windows.frame(serial, source);
+            return;
         }
+        streaming = serial;
+        streaming_source = source;
+        for (uint64_t i = 0; i < (run.silent == source ? 0 : run.own); ++i)
+            windows.frame(serial, source);
+    };
+    for (uint64_t round = 0; round < 40; ++round) {
+        for (const frame_source source : cycle)
+            change(source, round, false);
+        if (run.folder_at_start)
+            change(frame_source::image_directory, round, true);
+    }
     windows.close(at + 0.06);
     return windows.judge();
 }
@@ -165,6 +176,14 @@ TEST(SoakSourceWindows, ASwitchThatIsIgnoredFailsAndASourceStarvedByTheMachinePa
          std::nullopt,
          frame_source::image_file,
          {"delivered 0 frames of the image file over the 2.4 s it was selected"}},
+        {"the switch to the folder ignored while acquiring, the folder selected at each start too",
+         5,
+         50,
+         0,
+         frame_source::image_directory,
+         std::nullopt,
+         {"went on with the previous source past 40 of its 161 configurations"},
+         true},
     };
     for (const made_up_switches& run : runs) {
         SCOPED_TRACE(run.name);
@@ -208,15 +227,15 @@ TEST_F(SoakSources, AFirstFrameWithWrongBytesIsReportedForThemAloneNotAsARestart
 {
     // Streaming the folder, then the folder and the image file announced: the file's frame 0 comes unwritten.
     sequence.announce(frame_source::image_directory, 0);
-    sequence.take(0, folder.data);
+    sequence.take(0, folder.data, 0.0);
     sequence.announce(frame_source::image_directory, 0);
     sequence.announce(frame_source::image_file, 0);
     sequence.performed();
     sequence.performed();
     const std::vector<uint8_t> unwritten = spoiled(folder);
-    sequence.take(0, unwritten.data());
+    sequence.take(0, unwritten.data(), 0.0);
     for (uint64_t id = 1; id < 4; ++id)
-        sequence.take(id, file.data);
+        sequence.take(id, file.data, 0.0);
 
     EXPECT_EQ(sequence.wrong(), 1u);
     EXPECT_NE(sequence.first_wrong().find("frame 0 shows none of the configurations announced (2); against the nearest, the image folder"), std::string::npos)
@@ -237,12 +256,12 @@ TEST_F(SoakSources, ASwitchThatTheOldSourceStreamsOnPastFails)
         sources.performed();
         uint64_t id = 0;
         for (; id < 3; ++id)
-            sources.take(id, folder.data);
+            sources.take(id, folder.data, 0.0);
         sources.announce(frame_source::image_file, 1);
         sources.performed();
         for (uint64_t i = 0; i < after_switch; ++i, ++id)
-            sources.take(id, folder.data);
-        sources.take(0, file.data);
+            sources.take(id, folder.data, 0.0);
+        sources.take(0, file.data, 0.0);
         sources.interrupt();
         const SourceWindows::Verdict verdict = sources.judge_windows();
         if (after_switch > carried_over) {
@@ -271,13 +290,181 @@ TEST_F(SoakSources, RestartFaultsStillFail)
         SourceSequence sources{expected, carried_over};
         sources.announce(frame_source::image_directory, 0);
         for (uint64_t id = 0; id < 3; ++id)
-            sources.take(id, folder.data);
+            sources.take(id, folder.data, 0.0);
         if (fault.announce_file) {
             sources.announce(frame_source::image_file, 0);
             sources.performed();
         }
-        sources.take(fault.file_first_id, file.data);
+        sources.take(fault.file_first_id, file.data, 0.0);
         EXPECT_FALSE(sources.restarts_match());
+    }
+}
+
+// Frames of the image file, IDs 0 to 9, half a second apart, in a configuration of change round 2; from ID
+// `wrong_from` on every frame is `wrong_frame`, or only that one with `once`.
+struct made_up_wrong_frames {
+    const char* name;
+    std::optional<uint64_t> wrong_from;
+    bool zero = false; // all zero, otherwise the file's frame with every byte inverted
+    bool once = false;
+    const char* failure = nullptr; // a part of it
+};
+
+TEST_F(SoakSources, WrongFramesSayWhenTheyBeganAndWhetherTheyAreAllZero)
+{
+    const made_up_wrong_frames runs[] = {
+        {"healthy", std::nullopt},
+        {"frames turned to zeros", 6, true, false,
+         "delivered 4 frames whose bytes differ from their source's, every one all zero; from 3.0 s into the run on (a "
+         "configuration of change round 2), with no right frame after the first; the first: frame 6 of the image "
+         "file: byte "},
+        {"one frame spoiled", 5, false, true,
+         "delivered 1 frames whose bytes differ from their source's, none all zero; from 2.5 s into the run on (a "
+         "configuration of change round 2), with 4 right frames after the first; the first: frame 5 of the image "
+         "file: byte 0 "},
+    };
+    const std::vector<uint8_t> zeros(expected.frame_bytes(), 0);
+    const std::vector<uint8_t> inverted = spoiled(file);
+    for (const made_up_wrong_frames& run : runs) {
+        SCOPED_TRACE(run.name);
+        SourceSequence sources{expected, carried_over};
+        sources.announce(frame_source::image_file, 2);
+        sources.performed();
+        for (uint64_t id = 0; id < 10; ++id) {
+            const bool wrong = run.wrong_from && (run.once ? id == *run.wrong_from : id >= *run.wrong_from);
+            sources.take(id, wrong ? (run.zero ? zeros.data() : inverted.data()) : file.data, 0.5 * id);
+        }
+        const std::optional<std::string> failure = sources.wrong_failure();
+        if (!run.failure) {
+            EXPECT_FALSE(failure) << *failure;
+            continue;
+        }
+        ASSERT_TRUE(failure);
+        EXPECT_NE(failure->find(run.failure), std::string::npos) << *failure;
+    }
+}
+
+struct made_up_ids {
+    const char* name;
+    std::vector<uint64_t> ids;
+    std::vector<std::size_t> unplaced;  // the frames, by their place in `ids`, whose bytes are not compared
+    std::vector<const char*> failures; // each in full, in order
+};
+
+TEST(SoakFrameIds, EveryFaultOfTheNumberingHasALineOfItsOwn)
+{
+    const made_up_ids runs[] = {
+        {"counting up, restarting at 0", {0, 1, 2, 0, 0, 1, 2, 3}, {}, {}},
+        {"an ID delivered twice",
+         {16, 17, 18, 18, 19},
+         {3},
+         {"frame ID 18 delivered twice (IDs delivered again, in all: 1)"}},
+        {"an ID below the one before",
+         {5, 6, 7, 3, 8},
+         {3},
+         {"frame ID 3 after 7, out of order (IDs below the one before, in all: 1)"}},
+        {"IDs skipped", {0, 1, 4, 5, 9}, {}, {"frame ID 4 after 1, skipping 2 (frames lost, in all: 5, at 2 places)"}},
+        {"each fault",
+         {0, 1, 1, 3, 2, 4, 4, 4},
+         {2, 4, 6, 7},
+         {"frame ID 1 delivered twice (IDs delivered again, in all: 3)",
+          "frame ID 2 after 3, out of order (IDs below the one before, in all: 1)",
+          "frame ID 3 after 1, skipping 1 (frames lost, in all: 1, at 1 places)"}},
+    };
+    for (const made_up_ids& run : runs) {
+        SCOPED_TRACE(run.name);
+        FrameIds ids;
+        std::vector<std::size_t> unplaced;
+        for (std::size_t i = 0; i < run.ids.size(); ++i)
+            if (!ids.take(run.ids[i]))
+                unplaced.push_back(i);
+        EXPECT_EQ(unplaced, run.unplaced);
+        const std::vector<std::string> failures = ids.failures();
+        EXPECT_EQ(failures, std::vector<std::string>(run.failures.begin(), run.failures.end()));
+    }
+}
+
+// A run's memory in KiB: the heap and resident memory level after the first round, with a few KiB of noise, plus
+// `leak_kib` a round, and `held_kib` more from round `held_from` on (a block held once).
+struct made_up_memory {
+    const char* name;
+    std::size_t rounds;
+    bool short_run;
+    double leak_kib = 0.0;
+    long held_kib = 0;
+    std::size_t held_from = 0;
+    std::vector<const char*> failures; // a part of each failure of the verdict, in order
+};
+
+std::vector<MemorySeries> memory_of(const made_up_memory& run)
+{
+    std::vector<MemorySeries> series{{heap_in_use, 79451, {}}, {resident_memory, 140964, {}}};
+    const std::array<long, 2> level{86734, 149136};
+    cv::RNG noise(7);
+    for (std::size_t round = 1; round <= run.rounds; ++round)
+        for (std::size_t i = 0; i < series.size(); ++i)
+            series[i].after_round.push_back(level[i] + noise.uniform(0, 8) +
+                                            static_cast<long>(run.leak_kib * static_cast<double>(round)) +
+                                            (round >= run.held_from ? run.held_kib : 0));
+    return series;
+}
+
+TEST(SoakMemory, AGrowthManyTimesTheLimitFailsAnyRunAndOneOverTheLimitARunLongEnoughToJudgeIt)
+{
+    const made_up_memory runs[] = {
+        {"healthy, 153 rounds, short", 153, true},
+        {"healthy, 1534 rounds", 1534, false},
+        {"healthy, a frame's block held from the middle of the later half on, 153 rounds, short", 153, true, 0.0, 900,
+         115},
+        {"healthy, a decoded image file's block held from round 31 of 40 on, short", 40, true, 0.0, 2700, 31},
+        {"a leak of 1 MiB a round, 377 rounds, short",
+         377,
+         true,
+         1024.0,
+         0,
+         0,
+         {"heap in use grows with the rounds, many times its limit: +100.0 MiB per 100 rounds over the later 189 "
+          "rounds, from 273.7 MiB after round 189 to 461.7 MiB after round 377 (a run of any length fails above "
+          "5.0 MiB per 100 rounds, 100 times the limit)",
+          "resident memory grows with the rounds, many times its limit: +100.0 MiB per 100 rounds over the later 189 "
+          "rounds, from 334.6 MiB after round 189 to 522.6 MiB after round 377 (a run of any length fails above "
+          "10.0 MiB per 100 rounds, 100 times the limit)"}},
+        {"a leak of 1 MiB a round, 377 rounds",
+         377,
+         false,
+         1024.0,
+         0,
+         0,
+         {"heap in use grows with the rounds, many times its limit",
+          "resident memory grows with the rounds, many times its limit",
+          "memory judged only for a growth many times the limit: 189 rounds in the later half, 200 needed for the "
+          "limit (run longer, or ask for a short run with --short)"}},
+        {"a leak of 1 MiB a round, 40 rounds, short", 40, true, 1024.0, 0, 0,
+         {"heap in use grows with the rounds, many times its limit",
+          "resident memory grows with the rounds, many times its limit"}},
+        {"a leak of 4 KiB a round, 1534 rounds",
+         1534,
+         false,
+         4.0,
+         0,
+         0,
+         {"heap in use grows with the rounds: +4000 KiB per thousand rounds over the later 767 rounds, from",
+          "resident memory grows with the rounds: +4000 KiB per thousand rounds"}},
+        {"a leak of 4 KiB a round, 377 rounds, short: under the bound of a short run", 377, true, 4.0},
+        {"healthy, 30 rounds", 30, false, 0.0, 0, 0,
+         {"memory not judged: 15 rounds in the later half, 20 needed for a growth many times the limit and 200 for "
+          "the limit (run longer, or ask for a short run with --short)"}},
+    };
+    for (const made_up_memory& run : runs) {
+        SCOPED_TRACE(run.name);
+        const MemoryVerdict verdict = judge_memory(memory_of(run), run.short_run);
+        std::string printed;
+        for (const std::string& line : verdict.lines)
+            printed += line + "\n";
+        ASSERT_EQ(verdict.failures.size(), run.failures.size())
+            << printed << (verdict.failures.empty() ? "" : verdict.failures.front());
+        for (std::size_t i = 0; i < run.failures.size(); ++i)
+            EXPECT_NE(verdict.failures[i].find(run.failures[i]), std::string::npos) << verdict.failures[i];
     }
 }
 

@@ -5,10 +5,13 @@
 // machine it runs on, and fails when:
 // - a set-up call fails, a change is answered otherwise than meant or stalls, or handles or objects are left
 //   once every module is closed;
-// - the memory kept growing with the rounds in the later half of the run;
-// - a frame was lost (an ID skipped), out of order, incomplete or short;
+// - the memory kept growing with the rounds in the later half of the run (MemoryGrowth), or, in a run of any
+//   length, grew many times faster than that allows;
+// - a frame ID was skipped (frames lost), delivered again or below the one before (FrameIds); a frame was
+//   incomplete or short;
 // - a frame's bytes differ from what its source must deliver for that frame ID: every delivered frame is
-//   compared with the expected one, computed here (ExpectedFrames), and the first wrong byte is named;
+//   compared with the expected one, computed here (ExpectedFrames), and the first wrong byte is named, with
+//   when the wrong frames began and how many are all zero (WrongFrames);
 // - a device's delivery collapsed against its own first half, or against the other devices of the run, or it
 //   fell silent while they delivered, or from its last paced frame to the end of the run while the rounds went
 //   on (DeliveryTimeline), whatever rate the machine allows;
@@ -17,7 +20,7 @@
 // - a change of source was followed by more frames of the source it replaced than the stream has buffers, or a
 //   source kind delivered far less than the other kinds' rate gives over the time it was selected
 //   (SourceWindows).
-// A run too short to judge the memory fails too, unless it was asked for as one (--short).
+// A run too short to judge the memory against its limit fails too, unless it was asked for as one (--short).
 //   hostile_soak_run [seconds] [--short]
 //
 // Frame IDs: a source numbers only the frames it fills, from 0 each time it is configured (every start
@@ -30,8 +33,10 @@
 // frame ID alone.
 #include "DeliveryTimeline.h"
 #include "ExpectedFrames.h"
+#include "FrameIds.h"
 #include "GenApiDevice.h"
 #include "GenTLConsumer.h"
+#include "MemoryGrowth.h"
 #include "SourceSequence.h"
 
 #include <opencv2/core.hpp>
@@ -67,20 +72,8 @@ namespace {
 constexpr int device_count = 4;
 constexpr int buffers_per_stream = 16;
 constexpr auto stall_limit = std::chrono::seconds(30);
-// Memory is sampled once a round, when every stream has stopped, and judged by its trend over the later half
-// of the rounds: the first ones fill the allocator's pools and whatever the changes cache, growth that ends.
-// Two measures: the heap's bytes in use, which a leak raises by its size at once, and resident memory, which
-// also sees memory taken outside the heap. A leak of a few kilobytes per round shows as thousands of KiB per
-// thousand rounds; healthy runs grow by a few hundred at most.
-struct memory_measure {
-    const char* name;
-    double limit_kib_per_thousand_rounds;
-};
-constexpr memory_measure heap_in_use{"heap in use", 512};
-constexpr memory_measure resident{"resident memory", 1024};
-// Fewer rounds than this in the later half leave the trend to noise: the memory is then not judged.
-constexpr std::size_t rounds_to_judge = 200;
-
+// Memory is sampled once a round, when every stream has stopped (MemoryGrowth). Two measures: the heap's bytes in
+// use, which a leak raises by its size at once, and resident memory, which also sees memory taken outside the heap.
 long resident_kib()
 {
     std::ifstream status("/proc/self/status");
@@ -107,22 +100,6 @@ memory_sample sample_memory()
     return {resident_kib(), static_cast<long>((heap.uordblks + heap.hblkhd) / 1024)};
 }
 
-// The trend of a memory measure over rounds, in KiB per round: the median of the slopes between every pair of
-// samples (Theil-Sen), which a few jumps of the allocator do not move the way they move a least-squares line.
-double growth_per_round(const std::vector<long>& kib)
-{
-    std::vector<double> slopes;
-    slopes.reserve(kib.size() * (kib.size() - 1) / 2);
-    for (std::size_t i = 0; i < kib.size(); ++i)
-        for (std::size_t j = i + 1; j < kib.size(); ++j)
-            slopes.push_back(static_cast<double>(kib[j] - kib[i]) / static_cast<double>(j - i));
-    if (slopes.empty())
-        return 0.0;
-    const auto middle = slopes.begin() + static_cast<std::ptrdiff_t>(slopes.size() / 2);
-    std::nth_element(slopes.begin(), middle, slopes.end());
-    return *middle;
-}
-
 std::string id_at(GC_ERROR(GC_CALLTYPE* query)(void*, uint32_t, char*, size_t*), void* owner, uint32_t index)
 {
     std::array<char, 256> id{};
@@ -139,9 +116,7 @@ struct Camera {
     std::unique_ptr<SourceSequence> sources; // which source each frame came from, and whether it shows it
     // Written by the device's consumer thread only, read after it ended.
     uint64_t delivered = 0;
-    int64_t last_frame_id = -1;
-    uint64_t missing_ids = 0;   // IDs skipped: frames the producer lost
-    uint64_t out_of_order = 0;  // an ID at or below the last one, other than a restart
+    FrameIds ids;
     uint64_t incomplete = 0;
     uint64_t wrong_size = 0;    // complete, yet filled with other than the payload size
     uint64_t unreadable = 0;    // the buffer's info could not be read
@@ -154,38 +129,31 @@ struct Camera {
             first_fault = what;
     }
 
-    // A frame; its bytes are judged when it is complete and of the full size.
-    void take(uint64_t frame_id, uint64_t filled, bool is_incomplete, const uint8_t* bytes)
+    // A frame, `seconds` into the run; its bytes are judged when its ID places it and it is complete and of the
+    // full size.
+    void take(uint64_t frame_id, uint64_t filled, bool is_incomplete, const uint8_t* bytes, double seconds)
     {
         ++delivered;
-        const auto id = static_cast<int64_t>(frame_id);
-        const bool next = last_frame_id < 0 || id == last_frame_id + 1;
-        if (!next && id != 0) {
-            if (id > last_frame_id)
-                missing_ids += static_cast<uint64_t>(id - last_frame_id - 1);
-            else
-                ++out_of_order;
-            fault("frame " + std::to_string(id) + " after " + std::to_string(last_frame_id));
-        }
-        last_frame_id = id;
+        const bool placed = ids.take(frame_id);
         if (is_incomplete) {
             ++incomplete;
-            fault("frame " + std::to_string(id) + " incomplete, " + std::to_string(filled) + " bytes");
+            fault("frame " + std::to_string(frame_id) + " incomplete, " + std::to_string(filled) + " bytes");
         } else if (filled != payload) {
             ++wrong_size;
-            fault("frame " + std::to_string(id) + " filled " + std::to_string(filled) + " of " +
+            fault("frame " + std::to_string(frame_id) + " filled " + std::to_string(filled) + " of " +
                   std::to_string(payload) + " bytes");
         } else if (bytes == nullptr) {
             ++unreadable;
-            fault("frame " + std::to_string(id) + " has no memory");
-        } else {
-            sources->take(frame_id, bytes);
+            fault("frame " + std::to_string(frame_id) + " has no memory");
+        } else if (placed) {
+            sources->take(frame_id, bytes, seconds);
         }
     }
 
     uint64_t faults() const
     {
-        return missing_ids + out_of_order + incomplete + wrong_size + unreadable + sources->wrong();
+        return ids.skipped() + ids.repeated() + ids.backwards() + incomplete + wrong_size + unreadable +
+               sources->wrong();
     }
 };
 
@@ -342,7 +310,7 @@ void touch_buffer(Testing::ProducerModule& gentl, DS_HANDLE stream, BUFFER_HANDL
 
 struct Options {
     int seconds = 600;
-    bool short_run = false; // asked for: a run too short to judge the memory passes
+    bool short_run = false; // asked for: a run too short to judge the memory against its limit passes
 };
 
 std::optional<Options> parse_options(int argc, char** argv)
@@ -443,8 +411,12 @@ int soak(const Options& options)
 
     std::atomic<bool> stop{false};
     std::vector<std::thread> consumers;
+    const auto began = std::chrono::steady_clock::now();
+    const auto seconds_in = [began] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    };
     for (Camera& camera : cameras)
-        consumers.emplace_back([&gentl, &camera, &stop, &expected] {
+        consumers.emplace_back([&gentl, &camera, &stop, &expected, &seconds_in] {
             while (!stop) {
                 EVENT_NEW_BUFFER_DATA data{};
                 size_t size = sizeof data;
@@ -468,7 +440,7 @@ int soak(const Options& options)
                 } else if (!new_data) {
                     ++camera.returned_unfilled; // a stopping source hands back the buffers it did not fill
                 } else {
-                    camera.take(frame_id, filled, incomplete != 0, static_cast<const uint8_t*>(base));
+                    camera.take(frame_id, filled, incomplete != 0, static_cast<const uint8_t*>(base), seconds_in());
                 }
                 if (base != nullptr)
                     expected.spoil_for_reuse(static_cast<uint8_t*>(base), camera.delivered);
@@ -552,13 +524,11 @@ int soak(const Options& options)
     // The frames each device delivered at its own pace and the rounds done, sampled from here to the end of the
     // changes.
     DeliveryTimeline timeline(cameras.size());
-    const auto began = std::chrono::steady_clock::now();
     const auto sample_delivery = [&] {
         std::vector<uint64_t> frames;
         for (const Camera& camera : cameras)
             frames.push_back(camera.sources->paced_frames());
-        timeline.sample(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(),
-                        rounds_done.load(), frames);
+        timeline.sample(seconds_in(), rounds_done.load(), frames);
     };
     sample_delivery();
     std::atomic<bool> stop_changes{false};
@@ -608,11 +578,12 @@ int soak(const Options& options)
         require("DSStopAcquisition", gentl.DSStopAcquisition(camera.stream, ACQ_STOP_FLAGS_DEFAULT));
         const uint64_t underruns = stream_counter(gentl, camera.stream, STREAM_INFO_NUM_UNDERRUN);
         faults += camera.faults();
-        std::printf("device %d: delivered %llu, lost by underrun %llu, unexplained gaps %llu, out of order %llu, "
-                    "incomplete %llu, wrong size %llu, unreadable %llu, returned unfilled %llu\n",
-                    i, count(camera.delivered), count(underruns), count(camera.missing_ids),
-                    count(camera.out_of_order), count(camera.incomplete), count(camera.wrong_size),
-                    count(camera.unreadable), count(camera.returned_unfilled));
+        std::printf("device %d: delivered %llu, lost by underrun %llu, unexplained gaps %llu, IDs delivered again "
+                    "%llu, out of order %llu, incomplete %llu, wrong size %llu, unreadable %llu, returned unfilled "
+                    "%llu\n",
+                    i, count(camera.delivered), count(underruns), count(camera.ids.skipped()),
+                    count(camera.ids.repeated()), count(camera.ids.backwards()), count(camera.incomplete),
+                    count(camera.wrong_size), count(camera.unreadable), count(camera.returned_unfilled));
         std::printf("  bytes: %llu frames compared (test pattern %llu, image file %llu, image folder %llu), %llu "
                     "differ from what their source must deliver\n",
                     count(sequence.checked()), count(sequence.frames_of(frame_source::pattern)),
@@ -629,9 +600,10 @@ int soak(const Options& options)
         std::printf("  sources' time: %s\n", windows.summary.c_str());
         if (!camera.first_fault.empty())
             std::printf("  first fault: %s\n", camera.first_fault.c_str());
-        if (sequence.wrong() != 0)
-            std::printf("FAIL: device %d delivered %llu frames whose bytes differ from their source's; the first: %s\n",
-                        i, count(sequence.wrong()), sequence.first_wrong().c_str());
+        for (const std::string& failure : camera.ids.failures())
+            std::printf("FAIL: device %d: %s\n", i, failure.c_str());
+        if (const std::optional<std::string> wrong = sequence.wrong_failure())
+            std::printf("FAIL: device %d %s\n", i, wrong->c_str());
         if (!sequence.restarts_match()) {
             misdelivered = true;
             std::printf("FAIL: device %d restarted its frame IDs %llu times for %llu reconfigurations whose sources "
@@ -676,40 +648,25 @@ int soak(const Options& options)
                 "then handles left %llu, objects left %llu\n",
                 streams_closed, device_count, count(handles_ended_by_streams), count(handles_open), modules_closed,
                 device_count + 2, count(handles_left), count(objects_left));
-    bool grew = false;
-    for (const auto& [measure, kib] : {std::pair{heap_in_use, &memory_sample::heap_kib},
-                                       std::pair{resident, &memory_sample::resident_kib}}) {
-        std::printf("%s (KiB): %ld at the start; after rounds", measure.name, at_start.*kib);
-        for (std::size_t tenth = 1; tenth <= 10; ++tenth)
-            if (const std::size_t round = rounds * tenth / 10; round > 0)
-                std::printf(" %zu: %ld", round, memory_by_round[round - 1].*kib);
-        std::printf("\n");
-        if (rounds - rounds / 2 < rounds_to_judge)
-            continue;
-        std::vector<long> later_half;
-        for (std::size_t round = rounds / 2; round < rounds; ++round)
-            later_half.push_back(memory_by_round[round].*kib);
-        const double growth = growth_per_round(later_half) * 1000.0;
-        std::printf("  trend over the later %zu rounds: %+.0f KiB per thousand rounds (limit %.0f)\n",
-                    later_half.size(), growth, measure.limit_kib_per_thousand_rounds);
-        if (growth > measure.limit_kib_per_thousand_rounds) {
-            grew = true;
-            std::printf("FAIL: %s grows with the rounds\n", measure.name);
-        }
+    std::vector<MemorySeries> memory{{heap_in_use, at_start.heap_kib, {}},
+                                     {resident_memory, at_start.resident_kib, {}}};
+    for (const memory_sample& sample : memory_by_round) {
+        memory[0].after_round.push_back(sample.heap_kib);
+        memory[1].after_round.push_back(sample.resident_kib);
     }
-    const bool unjudged = rounds - rounds / 2 < rounds_to_judge;
-    if (unjudged)
-        std::printf("%smemory not judged: %zu rounds in the later half, %zu needed (run longer%s)\n",
-                    options.short_run ? "" : "FAIL: ", rounds - rounds / 2, rounds_to_judge,
-                    options.short_run ? "" : ", or ask for a short run with --short");
+    const MemoryVerdict memory_verdict = judge_memory(memory, options.short_run);
+    for (const std::string& line : memory_verdict.lines)
+        std::printf("%s\n", line.c_str());
+    for (const std::string& failure : memory_verdict.failures)
+        std::printf("FAIL: %s\n", failure.c_str());
     if (faults != 0)
         std::printf("FAIL: %llu frames lost or damaged by the producer\n", count(faults));
     if (change_failures != 0)
         std::printf("FAIL: %llu changes answered otherwise than meant\n", count(change_failures));
     if (closes_fail)
         std::printf("FAIL: a module did not close, or handles or objects outlived every close\n");
-    const bool failed = grew || faults != 0 || change_failures != 0 || misdelivered || closes_fail ||
-                        (unjudged && !options.short_run);
+    const bool failed =
+        !memory_verdict.failures.empty() || faults != 0 || change_failures != 0 || misdelivered || closes_fail;
     return failed ? 1 : 0;
 }
 
