@@ -2,7 +2,8 @@
 # usage: bench.sh [build dir]
 # Release build of the benchmarks, then every benchmark with its figures and their ratios to the limits
 # measured in the same run. Results also go to <build dir>/bench-results/*.json. The status is 1 when a
-# benchmark misses a goal of the goal tables (pacing, port writes), which are printed in full all the same.
+# benchmark misses a goal of the goal tables (pacing, port writes, device lists), which are printed in full all
+# the same.
 #   build dir   where to build (default build-bench/ in the source tree)
 # Environment: QRV_JOBS, the compile jobs (default 3).
 set -euo pipefail
@@ -38,6 +39,7 @@ run stream 3
 run frame_path 0.5
 run document_build 0.5
 run conversion 0.2
+run device_list 5
 
 # The ratios, in one table per theme, from the JSON results.
 python3 - "$results" <<'PY'
@@ -137,6 +139,29 @@ if conversions:
         copy = memcpy.get(pair.split("<-")[0])
         print(f"| {pair} | {cell(ours)} | {cell(by_library.get('OpenCV'))} | {cell(by_library.get('libyuv'))} | "
               f"{cell(copy)} | {versus} | " + (f"{ours / copy:.2f}" if copy else "-") + " |")
+
+# Device lists: each size's fastest run, step by step, and its growth over the size a tenth as large.
+growth_goal = 15
+for b in load("device_list"):
+    sizes = sorted(int(key[len("ms_"):]) for key in b if key.startswith("ms_"))
+    print(f"\ndevice lists: processor time to load, list and open, fastest of {b['iterations']} runs "
+          f"(goal: at most {growth_goal}x per tenfold)")
+    steps = ("load", "update", "list", "open", "close")
+    print("| devices | ms | " + " | ".join(f"{step} ms" for step in steps) + " | us per device | growth (goal) | |")
+    print("|---" * (len(steps) + 5) + "|")
+    for smaller, devices in zip([None] + sizes, sizes):
+        ms = b[f"ms_{devices}"]
+        cells = [str(devices), f"{ms:.2f}"] + [f"{b[f'{step}_ms_{devices}']:.2f}" for step in steps]
+        cells.append(f"{ms * 1e3 / devices:.2f}")
+        if smaller is None:
+            cells += ["-", ""]
+        else:
+            growth = ms / b[f"ms_{smaller}"]
+            met = growth <= growth_goal
+            cells += [f"{growth:.1f} ({growth_goal})", "met" if met else "missed"]
+            if not met:
+                missed.append(f"{b['name']} at {devices} devices")
+        print("| " + " | ".join(cells) + " |")
 
 if missed:
     print(f"\nbench.sh: {len(missed)} goal(s) missed: " + ", ".join(missed), file=sys.stderr)

@@ -9,15 +9,6 @@
 
 namespace VirtualCamera {
 
-namespace {
-
-bool has_id(const std::shared_ptr<registered_device>& device, std::string_view id)
-{
-    return device->info().id == id;
-}
-
-} // namespace
-
 void add_registered_device(registered_interface& iface, const registry_device_entry& entry, bool test_device)
 {
     std::lock_guard lock(iface.mutex);
@@ -39,18 +30,20 @@ void add_registered_device(registered_interface& iface, const registry_device_en
 void refresh_devices(registered_interface& iface)
 {
     std::lock_guard lock(iface.mutex);
+    if (std::ranges::all_of(iface.devices, &registered_device::live))
+        return;
     std::vector<std::shared_ptr<registered_device>> kept;
     std::vector<std::shared_ptr<registered_device>> renewed;
-    for (std::shared_ptr<registered_device>& device : iface.devices) {
+    for (const std::shared_ptr<registered_device>& device : iface.devices) {
         if (device->removed())
             continue;
         if (device->reset_pending())
             renewed.push_back(device->renew());
         else
-            kept.push_back(std::move(device));
+            kept.push_back(device);
     }
     std::move(renewed.begin(), renewed.end(), std::back_inserter(kept));
-    iface.devices = std::move(kept);
+    iface.devices.assign(std::move(kept));
 }
 
 std::vector<GenTL::Producer::DeviceInfo> device_infos(registered_interface& iface)
@@ -65,10 +58,7 @@ std::vector<GenTL::Producer::DeviceInfo> device_infos(registered_interface& ifac
 
 void mark_devices_removed(registered_interface& iface, std::string_view id)
 {
-    for (const std::shared_ptr<registered_device>& device : iface.devices) {
-        if (has_id(device, id))
-            device->mark_removed();
-    }
+    iface.devices.for_each_with_id(id, [](const std::shared_ptr<registered_device>& device) { device->mark_removed(); });
 }
 
 void add_config_devices(registered_interface& iface, std::vector<std::shared_ptr<registered_device>> new_devices,
@@ -81,17 +71,21 @@ void add_config_devices(registered_interface& iface, std::vector<std::shared_ptr
         else
             mark_devices_removed(iface, device->info().id);
     }
-    std::move(new_devices.begin(), new_devices.end(), std::back_inserter(iface.devices));
+    for (std::shared_ptr<registered_device>& device : new_devices)
+        iface.devices.push_back(std::move(device));
 }
 
 std::shared_ptr<registered_device> find_device_to_open(const registered_interface& iface, std::string_view id)
 {
-    const auto& devices = iface.devices;
-    auto found = std::find_if(devices.begin(), devices.end(),
-                              [&](const auto& device) { return has_id(device, id) && device->live(); });
-    if (found == devices.end())
-        found = std::find_if(devices.begin(), devices.end(), [&](const auto& device) { return has_id(device, id); });
-    return found == devices.end() ? nullptr : *found;
+    std::shared_ptr<registered_device> first;
+    std::shared_ptr<registered_device> first_live;
+    iface.devices.for_each_with_id(id, [&](const std::shared_ptr<registered_device>& device) {
+        if (first == nullptr)
+            first = device;
+        if (first_live == nullptr && device->live())
+            first_live = device;
+    });
+    return first_live != nullptr ? first_live : first;
 }
 
 } // namespace VirtualCamera

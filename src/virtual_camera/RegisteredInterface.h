@@ -2,6 +2,7 @@
 #include "gentl_producer/DeviceInfo.h"
 #include "gentl_producer/InterfaceInfo.h"
 #include "virtual_camera/RegisteredDevice.h"
+#include "virtual_camera/RegisteredDeviceList.h"
 #include "virtual_camera/RegistryDeviceEntry.h"
 
 #include <functional>
@@ -19,7 +20,7 @@ struct registered_interface {
 
     const GenTL::Producer::InterfaceInfo info;
     std::mutex mutex; // guards devices
-    std::vector<std::shared_ptr<registered_device>> devices;
+    registered_device_list devices;
 };
 
 // Makes one device from the entry and appends it; takes the interface mutex itself.

@@ -413,6 +413,30 @@ TEST_F(InterfaceManagement, LoadOverAResetNamesakeOpensTheFilesDevice)
     EXPECT_STREQ(model, "From File");
 }
 
+// A loaded device replaces its namesake, which the next update drops: the devices after it move up the list,
+// and every ID still reaches its own device.
+TEST_F(InterfaceManagement, AReplacedDeviceLeavesTheListAndEveryIdStillReachesItsDevice)
+{
+    ASSERT_EQ(set_config_path(write_file("three.json", three_devices_file())), GC_ERR_SUCCESS);
+    ASSERT_EQ(interface_execute("VirtualInterfaceLoadConfigFile_Register"), GC_ERR_SUCCESS);
+    ASSERT_EQ(device_ids(), (std::vector<std::string>{device_id, "Cfg/A", "Cfg/B", "Cfg/C"}));
+    const fs::path again = write_file("again.json", R"({"Devices":[{"Device":{"Id":"Cfg/A","ModelName":"Model A2"}}]})");
+    ASSERT_EQ(set_config_path(again), GC_ERR_SUCCESS);
+    ASSERT_EQ(interface_execute("VirtualInterfaceLoadConfigFile_Register"), GC_ERR_SUCCESS);
+
+    EXPECT_EQ(device_ids(), (std::vector<std::string>{device_id, "Cfg/B", "Cfg/C", "Cfg/A"}));
+    EXPECT_EQ(device_info_text("Cfg/A", DEVICE_INFO_MODEL), "Model A2");
+    EXPECT_EQ(device_info_text("Cfg/C", DEVICE_INFO_USER_DEFINED_NAME), "cee");
+    DEV_HANDLE opened = nullptr;
+    ASSERT_EQ(gentl.IFOpenDevice(interface, "Cfg/C", DEVICE_ACCESS_CONTROL, &opened), GC_ERR_SUCCESS);
+    char name[64] = {};
+    size_t size = sizeof name;
+    INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+    ASSERT_EQ(gentl.DevGetInfo(opened, DEVICE_INFO_USER_DEFINED_NAME, &type, name, &size), GC_ERR_SUCCESS);
+    EXPECT_STREQ(name, "cee");
+    EXPECT_EQ(gentl.DevClose(opened), GC_ERR_SUCCESS);
+}
+
 TEST_F(InterfaceManagement, DevicesGivenAsAnObjectFailTheLoadCommand)
 {
     EVENT_HANDLE events = nullptr;

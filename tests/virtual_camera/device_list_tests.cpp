@@ -86,6 +86,11 @@ TEST(DeviceList, RefreshDropsRemovedAndRenewsResetDevicesAtTheEnd)
     EXPECT_EQ(renewed->properties().Height, 480);
     EXPECT_FALSE(renewed->test_values());
     EXPECT_TRUE(renewed->live());
+    // Lookups by ID follow the new order.
+    std::lock_guard lock(iface->mutex);
+    EXPECT_EQ(find_device_to_open(*iface, renewed->info().id), renewed);
+    EXPECT_EQ(find_device_to_open(*iface, "HCyVirtualDevice/0"), iface->devices[0]);
+    EXPECT_EQ(find_device_to_open(*iface, "HCyVirtualDevice/2"), nullptr);
 }
 
 // A raw UserSetDefault past the three sets renews the device from the defaults.
@@ -120,6 +125,8 @@ TEST(DeviceList, ConfigDevicesReplaceTheirNamesakes)
     EXPECT_FALSE(iface->devices[2]->removed());
     refresh_devices(*iface);
     EXPECT_EQ(ids(*iface), (std::vector<std::string>{"HCyVirtualDevice/1", id, id}));
+    std::lock_guard lock(iface->mutex);
+    EXPECT_EQ(find_device_to_open(*iface, id), iface->devices[1]);
 }
 
 TEST(DeviceList, MarkRemovedHitsEveryNamesake)

@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace VirtualCameraTest {
 namespace {
@@ -188,6 +195,34 @@ TEST_F(VirtualSystem, ConfigurationFileVariableGivesOneCustomInterface)
     EXPECT_EQ(interfaces[0].id, "HCYVirt/Custom0");
     EXPECT_TRUE(this->devices(open_interface(hTL, "HCYVirt/Custom0")).empty());
     unsetenv("QRV_ZEVIZIV_INIT_FILE");
+}
+
+// Entries that share an Id all load, in the file's order; the ID reaches the first of them, for its info and
+// for its opening.
+TEST_F(VirtualSystem, EntriesSharingAnIdListInFileOrderAndTheIdReachesTheFirst)
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("qrv_twins_" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path) << R"({"Devices":[{"Device":{"Id":"a","ModelName":"First"}},{"Device":{"Id":"b"}},)"
+                           R"({"Device":{"Id":"a","ModelName":"Second"}},{"Device":{"Id":"c"}}]})";
+    ASSERT_EQ(setenv("QRV_ZEVIZIV_INIT_FILE", path.c_str(), 1), 0);
+    const TL_HANDLE hTL = open_system();
+    unsetenv("QRV_ZEVIZIV_INIT_FILE");
+    std::filesystem::remove(path);
+    const IF_HANDLE hIface = open_interface(hTL, "HCYVirt/Custom0");
+
+    std::vector<std::pair<std::string, std::string>> listed; // ID and the model that ID answers
+    for (const DeviceView& device : this->devices(hIface))
+        listed.emplace_back(device.id, device.model);
+    EXPECT_EQ(listed, (std::vector<std::pair<std::string, std::string>>{
+                          {"a", "First"}, {"b", "Virtual Camera"}, {"a", "First"}, {"c", "Virtual Camera"}}));
+    DEV_HANDLE hDevice = nullptr;
+    ASSERT_EQ(gentl.IFOpenDevice(hIface, "a", DEVICE_ACCESS_READONLY, &hDevice), GC_ERR_SUCCESS);
+    EXPECT_EQ(text_answer([&](INFO_DATATYPE* type, void* buffer, size_t* size) {
+                  return gentl.DevGetInfo(hDevice, DEVICE_INFO_MODEL, type, buffer, size);
+              }),
+              "First");
+    EXPECT_EQ(gentl.DevClose(hDevice), GC_ERR_SUCCESS);
 }
 
 } // namespace

@@ -5,8 +5,6 @@
 #include "gentl_producer/ListChangedEvent.h"
 #include "gentl_producer/ModuleReference.h"
 
-#include <algorithm>
-
 namespace GenTL::Producer {
 
 namespace {
@@ -78,13 +76,19 @@ Error InterfaceImpl::UpdateDeviceList(bool8_t* pbChanged, uint64_t iTimeout)
     Expected<std::vector<DeviceInfo>> enumerated = enumerate_devices(iTimeout);
     if (!enumerated)
         return std::move(enumerated).error();
-    std::vector<DeviceInfo> replaced; // the old records go after the lock is released
+    // The old records and their index go after the lock is released.
+    std::vector<DeviceInfo> replaced;
+    IdIndex replaced_positions;
     bool changed = false;
     {
         std::lock_guard lock(mutex_);
         changed = *enumerated != devices_;
-        if (changed)
+        if (changed) {
+            // Built first, so that a failure changes nothing; moving the list keeps its records in place.
+            IdIndex positions(*enumerated, &DeviceInfo::id);
             replaced = std::exchange(devices_, std::move(enumerated).value());
+            replaced_positions = std::exchange(device_positions_, std::move(positions));
+        }
     }
     if (pbChanged != nullptr)
         *pbChanged = changed;
@@ -96,14 +100,17 @@ Error InterfaceImpl::GetDeviceInfo(const char* sDeviceID, DEVICE_INFO_CMD iInfoC
 {
     if (sDeviceID == nullptr)
         return Error(GC_ERR_INVALID_ID, "sDeviceID == nullptr");
-    std::optional<DeviceInfo> record = listed_device(sDeviceID);
-    if (!record)
-        return Error(GC_ERR_INVALID_ID, "Unknown sDeviceID");
-    // An open device knows how it was opened.
+    // An open device knows how it was opened; it answers without the list's lock.
     if (iInfoCmd == DEVICE_INFO_ACCESS_STATUS) {
-        if (const std::shared_ptr<IDevice> open_device = open_devices_.find(record->id))
+        const std::shared_ptr<IDevice> open_device = open_devices_.find(sDeviceID);
+        if (open_device != nullptr && listed_device(sDeviceID))
             return open_device->GetInfo(iInfoCmd, piType, pBuffer, piSize);
     }
+    // The listed record answers in place: consumers ask each device's info one item at a time.
+    std::lock_guard lock(mutex_);
+    const DeviceInfo* record = find_listed_locked(sDeviceID);
+    if (record == nullptr)
+        return Error(GC_ERR_INVALID_ID, "Unknown sDeviceID");
     return get_device_info(*record, iInfoCmd, piType, pBuffer, piSize);
 }
 
@@ -197,11 +204,16 @@ std::vector<DeviceInfo> InterfaceImpl::device_list() const
 std::optional<DeviceInfo> InterfaceImpl::listed_device(std::string_view id) const
 {
     std::lock_guard lock(mutex_);
-    const auto found =
-        std::find_if(devices_.begin(), devices_.end(), [&](const DeviceInfo& info) { return info.id == id; });
-    if (found == devices_.end())
+    const DeviceInfo* record = find_listed_locked(id);
+    if (record == nullptr)
         return std::nullopt;
-    return *found;
+    return *record;
+}
+
+const DeviceInfo* InterfaceImpl::find_listed_locked(std::string_view id) const
+{
+    const std::optional<std::size_t> position = device_positions_.first(id);
+    return position ? &devices_[*position] : nullptr;
 }
 
 void InterfaceImpl::close_device(IDevice& device)

@@ -2,6 +2,7 @@
 #include "gentl_producer/DeviceInfo.h"
 #include "gentl_producer/EventSourceImpl.h"
 #include "gentl_producer/GenApiEvent.h"
+#include "gentl_producer/IdIndex.h"
 #include "gentl_producer/InterfaceInfo.h"
 #include "gentl_producer/ModuleInterfaces.h"
 #include "gentl_producer/ObjectTracker.h"
@@ -83,6 +84,8 @@ protected:
 private:
     // A copy of the first listed record with exactly this ID.
     std::optional<DeviceInfo> listed_device(std::string_view id) const;
+    // The first listed record with exactly this ID, or null; the caller holds mutex_.
+    const DeviceInfo* find_listed_locked(std::string_view id) const;
     // A string register's getter that asks this interface about the selected device.
     Util::StringGetter build_device_string_query(DEVICE_INFO_CMD cmd);
     void build_gev_features(Util::GenApiInterfaceBuilder& builder, const std::string& device_available);
@@ -95,8 +98,9 @@ private:
     const InterfaceInfo info_;
     const ProducerIdentity producer_;
     ISystem& parent_;
-    mutable std::mutex mutex_; // guards the device list and the selector
+    mutable std::mutex mutex_; // guards the device list, its index and the selector
     std::vector<DeviceInfo> devices_;
+    IdIndex device_positions_; // of devices_, by device ID
     std::atomic<uint32_t> device_selector_{0}; // index into the device list, checked at every use
     std::atomic<uint32_t> subnet_selector_{0};
     std::atomic<uint32_t> gateway_selector_{0};

@@ -1,0 +1,196 @@
+// Configuration files of 1,000, 10,000 and 100,000 minimal devices through the loaded producer, as the grab
+// tool uses them: the system loads the file, the interface lists the devices, the consumer asks each one's ID
+// and model and opens the last one, then closes everything. Each run has a process of its own, whose heap
+// starts empty as a consumer's does: in one process a run would reuse or first return the memory of the one
+// before, by chance. An iteration is a round of one run per size; a size's figure is its fastest run, since a
+// busy machine only ever slows a run, and the rounds interleave the sizes so that a busy spell slows all alike.
+#include "support/ProducerSession.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace GenTL;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* config_file_variable = "QRV_ZEVIZIV_INIT_FILE";
+
+// A file of `count` devices that give only their Id; removed with the object.
+class DeviceFile {
+public:
+    explicit DeviceFile(uint32_t count)
+        : path_(fs::temp_directory_path() /
+                ("qrv_bench_devices_" + std::to_string(::getpid()) + "_" + std::to_string(count) + ".json"))
+    {
+        std::ofstream file(path_, std::ios::binary);
+        file << R"({"Devices":[)";
+        for (uint32_t i = 0; i < count; ++i)
+            file << (i == 0 ? "" : ",") << R"({"Device":{"Id":"cam)" << i << R"("}})";
+        file << "]}";
+    }
+    ~DeviceFile() { fs::remove(path_); }
+    DeviceFile(const DeviceFile&) = delete;
+    DeviceFile& operator=(const DeviceFile&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// The processor seconds each step of one run took.
+struct RunTimes {
+    double load = 0;   // TLOpen, which reads the file and makes the devices
+    double update = 0; // the interface list, the interface's opening and its device list
+    double list = 0;   // every device's ID and model, by index
+    double open = 0;   // IFOpenDevice of the last device
+    double close = 0;  // from DevClose to GCCloseLib
+};
+
+// The process's processor time, not wall time: on a machine with more work than processors a long run is
+// preempted more often than a short one, which would make the growth look faster than it is.
+class ProcessorStopwatch {
+public:
+    // The seconds since the last lap.
+    double lap()
+    {
+        const double now = process_seconds();
+        const double seconds = now - last_;
+        last_ = now;
+        return seconds;
+    }
+
+private:
+    static double process_seconds()
+    {
+        timespec cpu{};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9;
+    }
+
+    double last_ = process_seconds();
+};
+
+RunTimes load_list_open(GenTL::Testing::ProducerModule& gentl, uint32_t expected_devices)
+{
+    RunTimes times;
+    qrv_bench::check(gentl.GCInitLib(), "GCInitLib");
+    ProcessorStopwatch watch;
+    TL_HANDLE system = nullptr;
+    qrv_bench::check(gentl.TLOpen(&system), "TLOpen");
+    times.load = watch.lap();
+
+    qrv_bench::check(gentl.TLUpdateInterfaceList(system, nullptr, 0), "TLUpdateInterfaceList");
+    const std::string interface_id =
+        qrv_bench::id_text([&](char* t, size_t* s) { return gentl.TLGetInterfaceID(system, 0, t, s); });
+    IF_HANDLE iface = nullptr;
+    qrv_bench::check(gentl.TLOpenInterface(system, interface_id.c_str(), &iface), "TLOpenInterface");
+    qrv_bench::check(gentl.IFUpdateDeviceList(iface, nullptr, 0), "IFUpdateDeviceList");
+    times.update = watch.lap();
+
+    uint32_t count = 0;
+    qrv_bench::check(gentl.IFGetNumDevices(iface, &count), "IFGetNumDevices");
+    if (count != expected_devices) {
+        std::fprintf(stderr, "%u devices listed, %u in the file\n", count, expected_devices);
+        std::abort();
+    }
+    std::string id;
+    std::array<char, 256> model{};
+    for (uint32_t i = 0; i < count; ++i) {
+        id = qrv_bench::id_text([&](char* t, size_t* s) { return gentl.IFGetDeviceID(iface, i, t, s); });
+        INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
+        size_t size = model.size();
+        qrv_bench::check(gentl.IFGetDeviceInfo(iface, id.c_str(), DEVICE_INFO_MODEL, &type, model.data(), &size),
+                         "IFGetDeviceInfo");
+    }
+    times.list = watch.lap();
+
+    DEV_HANDLE device = nullptr;
+    qrv_bench::check(gentl.IFOpenDevice(iface, id.c_str(), DEVICE_ACCESS_CONTROL, &device), "IFOpenDevice");
+    times.open = watch.lap();
+
+    gentl.DevClose(device);
+    gentl.IFClose(iface);
+    gentl.TLClose(system);
+    gentl.GCCloseLib();
+    times.close = watch.lap();
+    return times;
+}
+
+// One run in a child process, which reports its times through a pipe.
+RunTimes load_list_open_in_child(const DeviceFile& file, uint32_t devices)
+{
+    std::array<int, 2> pipe_ends{};
+    qrv_bench::check(::pipe(pipe_ends.data()) == 0 ? GC_ERR_SUCCESS : GC_ERR_ERROR, "pipe");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_ends[0]);
+        ::setenv(config_file_variable, file.path().c_str(), 1);
+        GenTL::Testing::ProducerModule gentl;
+        const RunTimes times = load_list_open(gentl, devices);
+        const bool written = ::write(pipe_ends[1], &times, sizeof times) == static_cast<ssize_t>(sizeof times);
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(pipe_ends[1]);
+    RunTimes times;
+    const bool read = child > 0 && ::read(pipe_ends[0], &times, sizeof times) == static_cast<ssize_t>(sizeof times);
+    ::close(pipe_ends[0]);
+    int status = 0;
+    const bool exited = child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                        WEXITSTATUS(status) == 0;
+    qrv_bench::check(read && exited ? GC_ERR_SUCCESS : GC_ERR_ERROR, "the run's child process");
+    return times;
+}
+
+constexpr std::array<uint32_t, 3> device_counts{1'000, 10'000, 100'000};
+
+double total_seconds(const RunTimes& run)
+{
+    return run.load + run.update + run.list + run.open + run.close;
+}
+
+void BM_DeviceListGrowth(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<DeviceFile>> files;
+    for (const uint32_t devices : device_counts)
+        files.push_back(std::make_unique<DeviceFile>(devices));
+    std::array<std::optional<RunTimes>, device_counts.size()> fastest;
+    for (auto _ : state) {
+        double round = 0;
+        for (std::size_t size = 0; size < device_counts.size(); ++size) {
+            const RunTimes run = load_list_open_in_child(*files[size], device_counts[size]);
+            round += total_seconds(run);
+            if (!fastest[size] || total_seconds(run) < total_seconds(*fastest[size]))
+                fastest[size] = run;
+        }
+        state.SetIterationTime(round);
+    }
+    for (std::size_t size = 0; size < device_counts.size(); ++size) {
+        const RunTimes& run = fastest[size].value();
+        for (const auto& [name, seconds] : {std::pair{"ms", total_seconds(run)}, {"load_ms", run.load},
+                                            {"update_ms", run.update}, {"list_ms", run.list},
+                                            {"open_ms", run.open}, {"close_ms", run.close}})
+            state.counters[fmt::format("{}_{}", name, device_counts[size])] = seconds * 1e3;
+    }
+}
+
+BENCHMARK(BM_DeviceListGrowth)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
