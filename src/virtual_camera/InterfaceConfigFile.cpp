@@ -38,9 +38,11 @@ constexpr std::string_view devices_not_array =
 constexpr std::string_view store_failed = "Failed to store virtual interface config file.";
 constexpr std::string_view stdout_prefix = "stdout";
 
-// Far above any real file: a stored device takes some 1.5 KB, 4.5 KB with both user sets, so that what a store of
-// 100,000 devices writes loads back; and far below what would exhaust the memory before the parser fails.
-constexpr std::uint64_t largest_config_file = std::uint64_t{1} << 30;
+// Far above any real file, and far below what would exhaust the memory: a stored device takes some 1.5 KB of text,
+// 4.5 KB with both user sets, and some 3 KB of memory once loaded. A store that would pass either limit is refused,
+// so that what the producer writes always loads back.
+constexpr std::uint64_t largest_config_file = std::uint64_t{256} << 20;
+constexpr std::size_t most_config_devices = 100'000;
 
 // The parser's message with its excerpt of the file ("last read: ...") escaped and cut with the rest.
 constexpr std::size_t longest_parse_error = 240;
@@ -285,6 +287,14 @@ GenTL::Error write_text_file(std::string_view path, const std::string& text)
     return {};
 }
 
+// A store that would write what no load takes: nothing is written.
+GenTL::Error store_refusal(const std::string& reason)
+{
+    if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::err))
+        logger->error("{}", reason);
+    return GenTL::Error(GenTL::GC_ERR_ERROR, "{} {}", store_failed, reason);
+}
+
 // "line 2, column 7" of the byte at `offset`, as the parser counts them.
 std::string text_position(std::string_view text, std::size_t offset)
 {
@@ -311,8 +321,13 @@ json parse_document(std::string_view text, std::string_view shown_path, repeated
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
         throw load_refusal(fmt::format("{}: parse error at {}: a NUL byte, which JSON text never holds", shown_path,
                                        text_position(text, nul)));
+    config_text_scan scan = scan_config_text(text, warning_limit::shown_per_kind, most_config_devices);
+    if (scan.too_many_entries)
+        throw load_refusal(fmt::format("{}: \"Devices\" holds more than the {} entries a configuration file may hold",
+                                       shown_path, most_config_devices));
+    repeated = std::move(scan.repeated_keys);
     try {
-        return parse_noting_repeated_keys(text, repeated, warning_limit::shown_per_kind);
+        return json::parse(text);
     } catch (const json::exception& error) {
         throw load_refusal(fmt::format("{}: {}", shown_path, parse_error_text(error)));
     }
@@ -386,6 +401,10 @@ GenTL::Error save_interface_config(registered_interface& iface, std::string_view
         std::lock_guard lock(iface.mutex);
         devices = iface.devices;
     }
+    if (devices.size() > most_config_devices)
+        return store_refusal(fmt::format("The interface holds {} devices, more than the {} a configuration file may "
+                                         "hold; nothing was written.",
+                                         devices.size(), most_config_devices));
     json root = {{"Devices", json::array()}};
     for (const std::shared_ptr<registered_device>& device : devices)
         root["Devices"].push_back(write_device_entry(*device));
@@ -397,6 +416,10 @@ GenTL::Error save_interface_config(registered_interface& iface, std::string_view
         log_format_error(text::printable(error.what()));
         return GenTL::Error(GenTL::GC_ERR_ERROR, store_failed);
     }
+    if (text.size() > largest_config_file)
+        return store_refusal(fmt::format("The file would be {} bytes, more than the {} a configuration file may hold; "
+                                         "nothing was written.",
+                                         text.size(), largest_config_file));
     if (to_stdout) {
         std::cout << text << '\n' << std::flush;
         return {};

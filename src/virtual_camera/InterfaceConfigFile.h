@@ -2,7 +2,7 @@
 #include "gentl_producer/Error.h"
 
 #include "virtual_camera/RegisteredInterface.h"
-#include "virtual_camera/RepeatedKeys.h"
+#include "virtual_camera/ConfigTextScan.h"
 
 #include <nlohmann/json.hpp>
 

@@ -67,6 +67,17 @@ std::function<void(const fs::path&)> text(std::string content)
     };
 }
 
+// A file of `size` bytes that takes no room on the disk.
+std::function<void(const fs::path&)> sparse(off_t size)
+{
+    return [size](const fs::path& path) {
+        const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(::ftruncate(file, size), 0);
+        ::close(file);
+    };
+}
+
 // Every printed line is the producer's, one of its log records in printable ASCII: none starts a forged line, moves
 // the terminal's cursor or passes the bounds.
 void expect_bounded_and_printable(const std::string& printed)
@@ -145,15 +156,13 @@ TEST_F(InitFile, HostileFilesAreNamedInABoundedOutputOfEscapedLines)
           "and 995 more values off their increment or valid values", "and 995 more texts holding a NUL",
           "and 495 more Ids given more than once", "and 995 more source paths that name nothing"},
          1'000},
-        {"a 1 TB sparse file",
-         [](const fs::path& path) {
-             const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-             ASSERT_GE(file, 0);
-             ASSERT_EQ(::ftruncate(file, off_t{1} << 40), 0);
-             ::close(file);
-         },
-         {"the file is 1099511627776 bytes, more than the 1073741824 a configuration file may hold"},
-         0},
+        {"a 1 TB sparse file", sparse(off_t{1} << 40),
+         {"the file is 1099511627776 bytes, more than the 268435456 a configuration file may hold"}, 0},
+        {"a file one byte too large", sparse((off_t{256} << 20) + 1),
+         {"the file is 268435457 bytes, more than the 268435456 a configuration file may hold"}, 0},
+        {"100,001 minimal devices",
+         text(devices(100'001, [](std::size_t i) { return R"({"Device":{"Id":"d)" + std::to_string(i) + "\"}}"; })),
+         {"\"Devices\" holds more than the 100000 entries a configuration file may hold"}, 0},
     };
     for (const hostile_file& file : files) {
         SCOPED_TRACE(file.name);

@@ -187,6 +187,33 @@ TEST_F(InterfaceManagement, AFileTheStoreCommandWroteLoadsBackWithoutAWarning)
     EXPECT_EQ(device_ids(), std::vector<std::string>{device_id});
 }
 
+// A load takes at most 100,000 devices, so a store of more is refused rather than written for no load to take.
+TEST_F(InterfaceManagement, AStoreOfMoreDevicesThanALoadTakesIsRefusedAndWritesNothing)
+{
+    const fs::path most = dir / "most.json";
+    {
+        std::ofstream file(most, std::ios::binary);
+        file << R"({"Devices":[)";
+        for (int i = 0; i < 100'000; ++i)
+            file << (i == 0 ? "" : ",") << R"({"Device":{"Id":"d)" << i << R"("}})";
+        file << "]}";
+    }
+    ASSERT_EQ(set_config_path(most), GC_ERR_SUCCESS);
+    ASSERT_EQ(interface_execute("VirtualInterfaceLoadConfigFile_Register"), GC_ERR_SUCCESS);
+
+    const fs::path stored = dir / "stored.json";
+    ASSERT_EQ(set_config_path(stored), GC_ERR_SUCCESS);
+    testing::internal::CaptureStderr();
+    const GC_ERROR result = interface_execute("VirtualInterfaceStoreConfigFile_Register");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, GC_ERR_ERROR);
+    const std::string said = "The interface holds 100001 devices, more than the 100000 a configuration file may hold; "
+                             "nothing was written.";
+    EXPECT_NE(gentl.last_error().text.find(said), std::string::npos) << gentl.last_error().text;
+    EXPECT_NE(printed.find(said), std::string::npos) << printed;
+    EXPECT_FALSE(fs::exists(stored));
+}
+
 // A feature as a GenApi consumer writes it, by name through the document, after choosing its selector's entry.
 struct consumer_write {
     std::string feature;

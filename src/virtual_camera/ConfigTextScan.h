@@ -21,7 +21,16 @@ struct repeated_keys_found {
     std::size_t count = 0;            // all of them
 };
 
-// Parses `text` as nlohmann::json::parse does, throwing its exceptions, and notes the keys that an object repeats.
-nlohmann::json parse_noting_repeated_keys(std::string_view text, repeated_keys_found& found, std::size_t kept);
+// What one pass over a configuration's text finds before it is parsed into a document.
+struct config_text_scan {
+    repeated_keys_found repeated_keys;
+    // The pass stopped at the entry of the root's "Devices" that passed the most a file may hold.
+    bool too_many_entries = false;
+};
+
+// Goes through `text` without building a document, noting the keys that an object repeats (the JSON library keeps
+// the last) and stopping at the entry of "Devices" that passes `most_entries`. It stops at a syntax error too, and
+// says nothing of it: the parse that follows tells it.
+config_text_scan scan_config_text(std::string_view text, std::size_t kept, std::size_t most_entries);
 
 } // namespace VirtualCamera
