@@ -76,8 +76,9 @@ TEST_F(FolderSourceLog, NamesEachFileThatDoesNotDecodeEscaped)
 
 TEST_F(FolderSourceLog, NamesTheFirstFiveThatDoNotDecodeAndCountsTheRestInOneLine)
 {
+    // appended, not joined with +, of which GCC 12 for i386 warns falsely (-Wrestrict)
     for (int i = 0; i < 2000; ++i)
-        add_unreadable("unreadable_" + std::to_string(1000 + i) + ".png");
+        add_unreadable(std::string("unreadable_").append(std::to_string(1000 + i)).append(".png"));
     const std::vector<std::string> lines = lines_of(logged_over_the_first_pass());
     ASSERT_EQ(lines.size(), 6u) << testing::PrintToString(lines);
     for (std::size_t i = 0; i < 5; ++i)
