@@ -10,7 +10,6 @@
 #include <fmt/format.h>
 
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -71,21 +70,14 @@ public:
     // The seconds since the last lap.
     double lap()
     {
-        const double now = process_seconds();
+        const double now = qrv_bench::process_cpu_seconds();
         const double seconds = now - last_;
         last_ = now;
         return seconds;
     }
 
 private:
-    static double process_seconds()
-    {
-        timespec cpu{};
-        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-        return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9;
-    }
-
-    double last_ = process_seconds();
+    double last_ = qrv_bench::process_cpu_seconds();
 };
 
 RunTimes load_list_open(GenTL::Testing::ProducerModule& gentl, uint32_t expected_devices)

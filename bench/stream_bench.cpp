@@ -12,7 +12,6 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,14 +34,6 @@ uint64_t steady_now_ns()
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count());
-}
-
-// Processor time of the whole process (the producer's threads and the consumer's), in seconds.
-double process_cpu_seconds()
-{
-    timespec cpu{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9;
 }
 
 using Settings = std::vector<std::pair<const char*, std::string>>;
@@ -174,7 +165,7 @@ void BM_Pacing(benchmark::State& state)
     AcquisitionRun run(state, mono8_settings(requested, false), 16);
     if (!run.started())
         return;
-    const double cpu_start = process_cpu_seconds();
+    const double cpu_start = qrv_bench::process_cpu_seconds();
     const auto start = std::chrono::steady_clock::now();
     uint64_t first = 0;
     uint64_t last = 0;
@@ -189,7 +180,7 @@ void BM_Pacing(benchmark::State& state)
         last = frame.timestamp_ns;
         run.requeue(frame.buffer);
     }
-    const double cpu_seconds = process_cpu_seconds() - cpu_start;
+    const double cpu_seconds = qrv_bench::process_cpu_seconds() - cpu_start;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double achieved =
         last > first ? static_cast<double>(state.iterations() - 1) * 1e9 / static_cast<double>(last - first) : 0.0;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include <time.h>
+
 using namespace GenTL;
 
 namespace qrv_bench {
@@ -99,6 +101,13 @@ uint64_t ProducerSession::stream_count(STREAM_INFO_CMD command)
     INFO_DATATYPE type{};
     check(gentl.DSGetInfo(stream, command, &type, &value, &size), "DSGetInfo");
     return value;
+}
+
+double process_cpu_seconds()
+{
+    timespec cpu{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9;
 }
 
 } // namespace qrv_bench

@@ -49,6 +49,9 @@ ProducerSession& shared_session();
 // Fails the run with the call's name when a GenTL call does not succeed.
 void check(GenTL::GC_ERROR status, const char* call);
 
+// Processor time of the whole process (the producer's threads and the consumer's), in seconds.
+double process_cpu_seconds();
+
 // An identifier text of the size protocol: asked for its size first, then read.
 template <typename Query>
 std::string id_text(Query&& query)

@@ -28,16 +28,18 @@ void refuse_json_type(std::string_view named, std::string_view wanted, const nlo
     throw config_value_error(fmt::format("{} must be {}, but is {}", named, wanted, shown_json_value(value)));
 }
 
+std::string_view up_to_nul(std::string_view text)
+{
+    return text.substr(0, text.find('\0'));
+}
+
 std::string kept_string(const nlohmann::json& value, std::string_view named, const config_warning_sink& warn)
 {
     if (!value.is_string())
         refuse_json_type(named, "a string", value);
     const std::string& text = value.get_ref<const std::string&>();
-    const std::size_t nul = text.find('\0');
-    if (nul == std::string::npos)
-        return text;
-    std::string kept = text.substr(0, nul);
-    if (warn)
+    std::string kept(up_to_nul(text));
+    if (warn && kept.size() != text.size())
         warn("texts holding a NUL", fmt::format("{} holds a NUL character: '{}' is kept as '{}'", named,
                                                 text::printable(text), text::printable(kept)));
     return kept;

@@ -25,6 +25,9 @@ std::string shown_json_value(const nlohmann::json& value);
 // Throws the refusal of a value of the wrong JSON type: "'TriggerMode' must be true or false, but is 1".
 [[noreturn]] void refuse_json_type(std::string_view named, std::string_view wanted, const nlohmann::json& value);
 
+// A text up to its first NUL, as the C API shows it.
+std::string_view up_to_nul(std::string_view text);
+
 // A JSON string as the producer keeps it: up to its first NUL, as the C API shows and opens it; what the NUL cuts
 // off is warned about. `named` is the key as messages name it ("'Id' in \"Device\""); another type is refused.
 std::string kept_string(const nlohmann::json& value, std::string_view named, const config_warning_sink& warn);

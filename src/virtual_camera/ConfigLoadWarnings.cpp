@@ -1,5 +1,6 @@
 #include "virtual_camera/ConfigLoadWarnings.h"
 
+#include "virtual_camera/ConfigFileValues.h"
 #include "virtual_camera/NearestKey.h"
 #include "virtual_camera/PropertySetJson.h"
 
@@ -40,10 +41,8 @@ std::string config_load_warnings::device_label(const nlohmann::json& entry, std:
         const auto identity = entry.find("Device");
         if (identity != entry.end() && identity->is_object()) {
             const auto id = identity->find("Id");
-            if (id != identity->end() && id->is_string()) {
-                const std::string& text = id->get_ref<const std::string&>();
-                return fmt::format("device '{}'", text::printable(std::string_view(text).substr(0, text.find('\0'))));
-            }
+            if (id != identity->end() && id->is_string())
+                return fmt::format("device '{}'", text::printable(up_to_nul(id->get_ref<const std::string&>())));
         }
     }
     return fmt::format("entry {} of \"Devices\"", index + 1);
@@ -88,8 +87,7 @@ void config_load_warnings::repeated_key(std::string_view device, std::string_vie
 
 void config_load_warnings::count_repeated_keys(std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i)
-        limit_.admit(repeated_keys_kind);
+    limit_.count_unprinted(repeated_keys_kind, count);
 }
 
 void config_load_warnings::entry_id(std::string_view device, const std::string& id)

@@ -19,12 +19,22 @@ std::string grouped(std::size_t number)
 
 } // namespace
 
-bool warning_limit::admit(std::string_view kind)
+std::size_t& warning_limit::count_of(std::string_view kind)
 {
     auto found = counts_.find(kind);
     if (found == counts_.end())
         found = counts_.emplace(std::string(kind), 0).first;
-    return ++found->second <= shown_;
+    return found->second;
+}
+
+bool warning_limit::admit(std::string_view kind)
+{
+    return ++count_of(kind) <= shown_;
+}
+
+void warning_limit::count_unprinted(std::string_view kind, std::size_t count)
+{
+    count_of(kind) += count;
 }
 
 std::vector<std::string> warning_limit::omitted() const

@@ -7,15 +7,12 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include <fstream>
 #include <stdexcept>
 
 namespace qrv_feature_doc {
 namespace {
 
 using nlohmann::json;
-
-constexpr const char* none = "—";
 
 std::string json_type(const json& value)
 {
@@ -66,7 +63,7 @@ std::string default_text(const json& value, const FeatureDeclaration* feature)
 std::string unit_text(const FeatureDeclaration* feature, const FeatureNotes& feature_notes)
 {
     if (feature == nullptr)
-        return none;
+        return no_value;
     const auto note = feature_notes.find("Remote device", feature->name);
     return unit_cell(*feature, note ? note->unit : std::nullopt);
 }
@@ -78,22 +75,16 @@ std::string values_text(const json& value, const FeatureDeclaration* feature, st
     if (value.is_boolean())
         return "`true`, `false`";
     if (feature == nullptr)
-        return none;
-    return evaluate(remote, *feature, false).range;
+        return no_value;
+    return feature_range(remote, *feature);
 }
 
 } // namespace
 
 ConfigurationKeys::ConfigurationKeys(const std::string& notes_path)
 {
-    std::ifstream file(notes_path);
-    if (!file)
-        throw std::runtime_error("cannot read the notes " + notes_path);
-    try {
-        notes_ = json::parse(file).get<std::map<std::string, std::string>>();
-    } catch (const json::exception& error) {
-        throw std::runtime_error(notes_path + ": " + error.what());
-    }
+    read_notes_file(notes_path,
+                    [&](const json& notes) { notes_ = notes.get<std::map<std::string, std::string>>(); });
 }
 
 std::string ConfigurationKeys::render(const json& properties, struct _ArvDevice* remote,
@@ -118,7 +109,7 @@ std::string ConfigurationKeys::row(const std::string& key, const json& value, co
     const auto note = notes_.find(key);
     return table_row({"`" + key + "`", json_type(value), values_text(value, feature, remote),
                       unit_text(feature, feature_notes), default_text(value, feature),
-                      note == notes_.end() ? none : note->second});
+                      note == notes_.end() ? no_value : note->second});
 }
 
 } // namespace qrv_feature_doc

@@ -1,5 +1,7 @@
 #include "FeatureEvaluation.h"
 
+#include "MarkdownTable.h"
+
 #include <arv.h>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -11,8 +13,6 @@
 
 namespace qrv_feature_doc {
 namespace {
-
-constexpr const char* none = "—";
 
 // The value of a call that reports its failure through a GError; nothing when it failed.
 template <typename T>
@@ -69,9 +69,8 @@ std::string access_text(ArvGcFeatureNode* node)
 
 // An event port holds data only while an event's data is attached to it, and a GenApi that follows the standard
 // reads its features as not implemented until then. Aravis reads them at once.
-std::string access_as_declared(ArvGcFeatureNode* node, const FeatureDeclaration& feature)
+std::string access_as_declared(const std::string& access, const FeatureDeclaration& feature)
 {
-    const std::string access = access_text(node);
     if (feature.event_id.empty())
         return access;
     return fmt::format("NI until event 0x{}, then {}", feature.event_id, access);
@@ -152,7 +151,7 @@ std::string range_text(ArvGcNode* node, const FeatureDeclaration& feature)
     if (ARV_IS_GC_BOOLEAN(node))
         return "true, false";
     if (ARV_IS_GC_COMMAND(node))
-        return none;
+        return no_value;
     if (ARV_IS_GC_FLOAT(node))
         return float_range(ARV_GC_FLOAT(node), feature);
     if (ARV_IS_GC_INTEGER(node))
@@ -164,7 +163,7 @@ std::string range_text(ArvGcNode* node, const FeatureDeclaration& feature)
             attempt<guint64>([&](GError** e) { return arv_gc_register_get_length(ARV_GC_REGISTER(node), e); });
         return length ? fmt::format("{} bytes", *length) : "(length unreadable)";
     }
-    return none;
+    return no_value;
 }
 
 // A string register may fill its whole length without a terminating zero, which Aravis' own string read then
@@ -186,7 +185,7 @@ std::string string_value(ArvGcNode* node, GError** error)
 std::string value_text(ArvGcNode* node, const FeatureDeclaration& feature)
 {
     if (ARV_IS_GC_COMMAND(node))
-        return none;
+        return no_value;
     std::optional<std::string> text;
     if (ARV_IS_GC_ENUMERATION(node)) {
         text = attempt<std::string>([&](GError** e) -> std::string {
@@ -207,25 +206,39 @@ std::string value_text(ArvGcNode* node, const FeatureDeclaration& feature)
         if (const auto value = attempt<std::string>([&](GError** e) { return string_value(node, e); }))
             text = value->empty() ? "(empty)" : "\"" + *value + "\"";
     } else {
-        return none; // a plain register's bytes
+        return no_value; // a plain register's bytes
     }
     return text.value_or("(read fails)");
 }
 
+// The feature's node; nothing when Aravis knows no feature of that name.
+ArvGcNode* feature_node(ArvDevice* device, const FeatureDeclaration& feature)
+{
+    ArvGcNode* node = arv_device_get_feature(device, feature.name.c_str());
+    return node != nullptr && ARV_IS_GC_FEATURE_NODE(node) ? node : nullptr;
+}
+
 } // namespace
+
+std::string feature_range(ArvDevice* device, const FeatureDeclaration& feature)
+{
+    ArvGcNode* node = feature_node(device, feature);
+    return node == nullptr ? "(Aravis knows no such feature)" : range_text(node, feature);
+}
 
 EvaluatedFeature evaluate(ArvDevice* device, const FeatureDeclaration& feature, bool delivered)
 {
-    ArvGcNode* node = arv_device_get_feature(device, feature.name.c_str());
-    if (node == nullptr || !ARV_IS_GC_FEATURE_NODE(node))
-        return {"?", "(Aravis knows no such feature)", none};
-    EvaluatedFeature evaluated{access_as_declared(ARV_GC_FEATURE_NODE(node), feature), none, none};
+    ArvGcNode* node = feature_node(device, feature);
+    if (node == nullptr)
+        return {"?", feature_range(device, feature), no_value};
+    // Each access query goes over the port: ask once.
+    const std::string access = access_text(ARV_GC_FEATURE_NODE(node));
+    EvaluatedFeature evaluated{access_as_declared(access, feature), no_value, no_value};
     if (delivered) {
         evaluated.value = "(event or chunk data)";
         return evaluated;
     }
-    evaluated.range = range_text(node, feature);
-    const std::string access = access_text(ARV_GC_FEATURE_NODE(node));
+    evaluated.range = feature_range(device, feature);
     const bool readable = access == "RW" || access == "RO" || access == "RO (locked)";
     if (readable)
         evaluated.value = value_text(node, feature);

@@ -18,4 +18,7 @@ struct EvaluatedFeature {
 // its registers hold data only once an event or a buffer has brought it.
 EvaluatedFeature evaluate(struct _ArvDevice* device, const FeatureDeclaration& feature, bool delivered);
 
+// The `range` that `evaluate` gives, without reading the value.
+std::string feature_range(struct _ArvDevice* device, const FeatureDeclaration& feature);
+
 } // namespace qrv_feature_doc

@@ -23,28 +23,32 @@ FeatureNote note_of(const nlohmann::json& note)
 
 } // namespace
 
-FeatureNotes::FeatureNotes(const std::string& path)
+void read_notes_file(const std::string& path, const std::function<void(const nlohmann::json&)>& take)
 {
     std::ifstream file(path);
     if (!file)
         throw std::runtime_error("cannot read the notes " + path);
-    nlohmann::json notes;
     try {
-        notes = nlohmann::json::parse(file);
-        for (const auto& [module, features] : notes.items())
-            for (const auto& [feature, note] : features.items())
-                notes_[{module, feature}] = note.is_string() ? FeatureNote{note.get<std::string>()} : note_of(note);
+        take(nlohmann::json::parse(file));
     } catch (const std::exception& error) {
         throw std::runtime_error(path + ": " + error.what());
     }
 }
 
+FeatureNotes::FeatureNotes(const std::string& path)
+{
+    read_notes_file(path, [&](const nlohmann::json& notes) {
+        for (const auto& [module, features] : notes.items())
+            for (const auto& [feature, note] : features.items())
+                notes_[{module, feature}] = note.is_string() ? FeatureNote{note.get<std::string>()} : note_of(note);
+    });
+}
+
 FeatureNote FeatureNotes::note(const std::string& module, const std::string& feature)
 {
     asked_.insert({module, feature});
-    const auto found = notes_.find({module, feature});
-    if (found != notes_.end())
-        return found->second;
+    if (auto found = find(module, feature))
+        return *std::move(found);
     missing_.emplace_back(module, feature);
     return {"(no note)", std::nullopt};
 }

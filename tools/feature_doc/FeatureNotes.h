@@ -1,4 +1,7 @@
 #pragma once
+#include <nlohmann/json_fwd.hpp>
+
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -6,6 +9,10 @@
 #include <vector>
 
 namespace qrv_feature_doc {
+
+// Parses the notes file at `path` and hands it to `take`; throws with the reason, the path first, when the file
+// cannot be read or it or `take` finds another form.
+void read_notes_file(const std::string& path, const std::function<void(const nlohmann::json&)>& take);
 
 // The line on what a feature does, the text shown instead of a default that depends on the machine or the
 // moment (a path, a clock), and the unit of a feature whose document declares none.

@@ -11,7 +11,7 @@ std::string unit_cell(const FeatureDeclaration& feature, const std::optional<std
 {
     if (!feature.unit.empty())
         return feature.unit;
-    return noted_unit ? *noted_unit + " (not declared)" : "—";
+    return noted_unit ? *noted_unit + " (not declared)" : no_value;
 }
 
 std::string FeatureTables::render(const std::string& module, const std::vector<FeatureGroup>& groups)

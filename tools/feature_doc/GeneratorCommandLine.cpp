@@ -48,6 +48,16 @@ void print_lines(const std::string& tool, const std::string& text)
 
 } // namespace
 
+void throw_problems(const std::vector<std::string>& problems, const std::string& advice)
+{
+    if (problems.empty())
+        return;
+    std::string text;
+    for (const std::string& problem : problems)
+        text += problem + "\n";
+    throw std::runtime_error(text + advice);
+}
+
 int run_generator(int argc, char** argv, const Generator& generator)
 {
     for (int i = 1; i < argc; ++i)

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qrv_feature_doc {
 
@@ -20,5 +21,8 @@ struct Generator {
 // the generator's document to standard output. The exit status: 0 when written, 1 when the generator failed,
 // 2 on a bad argument.
 int run_generator(int argc, char** argv, const Generator& generator);
+
+// Throws one line per problem and then `advice`, which `run_generator` prints line by line; nothing when none.
+void throw_problems(const std::vector<std::string>& problems, const std::string& advice);
 
 } // namespace qrv_feature_doc

@@ -4,6 +4,9 @@
 
 namespace qrv_feature_doc {
 
+// The cell of a feature or key that has no such value, the same in every table.
+inline constexpr const char* no_value = "—";
+
 // A table cell: `|` escaped and line breaks made spaces, so that no text breaks the table.
 std::string table_cell(const std::string& text);
 

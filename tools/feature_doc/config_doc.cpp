@@ -11,7 +11,6 @@
 #include "ProducerModules.h"
 #include "StoredConfiguration.h"
 
-#include <stdexcept>
 #include <string>
 
 using namespace GenTL;
@@ -35,13 +34,7 @@ std::string write_configuration(Testing::ProducerModule& gentl, const std::strin
     const nlohmann::json stored = stored_configuration(*interface_features);
     const std::string table = keys.render(stored.at("Devices").at(0).at("Properties"), remote->aravis_device(),
                                           DocumentFeatures(remote->document()), feature_notes);
-    if (const auto problems = keys.problems(); !problems.empty()) {
-        std::string text;
-        for (const std::string& problem : problems)
-            text += problem + "\n";
-        throw std::runtime_error(text + "a key that names no feature of the remote device needs a note in " +
-                                 notes_path);
-    }
+    throw_problems(keys.problems(), "a key that names no feature of the remote device needs a note in " + notes_path);
     return fill_template(QRV_FEATURE_DOC_DIR "/configuration.md.in",
                          {{"property keys", table}, {"stored file", "```json\n" + stored.dump(4) + "\n```\n"}});
 }

@@ -14,7 +14,6 @@
 
 #include <map>
 #include <set>
-#include <stdexcept>
 #include <string>
 
 using namespace GenTL;
@@ -86,12 +85,7 @@ std::string write_features(Testing::ProducerModule& gentl, const std::string& no
     FeatureDocument document(gentl, notes);
     document.add_modules(false);
     document.add_modules(true);
-    if (const auto problems = notes.problems(); !problems.empty()) {
-        std::string text;
-        for (const std::string& problem : problems)
-            text += problem + "\n";
-        throw std::runtime_error(text + "every feature needs one line in " + notes_path + ", keyed by module and name");
-    }
+    throw_problems(notes.problems(), "every feature needs one line in " + notes_path + ", keyed by module and name");
     return fill_template(QRV_FEATURE_DOC_DIR "/features.md.in", {{"features", document.text()}});
 }
 

@@ -103,7 +103,7 @@ Error InterfaceImpl::GetDeviceInfo(const char* sDeviceID, DEVICE_INFO_CMD iInfoC
     // An open device knows how it was opened; it answers without the list's lock.
     if (iInfoCmd == DEVICE_INFO_ACCESS_STATUS) {
         const std::shared_ptr<IDevice> open_device = open_devices_.find(sDeviceID);
-        if (open_device != nullptr && listed_device(sDeviceID))
+        if (open_device != nullptr && is_listed(sDeviceID))
             return open_device->GetInfo(iInfoCmd, piType, pBuffer, piSize);
     }
     // The listed record answers in place: consumers ask each device's info one item at a time.
@@ -208,6 +208,12 @@ std::optional<DeviceInfo> InterfaceImpl::listed_device(std::string_view id) cons
     if (record == nullptr)
         return std::nullopt;
     return *record;
+}
+
+bool InterfaceImpl::is_listed(std::string_view id) const
+{
+    std::lock_guard lock(mutex_);
+    return find_listed_locked(id) != nullptr;
 }
 
 const DeviceInfo* InterfaceImpl::find_listed_locked(std::string_view id) const

@@ -84,6 +84,7 @@ protected:
 private:
     // A copy of the first listed record with exactly this ID.
     std::optional<DeviceInfo> listed_device(std::string_view id) const;
+    bool is_listed(std::string_view id) const;
     // The first listed record with exactly this ID, or null; the caller holds mutex_.
     const DeviceInfo* find_listed_locked(std::string_view id) const;
     // A string register's getter that asks this interface about the selected device.
