@@ -11,6 +11,9 @@
 namespace ModuleFeaturesTest {
 namespace {
 
+// Words of a feature name's form that name no feature.
+const std::set<std::string> words_of_the_trade{"GenApi"};
+
 std::string lower_case(std::string text)
 {
     std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -43,7 +46,7 @@ public:
         const auto reported = [&](const std::string& name) { return std::ranges::find(found, name) != found.end(); };
         for (std::sregex_iterator match(text.begin(), text.end(), word), end; match != end; ++match) {
             const std::string name = match->str();
-            if (names_.contains(name) || reported(name))
+            if (names_.contains(name) || words_of_the_trade.contains(name) || reported(name))
                 continue;
             if (std::regex_match(name, feature_word()) || by_lower_case_.contains(lower_case(name)))
                 found.push_back(name);

@@ -48,8 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "<Float Name=\"ExposureTime\"/>",
                   {"FrameRate Description Exposuretime"}},
         TextsCase{"EntriesAndPlainWords",
-                  "<Enumeration Name=\"Mode\"><ToolTip>Only 'Continuous' exists on a GigE Vision camera's Mode."
-                  "</ToolTip><EnumEntry Name=\"Continuous\"/></Enumeration>",
+                  "<Enumeration Name=\"Mode\"><ToolTip>Only 'Continuous' exists, as a GenApi shows on a GigE Vision "
+                  "camera's Mode.</ToolTip><EnumEntry Name=\"Continuous\"/></Enumeration>",
                   {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -71,8 +71,11 @@ TEST_P(EveryServedDocument, NamesOnlyFeaturesItDeclares)
     ASSERT_NO_FATAL_FAILURE(open_stream());
     PORT_HANDLE hRemote = nullptr;
     ASSERT_EQ(gentl.DevGetPort(hDevice, &hRemote), GC_ERR_SUCCESS);
-    const std::pair<const char*, PORT_HANDLE> modules[] = {
-        {"system", hTL}, {"interface", hIface}, {"device", hDevice}, {"data stream", hStream}, {"remote device", hRemote}};
+    const std::pair<const char*, PORT_HANDLE> modules[] = {{"system", hTL},
+                                                           {"interface", hIface},
+                                                           {"device", hDevice},
+                                                           {"data stream", hStream},
+                                                           {"remote device", hRemote}};
     for (const auto& [module, hPort] : modules) {
         const ModulePort served = port(hPort);
         ASSERT_TRUE(served.loaded()) << module;
