@@ -106,19 +106,20 @@ void Interface::build_register_map(Builder& builder)
     };
     add_text("VirtualInterfaceNewDeviceName_Register",
              {"VirtualInterfaceNewDeviceName",
-              "Specifies the name of a new virtual device that can be created by the VirtualInterfaceDeviceAdd "
-              "command.",
+              "Specifies the model name of a new virtual device that the VirtualInterfaceNewDeviceAdd command "
+              "creates.",
               "Virtual Interface New Device Name"},
              device_text_length, new_device_name_);
     add_text("VirtualInterfaceNewDeviceSerial_Register",
              {"VirtualInterfaceNewDeviceSerial",
-              "Specifies the serial of a new virtual device that can be created by the VirtualInterfaceDeviceAdd "
-              "command. If empty, a serial number is generated.",
+              "Specifies the serial number of a new virtual device that the VirtualInterfaceNewDeviceAdd command "
+              "creates. If empty, a serial number is generated.",
               "Virtual Interface New Device Serial"},
              device_text_length, new_device_serial_);
     add_text("VirtualInterfaceConfigFilePath_Register",
              {"VirtualInterfaceConfigFilePath",
-              "Path to a configuration file which gets loaded when Command 'VirtualInterfaceConfigFile' is executed.",
+              "Path to a configuration file which gets loaded when Command 'VirtualInterfaceLoadConfigFile' is "
+              "executed and written when Command 'VirtualInterfaceStoreConfigFile' is executed.",
               "Virtual Interface Config File Path"},
              path_length, config_file_path_);
 
@@ -129,7 +130,7 @@ void Interface::build_register_map(Builder& builder)
                 [this] { return load_config_file_command(); });
     add_command(builder, "VirtualInterfaceStoreConfigFile_Register",
                 {"VirtualInterfaceStoreConfigFile",
-                 "Store the interface config  to the file specified by 'VirtualInterfaceConfigFilePath'.",
+                 "Store the interface config to the file specified by 'VirtualInterfaceConfigFilePath'.",
                  "Virtual Interface Store Config File"},
                 [this] { return store_config_file_command(); });
 

@@ -41,13 +41,20 @@ std::string integer_text(int64_t value, const std::string& representation)
     return fmt::format("{}", value);
 }
 
-// Floating-point numbers in their shortest exact form, the same on every machine; a value read from a 4-byte
-// register in the shortest form that gives the same float (0.9, not 0.8999999761581421).
-std::string float_text(double value, bool single_precision = false)
+// Floating-point numbers in their shortest exact form, the same on every machine.
+std::string float_text(double value)
 {
-    if (single_precision)
-        return fmt::format("{}", static_cast<float>(value));
     return fmt::format("{}", value);
+}
+
+// A value read from a 4-byte register in the shortest form that gives the same float, and where that form is
+// rounded, the type and what a consumer reads: "0.9 (a 4-byte float, which reads 0.89999997615814209)".
+std::string single_precision_text(double value)
+{
+    const std::string shortest = fmt::format("{}", static_cast<float>(value));
+    if (shortest == float_text(value))
+        return shortest;
+    return fmt::format("{} (a 4-byte float, which reads {:.17g})", shortest, value);
 }
 
 std::string access_text(ArvGcFeatureNode* node)
@@ -197,7 +204,7 @@ std::string value_text(ArvGcNode* node, const FeatureDeclaration& feature)
             text = *value ? "true" : "false";
     } else if (ARV_IS_GC_FLOAT(node)) {
         if (const auto value = attempt<double>([&](GError** e) { return arv_gc_float_get_value(ARV_GC_FLOAT(node), e); }))
-            text = float_text(*value, feature.single_precision);
+            text = feature.single_precision ? single_precision_text(*value) : float_text(*value);
     } else if (ARV_IS_GC_INTEGER(node)) {
         if (const auto value =
                 attempt<gint64>([&](GError** e) { return arv_gc_integer_get_value(ARV_GC_INTEGER(node), e); }))

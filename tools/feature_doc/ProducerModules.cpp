@@ -21,10 +21,16 @@ std::string first_id(Query&& query, const char* what)
 
 } // namespace
 
-ProducerModules::ProducerModules(Testing::ProducerModule& gentl, bool test_mode) : gentl_(gentl)
+ProducerModules::ProducerModules(Testing::ProducerModule& gentl, Registry registry) : gentl_(gentl)
 {
-    if (test_mode)
-        gentl_.DoResetForTests();
+    switch (registry) {
+    case Registry::ordinary: break;
+    case Registry::gige_vision:
+        gentl_.DoResetEnumeration("GEV");
+        gentl_.DoAddDevices(1, nullptr);
+        break;
+    case Registry::test_mode: gentl_.DoResetForTests(); break;
+    }
     check(gentl_.GCInitLib(), "GCInitLib");
     try {
         check(gentl_.TLOpen(&system_), "TLOpen");

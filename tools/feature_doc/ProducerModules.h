@@ -15,12 +15,16 @@ struct ModulePort {
     GenTL::PORT_HANDLE port = nullptr;
 };
 
+// The registry the producer's modules come from: the one it starts with, one GigE Vision interface with one
+// device (`DoResetEnumeration("GEV")`), or test mode's (`DoResetForTests()`).
+enum class Registry { ordinary, gige_vision, test_mode };
+
 // The producer opened as a consumer opens it: the system, its first interface, that interface's first device,
-// the device's first data stream and its remote device. In test mode the registry is switched to the test
-// enumeration before the system opens. Everything is closed again on destruction.
+// the device's first data stream and its remote device, the registry set up before the system opens.
+// Everything is closed again on destruction.
 class ProducerModules {
 public:
-    ProducerModules(GenTL::Testing::ProducerModule& gentl, bool test_mode);
+    ProducerModules(GenTL::Testing::ProducerModule& gentl, Registry registry);
     ~ProducerModules();
     ProducerModules(const ProducerModules&) = delete;
     ProducerModules& operator=(const ProducerModules&) = delete;

@@ -28,7 +28,7 @@ std::string write_configuration(Testing::ProducerModule& gentl, const std::strin
 {
     ConfigurationKeys keys(notes_path);
     const FeatureNotes feature_notes(QRV_FEATURE_DOC_DIR "/feature_notes.json");
-    const ProducerModules modules(gentl, false);
+    const ProducerModules modules(gentl, Registry::ordinary);
     const auto interface_features = modules.features(modules.port("Interface"));
     const auto remote = modules.features(modules.port("Remote device"));
     const nlohmann::json stored = stored_configuration(*interface_features);

@@ -27,33 +27,43 @@ Writes the Markdown list of every feature of every module's document of the prod
 Exits with status 1 when a feature has no note or a note names no feature, 2 on a bad argument.
 )";
 
-std::string test_mode_introduction(const std::string& module)
-{
-    return "In test mode (the producer's `DoResetForTests()` called before `TLOpen`: one GigE Vision interface "
-           "with one test device) the " + module + "'s document has these features besides those above.\n\n";
-}
+// A registry whose modules have features that the ones before it lack, and the words that name it.
+struct RegistryPass {
+    Registry registry;
+    const char* heading; // after the module's name
+    const char* where;   // the introduction's start, before "the <module>'s document"
+};
+
+constexpr RegistryPass registry_passes[] = {
+    {Registry::ordinary, "", ""},
+    {Registry::gige_vision, " on GigE Vision",
+     "On a GigE Vision interface, one that `DoResetEnumeration(\"GEV\")` makes or test mode's,"},
+    {Registry::test_mode, " in test mode",
+     "In test mode (the producer's `DoResetForTests()` called before `TLOpen`: one GigE Vision interface with one "
+     "test device)"},
+};
 
 class FeatureDocument {
 public:
     FeatureDocument(Testing::ProducerModule& gentl, FeatureNotes& notes) : gentl_(gentl), notes_(notes) {}
 
-    // Every module's features; in test mode only those the ordinary modules lack.
-    void add_modules(bool test_mode)
+    // Every module's features that the modules of the passes before lack.
+    void add_modules(const RegistryPass& pass)
     {
-        ProducerModules modules(gentl_, test_mode);
+        ProducerModules modules(gentl_, pass.registry);
         for (const ModulePort& module : modules.ports()) {
             const auto device = modules.features(module);
             const DocumentFeatures features(device->document());
-            std::vector<FeatureGroup> groups = features.groups();
-            if (test_mode)
-                groups = added_features(groups, ordinary_names_[module.module]);
-            else
-                ordinary_names_[module.module] = features.names();
+            std::set<std::string>& earlier = earlier_names_[module.module];
+            const std::vector<FeatureGroup> groups = added_features(features.groups(), earlier);
+            earlier.merge(features.names());
             if (groups.empty())
                 continue;
             FeatureTables tables(device->aravis_device(), Testing::event_fed_nodes(device->document()), notes_);
-            text_ += "## " + module.module + (test_mode ? " in test mode\n\n" + test_mode_introduction(module.module)
-                                                        : "\n\n");
+            text_ += "## " + module.module + pass.heading + "\n\n";
+            if (*pass.where != '\0')
+                text_ += std::string(pass.where) + " the " + module.module +
+                         "'s document has these features besides those above.\n\n";
             text_ += tables.render(module.module, groups);
         }
     }
@@ -75,7 +85,7 @@ private:
 
     Testing::ProducerModule& gentl_;
     FeatureNotes& notes_;
-    std::map<std::string, std::set<std::string>> ordinary_names_;
+    std::map<std::string, std::set<std::string>> earlier_names_;
     std::string text_;
 };
 
@@ -83,8 +93,8 @@ std::string write_features(Testing::ProducerModule& gentl, const std::string& no
 {
     FeatureNotes notes(notes_path);
     FeatureDocument document(gentl, notes);
-    document.add_modules(false);
-    document.add_modules(true);
+    for (const RegistryPass& pass : registry_passes)
+        document.add_modules(pass);
     throw_problems(notes.problems(), "every feature needs one line in " + notes_path + ", keyed by module and name");
     return fill_template(QRV_FEATURE_DOC_DIR "/features.md.in", {{"features", document.text()}});
 }

@@ -78,7 +78,7 @@ void declare_resulting_frame_rate(Builder& builder, const remote_feature_context
 {
     auto& rate = builder.add_new_node<gg::Float>("ResultingFrameRate");
     rate.Description =
-        "The actual frame rate of the device as bounded by DeviceLinkThroughputLimit/AcquisitionFrameRate/Exposuretime.";
+        "The actual frame rate of the device as bounded by DeviceLinkThroughputLimit/AcquisitionFrameRate/ExposureTime.";
     rate.DisplayName = "Resulting Frame Rate";
     rate.Unit = "Hz";
     rate.pInvalidator = {"Width", "Height", "PixelFormat", "AcquisitionFrameRate", "DeviceLinkThroughputLimitMode",

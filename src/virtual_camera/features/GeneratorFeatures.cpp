@@ -34,7 +34,7 @@ constexpr generator_flag update_dimensions{
 
 constexpr std::array<generator_flag, 2> display_flags{{
     {"GeneratorShowDeviceOverlay", "GeneratorShowDeviceOverlay_Register", &dp::GeneratorShowDeviceOverlay,
-     "Enable/Disable a overlay added to the generator output (done after transformations).",
+     "Enable/Disable an overlay added to the generator output (done after transformations).",
      "Generator Show Device Overlay", gg::visibility::Beginner, false},
     {"GeneratorTransformEnable", "GeneratorTransformEnable_Register", &dp::GeneratorTransformEnable,
      "Enable/Disable transform of the images generated. If disabled simulated properties are disabled (e.g. Binning).",
