@@ -3,7 +3,7 @@
 #include "virtual_camera/PushGeneratorSource.h"
 #include "virtual_camera/WarningLimit.h"
 
-#include "gentl_producer/Error.h"
+#include "util/Error.h"
 
 #include <condition_variable>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 #include "gentl_producer/Buffer.h"
-#include "gentl_producer/Error.h"
+#include "util/Error.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 #include "virtual_camera/DecodedImageCache.h"
 #include "virtual_camera/PullGeneratorSource.h"
 
-#include "gentl_producer/Error.h"
+#include "util/Error.h"
 
 #include <img/img_descriptor.h>
 

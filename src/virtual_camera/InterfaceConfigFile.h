@@ -1,5 +1,5 @@
 #pragma once
-#include "gentl_producer/Error.h"
+#include "util/Error.h"
 
 #include "virtual_camera/RegisteredInterface.h"
 #include "virtual_camera/ConfigTextScan.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include "virtual_camera/GeneratorSource.h"
 
-#include "gentl_producer/Error.h"
+#include "util/Error.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,5 +1,5 @@
 #pragma once
-#include "gentl_producer/Error.h"
+#include "util/Error.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
-#include "gentl_producer/Error.h"
 #include "gentl_producer/LastError.h"
+#include "util/Error.h"
 
 #include <gtest/gtest.h>
 

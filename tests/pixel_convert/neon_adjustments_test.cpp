@@ -710,7 +710,7 @@ TEST(NeonTonemap, TheSlotAdapterPassesTheContextsCurveAndScratch)
     tonemap_fixture t, d;
     adjustment_params p;
     p.tonemap_factors = &t.factors;
-    p.lut = reinterpret_cast<img_pipe::lut_context*>(t.state.get());
+    p.curve = &t.state->curve;
     p.scratch = {t.scratch.data(), t.scratch.size()};
     neon_find_tonemapping(img::img_type_of(image.desc))(image.desc, p);
     neon_tonemap_bayer16(direct.desc, d.factors, d.state->curve, d.scratch.data(), d.scratch.size());
@@ -996,7 +996,7 @@ TEST(NeonAdjustmentKernels, StayInsideTightImages)
     adjustment_params p = whitebalance(true, 1.5f, 0.7f, 2.f, 1.f);
     p.brightness = 0.1f, p.contrast = 0.5f, p.saturation = 1.3f, p.hue = 0.2f, p.sharpness = 6, p.denoise = 9;
     p.tonemap_factors = &t.factors;
-    p.lut = reinterpret_cast<img_pipe::lut_context*>(t.state.get());
+    p.curve = &t.state->curve;
     p.scratch = {t.scratch.data(), t.scratch.size()};
     transform_params gain;
     for (int32_t width : {16, 17, 31, 32, 33, 45}) {

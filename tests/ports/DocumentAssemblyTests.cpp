@@ -24,7 +24,7 @@ TEST(DocumentAssembly, UrlNamesTheStoredTextByHashAddressAndLength)
 {
     BuilderFixture f;
     f.builder.add_string("TLVendorName", 64, [](char*, size_t) { return Error(); });
-    const std::string url = f.builder.build_xml(xml_address);
+    const std::string url = f.builder.build_xml(xml_address).url;
     const std::string& text = f.map.document();
 
     EXPECT_EQ(url, fmt::format("local:TLPort_{:X}.xml;F0000000;{:X}?SchemaVersion=1.1.0", gg::fnv1a_64(text),
@@ -38,20 +38,23 @@ TEST(DocumentAssembly, UrlNamesTheStoredTextByHashAddressAndLength)
 
 TEST(DocumentAssembly, AdditionalDocumentIsMergedOrLeftOutWhenBroken)
 {
+    // The stored document and whether the build said the addition was left out.
     const auto build = [](std::string extra) {
         BuilderFixture f;
         f.builder.add_string("TLVendorName", 64, [](char*, size_t) { return Error(); });
         f.builder.extra_xml = std::move(extra);
-        f.builder.build_xml(xml_address);
-        return f.map.document();
+        const bool left_out = f.builder.build_xml(xml_address).extra_xml_left_out;
+        return std::pair(f.map.document(), left_out);
     };
-    const std::string plain = build("");
+    const auto [plain, plain_left_out] = build("");
+    EXPECT_FALSE(plain_left_out);
     const std::string extra_doc =
         R"(<RegisterDescription><Integer Name="ExtraFeature"><Value>1</Value></Integer></RegisterDescription>)";
-    const std::string merged = build(extra_doc);
+    const auto [merged, merged_left_out] = build(extra_doc);
     EXPECT_NE(merged.find("ExtraFeature"), std::string::npos);
-    // A consumer never gets an empty document: a broken addition is left out.
-    EXPECT_EQ(build("<RegisterDescription"), plain);
+    EXPECT_FALSE(merged_left_out);
+    // A consumer never gets an empty document: a broken addition is left out, and the build says so.
+    EXPECT_EQ(build("<RegisterDescription"), std::pair(plain, true));
 }
 
 TEST(DocumentAssembly, SameDeclarationsGiveTheSameTextAndUrl)
@@ -59,7 +62,7 @@ TEST(DocumentAssembly, SameDeclarationsGiveTheSameTextAndUrl)
     const auto build = [] {
         BuilderFixture f;
         f.builder.add_integer("GevInterfaceSelector", [](uint32_t& v) { v = 0; return Error(); });
-        std::string url = f.builder.build_xml(xml_address);
+        std::string url = f.builder.build_xml(xml_address).url;
         return std::pair(url, f.map.document());
     };
     EXPECT_EQ(build(), build());

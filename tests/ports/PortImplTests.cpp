@@ -1,9 +1,15 @@
+#include "GenApiBuilderTestSupport.h"
+
+#include "gentl_producer/Logging.h"
 #include "gentl_producer/PortImpl.h"
+#include "gentl_producer/VirtualPortImpl.h"
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
 
 #include <array>
 #include <cstring>
+#include <sstream>
 
 namespace GenTL::Testing {
 namespace {
@@ -114,6 +120,37 @@ TEST(PortImplUrlDocument, ReadsOnlyEntriesThatNameAddressAndSize)
     const auto out_of_range = port.read_url_document(2);
     EXPECT_EQ(out_of_range.error().code(), GC_ERR_INVALID_INDEX);
     EXPECT_EQ(out_of_range.error().message(), "Invalid index for url list.");
+}
+
+// A module port whose build hands the builder an additional document that does not merge.
+class UnmergedAdditionPort final : public Producer::VirtualPortImpl {
+public:
+    UnmergedAdditionPort()
+        : VirtualPortImpl("id", info(), Producer::Util::Testing::reference_text(genicam_gen::reference_module::system),
+                          0x0A120000)
+    {
+    }
+
+private:
+    Producer::Util::XmlIdentity xml_identity() override { return {"V", "M", ""}; }
+    void build_register_map(Producer::Util::GenApiInterfaceBuilder& builder) override
+    {
+        builder.extra_xml = "<RegisterDescription";
+    }
+};
+
+TEST(VirtualPortDocument, AnAdditionThatDoesNotMergeIsLeftOutWithAnErrorNamingThePort)
+{
+    std::ostringstream log;
+    auto logger = std::make_shared<spdlog::logger>("capture", std::make_shared<spdlog::sinks::ostream_sink_mt>(log));
+    logger->set_pattern("[%l] %v");
+    Producer::set_loggers(logger, logger);
+    UnmergedAdditionPort port;
+    uint32_t count = 0;
+    ASSERT_TRUE(port.GetNumURLs(&count).ok());
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(log.str(),
+              "[error] Failed to merge the additional GenApi document into port 'TestPort'; serving it unmerged\n");
 }
 
 } // namespace

@@ -239,7 +239,7 @@ bool apply_tonemapping(transform_state& state, const img::img_descriptor& image,
     profile_scope scope{"img_pipe::functions::apply_tonemapping"};
     auto p = with_scratch(scratch, scratch_size);
     p.tonemap_factors = &factors;
-    p.lut = &get_or_create_lut_context(state);
+    p.curve = &get_or_create_lut_context(state).tonemap.curve;
     return apply_adjustment(adjustment::tonemapping, state, image, p);
 }
 

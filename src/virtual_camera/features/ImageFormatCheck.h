@@ -1,7 +1,7 @@
 #pragma once
 #include "virtual_camera/DeviceProperties.h"
 
-#include "gentl_producer/Error.h"
+#include "util/Error.h"
 
 #include <cstdint>
 

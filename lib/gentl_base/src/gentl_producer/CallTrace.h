@@ -1,6 +1,6 @@
 #pragma once
 #include "gentl_producer/EnumNames.h"
-#include "gentl_producer/Error.h"
+#include "util/Error.h"
 
 #include <GenTL/GenTL.h>
 #include <spdlog/logger.h>

@@ -1,6 +1,6 @@
 #pragma once
-#include "gentl_producer/Error.h"
 #include "gentl_producer/TransportLayerInfo.h"
+#include "util/Error.h"
 
 #include <GenTL/GenTL.h>
 

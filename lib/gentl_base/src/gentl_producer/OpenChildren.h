@@ -1,6 +1,6 @@
 #pragma once
-#include "gentl_producer/Error.h"
 #include "gentl_producer/HandleMap.h"
+#include "util/Error.h"
 
 #include <functional>
 #include <map>

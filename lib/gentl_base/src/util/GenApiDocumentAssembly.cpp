@@ -1,7 +1,5 @@
 #include "util/GenApiInterfaceBuilder.h"
 
-#include "gentl_producer/Logging.h"
-
 #include <genicam_gen/local_url.h>
 #include <genicam_gen/merge_xml.h>
 #include <genicam_gen/valid_name.h>
@@ -50,8 +48,9 @@ genicam_gen::register_description_info GenApiInterfaceBuilder::make_register_des
     return header;
 }
 
-std::string GenApiInterfaceBuilder::assemble_document() const
+std::string GenApiInterfaceBuilder::assemble_document(bool& extra_xml_left_out) const
 {
+    extra_xml_left_out = false;
     std::string text =
         genicam_gen::to_xml_string(*nodes, make_register_description_info(vendor_name, model_name, tooltip));
     if (extra_xml.empty())
@@ -60,23 +59,24 @@ std::string GenApiInterfaceBuilder::assemble_document() const
     if (!merged.empty())
         return merged;
     // A consumer must never receive an empty document: serve the unmerged one.
-    if (auto logger = logger_for_level(spdlog::level::err))
-        logger->error("Failed to merge the additional GenApi document into port '{}'; serving it unmerged", port_name);
+    extra_xml_left_out = true;
     return text;
 }
 
-std::string GenApiInterfaceBuilder::build_xml(uint64_t xml_address)
+StoredDocument GenApiInterfaceBuilder::build_xml(uint64_t xml_address)
 {
     genicam_gen::prune_dangling_links(*nodes);
-    std::string text = assemble_document();
-    std::string url = genicam_gen::make_local_url(port_name, xml_address, text);
+    StoredDocument stored;
+    std::string text = assemble_document(stored.extra_xml_left_out);
+    stored.url = genicam_gen::make_local_url(port_name, xml_address, text);
     register_map->set_document(xml_address, std::move(text));
-    return url;
+    return stored;
 }
 
 void GenApiInterfaceBuilder::dump_xml_file(std::string_view prefix) const
 {
-    const std::string text = assemble_document();
+    bool extra_xml_left_out = false;
+    const std::string text = assemble_document(extra_xml_left_out);
     const std::string path = fmt::format("{}-{}-{}.xml", prefix, port_name, genicam_gen::fnv1a_64(text));
     (void)write_file(path, text.data(), text.size());
 }

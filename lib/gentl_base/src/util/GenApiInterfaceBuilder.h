@@ -21,6 +21,13 @@ struct XmlIdentity {
     std::string tooltip;
 };
 
+// What a build stored: the document's local URL, and whether the additional document was left out of it
+// because the two did not merge.
+struct StoredDocument {
+    std::string url;
+    bool extra_xml_left_out = false;
+};
+
 // RW with both functions, RO with a getter only or with none, WO with a setter only.
 template <typename Getter, typename Setter>
 genicam_gen::access_mode access_mode_of(const Getter& get, const Setter& set)
@@ -132,9 +139,8 @@ struct GenApiInterfaceBuilder {
 
     // ---- The document.
 
-    // Prunes the node list, writes the document, stores it as the register at `xml_address` and
-    // answers its local URL.
-    std::string build_xml(uint64_t xml_address);
+    // Prunes the node list, writes the document and stores it as the register at `xml_address`.
+    StoredDocument build_xml(uint64_t xml_address);
     static std::string make_valid_name(std::string_view text);
     static genicam_gen::register_description_info make_register_description_info(std::string_view vendor,
                                                                                   std::string_view model,
@@ -155,7 +161,8 @@ private:
     // The feature node linked to a read-only register behind it.
     template <typename Feature, RegisterScalar T>
     Feature& add_feature(std::string name, ScalarGetter<T> get);
-    std::string assemble_document() const;
+    // The document with `extra_xml` merged into it; without it when the two do not merge.
+    std::string assemble_document(bool& extra_xml_left_out) const;
 };
 
 // Writes `count` bytes to a new or truncated file; -1001 when it cannot be opened.

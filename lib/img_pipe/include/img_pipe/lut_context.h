@@ -7,9 +7,7 @@
 #include <pixel_convert/tonemap.h>
 #include <pixel_convert/whitebalance_tables.h>
 
-#include <cstddef>
 #include <cstdint>
-#include <type_traits>
 
 namespace img_pipe {
 
@@ -29,9 +27,6 @@ public:
     functions::gamma_table_pair gamma_tables = {};
     pixel_convert::whitebalance_tables whitebalance;
 };
-
-// The tone-mapping kernels reach their state through the context's address.
-static_assert(std::is_standard_layout_v<lut_context> && offsetof(lut_context, tonemap) == 0);
 
 // The next automatic tone mapping starts its smoothing afresh.
 void reset_tonemap_state(lut_context& context) noexcept;

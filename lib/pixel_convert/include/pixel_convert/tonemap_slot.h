@@ -11,14 +11,14 @@ namespace pixel_convert {
 using tonemap_kernel = void (*)(img::img_descriptor image, const tonemapping_factors& factors, tonemap_curve& curve,
                                 uint8_t* scratch, size_t scratch_bytes) noexcept;
 
-// A tone-mapping kernel in the adjustment-slot form: the record's factors, the curve of the LUT context (whose
-// tone-mapping part comes first) and the record's scratch block. Without factors or a context nothing happens.
+// A tone-mapping kernel in the adjustment-slot form: the record's factors, curve and scratch block. Without
+// factors or a curve nothing happens.
 template <tonemap_kernel Kernel>
 void tonemap_slot(img::img_descriptor image, const adjustment_params& p)
 {
-    if (p.tonemap_factors == nullptr || p.lut == nullptr)
+    if (p.tonemap_factors == nullptr || p.curve == nullptr)
         return;
-    Kernel(image, *p.tonemap_factors, reinterpret_cast<tonemap_state*>(p.lut)->curve, p.scratch.data, p.scratch.size);
+    Kernel(image, *p.tonemap_factors, *p.curve, p.scratch.data, p.scratch.size);
 }
 
 } // namespace pixel_convert

@@ -3,12 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace img_pipe {
-class lut_context;
-}
-
 namespace pixel_convert {
+struct tonemap_curve;
 struct tonemapping_factors;
+struct whitebalance_tables;
 }
 
 namespace img_filter::transform {
@@ -27,7 +25,7 @@ struct transform_params
 {
     bool wb_enable = false;
     float wb_gains[4] = {1.f, 1.f, 1.f, 1.f};
-    const void* wb_tables = nullptr; // the PWL white-balance tables of the state's lookup context, else null
+    const pixel_convert::whitebalance_tables* wb_tables = nullptr; // the PWL white-balance tables, else null
     float gain_db = 0.f;
     int32_t polarization_mode = 0;
     bool empia_fix = false;
@@ -66,7 +64,7 @@ struct adjustment_params
     float brightness = 0.f;
     float contrast = 0.f;
     const tonemapping_factors* tonemap_factors = nullptr;
-    img_pipe::lut_context* lut = nullptr;
+    tonemap_curve* curve = nullptr; // the tone mapping's curve with its tables, kept from frame to frame
     scratch_span scratch;
     int32_t sharpness = 0;
     int32_t denoise = 0;

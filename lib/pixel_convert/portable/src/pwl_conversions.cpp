@@ -1,5 +1,5 @@
 // PWL decompanding: the codes of an RGGB mosaic to linear float samples, with or without white-balance gains,
-// and straight to 8-bit samples through the white-balance tables of a lookup context.
+// and straight to 8-bit samples through the white-balance tables it is given.
 #include "pixel_convert/portable/table_rows.h"
 
 #include <pixel_convert/colour_coefficients.h>
@@ -68,7 +68,7 @@ void pwl_to_float_with_gains(img::img_descriptor dst, img::img_descriptor src, c
 template <typename Codes>
 void pwl_to_rggb(img::img_descriptor dst, img::img_descriptor src, const transform_params& params)
 {
-    const auto* tables = static_cast<const whitebalance_tables*>(params.wb_tables);
+    const whitebalance_tables* tables = params.wb_tables;
     if (tables == nullptr)
         return;
     const auto order = site_order_of(dst.fourcc);

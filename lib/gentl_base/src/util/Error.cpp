@@ -1,4 +1,4 @@
-#include "gentl_producer/Error.h"
+#include "util/Error.h"
 
 #include <algorithm>
 #include <array>
