@@ -1,17 +1,20 @@
-// Configuration files of 1,000, 10,000 and 100,000 minimal devices through the loaded producer, as the grab
-// tool uses them: the system loads the file, the interface lists the devices, the consumer asks each one's ID
-// and model and opens the last one, then closes everything. Each run has a process of its own, whose heap
-// starts empty as a consumer's does: in one process a run would reuse or first return the memory of the one
-// before, by chance. An iteration is a round of one run per size; a size's figure is its fastest run, since a
-// busy machine only ever slows a run, and the rounds interleave the sizes so that a busy spell slows all alike.
+// Configuration files through the loaded producer, as the grab tool uses them, each run in a process of its own,
+// whose heap starts empty as a consumer's does: in one process a run would reuse or first return the memory of the
+// one before, by chance. An iteration is a round of one run per file; a file's figure is its fastest run, since a
+// busy machine only ever slows a run, and the rounds interleave the files so that a busy spell slows all alike.
+// - Files of 1,000, 10,000 and 100,000 minimal devices: the system loads the file, the interface lists the
+//   devices, the consumer asks each one's ID and model and opens the last one, then closes everything.
+// - A file of unknown keys beside one of the same size of known devices: the system's load of each.
 #include "support/ProducerSession.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace GenTL;
@@ -31,28 +35,45 @@ namespace fs = std::filesystem;
 
 constexpr const char* config_file_variable = "QRV_ZEVIZIV_INIT_FILE";
 
-// A file of `count` devices that give only their Id; removed with the object.
-class DeviceFile {
+// A configuration file for the runs; removed with the object.
+class ConfigFile {
 public:
-    explicit DeviceFile(uint32_t count)
-        : path_(fs::temp_directory_path() /
-                ("qrv_bench_devices_" + std::to_string(::getpid()) + "_" + std::to_string(count) + ".json"))
+    ConfigFile(const std::string& name, const std::string& text)
+        : path_(fs::temp_directory_path() / ("qrv_bench_" + name + "_" + std::to_string(::getpid()) + ".json")),
+          bytes_(text.size())
     {
-        std::ofstream file(path_, std::ios::binary);
-        file << R"({"Devices":[)";
-        for (uint32_t i = 0; i < count; ++i)
-            file << (i == 0 ? "" : ",") << R"({"Device":{"Id":"cam)" << i << R"("}})";
-        file << "]}";
+        std::ofstream(path_, std::ios::binary) << text;
     }
-    ~DeviceFile() { fs::remove(path_); }
-    DeviceFile(const DeviceFile&) = delete;
-    DeviceFile& operator=(const DeviceFile&) = delete;
+    ~ConfigFile() { fs::remove(path_); }
+    ConfigFile(const ConfigFile&) = delete;
+    ConfigFile& operator=(const ConfigFile&) = delete;
 
     const fs::path& path() const { return path_; }
+    std::size_t bytes() const { return bytes_; }
 
 private:
     fs::path path_;
+    std::size_t bytes_;
 };
+
+// `count` device entries, each made by `entry` from its number.
+template <typename Entry>
+std::string devices_file(uint32_t count, Entry&& entry)
+{
+    std::string text = R"({"Devices":[)";
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i > 0)
+            text += ',';
+        text += entry(i);
+    }
+    return text + "]}";
+}
+
+// Devices that give only their Id.
+std::string minimal_devices(uint32_t count)
+{
+    return devices_file(count, [](uint32_t i) { return fmt::format(R"({{"Device":{{"Id":"cam{}"}}}})", i); });
+}
 
 // The processor seconds each step of one run took.
 struct RunTimes {
@@ -127,13 +148,16 @@ RunTimes load_list_open(GenTL::Testing::ProducerModule& gentl, uint32_t expected
 }
 
 // One run in a child process, which reports its times through a pipe.
-RunTimes load_list_open_in_child(const DeviceFile& file, uint32_t devices)
+// `quiet`: the producer's warnings go nowhere.
+RunTimes load_list_open_in_child(const ConfigFile& file, uint32_t devices, bool quiet = false)
 {
     std::array<int, 2> pipe_ends{};
     qrv_bench::check(::pipe(pipe_ends.data()) == 0 ? GC_ERR_SUCCESS : GC_ERR_ERROR, "pipe");
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipe_ends[0]);
+        if (quiet)
+            ::dup2(::open("/dev/null", O_WRONLY), STDERR_FILENO);
         ::setenv(config_file_variable, file.path().c_str(), 1);
         GenTL::Testing::ProducerModule gentl;
         const RunTimes times = load_list_open(gentl, devices);
@@ -160,9 +184,9 @@ double total_seconds(const RunTimes& run)
 
 void BM_DeviceListGrowth(benchmark::State& state)
 {
-    std::vector<std::unique_ptr<DeviceFile>> files;
+    std::vector<std::unique_ptr<ConfigFile>> files;
     for (const uint32_t devices : device_counts)
-        files.push_back(std::make_unique<DeviceFile>(devices));
+        files.push_back(std::make_unique<ConfigFile>(fmt::format("devices_{}", devices), minimal_devices(devices)));
     std::array<std::optional<RunTimes>, device_counts.size()> fastest;
     for (auto _ : state) {
         double round = 0;
@@ -184,5 +208,57 @@ void BM_DeviceListGrowth(benchmark::State& state)
 }
 
 BENCHMARK(BM_DeviceListGrowth)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr uint32_t known_device_count = 10'000;
+constexpr uint32_t unknown_key_device_count = 10;
+
+// Devices with a dozen values each, as a kept file holds them.
+std::string known_devices(uint32_t count)
+{
+    return devices_file(count, [](uint32_t i) {
+        return fmt::format(R"({{"Device":{{"Id":"cam{}"}},"Properties":{{"AcquisitionFrameRate":60.0,)"
+                           R"("ExposureAuto":0,"ExposureTime":5000.0,"Gain":6.0,"GainAuto":0,"Height":480,)"
+                           R"("OffsetX":8,"OffsetY":4,"PixelFormat":17301505,"ReverseX":true,"TriggerMode":false,)"
+                           R"("Width":640}}}})",
+                           i);
+    });
+}
+
+// `count` devices whose property sets hold nothing but unknown keys, the file `bytes` long within one key.
+std::string unknown_keys(uint32_t count, std::size_t bytes)
+{
+    constexpr std::size_t key_bytes = std::string_view(R"("UnknownFeature000000":0,)").size();
+    const std::size_t keys_per_device = bytes / key_bytes / count;
+    return devices_file(count, [keys_per_device](uint32_t i) {
+        std::string entry = fmt::format(R"({{"Device":{{"Id":"cam{}"}},"Properties":{{)", i);
+        for (std::size_t key = 0; key < keys_per_device; ++key)
+            entry += fmt::format(R"({}"UnknownFeature{:06}":0)", key == 0 ? "" : ",", key);
+        return entry + "}}";
+    });
+}
+
+// The system's load (TLOpen) of a file of unknown keys, whose warnings name five and count the rest, against the
+// load of a file of the same size of known devices.
+void BM_UnknownKeysLoad(benchmark::State& state)
+{
+    const ConfigFile known("known_devices", known_devices(known_device_count));
+    const ConfigFile unknown("unknown_keys", unknown_keys(unknown_key_device_count, known.bytes()));
+    std::optional<double> fastest_known;
+    std::optional<double> fastest_unknown;
+    for (auto _ : state) {
+        const double known_seconds = load_list_open_in_child(known, known_device_count).load;
+        const double unknown_seconds = load_list_open_in_child(unknown, unknown_key_device_count, true).load;
+        fastest_known = std::min(fastest_known.value_or(known_seconds), known_seconds);
+        fastest_unknown = std::min(fastest_unknown.value_or(unknown_seconds), unknown_seconds);
+        state.SetIterationTime(known_seconds + unknown_seconds);
+    }
+    state.counters["known_ms"] = *fastest_known * 1e3;
+    state.counters["unknown_ms"] = *fastest_unknown * 1e3;
+    state.counters["unknown_of_known"] = *fastest_unknown / *fastest_known;
+    state.counters["known_bytes"] = static_cast<double>(known.bytes());
+    state.counters["unknown_bytes"] = static_cast<double>(unknown.bytes());
+}
+
+BENCHMARK(BM_UnknownKeysLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,8 +2,8 @@
 # usage: bench.sh [build dir]
 # Release build of the benchmarks, then every benchmark with its figures and their ratios to the limits
 # measured in the same run. Results also go to <build dir>/bench-results/*.json. The status is 1 when a
-# benchmark misses a goal of the goal tables (pacing, port writes, device lists), which are printed in full all
-# the same.
+# benchmark misses a goal of the goal tables (pacing, port writes, device lists, unknown keys), which are
+# printed in full all the same.
 #   build dir   where to build (default build-bench/ in the source tree)
 # Environment: QRV_JOBS, the compile jobs (default 3).
 set -euo pipefail
@@ -144,6 +144,8 @@ if conversions:
 growth_goal = 15
 for b in load("device_list"):
     sizes = sorted(int(key[len("ms_"):]) for key in b if key.startswith("ms_"))
+    if not sizes:
+        continue
     print(f"\ndevice lists: processor time to load, list and open, fastest of {b['iterations']} runs "
           f"(goal: at most {growth_goal}x per tenfold)")
     steps = ("load", "update", "list", "open", "close")
@@ -162,6 +164,23 @@ for b in load("device_list"):
             if not met:
                 missed.append(f"{b['name']} at {devices} devices")
         print("| " + " | ".join(cells) + " |")
+
+# Unknown keys: the fastest load of a file of them against that of a file of the same size of known devices.
+unknown_keys_goal = 1.5
+for b in load("device_list"):
+    if "unknown_of_known" not in b:
+        continue
+    ratio = b["unknown_of_known"]
+    met = ratio <= unknown_keys_goal
+    print(f"\nunknown keys: processor time of TLOpen, fastest of {b['iterations']} runs "
+          f"(goal: at most {unknown_keys_goal}x the known devices' file)")
+    print("| file | bytes | ms | ratio (goal) | |")
+    print("|---|---|---|---|---|")
+    print(f"| known devices | {b['known_bytes']:.0f} | {b['known_ms']:.1f} | | |")
+    print(f"| unknown keys | {b['unknown_bytes']:.0f} | {b['unknown_ms']:.1f} | {ratio:.2f} ({unknown_keys_goal}) | "
+          f"{'met' if met else 'missed'} |")
+    if not met:
+        missed.append(b["name"])
 
 if missed:
     print(f"\nbench.sh: {len(missed)} goal(s) missed: " + ", ".join(missed), file=sys.stderr)

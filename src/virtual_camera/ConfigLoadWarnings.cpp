@@ -20,6 +20,7 @@ namespace {
 constexpr std::size_t longest_key_shown = 80;
 
 constexpr std::string_view repeated_keys_kind = "keys given twice";
+constexpr std::string_view unknown_keys_kind = "unknown keys";
 
 std::string shown_key(std::string_view key)
 {
@@ -57,8 +58,13 @@ std::string config_load_warnings::located(std::string_view device, std::string_v
 
 void config_load_warnings::warn(std::string_view kind, std::string_view device, std::string_view text)
 {
-    const auto logger = GenTL::Producer::logger_for_level(spdlog::level::warn);
-    if (logger && limit_.admit(kind))
+    if (GenTL::Producer::logger_for_level(spdlog::level::warn) && limit_.admit(kind))
+        print(device, text);
+}
+
+void config_load_warnings::print(std::string_view device, std::string_view text) const
+{
+    if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::warn))
         logger->warn("{}", located(device, text));
 }
 
@@ -70,12 +76,15 @@ void config_load_warnings::unknown_keys(const nlohmann::json& object, std::span<
     for (const auto& [key, value] : object.items()) {
         if (std::ranges::find(known, key) != known.end())
             continue;
+        // The hint costs a comparison with every known key: only a printed warning gets one.
+        if (!limit_.admit(unknown_keys_kind))
+            continue;
         std::string hint;
         if (features_misplaced && is_feature_key(key))
             hint = " (it belongs in \"Properties\")";
         else if (const std::optional<std::string_view> nearest = nearest_key(key, known))
             hint = fmt::format(" (did you mean '{}'?)", *nearest);
-        warn("unknown keys", device, fmt::format("unknown key '{}' {}, ignored{}", shown_key(key), where, hint));
+        print(device, fmt::format("unknown key '{}' {}, ignored{}", shown_key(key), where, hint));
     }
 }
 

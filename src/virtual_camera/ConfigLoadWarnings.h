@@ -41,6 +41,9 @@ public:
     void finish();
 
 private:
+    // A warning already admitted by the limit.
+    void print(std::string_view device, std::string_view text) const;
+
     std::string path_; // printable
     warning_limit limit_;
     std::map<std::string, int, std::less<>> entries_by_id_;

@@ -14,9 +14,11 @@
 #include "gentl_producer/Logging.h"
 
 #include <platform/thread.h>
+#include <text/printable.h>
 
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -33,6 +35,20 @@ void log_error(std::string_view what, const std::exception& e)
 {
     if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::err))
         logger->error("{}: {}", what, e.what());
+}
+
+// A device opens with the test pattern where its source path opens nothing (a file's path that is gone since);
+// the path is cleared, and the log says which device lost which path.
+void log_cleared_source(const registered_device& state, const std::string& path)
+{
+    const auto logger = GenTL::Producer::logger_for_level(spdlog::level::warn);
+    if (!logger)
+        return;
+    const std::string_view reason = source_kind(path) == std::filesystem::file_type::regular
+                                        ? "names a file that does not decode as an image"
+                                        : "is neither a file nor a folder";
+    logger->warn("device '{}': GeneratorSourcePath '{}' {}; it is cleared, and the device shows the test pattern",
+                 text::printable(state.info().id), text::printable(path), reason);
 }
 
 // The acquisition thread's clock for pacing: its sleeps wait on the trigger condition, which a stop request and
@@ -69,8 +85,10 @@ DataStream::DataStream(GenTL::Producer::IDevice& device, std::string id, registe
     const auto [trigger_mode, path] = state_->with_properties(
         [](const device_properties& p) { return std::pair{p.TriggerMode, p.GeneratorSourcePath}; });
     trigger_mode_ = trigger_mode;
-    if (set_image_source_path(path).failed())
+    if (set_image_source_path(path).failed()) {
+        log_cleared_source(*state_, path);
         reset_image_source();
+    }
 }
 
 DataStream::~DataStream()

@@ -8,6 +8,7 @@
 #include "virtual_camera/PropertySetJson.h"
 #include "virtual_camera/RegisteredInterface.h"
 #include "virtual_camera/SourceImageSize.h"
+#include "virtual_camera/features/AutoClampSteps.h"
 
 #include "gentl_producer/Logging.h"
 
@@ -80,12 +81,16 @@ struct entry_context {
     }
 };
 
+// Whether a set gives the key a value; an absent or null key keeps the field's.
+bool gives(const json& set, std::string_view key)
+{
+    const auto found = set.find(key);
+    return found != set.end() && !found->is_null();
+}
+
 bool gives_image_size(const json& set)
 {
-    return std::ranges::any_of(std::array{"Width", "Height"}, [&set](const char* key) {
-        const auto found = set.find(key);
-        return found != set.end() && !found->is_null();
-    });
+    return gives(set, "Width") || gives(set, "Height");
 }
 
 // A source the stream cannot open is replaced by the test pattern; the load says so. A set that names an image
@@ -127,11 +132,28 @@ void read_configured_set(device_properties& set, const json& object, const entry
         follow_source(set, object, entry, key);
 }
 
+// The values the automatic steps hold, where the set leaves them out, as after writes of the features they follow.
+// A value the set gives loads as written, as a feature write applies it: the store writes every key, and what it
+// writes loads back unchanged.
+void follow_auto_steps(device_properties& set, const json& object)
+{
+    if (!gives(object, "ExposureAutoUpperLimit"))
+        follow_frame_period(set);
+    if (!gives(object, "ExposureTime"))
+        set.ExposureTime = exposure_within_auto_limits(set);
+    if (!gives(object, "Gain"))
+        set.Gain = gain_within_auto_limits(set);
+}
+
 void read_user_sets(registered_device& device, const json& entry, const entry_context& context)
 {
+    static const json no_set;
     device_properties current;
-    if (const auto found = entry.find("Properties"); found != entry.end())
-        read_configured_set(current, *found, context, "Properties");
+    const auto properties = entry.find("Properties");
+    const bool has_properties = properties != entry.end();
+    if (has_properties)
+        read_configured_set(current, *properties, context, "Properties");
+    follow_auto_steps(current, has_properties ? *properties : no_set);
     user_set_slots slots;
     for (const user_set_key& stored : stored_user_sets) {
         const auto found = entry.find(stored.key);
@@ -144,7 +166,7 @@ void read_user_sets(registered_device& device, const json& entry, const entry_co
         sets = std::move(slots);
         properties = std::move(current);
     });
-    device.run_auto_steps();
+    device.update_effective_frame_rate();
 }
 
 void write_user_sets(const registered_device& device, json& entry)

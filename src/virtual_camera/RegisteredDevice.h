@@ -28,8 +28,9 @@ public:
     std::shared_ptr<registered_device> renew() const;
 
     // The automatic exposure and gain steps on the current set, as after writes of the features they follow,
-    // then the effective frame rate from the result. Runs whenever the current set is made or replaced whole
-    // (a new record, a configuration file, a user set load), so a configured frame rate is honoured at once.
+    // then the effective frame rate from the result. Runs when the current set is made or replaced whole by a new
+    // record, a renewal or a user set load, so a set's frame rate is honoured at once; a configuration file's
+    // load runs them only for the values the file leaves out.
     void run_auto_steps();
     // The rate the acquisition paces at, from the current set.
     void update_effective_frame_rate();

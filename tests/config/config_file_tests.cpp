@@ -10,6 +10,7 @@
 #include "FifoFile.h"
 #include "RandomBytes.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
@@ -352,6 +353,46 @@ TEST_F(ConfigFile, FilesTheProducerStoresAlwaysLoad)
     ASSERT_TRUE(load_interface_config(*target, path.string()).ok()) << log.str();
     ASSERT_EQ(target->devices.size(), 1u);
     EXPECT_EQ(target->devices.front()->properties(), device.properties());
+}
+
+// The automatic steps give only what a set leaves out, as after writes of the features they follow; a value the set
+// gives loads as written, also one outside the automatic limits, as a feature write applies it.
+TEST_F(ConfigFile, AutomaticValuesFillOnlyWhatASetLeavesOut)
+{
+    // 1920 x 1080 BGR8 frames on the default link of 1.25 GB/s.
+    const double link_rate = 1.25e9 / (1920.0 * 1080 * 3);
+    struct auto_case {
+        const char* properties;
+        double upper_limit;
+        double exposure;
+        double gain;
+        double frame_rate;
+    };
+    const std::vector<auto_case> cases{
+        {R"("AcquisitionFrameRate":500)", 2000, 2000, 0, link_rate},
+        {R"("AcquisitionFrameRate":500,"ExposureTime":10000)", 2000, 10000, 0, 100},
+        {R"("AcquisitionFrameRate":500,"ExposureAutoUpperLimit":5000)", 5000, 5000, 0, 200},
+        {R"("ExposureAutoUpperLimit":100000,"ExposureTime":100000)", 100000, 100000, 0, 10},
+        {R"("AcquisitionFrameRate":500,"ExposureAuto":0)", 2000, 10000, 0, 100},
+        {R"("ExposureAutoUpperLimitAuto":false,"ExposureAutoLowerLimit":50000)", 4000000, 50000, 0, 20},
+        {R"("GainAutoLowerLimit":20)", 1e6f / 30.0f, 10000, 20, 30},
+        {R"("GainAutoLowerLimit":20,"Gain":5)", 1e6f / 30.0f, 10000, 5, 30},
+        {R"("GainAutoLowerLimit":20,"GainAuto":0)", 1e6f / 30.0f, 10000, 0, 30},
+    };
+    for (const auto_case& c : cases) {
+        SCOPED_TRACE(c.properties);
+        auto iface = make_interface();
+        const fs::path path = write(
+            "auto.json", fmt::format(R"({{"Devices":[{{"Device":{{"Id":"A"}},"Properties":{{{}}}}}]}})", c.properties));
+        ASSERT_TRUE(load_interface_config(*iface, path.string()).ok()) << log.str();
+        ASSERT_EQ(iface->devices.size(), 1u);
+        registered_device& device = *iface->devices.front();
+        const device_properties p = device.properties();
+        EXPECT_DOUBLE_EQ(p.ExposureAutoUpperLimit, c.upper_limit);
+        EXPECT_DOUBLE_EQ(p.ExposureTime, c.exposure);
+        EXPECT_DOUBLE_EQ(p.Gain, c.gain);
+        EXPECT_NEAR(device.runtime().effective_frame_rate.load(), c.frame_rate, 0.01);
+    }
 }
 
 // A set that names an image source and gives no size of its own takes its images' size while

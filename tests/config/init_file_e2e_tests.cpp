@@ -401,6 +401,52 @@ TEST_F(ConfiguredUserSet, ALoadedUserSetWithANewRateIsHonoured)
     EXPECT_NEAR(delivered_frame_rate(200, small_mono8_bytes), 500.0, 50.0);
 }
 
+// A file whose name says PNG and whose bytes are none.
+const fs::path not_an_image = fs::temp_directory_path() / ("qrv_not_an_image_" + std::to_string(::getpid()) + ".png");
+
+// A source path that opens nothing, kept by the load with its warning.
+struct gone_source {
+    std::string path;   // as the file gives it
+    std::string shown;  // as the log shows it
+    std::string reason; // as the log gives it
+};
+
+// What opening the device of a file with that source printed.
+class ConfiguredSourceThatIsGone : public ConfiguredDevice, public testing::WithParamInterface<gone_source> {
+protected:
+    ConfiguredSourceThatIsGone()
+        : ConfiguredDevice(R"({"Devices":[{"Device":{"Id":"Gone\u001b"},"Properties":{"GeneratorSourcePath":")" +
+                           GetParam().path + R"("}}]})")
+    {
+        std::ofstream(not_an_image, std::ios::binary) << "not an image";
+    }
+    ~ConfiguredSourceThatIsGone() override { fs::remove(not_an_image); }
+    void SetUp() override
+    {
+        testing::internal::CaptureStderr();
+        ConfiguredDevice::SetUp();
+        printed = testing::internal::GetCapturedStderr();
+    }
+
+    std::string printed;
+};
+
+// The device opens with the test pattern and an empty path, and the log names the device and the path, escaped.
+TEST_P(ConfiguredSourceThatIsGone, IsClearedWhenTheDeviceOpensWithALineNamingDeviceAndPath)
+{
+    const std::string line = "[VirtualCamera] [warning] device 'Gone\\x1b': GeneratorSourcePath '" + GetParam().shown +
+                             "' " + GetParam().reason + "; it is cleared, and the device shows the test pattern\n";
+    EXPECT_NE(printed.find(line), std::string::npos) << line << "\nin:\n" << printed;
+    EXPECT_EQ(features().get("GeneratorSourcePath"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ConfiguredSourceThatIsGone,
+    testing::Values(gone_source{R"(/nowhere/\u001b[31mframes)", R"(/nowhere/\x1b[31mframes)",
+                                "is neither a file nor a folder"},
+                    gone_source{not_an_image.string(), not_an_image.string(),
+                                "names a file that does not decode as an image"}));
+
 // An image named by a path with a NUL and a tail.
 const fs::path nul_source_image = fs::temp_directory_path() / ("qrv_nul_source_" + std::to_string(::getpid()) + ".png");
 

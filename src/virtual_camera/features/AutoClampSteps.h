@@ -5,11 +5,17 @@ namespace VirtualCamera {
 
 class registered_device;
 
-// Holds ExposureTime inside the automatic limits (after refreshing the upper limit from the frame period, inside
-// the limit's own range, when that is automatic); true when ExposureTime changed. The lower limit wins when the
-// limits cross.
+// While ExposureAutoUpperLimitAuto is set, the upper limit becomes the frame period, inside the limit's own range.
+void follow_frame_period(device_properties& properties) noexcept;
+// ExposureTime and Gain as their steps leave them: inside the automatic limits while the mode is not Off. The
+// lower limit wins when the limits cross.
+double exposure_within_auto_limits(const device_properties& properties) noexcept;
+double gain_within_auto_limits(const device_properties& properties) noexcept;
+
+// Holds ExposureTime inside the automatic limits, after following the frame period; true when ExposureTime
+// changed.
 bool clamp_exposure_to_auto_limits(device_properties& properties) noexcept;
-// Holds Gain inside its automatic limits; true when Gain changed. The lower limit wins when the limits cross.
+// Holds Gain inside its automatic limits; true when Gain changed.
 bool clamp_gain_to_auto_limits(device_properties& properties) noexcept;
 
 // The clamp steps run after writes of the auto modes, their limits and the frame rate; a changed value

@@ -12,7 +12,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
 
 namespace VirtualCamera::features {
 namespace {
@@ -45,13 +49,23 @@ std::string range_text(const value_range& range)
     return text;
 }
 
+// A feature declares its entries once, so they are made once for each: a file of many devices names the same
+// enumerations again and again.
 template <typename Limit>
-gg::Enumeration declared_enumeration(std::string_view feature, const Limit& limit)
+const gg::Enumeration& declared_enumeration(std::string_view feature, const Limit& limit)
 {
-    gg::Enumeration node =
-        gg::find_reference_node<gg::Enumeration>(camera_reference(), feature).value_or(gg::Enumeration(std::string(feature)));
-    set_entries(node, limit);
-    return node;
+    static std::mutex mutex;
+    static std::map<std::string, gg::Enumeration, std::less<>> declared;
+    std::lock_guard lock(mutex);
+    auto found = declared.find(feature);
+    if (found == declared.end()) {
+        gg::Enumeration node = gg::find_reference_node<gg::Enumeration>(camera_reference(), feature)
+                                   .value_or(gg::Enumeration(std::string(feature)));
+        set_entries(node, limit);
+        found = declared.emplace(std::string(feature), std::move(node)).first;
+    }
+    // Never erased, so the node stays where it is.
+    return found->second;
 }
 
 bool in_range(double value, const value_range& range)
