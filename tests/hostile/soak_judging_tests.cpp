@@ -41,9 +41,9 @@ constexpr double sample_s = 0.1;
 
 DeliveryTimeline timeline_of(const made_up_run& run)
 {
-    DeliveryTimeline timeline(run.stops.size());
-    std::vector<uint64_t> frames(run.stops.size(), 0);
     const auto samples = static_cast<int>(run_s / sample_s);
+    DeliveryTimeline timeline(run.stops.size(), static_cast<std::size_t>(samples) + 1);
+    std::vector<uint64_t> frames(run.stops.size(), 0);
     for (int i = 0; i <= samples; ++i) {
         const double at = i * sample_s;
         const double running = std::min(at, run.stall_from * run_s);
@@ -298,6 +298,29 @@ TEST_F(SoakSources, RestartFaultsStillFail)
         sources.take(fault.file_first_id, file.data, 0.0);
         EXPECT_FALSE(sources.restarts_match());
     }
+}
+
+TEST_F(SoakSources, ADeviceWithoutFramesKeepsOnlyTheLatestConfigurationsAnnounced)
+{
+    // A thousand configurations that no frame opens, then a frame 0 that shows none of them: it is compared with
+    // those still waiting, the latest 64, and the frame after settles which of them it opened.
+    sequence.announce(frame_source::image_directory, 0);
+    sequence.take(0, folder.data, 0.0);
+    for (uint64_t round = 1; round <= 250; ++round)
+        for (const frame_source source : {frame_source::image_file, frame_source::image_directory,
+                                          frame_source::pattern, frame_source::image_file}) {
+            sequence.announce(source, round);
+            sequence.performed();
+        }
+    const std::vector<uint8_t> unwritten = spoiled(file);
+    sequence.take(0, unwritten.data(), 0.0);
+    sequence.take(1, file.data, 0.0);
+
+    EXPECT_EQ(sequence.wrong(), 1u);
+    EXPECT_NE(sequence.first_wrong().find("frame 0 shows none of the configurations announced (64)"),
+              std::string::npos)
+        << sequence.first_wrong();
+    EXPECT_TRUE(sequence.restarts_match());
 }
 
 // Frames of the image file, IDs 0 to 9, half a second apart, in a configuration of change round 2; from ID

@@ -72,6 +72,8 @@ namespace {
 constexpr int device_count = 4;
 constexpr int buffers_per_stream = 16;
 constexpr auto stall_limit = std::chrono::seconds(30);
+// How often each device's paced frames are sampled (DeliveryTimeline).
+constexpr auto delivery_period = 100ms;
 // Memory is sampled once a round, when every stream has stopped (MemoryGrowth). Two measures: the heap's bytes in
 // use, which a leak raises by its size at once, and resident memory, which also sees memory taken outside the heap.
 long resident_kib()
@@ -463,7 +465,7 @@ int soak(const Options& options)
     // ended.
     std::vector<memory_sample> memory_by_round;
     std::atomic<uint64_t> rounds_done{0}; // read while the changer runs
-    memory_by_round.reserve(static_cast<std::size_t>(seconds) * 20 + 1000); // no growth of its own to measure
+    reserve_resident(memory_by_round, static_cast<std::size_t>(seconds) * 20 + 1000); // a round sleeps 0.37 s
     // Each round starts its steps at the next device: the device a step reaches first streams each source for
     // the shortest time (until the step that replaces it reaches it first again), the last one the longest.
     auto change_round = [&] {
@@ -520,10 +522,12 @@ int soak(const Options& options)
         }
         ++rounds_done;
     };
-    const memory_sample at_start = sample_memory();
     // The frames each device delivered at its own pace and the rounds done, sampled from here to the end of the
-    // changes.
-    DeliveryTimeline timeline(cameras.size());
+    // changes: once before them, once a period over the run's seconds, and over its last round, which ends within
+    // the stall limit.
+    DeliveryTimeline timeline(cameras.size(), static_cast<std::size_t>((std::chrono::seconds(seconds) + stall_limit) /
+                                                                      delivery_period) + 2);
+    const memory_sample at_start = sample_memory();
     const auto sample_delivery = [&] {
         std::vector<uint64_t> frames;
         for (const Camera& camera : cameras)
@@ -545,12 +549,12 @@ int soak(const Options& options)
     };
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end && !stalled()) {
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(delivery_period);
         sample_delivery();
     }
     stop_changes = true;
     while (!changes_ended && !stalled()) {
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(delivery_period);
         sample_delivery();
     }
     if (!changes_ended) {
