@@ -77,13 +77,24 @@ bool SourceSequence::open_pending_showing(uint64_t frame_id, const uint8_t* fram
     return false;
 }
 
-std::optional<std::string> SourceSequence::guess_nearest_pending(const uint8_t* frame)
+bool SourceSequence::opens_announced(uint64_t frame_id, const uint8_t* frame)
+{
+    // Those up to the current one, a guess among them, are opened or passed over already.
+    for (const configuration& pending : pending_now())
+        if ((!current_ || pending.serial > current_->serial) &&
+            !expected_.first_difference(pending.source, frame_id, frame))
+            return true;
+    return false;
+}
+
+std::optional<std::string> SourceSequence::guess_nearest_pending(uint64_t frame_id, const uint8_t* frame)
 {
     const std::vector<configuration> pending = pending_now();
     std::optional<configuration> nearest;
     int fewest_rows = 0;
     for (const configuration& candidate : pending)
-        if (const int rows = expected_.differing_rows(candidate.source, 0, frame); !nearest || rows < fewest_rows) {
+        if (const int rows = expected_.differing_rows(candidate.source, frame_id, frame);
+            !nearest || rows < fewest_rows) {
             nearest = candidate;
             fewest_rows = rows;
         }
@@ -91,9 +102,9 @@ std::optional<std::string> SourceSequence::guess_nearest_pending(const uint8_t* 
         return std::nullopt;
     current_ = nearest;
     guessed_ = true;
-    const std::optional<ContentMismatch> mismatch = expected_.first_difference(current_->source, 0, frame);
-    return "frame 0 shows none of the configurations announced (" + std::to_string(pending.size()) +
-           "); against the nearest, " + source_name(current_->source) + ": " +
+    const std::optional<ContentMismatch> mismatch = expected_.first_difference(current_->source, frame_id, frame);
+    return "frame " + std::to_string(frame_id) + " shows none of the configurations announced (" +
+           std::to_string(pending.size()) + "); against the nearest, " + source_name(current_->source) + ": " +
            (mismatch ? mismatch->describe() : std::string("?"));
 }
 
@@ -103,35 +114,35 @@ void SourceSequence::settle_guess()
         open(*current_);
 }
 
-std::optional<std::string> SourceSequence::open_configuration(const uint8_t* frame)
+std::optional<std::string> SourceSequence::open_configuration(uint64_t frame_id, const uint8_t* frame)
 {
     settle_guess();
     const bool first = !current_;
     if (!first)
         ++restarts_;
-    if (open_pending_showing(0, frame)) {
+    if (open_pending_showing(frame_id, frame)) {
         delivered_ += first ? 0 : 1;
         return std::nullopt;
     }
-    if (std::optional<std::string> wrong = guess_nearest_pending(frame)) {
+    if (std::optional<std::string> wrong = guess_nearest_pending(frame_id, frame)) {
         delivered_ += first ? 0 : 1;
         return wrong;
     }
     if (!first)
         ++restarts_unannounced_;
     const std::optional<ContentMismatch> mismatch =
-        current_ ? expected_.first_difference(current_->source, 0, frame) : std::nullopt;
+        current_ ? expected_.first_difference(current_->source, frame_id, frame) : std::nullopt;
     if (!mismatch)
         return std::nullopt;
-    return wrong_frame(0, current_->source, *mismatch);
+    return wrong_frame(frame_id, current_->source, *mismatch);
 }
 
-void SourceSequence::take(uint64_t frame_id, const uint8_t* frame, double seconds)
+void SourceSequence::take(uint64_t frame_id, const uint8_t* frame, double seconds, bool restart)
 {
     ++checked_;
     std::optional<std::string> wrong;
-    if (frame_id == 0) {
-        wrong = open_configuration(frame);
+    if (frame_id == 0 || restart) {
+        wrong = open_configuration(frame_id, frame);
     } else if (current_) {
         std::optional<ContentMismatch> mismatch = expected_.first_difference(current_->source, frame_id, frame);
         const bool guessed = guessed_;

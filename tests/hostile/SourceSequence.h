@@ -3,7 +3,8 @@
 // run announces each configuration before the call that makes it (a source chosen, an acquisition started); the
 // device's consumer thread matches every frame to one of them by its frame ID and its bytes. Frame IDs start at
 // 0 with every configuration, so a frame with ID 0 opens the next announced configuration that it shows; those
-// it passes over delivered nothing. A frame 0 whose bytes show none of them is wrong, and still a restart. Only
+// it passes over delivered nothing. A frame 0 whose bytes show none of them is wrong, and still a restart. A
+// configuration whose first frames were lost opens with the first that came, whose bytes show which it is. Only
 // the latest announced configurations wait for a frame; older ones no frame opens any more. The time each
 // configuration had until the next change, and the frames in it, go to SourceWindows.
 #include "ExpectedFrames.h"
@@ -33,8 +34,12 @@ public:
     void performed();
     void interrupt();
 
-    // A complete frame of the full size, `seconds` into the run, on the device's consumer thread.
-    void take(uint64_t frame_id, const uint8_t* frame, double seconds);
+    // Whether a frame whose ID is neither 0 nor the next shows that frame of an announced configuration not yet
+    // opened: a restart whose first frames were lost. On the device's consumer thread.
+    bool opens_announced(uint64_t frame_id, const uint8_t* frame);
+    // A complete frame of the full size, `seconds` into the run, on the device's consumer thread. `restart`: one
+    // that opens_announced found, which opens its configuration as a frame 0 would.
+    void take(uint64_t frame_id, const uint8_t* frame, double seconds, bool restart = false);
 
     // Frames of the sources that fill a buffer when the acquisition thread asks for one (the test pattern, the
     // image file): the device's pace. A folder's worker fills buffers ahead, and a stopped or replaced folder
@@ -69,16 +74,17 @@ private:
         frame_source source;
         uint64_t round;
     };
-    // A frame with ID 0: the configuration it opens, and what is wrong with its bytes, if anything.
-    std::optional<std::string> open_configuration(const uint8_t* frame);
+    // The first frame of a configuration, ID 0 or the first after lost ones: the configuration it opens, and what
+    // is wrong with its bytes, if anything.
+    std::optional<std::string> open_configuration(uint64_t frame_id, const uint8_t* frame);
     std::vector<configuration> pending_now();
     // The pending configuration becomes the current one; those announced before it delivered nothing.
     void open(const configuration& opened);
     // The first pending configuration whose frame `frame_id` this is becomes the current one.
     bool open_pending_showing(uint64_t frame_id, const uint8_t* frame);
-    // A frame 0 that shows none of the pending configurations: the one it differs least from is taken for the
+    // A first frame that shows none of the pending configurations: the one it differs least from is taken for the
     // current one, and what differs; the pending ones stay until a later frame settles which one it was.
-    std::optional<std::string> guess_nearest_pending(const uint8_t* frame);
+    std::optional<std::string> guess_nearest_pending(uint64_t frame_id, const uint8_t* frame);
     // The guessed configuration becomes the current one for good.
     void settle_guess();
 

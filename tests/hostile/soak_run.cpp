@@ -132,11 +132,14 @@ struct Camera {
     }
 
     // A frame, `seconds` into the run; its bytes are judged when its ID places it and it is complete and of the
-    // full size.
+    // full size. One whose ID does not come next may be the first its configuration delivered, the frames before
+    // it lost: its bytes tell.
     void take(uint64_t frame_id, uint64_t filled, bool is_incomplete, const uint8_t* bytes, double seconds)
     {
         ++delivered;
-        const bool placed = ids.take(frame_id);
+        const bool whole = !is_incomplete && filled == payload && bytes != nullptr;
+        const bool restart = whole && !ids.follows(frame_id) && sources->opens_announced(frame_id, bytes);
+        const bool placed = ids.take(frame_id, restart);
         if (is_incomplete) {
             ++incomplete;
             fault("frame " + std::to_string(frame_id) + " incomplete, " + std::to_string(filled) + " bytes");
@@ -148,7 +151,7 @@ struct Camera {
             ++unreadable;
             fault("frame " + std::to_string(frame_id) + " has no memory");
         } else if (placed) {
-            sources->take(frame_id, bytes, seconds);
+            sources->take(frame_id, bytes, seconds, restart);
         }
     }
 
