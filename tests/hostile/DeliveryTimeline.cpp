@@ -1,4 +1,5 @@
 #include "DeliveryTimeline.h"
+#include "MemoryGrowth.h"
 #include "SoakFormat.h"
 
 #include <algorithm>
@@ -57,9 +58,16 @@ std::optional<double> median(std::vector<double> values)
 
 } // namespace
 
+DeliveryTimeline::DeliveryTimeline(std::size_t devices, std::size_t samples_expected) : devices_(devices)
+{
+    reserve_resident(samples_, samples_expected);
+    reserve_resident(frames_, samples_expected * devices);
+}
+
 void DeliveryTimeline::sample(double seconds, uint64_t rounds, const std::vector<uint64_t>& frames)
 {
-    samples_.push_back({seconds, rounds, frames});
+    samples_.push_back({seconds, rounds});
+    frames_.insert(frames_.end(), frames.begin(), frames.end());
 }
 
 DeliveryTimeline::Part DeliveryTimeline::part(double start, double end) const
@@ -70,9 +78,9 @@ DeliveryTimeline::Part DeliveryTimeline::part(double start, double end) const
         const double seconds = first + share * length;
         const auto after = std::upper_bound(samples_.begin(), samples_.end(), seconds,
                                             [](double s, const Sample& sample) { return s < sample.seconds; });
-        return &*(after - 1);
+        return static_cast<std::size_t>(after - samples_.begin()) - 1;
     };
-    return {at_or_before(start), at_or_before(end)};
+    return {this, at_or_before(start), at_or_before(end)};
 }
 
 std::vector<double> DeliveryTimeline::later_against_earlier(const Part& earlier, const Part& later) const
@@ -90,10 +98,10 @@ std::vector<DeliveryTimeline::Part> DeliveryTimeline::silences(std::size_t devic
     std::vector<Part> found;
     for (std::size_t from = 0; from + 1 < samples_.size();) {
         std::size_t to = from;
-        while (to + 1 < samples_.size() && samples_[to + 1].frames[device] == samples_[from].frames[device])
+        while (to + 1 < samples_.size() && frames_at(to + 1, device) == frames_at(from, device))
             ++to;
         if (to > from)
-            found.push_back({&samples_[from], &samples_[to]});
+            found.push_back({this, from, to});
         from = to + 1;
     }
     return found;
@@ -149,8 +157,9 @@ DeliveryTimeline::Verdict DeliveryTimeline::judge(std::size_t device) const
     // The stretches without a frame: the longest before the last paced frame, the last one, and the one in which
     // the peers delivered the largest share of their frames.
     const std::vector<Part> quiet = silences(device);
-    const bool ends_silent = !quiet.empty() && quiet.back().to == &samples_.back();
-    const Part last = ends_silent ? quiet.back() : Part{&samples_.back(), &samples_.back()};
+    const std::size_t final_sample = samples_.size() - 1;
+    const bool ends_silent = !quiet.empty() && quiet.back().to == final_sample;
+    const Part last = ends_silent ? quiet.back() : Part{this, final_sample, final_sample};
     double longest_s = 0.0;
     uint64_t longest_rounds = 0;
     double silent_s = 0.0;
@@ -196,8 +205,8 @@ DeliveryTimeline::Verdict DeliveryTimeline::judge(std::size_t device) const
             "was silent from its last paced frame, %.1f s into the run, to the end: %.1f s and %llu of the run's %llu "
             "change rounds, over the bound of %.1f s and %.0f rounds (%.0f%% of the run, or %.0f times its longest "
             "stretch without a frame before, %.1f s and %llu rounds, where longer; %.0f rounds at least)",
-            last.from->seconds - whole.from->seconds, last.seconds(), count(last.rounds()), count(whole.rounds()),
-            last_bound_s, last_bound_rounds, last_silence_run_share * 100.0, last_silence_own_factor, longest_s,
-            count(longest_rounds), least_last_silence_rounds));
+            samples_[last.from].seconds - samples_[whole.from].seconds, last.seconds(), count(last.rounds()),
+            count(whole.rounds()), last_bound_s, last_bound_rounds, last_silence_run_share * 100.0,
+            last_silence_own_factor, longest_s, count(longest_rounds), least_last_silence_rounds));
     return verdict;
 }

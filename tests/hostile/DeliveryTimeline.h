@@ -10,7 +10,9 @@
 
 class DeliveryTimeline {
 public:
-    explicit DeliveryTimeline(std::size_t devices) : devices_(devices) {}
+    // Room for `samples_expected` samples is taken and written at once, so that the run's memory, measured as it
+    // goes, shows the producer's growth and not the timeline's; more samples than that are kept all the same.
+    DeliveryTimeline(std::size_t devices, std::size_t samples_expected);
 
     // `seconds` into the run, after `rounds` change rounds: the frames each device delivered so far. Samples come
     // in the order of time.
@@ -26,16 +28,20 @@ private:
     struct Sample {
         double seconds = 0.0;
         uint64_t rounds = 0;
-        std::vector<uint64_t> frames;
     };
-    // A part of the run: the samples at or before its ends.
+    // A part of the run: the samples at or before its ends, by their place.
     struct Part {
-        const Sample* from;
-        const Sample* to;
-        double seconds() const { return to->seconds - from->seconds; }
-        uint64_t rounds() const { return to->rounds - from->rounds; }
-        uint64_t frames(std::size_t device) const { return to->frames[device] - from->frames[device]; }
+        const DeliveryTimeline* timeline;
+        std::size_t from;
+        std::size_t to;
+        double seconds() const { return timeline->samples_[to].seconds - timeline->samples_[from].seconds; }
+        uint64_t rounds() const { return timeline->samples_[to].rounds - timeline->samples_[from].rounds; }
+        uint64_t frames(std::size_t device) const
+        {
+            return timeline->frames_at(to, device) - timeline->frames_at(from, device);
+        }
     };
+    uint64_t frames_at(std::size_t sample, std::size_t device) const { return frames_[sample * devices_ + device]; }
     // From `start` to `end`, as shares of the run's time.
     Part part(double start, double end) const;
     // Its frames per second over the later part against the earlier one; none when the earlier part had none.
@@ -46,4 +52,5 @@ private:
 
     std::size_t devices_;
     std::vector<Sample> samples_;
+    std::vector<uint64_t> frames_; // each sample's, a device after the other, in the order of the samples
 };

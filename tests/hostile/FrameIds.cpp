@@ -8,25 +8,30 @@ using soak::format;
 
 } // namespace
 
-bool FrameIds::take(uint64_t frame_id)
+bool FrameIds::take(uint64_t frame_id, bool restart)
 {
     const std::optional<uint64_t> last = last_;
-    if (!last || frame_id == 0 || frame_id > *last)
+    const bool next = !last || follows(frame_id);
+    if (next || restart || frame_id > *last)
         last_ = frame_id;
-    if (!last || frame_id == 0 || frame_id == *last + 1)
+    if (next && !restart)
         return true;
     const std::string step = format("frame ID %llu", count(frame_id));
+    const std::string after = last ? format("%s after %llu", step.c_str(), count(*last)) : step;
+    if (restart) {
+        fault(skipped_, frame_id, format("%s opened a configuration, %llu skipped", after.c_str(), count(frame_id)));
+        return true;
+    }
     if (frame_id == *last) {
         fault(repeated_, 1, step + " delivered twice");
         return false;
     }
-    const std::string after = format("%s after %llu", step.c_str(), count(*last));
     if (frame_id < *last) {
         fault(backwards_, 1, after + ", out of order");
         return false;
     }
     const uint64_t passed_over = frame_id - *last - 1;
-    fault(skipped_, passed_over, format("%s, skipping %llu", after.c_str(), count(passed_over)));
+    fault(skipped_, passed_over, format("%s, %llu skipped", after.c_str(), count(passed_over)));
     return true;
 }
 

@@ -32,3 +32,12 @@ struct MemoryVerdict {
 // `short_run`: asked for as one, so that too few rounds to judge the limit pass.
 MemoryVerdict judge_memory(const std::vector<MemorySeries>& measures, bool short_run);
 
+// Room for `size` of the run's own records, taken before its memory is first sampled and written once, so that
+// the heap in use and the resident memory count it from the start: what grows with the rounds is the producer's.
+template <typename T>
+void reserve_resident(std::vector<T>& records, std::size_t size)
+{
+    records.resize(size);
+    records.clear();
+}
+

@@ -6,6 +6,13 @@
 
 namespace {
 
+// The announced configurations that a frame may still open, the latest: those of 16 rounds. Only a frame filled
+// before the next configuration's call returned opens one, and the consumer takes each frame as it comes: one
+// that opened an older configuration would have waited in the stream's queue through 16 rounds, five seconds or
+// more, while the changes went on. Older ones are dropped, so that a device whose frames stop does not keep
+// every configuration announced after, a growth of the run's own memory.
+constexpr std::size_t most_pending = 64;
+
 double now_s()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -23,6 +30,8 @@ void SourceSequence::announce(frame_source source, uint64_t round)
     windows_.close(now_s());
     std::lock_guard lock{mutex_};
     last_announced_ = configuration{announced_++, source, round};
+    if (pending_.size() == most_pending)
+        pending_.pop_front();
     pending_.push_back(*last_announced_);
 }
 
@@ -49,83 +58,94 @@ std::vector<SourceSequence::configuration> SourceSequence::pending_now()
     return {pending_.begin(), pending_.end()};
 }
 
-void SourceSequence::open(std::size_t index, const configuration& opened)
+void SourceSequence::open(const configuration& opened)
 {
     current_ = opened;
-    guess_.reset();
+    guessed_ = false;
     std::lock_guard lock{mutex_};
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(index) + 1);
+    while (!pending_.empty() && pending_.front().serial <= opened.serial)
+        pending_.pop_front();
 }
 
 bool SourceSequence::open_pending_showing(uint64_t frame_id, const uint8_t* frame)
 {
-    const std::vector<configuration> pending = pending_now();
-    for (std::size_t i = 0; i < pending.size(); ++i)
-        if (!expected_.first_difference(pending[i].source, frame_id, frame)) {
-            open(i, pending[i]);
+    for (const configuration& pending : pending_now())
+        if (!expected_.first_difference(pending.source, frame_id, frame)) {
+            open(pending);
             return true;
         }
     return false;
 }
 
-std::optional<std::string> SourceSequence::guess_nearest_pending(const uint8_t* frame)
+bool SourceSequence::opens_announced(uint64_t frame_id, const uint8_t* frame)
+{
+    // Those up to the current one, a guess among them, are opened or passed over already.
+    for (const configuration& pending : pending_now())
+        if ((!current_ || pending.serial > current_->serial) &&
+            !expected_.first_difference(pending.source, frame_id, frame))
+            return true;
+    return false;
+}
+
+std::optional<std::string> SourceSequence::guess_nearest_pending(uint64_t frame_id, const uint8_t* frame)
 {
     const std::vector<configuration> pending = pending_now();
-    std::optional<std::size_t> nearest;
+    std::optional<configuration> nearest;
     int fewest_rows = 0;
-    for (std::size_t i = 0; i < pending.size(); ++i)
-        if (const int rows = expected_.differing_rows(pending[i].source, 0, frame); !nearest || rows < fewest_rows) {
-            nearest = i;
+    for (const configuration& candidate : pending)
+        if (const int rows = expected_.differing_rows(candidate.source, frame_id, frame);
+            !nearest || rows < fewest_rows) {
+            nearest = candidate;
             fewest_rows = rows;
         }
     if (!nearest)
         return std::nullopt;
-    current_ = pending[*nearest];
-    guess_ = nearest;
-    const std::optional<ContentMismatch> mismatch = expected_.first_difference(current_->source, 0, frame);
-    return "frame 0 shows none of the configurations announced (" + std::to_string(pending.size()) +
-           "); against the nearest, " + source_name(current_->source) + ": " +
+    current_ = nearest;
+    guessed_ = true;
+    const std::optional<ContentMismatch> mismatch = expected_.first_difference(current_->source, frame_id, frame);
+    return "frame " + std::to_string(frame_id) + " shows none of the configurations announced (" +
+           std::to_string(pending.size()) + "); against the nearest, " + source_name(current_->source) + ": " +
            (mismatch ? mismatch->describe() : std::string("?"));
 }
 
 void SourceSequence::settle_guess()
 {
-    if (guess_)
-        open(*guess_, *current_);
+    if (guessed_)
+        open(*current_);
 }
 
-std::optional<std::string> SourceSequence::open_configuration(const uint8_t* frame)
+std::optional<std::string> SourceSequence::open_configuration(uint64_t frame_id, const uint8_t* frame)
 {
     settle_guess();
     const bool first = !current_;
     if (!first)
         ++restarts_;
-    if (open_pending_showing(0, frame)) {
+    if (open_pending_showing(frame_id, frame)) {
         delivered_ += first ? 0 : 1;
         return std::nullopt;
     }
-    if (std::optional<std::string> wrong = guess_nearest_pending(frame)) {
+    if (std::optional<std::string> wrong = guess_nearest_pending(frame_id, frame)) {
         delivered_ += first ? 0 : 1;
         return wrong;
     }
     if (!first)
         ++restarts_unannounced_;
     const std::optional<ContentMismatch> mismatch =
-        current_ ? expected_.first_difference(current_->source, 0, frame) : std::nullopt;
+        current_ ? expected_.first_difference(current_->source, frame_id, frame) : std::nullopt;
     if (!mismatch)
         return std::nullopt;
-    return wrong_frame(0, current_->source, *mismatch);
+    return wrong_frame(frame_id, current_->source, *mismatch);
 }
 
-void SourceSequence::take(uint64_t frame_id, const uint8_t* frame, double seconds)
+void SourceSequence::take(uint64_t frame_id, const uint8_t* frame, double seconds, bool restart)
 {
     ++checked_;
     std::optional<std::string> wrong;
-    if (frame_id == 0) {
-        wrong = open_configuration(frame);
+    if (frame_id == 0 || restart) {
+        wrong = open_configuration(frame_id, frame);
     } else if (current_) {
         std::optional<ContentMismatch> mismatch = expected_.first_difference(current_->source, frame_id, frame);
-        const bool guessed = guess_.has_value();
+        const bool guessed = guessed_;
         if (!mismatch) {
             settle_guess();
         } else if (open_pending_showing(frame_id, frame)) {

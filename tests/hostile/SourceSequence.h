@@ -3,8 +3,10 @@
 // run announces each configuration before the call that makes it (a source chosen, an acquisition started); the
 // device's consumer thread matches every frame to one of them by its frame ID and its bytes. Frame IDs start at
 // 0 with every configuration, so a frame with ID 0 opens the next announced configuration that it shows; those
-// it passes over delivered nothing. A frame 0 whose bytes show none of them is wrong, and still a restart. The
-// time each configuration had until the next change, and the frames in it, go to SourceWindows.
+// it passes over delivered nothing. A frame 0 whose bytes show none of them is wrong, and still a restart. A
+// configuration whose first frames were lost opens with the first that came, whose bytes show which it is. Only
+// the latest announced configurations wait for a frame; older ones no frame opens any more. The time each
+// configuration had until the next change, and the frames in it, go to SourceWindows.
 #include "ExpectedFrames.h"
 #include "SourceWindows.h"
 #include "WrongFrames.h"
@@ -32,8 +34,12 @@ public:
     void performed();
     void interrupt();
 
-    // A complete frame of the full size, `seconds` into the run, on the device's consumer thread.
-    void take(uint64_t frame_id, const uint8_t* frame, double seconds);
+    // Whether a frame whose ID is neither 0 nor the next shows that frame of an announced configuration not yet
+    // opened: a restart whose first frames were lost. On the device's consumer thread.
+    bool opens_announced(uint64_t frame_id, const uint8_t* frame);
+    // A complete frame of the full size, `seconds` into the run, on the device's consumer thread. `restart`: one
+    // that opens_announced found, which opens its configuration as a frame 0 would.
+    void take(uint64_t frame_id, const uint8_t* frame, double seconds, bool restart = false);
 
     // Frames of the sources that fill a buffer when the acquisition thread asks for one (the test pattern, the
     // image file): the device's pace. A folder's worker fills buffers ahead, and a stopped or replaced folder
@@ -68,16 +74,17 @@ private:
         frame_source source;
         uint64_t round;
     };
-    // A frame with ID 0: the configuration it opens, and what is wrong with its bytes, if anything.
-    std::optional<std::string> open_configuration(const uint8_t* frame);
+    // The first frame of a configuration, ID 0 or the first after lost ones: the configuration it opens, and what
+    // is wrong with its bytes, if anything.
+    std::optional<std::string> open_configuration(uint64_t frame_id, const uint8_t* frame);
     std::vector<configuration> pending_now();
-    // The pending configuration at `index` becomes the current one; those before it delivered nothing.
-    void open(std::size_t index, const configuration& opened);
+    // The pending configuration becomes the current one; those announced before it delivered nothing.
+    void open(const configuration& opened);
     // The first pending configuration whose frame `frame_id` this is becomes the current one.
     bool open_pending_showing(uint64_t frame_id, const uint8_t* frame);
-    // A frame 0 that shows none of the pending configurations: the one it differs least from is taken for the
+    // A first frame that shows none of the pending configurations: the one it differs least from is taken for the
     // current one, and what differs; the pending ones stay until a later frame settles which one it was.
-    std::optional<std::string> guess_nearest_pending(const uint8_t* frame);
+    std::optional<std::string> guess_nearest_pending(uint64_t frame_id, const uint8_t* frame);
     // The guessed configuration becomes the current one for good.
     void settle_guess();
 
@@ -91,10 +98,10 @@ private:
     std::atomic<uint64_t> paced_{0};
     // The consumer thread's own.
     std::optional<configuration> current_;
-    // While the current configuration is a guess: its place among the pending ones. A frame 0 whose bytes are
-    // wrong then restarts the IDs like any other, and the frames after it tell which configuration it opened,
-    // so that a damaged frame is reported for its bytes alone, never as a source that went on counting.
-    std::optional<std::size_t> guess_;
+    // While the current configuration is a guess, still among the pending ones. A frame 0 whose bytes are wrong
+    // then restarts the IDs like any other, and the frames after it tell which configuration it opened, so that
+    // a damaged frame is reported for its bytes alone, never as a source that went on counting.
+    bool guessed_ = false;
     uint64_t checked_ = 0;
     WrongFrames wrong_frames_;
     std::array<uint64_t, 3> by_source_{};

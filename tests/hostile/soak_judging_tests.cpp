@@ -41,9 +41,9 @@ constexpr double sample_s = 0.1;
 
 DeliveryTimeline timeline_of(const made_up_run& run)
 {
-    DeliveryTimeline timeline(run.stops.size());
-    std::vector<uint64_t> frames(run.stops.size(), 0);
     const auto samples = static_cast<int>(run_s / sample_s);
+    DeliveryTimeline timeline(run.stops.size(), static_cast<std::size_t>(samples) + 1);
+    std::vector<uint64_t> frames(run.stops.size(), 0);
     for (int i = 0; i <= samples; ++i) {
         const double at = i * sample_s;
         const double running = std::min(at, run.stall_from * run_s);
@@ -300,6 +300,80 @@ TEST_F(SoakSources, RestartFaultsStillFail)
     }
 }
 
+// The folder streams IDs 0 to 5; then, with the image file announced or not, frames of `late_source` with
+// `late_ids`, judged as the soak judges them: a frame whose ID does not come next is asked whether its bytes show
+// an announced configuration's frame.
+struct made_up_late_ids {
+    const char* name;
+    bool file_announced;
+    frame_source late_source;
+    std::vector<uint64_t> late_ids;
+    const char* failure; // in full
+    uint64_t restarts;
+};
+
+TEST_F(SoakSources, AConfigurationWhoseFirstFramesWereLostIsARestartWithIdsSkipped)
+{
+    const made_up_late_ids runs[] = {
+        {"the image file's frames 0 and 1 lost", true, frame_source::image_file, {2, 3, 4},
+         "frame ID 2 after 5 opened a configuration, 2 skipped (frames lost, in all: 2, at 1 places)", 1},
+        {"the folder's frame 3 again, the image file announced", true, frame_source::image_directory, {3},
+         "frame ID 3 after 5, out of order (IDs below the one before, in all: 1)", 0},
+        {"the folder's frame 3 again, nothing announced", false, frame_source::image_directory, {3},
+         "frame ID 3 after 5, out of order (IDs below the one before, in all: 1)", 0},
+    };
+    for (const made_up_late_ids& run : runs) {
+        SCOPED_TRACE(run.name);
+        SourceSequence sources{expected, carried_over};
+        FrameIds ids;
+        const auto take = [&](uint64_t id, const cv::Mat& image) {
+            const bool restart = !ids.follows(id) && sources.opens_announced(id, image.data);
+            if (ids.take(id, restart))
+                sources.take(id, image.data, 0.0, restart);
+        };
+        sources.announce(frame_source::image_directory, 0);
+        sources.performed();
+        for (uint64_t id = 0; id < 6; ++id)
+            take(id, folder);
+        if (run.file_announced) {
+            sources.announce(frame_source::image_file, 1);
+            sources.performed();
+        }
+        for (const uint64_t id : run.late_ids)
+            take(id, run.late_source == frame_source::image_file ? file : folder);
+
+        EXPECT_EQ(ids.failures(), std::vector<std::string>{run.failure});
+        EXPECT_EQ(sources.wrong(), 0u) << sources.first_wrong();
+        EXPECT_EQ(sources.restarts(), run.restarts);
+        EXPECT_TRUE(sources.restarts_match()) << sources.restarts() << " restarts for "
+                                              << sources.reconfigurations_delivered() << " delivered, "
+                                              << sources.changes_without_restart() << " went on counting";
+    }
+}
+
+TEST_F(SoakSources, ADeviceWithoutFramesKeepsOnlyTheLatestConfigurationsAnnounced)
+{
+    // A thousand configurations that no frame opens, then a frame 0 that shows none of them: it is compared with
+    // those still waiting, the latest 64, and the frame after settles which of them it opened.
+    sequence.announce(frame_source::image_directory, 0);
+    sequence.take(0, folder.data, 0.0);
+    for (uint64_t round = 1; round <= 250; ++round)
+        for (const frame_source source : {frame_source::image_file, frame_source::image_directory,
+                                          frame_source::pattern, frame_source::image_file}) {
+            sequence.announce(source, round);
+            sequence.performed();
+        }
+    const std::vector<uint8_t> unwritten = spoiled(file);
+    sequence.take(0, unwritten.data(), 0.0);
+    sequence.take(1, file.data, 0.0);
+
+    EXPECT_EQ(sequence.wrong(), 1u);
+    EXPECT_NE(sequence.first_wrong().find("frame 0 shows none of the configurations announced (64)"),
+              std::string::npos)
+        << sequence.first_wrong();
+    EXPECT_TRUE(sequence.restarts_match());
+}
+
 // Frames of the image file, IDs 0 to 9, half a second apart, in a configuration of change round 2; from ID
 // `wrong_from` on every frame is `wrong_frame`, or only that one with `once`.
 struct made_up_wrong_frames {
@@ -349,6 +423,7 @@ struct made_up_ids {
     std::vector<uint64_t> ids;
     std::vector<std::size_t> unplaced;  // the frames, by their place in `ids`, whose bytes are not compared
     std::vector<const char*> failures; // each in full, in order
+    std::vector<std::size_t> restarts{}; // the frames that their bytes show to be their configuration's first
 };
 
 TEST(SoakFrameIds, EveryFaultOfTheNumberingHasALineOfItsOwn)
@@ -363,21 +438,33 @@ TEST(SoakFrameIds, EveryFaultOfTheNumberingHasALineOfItsOwn)
          {5, 6, 7, 3, 8},
          {3},
          {"frame ID 3 after 7, out of order (IDs below the one before, in all: 1)"}},
-        {"IDs skipped", {0, 1, 4, 5, 9}, {}, {"frame ID 4 after 1, skipping 2 (frames lost, in all: 5, at 2 places)"}},
+        {"IDs skipped", {6, 7, 9, 10, 14}, {}, {"frame ID 9 after 7, 1 skipped (frames lost, in all: 4, at 2 places)"}},
+        {"a configuration's first frames lost",
+         {5, 6, 7, 2, 3},
+         {},
+         {"frame ID 2 after 7 opened a configuration, 2 skipped (frames lost, in all: 2, at 1 places)"},
+         {3}},
+        {"the first configuration's first frame lost",
+         {1, 2, 0, 1},
+         {},
+         {"frame ID 1 opened a configuration, 1 skipped (frames lost, in all: 1, at 1 places)"},
+         {0}},
         {"each fault",
          {0, 1, 1, 3, 2, 4, 4, 4},
          {2, 4, 6, 7},
          {"frame ID 1 delivered twice (IDs delivered again, in all: 3)",
           "frame ID 2 after 3, out of order (IDs below the one before, in all: 1)",
-          "frame ID 3 after 1, skipping 1 (frames lost, in all: 1, at 1 places)"}},
+          "frame ID 3 after 1, 1 skipped (frames lost, in all: 1, at 1 places)"}},
     };
     for (const made_up_ids& run : runs) {
         SCOPED_TRACE(run.name);
         FrameIds ids;
         std::vector<std::size_t> unplaced;
-        for (std::size_t i = 0; i < run.ids.size(); ++i)
-            if (!ids.take(run.ids[i]))
+        for (std::size_t i = 0; i < run.ids.size(); ++i) {
+            const bool restart = std::find(run.restarts.begin(), run.restarts.end(), i) != run.restarts.end();
+            if (!ids.take(run.ids[i], restart))
                 unplaced.push_back(i);
+        }
         EXPECT_EQ(unplaced, run.unplaced);
         const std::vector<std::string> failures = ids.failures();
         EXPECT_EQ(failures, std::vector<std::string>(run.failures.begin(), run.failures.end()));

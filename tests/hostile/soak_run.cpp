@@ -72,6 +72,8 @@ namespace {
 constexpr int device_count = 4;
 constexpr int buffers_per_stream = 16;
 constexpr auto stall_limit = std::chrono::seconds(30);
+// How often each device's paced frames are sampled (DeliveryTimeline).
+constexpr auto delivery_period = 100ms;
 // Memory is sampled once a round, when every stream has stopped (MemoryGrowth). Two measures: the heap's bytes in
 // use, which a leak raises by its size at once, and resident memory, which also sees memory taken outside the heap.
 long resident_kib()
@@ -130,11 +132,14 @@ struct Camera {
     }
 
     // A frame, `seconds` into the run; its bytes are judged when its ID places it and it is complete and of the
-    // full size.
+    // full size. One whose ID does not come next may be the first its configuration delivered, the frames before
+    // it lost: its bytes tell.
     void take(uint64_t frame_id, uint64_t filled, bool is_incomplete, const uint8_t* bytes, double seconds)
     {
         ++delivered;
-        const bool placed = ids.take(frame_id);
+        const bool whole = !is_incomplete && filled == payload && bytes != nullptr;
+        const bool restart = whole && !ids.follows(frame_id) && sources->opens_announced(frame_id, bytes);
+        const bool placed = ids.take(frame_id, restart);
         if (is_incomplete) {
             ++incomplete;
             fault("frame " + std::to_string(frame_id) + " incomplete, " + std::to_string(filled) + " bytes");
@@ -146,7 +151,7 @@ struct Camera {
             ++unreadable;
             fault("frame " + std::to_string(frame_id) + " has no memory");
         } else if (placed) {
-            sources->take(frame_id, bytes, seconds);
+            sources->take(frame_id, bytes, seconds, restart);
         }
     }
 
@@ -463,7 +468,7 @@ int soak(const Options& options)
     // ended.
     std::vector<memory_sample> memory_by_round;
     std::atomic<uint64_t> rounds_done{0}; // read while the changer runs
-    memory_by_round.reserve(static_cast<std::size_t>(seconds) * 20 + 1000); // no growth of its own to measure
+    reserve_resident(memory_by_round, static_cast<std::size_t>(seconds) * 20 + 1000); // a round sleeps 0.37 s
     // Each round starts its steps at the next device: the device a step reaches first streams each source for
     // the shortest time (until the step that replaces it reaches it first again), the last one the longest.
     auto change_round = [&] {
@@ -520,10 +525,12 @@ int soak(const Options& options)
         }
         ++rounds_done;
     };
-    const memory_sample at_start = sample_memory();
     // The frames each device delivered at its own pace and the rounds done, sampled from here to the end of the
-    // changes.
-    DeliveryTimeline timeline(cameras.size());
+    // changes: once before them, once a period over the run's seconds, and over its last round, which ends within
+    // the stall limit.
+    DeliveryTimeline timeline(cameras.size(), static_cast<std::size_t>((std::chrono::seconds(seconds) + stall_limit) /
+                                                                      delivery_period) + 2);
+    const memory_sample at_start = sample_memory();
     const auto sample_delivery = [&] {
         std::vector<uint64_t> frames;
         for (const Camera& camera : cameras)
@@ -545,12 +552,12 @@ int soak(const Options& options)
     };
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < end && !stalled()) {
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(delivery_period);
         sample_delivery();
     }
     stop_changes = true;
     while (!changes_ended && !stalled()) {
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(delivery_period);
         sample_delivery();
     }
     if (!changes_ended) {
