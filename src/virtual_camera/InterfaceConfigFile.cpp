@@ -396,10 +396,11 @@ GenTL::Error apply_config_document(registered_interface& iface, const config_doc
 
 GenTL::Error save_interface_config(registered_interface& iface, std::string_view path)
 {
+    // What the interface lists: a device a load replaced or a removal took out is gone at the next update.
     std::vector<std::shared_ptr<registered_device>> devices;
     {
         std::lock_guard lock(iface.mutex);
-        devices = iface.devices;
+        devices = listed_devices(iface);
     }
     if (devices.size() > most_config_devices)
         return store_refusal(fmt::format("The interface holds {} devices, more than the {} a configuration file may "
