@@ -1,5 +1,6 @@
 #include "virtual_camera/InterfaceConfigFile.h"
 
+#include "virtual_camera/ConfigFailure.h"
 #include "virtual_camera/ConfigFileValues.h"
 #include "virtual_camera/ConfigLoadWarnings.h"
 #include "virtual_camera/ConfigSourceProbes.h"
@@ -35,7 +36,6 @@ using nlohmann::json;
 constexpr std::string_view load_failed = "Failed to load virtual interface config file.";
 constexpr std::string_view devices_not_array =
     "Failed to load virtual interface config file. 'Devices' is not an array.";
-constexpr std::string_view store_failed = "Failed to store virtual interface config file.";
 constexpr std::string_view stdout_prefix = "stdout";
 
 // Far above any real file, and far below what would exhaust the memory: a stored device takes some 1.5 KB of text,
@@ -271,28 +271,12 @@ std::vector<std::shared_ptr<registered_device>> read_devices(const registered_in
     return devices;
 }
 
-void log_format_error(std::string_view reason)
-{
-    if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::err))
-        logger->error("Invalid data format ({})", reason);
-}
-
 GenTL::Error write_text_file(std::string_view path, const std::string& text)
 {
-    std::error_code error;
-    platform::write_regular_file(std::string(path), text, error);
-    if (error)
-        return GenTL::Error(GenTL::GC_ERR_IO, "Failed to write config file '{}': {}.", text::printable(path),
-                            error.message());
+    const std::optional<platform::replace_failure> failure = platform::replace_regular_file(std::string(path), text);
+    if (failure)
+        return store_failure(GenTL::GC_ERR_IO, replace_failure_reason(path, *failure));
     return {};
-}
-
-// A store that would write what no load takes: nothing is written.
-GenTL::Error store_refusal(const std::string& reason)
-{
-    if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::err))
-        logger->error("{}", reason);
-    return GenTL::Error(GenTL::GC_ERR_ERROR, "{} {}", store_failed, reason);
 }
 
 // "line 2, column 7" of the byte at `offset`, as the parser counts them.
@@ -351,17 +335,14 @@ GenTL::Expected<config_document> read_config_document(std::string_view path)
     const std::string name(path);
     std::error_code error;
     const std::string text = platform::read_regular_file(name, error, largest_config_file);
-    if (error) {
-        log_format_error(read_failure(name, error));
-        return GenTL::Error(GenTL::GC_ERR_ERROR, load_failed);
-    }
+    if (error)
+        return load_failure(load_failed, read_failure(name, error));
     try {
         config_document document{{}, name, {}};
         document.root = parse_document(text, text::printable(path), document.repeated_keys);
         return document;
     } catch (const load_refusal& refusal) {
-        log_format_error(refusal.what());
-        return GenTL::Error(GenTL::GC_ERR_ERROR, refusal.answer);
+        return load_failure(refusal.answer, refusal.what());
     }
 }
 
@@ -382,12 +363,10 @@ GenTL::Error apply_config_document(registered_interface& iface, const config_doc
         devices = read_devices(iface, document, warnings);
     } catch (const load_refusal& refusal) {
         warnings.finish();
-        log_format_error(refusal.what());
-        return GenTL::Error(GenTL::GC_ERR_ERROR, refusal.answer);
+        return load_failure(refusal.answer, refusal.what());
     } catch (const json::exception& error) {
         warnings.finish();
-        log_format_error(warnings.located({}, text::printable(error.what())));
-        return GenTL::Error(GenTL::GC_ERR_ERROR, load_failed);
+        return load_failure(load_failed, warnings.located({}, text::printable(error.what())));
     }
     warnings.finish();
     add_config_devices(iface, std::move(devices), remove);
@@ -403,7 +382,8 @@ GenTL::Error save_interface_config(registered_interface& iface, std::string_view
         devices = listed_devices(iface);
     }
     if (devices.size() > most_config_devices)
-        return store_refusal(fmt::format("The interface holds {} devices, more than the {} a configuration file may "
+        return store_failure(GenTL::GC_ERR_ERROR,
+                             fmt::format("The interface holds {} devices, more than the {} a configuration file may "
                                          "hold; nothing was written.",
                                          devices.size(), most_config_devices));
     json root = {{"Devices", json::array()}};
@@ -414,11 +394,11 @@ GenTL::Error save_interface_config(registered_interface& iface, std::string_view
     try {
         text = to_stdout ? root.dump(4) : root.dump();
     } catch (const json::exception& error) {
-        log_format_error(text::printable(error.what()));
-        return GenTL::Error(GenTL::GC_ERR_ERROR, store_failed);
+        return store_failure(GenTL::GC_ERR_ERROR, text::printable(error.what()));
     }
     if (text.size() > largest_config_file)
-        return store_refusal(fmt::format("The file would be {} bytes, more than the {} a configuration file may hold; "
+        return store_failure(GenTL::GC_ERR_ERROR,
+                             fmt::format("The file would be {} bytes, more than the {} a configuration file may hold; "
                                          "nothing was written.",
                                          text.size(), largest_config_file));
     if (to_stdout) {

@@ -215,9 +215,10 @@ TEST_F(ConfigFile, DevicesThatAreNotAnArrayFailAndTheLogSaysWhatTheyAre)
     const fs::path path = write("object.json", R"({"Devices":{"Device":{"Id":"A"}}})");
     const GenTL::Error result = load_interface_config(*iface, path.string());
     EXPECT_EQ(result.code(), GenTL::GC_ERR_ERROR);
-    EXPECT_EQ(result.message(), "Failed to load virtual interface config file. 'Devices' is not an array.");
     EXPECT_EQ(log.str(),
               "[error] Invalid data format (" + path.string() + ": \"Devices\" must be an array, but is an object)\n");
+    expect_logged_reason("Failed to load virtual interface config file. 'Devices' is not an array.", result.message(),
+                         log.str());
     EXPECT_TRUE(iface->devices.empty());
 }
 
@@ -263,8 +264,7 @@ TEST_F(ConfigFile, BrokenFilesChangeNothingAndLogTheReason)
         const fs::path path = write("broken.json", file.text);
         const GenTL::Error result = load_interface_config(*iface, path.string());
         EXPECT_EQ(result.code(), GenTL::GC_ERR_ERROR);
-        EXPECT_EQ(result.message(), load_failed);
-        EXPECT_NE(log.str().find("Invalid data format ("), std::string::npos) << log.str();
+        expect_logged_reason(load_failed, result.message(), log.str());
         ASSERT_EQ(ids(*iface), before);
         EXPECT_TRUE(iface->devices.front()->live());
     }
@@ -310,7 +310,7 @@ TEST_F(ConfigFile, ValuesPastTheirLimitsFailTheLoadNamingFileDeviceKeyValueAndLi
             write("refused.json", std::string(R"({"Devices":[{"Device":{"Id":"A"},)") + value.entry + "}]}");
         const GenTL::Error result = load_interface_config(*iface, path.string());
         EXPECT_EQ(result.code(), GenTL::GC_ERR_ERROR);
-        EXPECT_EQ(result.message(), load_failed);
+        expect_logged_reason(load_failed, result.message(), log.str());
         EXPECT_NE(log.str().find("[error] Invalid data format (" + path.string() + ": device 'A': " + value.logged),
                   std::string::npos)
             << log.str();
@@ -401,7 +401,8 @@ TEST_F(ConfigFile, MissingFileFailsTheLoad)
     auto iface = make_interface();
     for (const std::string& path : {std::string{}, (dir / "absent.json").string()}) {
         const GenTL::Error result = load_interface_config(*iface, path);
-        EXPECT_EQ(result.message(), load_failed);
+        EXPECT_EQ(result.message(),
+                  std::string(load_failed) + " cannot read '" + path + "': No such file or directory");
     }
     EXPECT_TRUE(iface->devices.empty());
 }
@@ -419,8 +420,7 @@ TEST_F(ConfigFile, LoadFromAnythingButARegularFileFailsWithoutWaiting)
         GenTL::Error result;
         EXPECT_TRUE(returns_within(
             1s, [&] { result = load_interface_config(*iface, path.string()); }, [&] { fifo.unblock(); }));
-        EXPECT_EQ(result.message(), load_failed);
-        EXPECT_NE(log.str().find("Invalid data format ("), std::string::npos) << log.str();
+        expect_logged_reason(load_failed, result.message(), log.str());
         EXPECT_TRUE(iface->devices.empty());
     }
 }
@@ -458,7 +458,11 @@ TEST_F(ConfigFile, StoreThatCannotWriteNamesThePath)
     const std::string path = (dir / "no_such_dir" / "out.json").string();
     const GenTL::Error result = save_interface_config(*iface, path);
     EXPECT_EQ(result.code(), GenTL::GC_ERR_IO);
-    EXPECT_NE(result.message().find(path), std::string_view::npos) << result.message();
+    const std::string said = "Failed to store virtual interface config file. No new file can be made in the folder '" +
+                             (dir / "no_such_dir").string() +
+                             "' to replace 'out.json': No such file or directory; the file is as it was.";
+    EXPECT_EQ(result.message(), said);
+    EXPECT_EQ(log.str(), "[error] " + said + "\n");
 }
 
 TEST_F(ConfigFile, StoreOfTextThatIsNotUtf8FailsAndWritesNothing)
@@ -469,8 +473,8 @@ TEST_F(ConfigFile, StoreOfTextThatIsNotUtf8FailsAndWritesNothing)
     const fs::path path = dir / "bad.json";
     const GenTL::Error result = save_interface_config(*iface, path.string());
     EXPECT_EQ(result.code(), GenTL::GC_ERR_ERROR);
-    EXPECT_EQ(result.message(), "Failed to store virtual interface config file.");
-    EXPECT_NE(log.str().find("Invalid data format ("), std::string::npos);
+    EXPECT_EQ(result.message().rfind("Failed to store virtual interface config file. ", 0), 0u) << result.message();
+    EXPECT_EQ(log.str(), "[error] " + std::string(result.message()) + "\n");
     EXPECT_FALSE(fs::exists(path));
 }
 

@@ -3,6 +3,7 @@
 #include "InterfaceManagementFixture.h"
 
 #include "FifoFile.h"
+#include "LoggedReason.h"
 #include "RandomBytes.h"
 
 #include <nlohmann/json.hpp>
@@ -47,7 +48,10 @@ TEST_F(InterfaceManagement, SavedUserSetIsStoredWithSortedKeys)
     const fs::path missing = dir / "no_such_dir" / "stored.json";
     ASSERT_EQ(set_config_path(missing), GC_ERR_SUCCESS);
     EXPECT_EQ(interface_execute("VirtualInterfaceStoreConfigFile_Register"), GC_ERR_IO);
-    EXPECT_NE(gentl.last_error().text.find(missing.string()), std::string::npos) << gentl.last_error().text;
+    EXPECT_NE(gentl.last_error().text.find("in the folder '" + missing.parent_path().string() +
+                                           "' to replace 'stored.json'"),
+              std::string::npos)
+        << gentl.last_error().text;
 }
 
 // A file the store command wrote, with features changed and both user sets saved, loads back without a word.
@@ -362,9 +366,10 @@ TEST_F(InterfaceManagement, DevicesGivenAsAnObjectFailTheLoadCommand)
     testing::internal::CaptureStderr();
     EXPECT_EQ(interface_execute("VirtualInterfaceLoadConfigFile_Register"), GC_ERR_ERROR);
     const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(gentl.last_error().text, "Failed to load virtual interface config file. 'Devices' is not an array.");
     EXPECT_EQ(printed, "[VirtualCamera] [error] Invalid data format (" + path.string() +
                            ": \"Devices\" must be an array, but is an object)\n");
+    expect_logged_reason("Failed to load virtual interface config file. 'Devices' is not an array.",
+                         gentl.last_error().text, printed);
     // The event comes also when loading failed.
     EXPECT_EQ(drain_event_ids(events), std::vector<uint64_t>{device_list_changed});
 }
@@ -385,14 +390,45 @@ TEST_F(InterfaceManagement, BrokenFilesKeepThePreviousDevicesAndLogTheError)
         const GC_ERROR result = interface_execute("VirtualInterfaceLoadConfigFile_Register");
         const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_EQ(result, GC_ERR_ERROR);
-        EXPECT_EQ(gentl.last_error().text, "Failed to load virtual interface config file.");
-        // On standard error with the producer's tag, as its other log lines.
+        // On standard error with the producer's tag, as its other log lines, and for GCGetLastError.
         EXPECT_NE(printed.find("[VirtualCamera] [error] Invalid data format ("), std::string::npos)
             << printed.substr(0, 300);
+        expect_logged_reason("Failed to load virtual interface config file.", gentl.last_error().text, printed);
         EXPECT_EQ(device_ids(), std::vector<std::string>{device_id});
     }
     // The open device still works.
     EXPECT_EQ(features().set("Width", "640"), std::nullopt);
+}
+
+// GCGetLastError holds 255 characters: a longer reason loses its middle, so that the start, which says what failed,
+// and the end, which says why, both stay.
+TEST_F(InterfaceManagement, AReasonTooLongForTheLastErrorKeepsItsStartAndItsEnd)
+{
+    const fs::path folder = dir / std::string(150, 'f');
+    fs::create_directory(folder);
+    const fs::path refused = folder / "refused.json";
+    std::ofstream(refused) << R"({"Devices":[{"Device":{"Id":"cam"},"Properties":{"Width":15}}]})";
+    const std::pair<std::string_view, fs::path> commands[] = {
+        {"VirtualInterfaceLoadConfigFile_Register", refused},
+        {"VirtualInterfaceStoreConfigFile_Register", folder / "missing" / "stored.json"}};
+    const std::pair<std::string_view, std::string_view> said[] = {
+        {"Failed to load virtual interface config file. ",
+         "'Width' is 15, outside its limits: minimum 16, maximum 8192"},
+        {"Failed to store virtual interface config file. ",
+         "to replace 'stored.json': No such file or directory; the file is as it was."}};
+    for (std::size_t i = 0; i < std::size(commands); ++i) {
+        SCOPED_TRACE(commands[i].first);
+        ASSERT_EQ(set_config_path(commands[i].second), GC_ERR_SUCCESS);
+        testing::internal::CaptureStderr();
+        EXPECT_NE(interface_execute(commands[i].first), GC_ERR_SUCCESS);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        const std::string error = gentl.last_error().text;
+        EXPECT_EQ(error.size(), 255u) << error;
+        EXPECT_EQ(error.rfind(said[i].first, 0), 0u) << error;
+        EXPECT_NE(error.find(" [...] "), std::string::npos) << error;
+        EXPECT_TRUE(error.ends_with(said[i].second)) << error;
+        EXPECT_NE(printed.find(said[i].second), std::string::npos) << printed;
+    }
 }
 
 // A FIFO nobody opens as the file: both commands fail at once, and other threads reach the interface meanwhile.
