@@ -265,7 +265,8 @@ std::vector<std::shared_ptr<registered_device>> read_devices(const registered_in
         try {
             devices.push_back(read_device_entry(iface, entry, static_cast<uint32_t>(index), context));
         } catch (const config_value_error& error) {
-            throw load_refusal(warnings.located(context.label, error.what()));
+            const std::string refused = error.as_written(document.text, entry, {"Devices", std::to_string(index)});
+            throw load_refusal(warnings.located(context.label, refused));
         }
     }
     return devices;
@@ -298,6 +299,18 @@ std::string parse_error_text(const json::exception& error)
     return text::printable(text, longest_parse_error);
 }
 
+// The JSON library's own words name no place: "number overflow parsing '1e400'".
+std::string overflow_refusal(std::string_view text, std::string_view shown_path, const number_overflow& overflow)
+{
+    const std::string refused =
+        fmt::format("{} is {}, a number no type holds ({})", overflow.named, shown_written_number(overflow.number),
+                    text_position(text, overflow.offset));
+    if (!overflow.entry)
+        return fmt::format("{}: {}", shown_path, refused);
+    return fmt::format("{}: {}: {}", shown_path, config_load_warnings::device_label_of_id(overflow.id, *overflow.entry),
+                       refused);
+}
+
 // The whole file is one JSON value: a NUL, which the parser takes for the end of its input, is none of JSON's
 // characters.
 json parse_document(std::string_view text, std::string_view shown_path, repeated_keys_found& repeated)
@@ -309,6 +322,8 @@ json parse_document(std::string_view text, std::string_view shown_path, repeated
     if (scan.too_many_entries)
         throw load_refusal(fmt::format("{}: \"Devices\" holds more than the {} entries a configuration file may hold",
                                        shown_path, most_config_devices));
+    if (scan.overflow)
+        throw load_refusal(overflow_refusal(text, shown_path, *scan.overflow));
     repeated = std::move(scan.repeated_keys);
     try {
         return json::parse(text);
@@ -334,12 +349,12 @@ GenTL::Expected<config_document> read_config_document(std::string_view path)
 {
     const std::string name(path);
     std::error_code error;
-    const std::string text = platform::read_regular_file(name, error, largest_config_file);
+    std::string text = platform::read_regular_file(name, error, largest_config_file);
     if (error)
         return load_failure(load_failed, read_failure(name, error));
     try {
-        config_document document{{}, name, {}};
-        document.root = parse_document(text, text::printable(path), document.repeated_keys);
+        config_document document{{}, name, {}, std::move(text)};
+        document.root = parse_document(document.text, text::printable(path), document.repeated_keys);
         return document;
     } catch (const load_refusal& refusal) {
         return load_failure(refusal.answer, refusal.what());

@@ -17,6 +17,7 @@ struct config_document {
     nlohmann::json root;
     std::string path; // as given, for the load's warnings
     repeated_keys_found repeated_keys; // seen while parsing, named when the document is applied
+    std::string text; // as read, so that a refusal shows a number as the file writes it
 };
 
 // Reads and parses a regular file; anything else (a FIFO, a device, a directory) and a file too large to be a
