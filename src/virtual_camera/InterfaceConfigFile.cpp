@@ -193,6 +193,8 @@ std::shared_ptr<registered_device> read_device_entry(const registered_interface&
         throw config_value_error(identity_key("Id") + " is missing");
     device_parameters params;
     params.id = identity_text(identity, "Id", context);
+    if (params.id.empty())
+        throw config_value_error(identity_key("Id") + " is empty");
     context.warnings.entry_id(context.label, params.id);
     params.model = identity_text(identity, "ModelName", context);
     params.serial_number = identity_text(identity, "SerialNumber", context);
