@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <platform/regular_file.h>
+#include <text/characters.h>
 #include <text/printable.h>
 
 #include <algorithm>
@@ -204,6 +205,18 @@ std::shared_ptr<registered_device> read_device_entry(const registered_interface&
     auto device = std::make_shared<registered_device>(make_device_info_for_interface(params, iface.info, index));
     read_user_sets(*device, entry, context);
     return device;
+}
+
+// A text the store would write that is not UTF-8, which a JSON file cannot hold: the key as the load names it, with
+// the text. The JSON library's own refusal names neither the device nor the key.
+std::optional<std::string> text_not_utf8(const json& entry)
+{
+    for (const auto& [part, object] : entry.items())
+        for (const auto& [key, value] : object.items())
+            if (value.is_string() && !text::is_utf8(value.get_ref<const std::string&>()))
+                return fmt::format("'{}'{} is '{}'", key, part == "Properties" ? "" : fmt::format(" in \"{}\"", part),
+                                   text::printable(value.get_ref<const std::string&>()));
+    return std::nullopt;
 }
 
 json write_device_entry(const registered_device& device)
@@ -404,8 +417,14 @@ GenTL::Error save_interface_config(registered_interface& iface, std::string_view
                                          "hold; nothing was written.",
                                          devices.size(), most_config_devices));
     json root = {{"Devices", json::array()}};
-    for (const std::shared_ptr<registered_device>& device : devices)
-        root["Devices"].push_back(write_device_entry(*device));
+    for (const std::shared_ptr<registered_device>& device : devices) {
+        json entry = write_device_entry(*device);
+        if (const std::optional<std::string> refused = text_not_utf8(entry))
+            return store_failure(GenTL::GC_ERR_ERROR,
+                                 fmt::format("device '{}': {}, which is not UTF-8; nothing was written.",
+                                             text::printable(device->info().id), *refused));
+        root["Devices"].push_back(std::move(entry));
+    }
     const bool to_stdout = path.starts_with(stdout_prefix);
     std::string text;
     try {

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace VirtualCamera {
@@ -465,17 +466,42 @@ TEST_F(ConfigFile, StoreThatCannotWriteNamesThePath)
     EXPECT_EQ(log.str(), "[error] " + said + "\n");
 }
 
+// Every text is checked, and the refusal names the device and the key as the load would.
 TEST_F(ConfigFile, StoreOfTextThatIsNotUtf8FailsAndWritesNothing)
 {
-    auto iface = make_interface();
-    add_registered_device(*iface, {}, false);
-    iface->devices.front()->with_properties([](device_properties& p) { p.GeneratorSourcePath = "\xFF\xFE"; });
-    const fs::path path = dir / "bad.json";
-    const GenTL::Error result = save_interface_config(*iface, path.string());
-    EXPECT_EQ(result.code(), GenTL::GC_ERR_ERROR);
-    EXPECT_EQ(result.message().rfind("Failed to store virtual interface config file. ", 0), 0u) << result.message();
-    EXPECT_EQ(log.str(), "[error] " + std::string(result.message()) + "\n");
-    EXPECT_FALSE(fs::exists(path));
+    struct not_utf8 {
+        registry_device_entry entry;
+        std::function<void(registered_device&)> change;
+        std::string named;
+    };
+    const std::vector<not_utf8> cases{
+        {{}, [](registered_device& d) { d.with_properties([](device_properties& p) { p.GeneratorSourcePath = "\xFF\xFE"; }); },
+         "'GeneratorSourcePath' is '\\xff\\xfe'"},
+        {{},
+         [](registered_device& d) {
+             d.with_user_sets([](user_set_slots& sets, device_properties&) {
+                 sets.user_sets[user_set_1].GeneratorSourcePath = "caf\xE9";
+                 sets.user_sets_dirty = true;
+             });
+         },
+         "'GeneratorSourcePath' in \"UserSet2\" is 'caf\\xe9'"},
+        {{"Cam\xC0\xAF", {}, {}, {}}, [](registered_device&) {}, "'ModelName' in \"Device\" is 'Cam\\xc0\\xaf'"},
+    };
+    for (const not_utf8& c : cases) {
+        SCOPED_TRACE(c.named);
+        log.str("");
+        auto iface = make_interface();
+        add_registered_device(*iface, c.entry, false);
+        c.change(*iface->devices.front());
+        const fs::path path = dir / "bad.json";
+        const GenTL::Error result = save_interface_config(*iface, path.string());
+        EXPECT_EQ(result.code(), GenTL::GC_ERR_ERROR);
+        EXPECT_EQ(result.message(), "Failed to store virtual interface config file. device '" +
+                                        iface->devices.front()->info().id + "': " + c.named +
+                                        ", which is not UTF-8; nothing was written.");
+        EXPECT_EQ(log.str(), "[error] " + std::string(result.message()) + "\n");
+        EXPECT_FALSE(fs::exists(path));
+    }
 }
 
 TEST_F(ConfigFile, StoreToStdoutPrintsIndentedAndCreatesNoFile)

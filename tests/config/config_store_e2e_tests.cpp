@@ -2,6 +2,8 @@
 #include "InterfaceManagementFixture.h"
 
 #include <nlohmann/json.hpp>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -272,6 +274,29 @@ TEST_F(StoreReplacement, AStoreKeepsTheFilesPermissionBits)
         EXPECT_EQ(fs::status(path).permissions(), bits);
         EXPECT_EQ(json::parse(read_file(path))["Devices"].size(), 1u);
     }
+}
+
+// A file whose name is not UTF-8 streams, but no configuration file can name it: the store says so, naming the
+// device and the key, and leaves the file as it was.
+TEST_F(StoreReplacement, ASourcePathNotInUtf8StreamsAndFailsTheStore)
+{
+    const fs::path path = dir / "cameras.json";
+    ASSERT_EQ(store(path).code, GC_ERR_SUCCESS);
+    const std::string old_file = read_file(path);
+    const fs::path image = dir / "caf\xE9.png";
+    ASSERT_TRUE(cv::imwrite(image.string(), cv::Mat(48, 64, CV_8UC3, cv::Scalar(10, 20, 30))));
+    ASSERT_EQ(features().set("GeneratorSourcePath", image.string()), std::nullopt);
+    EXPECT_EQ(features().get_integer("Width"), 64);
+
+    const outcome refused = store(path);
+    EXPECT_EQ(refused.code, GC_ERR_ERROR);
+    const std::string said = "Failed to store virtual interface config file. device '" + device_id +
+                             "': 'GeneratorSourcePath' is '" + dir.string() +
+                             "/caf\\xe9.png', which is not UTF-8; nothing was written.";
+    EXPECT_EQ(refused.error, said);
+    EXPECT_EQ(refused.logged, "[VirtualCamera] [error] " + said + "\n");
+    EXPECT_EQ(read_file(path), old_file);
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"caf\xE9.png", "cameras.json"}));
 }
 
 // The file itself could be written in place, but the store writes only a new file beside it.
