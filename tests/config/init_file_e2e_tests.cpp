@@ -47,6 +47,19 @@ TEST_F(InitFile, ListsTheFilesDevicesOnOneCustomInterface)
     EXPECT_EQ(device_ids(interfaces[0]), (std::vector<std::string>{"Init/A", "Init/B", "Init/C"}));
 }
 
+// An empty variable, as `QRV_ZEVIZIV_INIT_FILE= consumer` sets it, names no file: the system holds the default device.
+TEST_F(InitFile, AnEmptyVariableIsTakenAsUnset)
+{
+    testing::internal::CaptureStderr();
+    const auto interfaces = open_file("");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(interfaces.size(), 1u);
+    const std::vector<std::string> devices = device_ids(interfaces[0]);
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].rfind("HCyVirtualDevice/", 0), 0u) << devices[0];
+    EXPECT_EQ(printed, "");
+}
+
 TEST_F(InitFile, FileThatDoesNotParseStillGivesTheInterfaceAndLogsWhy)
 {
     testing::internal::CaptureStderr();
