@@ -79,7 +79,7 @@ TEST_F(InterfaceManagement, AFileTheStoreCommandWroteLoadsBackWithoutAWarning)
 }
 
 // A load takes at most 100,000 devices, so a store of more is refused rather than written for no load to take. The
-// limit counts the devices the store would write: a second load of the file replaces the first one's devices.
+// limit counts the devices the store would write: not the default device, which a first load replaced.
 TEST_F(InterfaceManagement, AStoreOfMoreDevicesThanALoadTakesIsRefusedAndWritesNothing)
 {
     const fs::path most = dir / "most.json";
@@ -90,9 +90,12 @@ TEST_F(InterfaceManagement, AStoreOfMoreDevicesThanALoadTakesIsRefusedAndWritesN
             file << (i == 0 ? "" : ",") << R"({"Device":{"Id":"d)" << i << R"("}})";
         file << "]}";
     }
-    ASSERT_EQ(set_config_path(most), GC_ERR_SUCCESS);
-    for (int load = 0; load < 2; ++load)
+    const fs::path replacing =
+        write_file("replacing.json", R"({"Devices":[{"Device":{"Id":")" + device_id + R"("}}]})");
+    for (const fs::path& loaded : {replacing, most}) {
+        ASSERT_EQ(set_config_path(loaded), GC_ERR_SUCCESS);
         ASSERT_EQ(interface_execute("VirtualInterfaceLoadConfigFile_Register"), GC_ERR_SUCCESS);
+    }
 
     const fs::path stored = dir / "stored.json";
     ASSERT_EQ(set_config_path(stored), GC_ERR_SUCCESS);

@@ -73,13 +73,13 @@ descriptor open_regular(const std::string& path, int flags, std::error_code& err
     return file;
 }
 
-
 using step = replace_failure::step;
 
 // The kernel's own limit for the links of one path.
 constexpr int most_links_followed = 40;
 // Of the file's name, as much as the new file's name repeats: the name must stay within the folder's limit.
 constexpr std::size_t longest_name_kept = 64;
+// A name is taken only by a file that an earlier process of the same number left behind.
 constexpr int most_name_attempts = 100;
 
 std::optional<replace_failure> failed(step at, const std::string& name, std::error_code error)
