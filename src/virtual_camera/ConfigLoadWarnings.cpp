@@ -43,9 +43,16 @@ std::string config_load_warnings::device_label(const nlohmann::json& entry, std:
         if (identity != entry.end() && identity->is_object()) {
             const auto id = identity->find("Id");
             if (id != identity->end() && id->is_string())
-                return fmt::format("device '{}'", text::printable(up_to_nul(id->get_ref<const std::string&>())));
+                return device_label_of_id(id->get_ref<const std::string&>(), index);
         }
     }
+    return device_label_of_id(std::nullopt, index);
+}
+
+std::string config_load_warnings::device_label_of_id(std::optional<std::string_view> id, std::size_t index)
+{
+    if (id && !up_to_nul(*id).empty())
+        return fmt::format("device '{}'", text::printable(up_to_nul(*id)));
     return fmt::format("entry {} of \"Devices\"", index + 1);
 }
 

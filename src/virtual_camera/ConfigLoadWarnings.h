@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,8 +20,10 @@ class config_load_warnings {
 public:
     explicit config_load_warnings(std::string_view path);
 
-    // The name of a device entry in the messages: its Id as the producer keeps it, or its place when it has none.
+    // The name of a device entry in the messages: its Id as the producer keeps it, or its place, counted from 1, when
+    // it has none or an empty one.
     static std::string device_label(const nlohmann::json& entry, std::size_t index);
+    static std::string device_label_of_id(std::optional<std::string_view> id, std::size_t index);
     // The message with the file and, unless it is empty, the device in front: "cameras.json: device 'cam7': ...".
     std::string located(std::string_view device, std::string_view text) const;
 

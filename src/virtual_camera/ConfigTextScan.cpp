@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <text/printable.h>
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace VirtualCamera {
@@ -13,6 +14,9 @@ using nlohmann::json;
 
 // As the warnings cut an unknown key.
 constexpr std::size_t longest_key_shown = 80;
+
+// The parser's exception for a number no type holds.
+constexpr int number_overflow_id = 406;
 
 // Follows the text's events through the open objects and arrays: the keys each object has given so far, the key last
 // given, and how many elements an array holds so far. No document is built, so a file of too many devices is
@@ -30,9 +34,19 @@ public:
     bool number_integer(number_integer_t) override { return counted_entry() && element_done(); }
     bool number_unsigned(number_unsigned_t) override { return counted_entry() && element_done(); }
     bool number_float(number_float_t, const string_t&) override { return counted_entry() && element_done(); }
-    bool string(string_t&) override { return counted_entry() && element_done(); }
+    bool string(string_t& value) override
+    {
+        if (in_identity_id())
+            id_ = value;
+        return counted_entry() && element_done();
+    }
     bool binary(binary_t&) override { return counted_entry() && element_done(); }
-    bool start_object(std::size_t) override { return counted_entry() && open(true); }
+    bool start_object(std::size_t) override
+    {
+        if (open_.size() == 2 && in_devices())
+            id_.reset();
+        return counted_entry() && open(true);
+    }
     bool key(string_t& key) override
     {
         given(key);
@@ -41,7 +55,12 @@ public:
     bool end_object() override { return close(); }
     bool start_array(std::size_t) override { return counted_entry() && open(false); }
     bool end_array() override { return close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& error) override
+    {
+        if (error.id == number_overflow_id)
+            found_.overflow = number_overflow{entry(), id_, named_value(), token, position - token.size()};
+        return false;
+    }
 
 private:
     struct level {
@@ -98,6 +117,24 @@ private:
     // Root, "Devices", the entry, then the objects inside it.
     bool in_entry() const { return open_.size() >= 3 && in_devices(); }
 
+    // The entry's "Device" object is open, at its key "Id".
+    bool in_identity_id() const
+    {
+        return open_.size() == 4 && in_entry() && open_[2].key == "Device" && open_[3].object && open_[3].key == "Id";
+    }
+
+    // The value being read, as the load's refusals name it: a key of "Properties" alone, any other with its place.
+    std::string named_value() const
+    {
+        if (open_.empty())
+            return "the text";
+        const std::string place = where();
+        if (!open_.back().object)
+            return "a value " + place;
+        const std::string key = fmt::format("'{}'", text::printable(open_.back().key, longest_key_shown));
+        return place == "in \"Properties\"" && in_entry() ? key : key + " " + place;
+    }
+
     std::optional<std::size_t> entry() const
     {
         return in_entry() ? std::optional(open_[1].elements) : std::nullopt;
@@ -120,6 +157,82 @@ private:
     std::size_t kept_;
     std::size_t most_entries_;
     std::vector<level> open_;
+    std::optional<std::string> id_; // of the entry being read
+};
+
+// Follows the text to one place and notes the number written there. Only a number with a fraction or an exponent
+// keeps its text in the parser's events; an integer reads back as it is written.
+class written_number_finder : public nlohmann::json_sax<json> {
+public:
+    explicit written_number_finder(const std::vector<std::string>& where) : where_(where) {}
+
+    std::optional<std::string> found;
+
+    bool null() override { return value_done(); }
+    bool boolean(bool) override { return value_done(); }
+    bool number_integer(number_integer_t) override { return value_done(); }
+    bool number_unsigned(number_unsigned_t) override { return value_done(); }
+    bool number_float(number_float_t, const string_t& written) override
+    {
+        if (at_place())
+            found = written;
+        return value_done();
+    }
+    bool string(string_t&) override { return value_done(); }
+    bool binary(binary_t&) override { return value_done(); }
+    bool start_object(std::size_t) override
+    {
+        begin_value();
+        open_.push_back({true});
+        return true;
+    }
+    bool key(string_t& key) override
+    {
+        open_.back().name = key;
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override
+    {
+        begin_value();
+        open_.push_back({false});
+        return true;
+    }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    struct level {
+        bool object;
+        std::string name = {};    // of an object: the key given last
+        std::size_t elements = 0; // of an array
+    };
+
+    // An array's element is named by its index.
+    void begin_value()
+    {
+        if (!open_.empty() && !open_.back().object)
+            open_.back().name = std::to_string(open_.back().elements);
+    }
+    bool value_done()
+    {
+        if (!open_.empty() && !open_.back().object)
+            ++open_.back().elements;
+        return true;
+    }
+    bool close()
+    {
+        open_.pop_back();
+        return value_done();
+    }
+    bool at_place()
+    {
+        begin_value();
+        return std::ranges::equal(open_, where_, std::ranges::equal_to{}, &level::name);
+    }
+
+    const std::vector<std::string>& where_;
+    std::vector<level> open_;
 };
 
 } // namespace
@@ -130,6 +243,13 @@ config_text_scan scan_config_text(std::string_view text, std::size_t kept, std::
     config_text_scanner finder(found, kept, most_entries);
     json::sax_parse(text, &finder);
     return found;
+}
+
+std::optional<std::string> written_number(std::string_view text, const std::vector<std::string>& where)
+{
+    written_number_finder finder(where);
+    json::sax_parse(text, &finder);
+    return finder.found;
 }
 
 } // namespace VirtualCamera

@@ -21,16 +21,30 @@ struct repeated_keys_found {
     std::size_t count = 0;            // all of them
 };
 
+// A number that no number type holds (1e400, a megabyte of digits), at which the pass stopped.
+struct number_overflow {
+    std::optional<std::size_t> entry; // the element of the root's "Devices" that holds it
+    std::optional<std::string> id;    // that entry's "Id", when the text gives it before the number
+    std::string named;                // the key as the load's messages name it: "'Width'", "'Gain' in \"UserSet1\""
+    std::string number;               // as the file writes it
+    std::size_t offset = 0;           // of its first byte
+};
+
 // What one pass over a configuration's text finds before it is parsed into a document.
 struct config_text_scan {
     repeated_keys_found repeated_keys;
     // The pass stopped at the entry of the root's "Devices" that passed the most a file may hold.
     bool too_many_entries = false;
+    std::optional<number_overflow> overflow;
 };
 
 // Goes through `text` without building a document, noting the keys that an object repeats (the JSON library keeps
-// the last) and stopping at the entry of "Devices" that passes `most_entries`. It stops at a syntax error too, and
-// says nothing of it: the parse that follows tells it.
+// the last) and stopping at the entry of "Devices" that passes `most_entries`, or at a number too large for any type,
+// which it notes. It stops at a syntax error too, and says nothing of it: the parse that follows tells it.
 config_text_scan scan_config_text(std::string_view text, std::size_t kept, std::size_t most_entries);
+
+// The number with a fraction or an exponent at `where` (object keys and array indices from the root) as the text
+// writes it; of a key given twice, the last, which the JSON library keeps. Nothing for any other value.
+std::optional<std::string> written_number(std::string_view text, const std::vector<std::string>& where);
 
 } // namespace VirtualCamera

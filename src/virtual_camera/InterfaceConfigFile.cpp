@@ -1,5 +1,6 @@
 #include "virtual_camera/InterfaceConfigFile.h"
 
+#include "virtual_camera/ConfigFailure.h"
 #include "virtual_camera/ConfigFileValues.h"
 #include "virtual_camera/ConfigLoadWarnings.h"
 #include "virtual_camera/ConfigSourceProbes.h"
@@ -15,6 +16,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <platform/regular_file.h>
+#include <text/characters.h>
 #include <text/printable.h>
 
 #include <algorithm>
@@ -36,7 +38,6 @@ using nlohmann::json;
 constexpr std::string_view load_failed = "Failed to load virtual interface config file.";
 constexpr std::string_view devices_not_array =
     "Failed to load virtual interface config file. 'Devices' is not an array.";
-constexpr std::string_view store_failed = "Failed to store virtual interface config file.";
 constexpr std::string_view stdout_prefix = "stdout";
 
 // Far above any real file, and far below what would exhaust the memory: a stored device takes some 1.5 KB of text,
@@ -215,6 +216,8 @@ std::shared_ptr<registered_device> read_device_entry(const registered_interface&
         throw config_value_error(identity_key("Id") + " is missing");
     device_parameters params;
     params.id = identity_text(identity, "Id", context);
+    if (params.id.empty())
+        throw config_value_error(identity_key("Id") + " is empty");
     context.warnings.entry_id(context.label, params.id);
     params.model = identity_text(identity, "ModelName", context);
     params.serial_number = identity_text(identity, "SerialNumber", context);
@@ -224,6 +227,18 @@ std::shared_ptr<registered_device> read_device_entry(const registered_interface&
     auto device = std::make_shared<registered_device>(make_device_info_for_interface(params, iface.info, index));
     read_user_sets(*device, entry, context);
     return device;
+}
+
+// A text the store would write that is not UTF-8, which a JSON file cannot hold: the key as the load names it, with
+// the text. The JSON library's own refusal names neither the device nor the key.
+std::optional<std::string> text_not_utf8(const json& entry)
+{
+    for (const auto& [part, object] : entry.items())
+        for (const auto& [key, value] : object.items())
+            if (value.is_string() && !text::is_utf8(value.get_ref<const std::string&>()))
+                return fmt::format("'{}'{} is '{}'", key, part == "Properties" ? "" : fmt::format(" in \"{}\"", part),
+                                   text::printable(value.get_ref<const std::string&>()));
+    return std::nullopt;
 }
 
 json write_device_entry(const registered_device& device)
@@ -287,34 +302,19 @@ std::vector<std::shared_ptr<registered_device>> read_devices(const registered_in
         try {
             devices.push_back(read_device_entry(iface, entry, static_cast<uint32_t>(index), context));
         } catch (const config_value_error& error) {
-            throw load_refusal(warnings.located(context.label, error.what()));
+            const std::string refused = error.as_written(document.text, entry, {"Devices", std::to_string(index)});
+            throw load_refusal(warnings.located(context.label, refused));
         }
     }
     return devices;
 }
 
-void log_format_error(std::string_view reason)
-{
-    if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::err))
-        logger->error("Invalid data format ({})", reason);
-}
-
 GenTL::Error write_text_file(std::string_view path, const std::string& text)
 {
-    std::error_code error;
-    platform::write_regular_file(std::string(path), text, error);
-    if (error)
-        return GenTL::Error(GenTL::GC_ERR_IO, "Failed to write config file '{}': {}.", text::printable(path),
-                            error.message());
+    const std::optional<platform::replace_failure> failure = platform::replace_regular_file(std::string(path), text);
+    if (failure)
+        return store_failure(GenTL::GC_ERR_IO, replace_failure_reason(path, *failure));
     return {};
-}
-
-// A store that would write what no load takes: nothing is written.
-GenTL::Error store_refusal(const std::string& reason)
-{
-    if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::err))
-        logger->error("{}", reason);
-    return GenTL::Error(GenTL::GC_ERR_ERROR, "{} {}", store_failed, reason);
 }
 
 // "line 2, column 7" of the byte at `offset`, as the parser counts them.
@@ -336,6 +336,18 @@ std::string parse_error_text(const json::exception& error)
     return text::printable(text, longest_parse_error);
 }
 
+// The JSON library's own words name no place: "number overflow parsing '1e400'".
+std::string overflow_refusal(std::string_view text, std::string_view shown_path, const number_overflow& overflow)
+{
+    const std::string refused =
+        fmt::format("{} is {}, a number no type holds ({})", overflow.named, shown_written_number(overflow.number),
+                    text_position(text, overflow.offset));
+    if (!overflow.entry)
+        return fmt::format("{}: {}", shown_path, refused);
+    return fmt::format("{}: {}: {}", shown_path, config_load_warnings::device_label_of_id(overflow.id, *overflow.entry),
+                       refused);
+}
+
 // The whole file is one JSON value: a NUL, which the parser takes for the end of its input, is none of JSON's
 // characters.
 json parse_document(std::string_view text, std::string_view shown_path, repeated_keys_found& repeated)
@@ -347,6 +359,8 @@ json parse_document(std::string_view text, std::string_view shown_path, repeated
     if (scan.too_many_entries)
         throw load_refusal(fmt::format("{}: \"Devices\" holds more than the {} entries a configuration file may hold",
                                        shown_path, most_config_devices));
+    if (scan.overflow)
+        throw load_refusal(overflow_refusal(text, shown_path, *scan.overflow));
     repeated = std::move(scan.repeated_keys);
     try {
         return json::parse(text);
@@ -372,18 +386,15 @@ GenTL::Expected<config_document> read_config_document(std::string_view path)
 {
     const std::string name(path);
     std::error_code error;
-    const std::string text = platform::read_regular_file(name, error, largest_config_file);
-    if (error) {
-        log_format_error(read_failure(name, error));
-        return GenTL::Error(GenTL::GC_ERR_ERROR, load_failed);
-    }
+    std::string text = platform::read_regular_file(name, error, largest_config_file);
+    if (error)
+        return load_failure(load_failed, read_failure(name, error));
     try {
-        config_document document{{}, name, {}};
-        document.root = parse_document(text, text::printable(path), document.repeated_keys);
+        config_document document{{}, name, {}, std::move(text)};
+        document.root = parse_document(document.text, text::printable(path), document.repeated_keys);
         return document;
     } catch (const load_refusal& refusal) {
-        log_format_error(refusal.what());
-        return GenTL::Error(GenTL::GC_ERR_ERROR, refusal.answer);
+        return load_failure(refusal.answer, refusal.what());
     }
 }
 
@@ -404,12 +415,10 @@ GenTL::Error apply_config_document(registered_interface& iface, const config_doc
         devices = read_devices(iface, document, warnings);
     } catch (const load_refusal& refusal) {
         warnings.finish();
-        log_format_error(refusal.what());
-        return GenTL::Error(GenTL::GC_ERR_ERROR, refusal.answer);
+        return load_failure(refusal.answer, refusal.what());
     } catch (const json::exception& error) {
         warnings.finish();
-        log_format_error(warnings.located({}, text::printable(error.what())));
-        return GenTL::Error(GenTL::GC_ERR_ERROR, load_failed);
+        return load_failure(load_failed, warnings.located({}, text::printable(error.what())));
     }
     warnings.finish();
     add_config_devices(iface, std::move(devices), remove);
@@ -418,28 +427,36 @@ GenTL::Error apply_config_document(registered_interface& iface, const config_doc
 
 GenTL::Error save_interface_config(registered_interface& iface, std::string_view path)
 {
+    // What the interface lists: a device a load replaced or a removal took out is gone at the next update.
     std::vector<std::shared_ptr<registered_device>> devices;
     {
         std::lock_guard lock(iface.mutex);
-        devices = iface.devices;
+        devices = listed_devices(iface);
     }
     if (devices.size() > most_config_devices)
-        return store_refusal(fmt::format("The interface holds {} devices, more than the {} a configuration file may "
+        return store_failure(GenTL::GC_ERR_ERROR,
+                             fmt::format("The interface holds {} devices, more than the {} a configuration file may "
                                          "hold; nothing was written.",
                                          devices.size(), most_config_devices));
     json root = {{"Devices", json::array()}};
-    for (const std::shared_ptr<registered_device>& device : devices)
-        root["Devices"].push_back(write_device_entry(*device));
+    for (const std::shared_ptr<registered_device>& device : devices) {
+        json entry = write_device_entry(*device);
+        if (const std::optional<std::string> refused = text_not_utf8(entry))
+            return store_failure(GenTL::GC_ERR_ERROR,
+                                 fmt::format("device '{}': {}, which is not UTF-8; nothing was written.",
+                                             text::printable(device->info().id), *refused));
+        root["Devices"].push_back(std::move(entry));
+    }
     const bool to_stdout = path.starts_with(stdout_prefix);
     std::string text;
     try {
         text = to_stdout ? root.dump(4) : root.dump();
     } catch (const json::exception& error) {
-        log_format_error(text::printable(error.what()));
-        return GenTL::Error(GenTL::GC_ERR_ERROR, store_failed);
+        return store_failure(GenTL::GC_ERR_ERROR, text::printable(error.what()));
     }
     if (text.size() > largest_config_file)
-        return store_refusal(fmt::format("The file would be {} bytes, more than the {} a configuration file may hold; "
+        return store_failure(GenTL::GC_ERR_ERROR,
+                             fmt::format("The file would be {} bytes, more than the {} a configuration file may hold; "
                                          "nothing was written.",
                                          text.size(), largest_config_file));
     if (to_stdout) {

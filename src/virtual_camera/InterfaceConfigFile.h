@@ -17,6 +17,7 @@ struct config_document {
     nlohmann::json root;
     std::string path; // as given, for the load's warnings
     repeated_keys_found repeated_keys; // seen while parsing, named when the document is applied
+    std::string text; // as read, so that a refusal shows a number as the file writes it
 };
 
 // Reads and parses a regular file; anything else (a FIFO, a device, a directory) and a file too large to be a
@@ -36,9 +37,9 @@ GenTL::Error apply_config_document(registered_interface& iface, const config_doc
 GenTL::Error load_interface_config(registered_interface& iface, std::string_view path,
                                    const device_remover& remove = {});
 
-// Writes the interface's devices as a JSON configuration file; a path beginning with "stdout" prints
-// the document indented to standard output instead. Only a regular file is written, and the interface
-// is not locked while it is.
+// Writes the devices the interface lists (`listed_devices`) as a JSON configuration file; a path beginning with
+// "stdout" prints the document indented to standard output instead. Only a regular file is written, and the
+// interface is not locked while it is.
 GenTL::Error save_interface_config(registered_interface& iface, std::string_view path);
 
 } // namespace VirtualCamera

@@ -135,9 +135,10 @@ T read_number(const stored_key& stored, const nlohmann::json& value, const prope
     const std::string stated = fmt::format("{} is {}", named, value.dump());
     using verdict_kind = features::limit_verdict::kind;
     if (verdict.verdict == verdict_kind::beyond_limits || verdict.verdict == verdict_kind::no_entry)
-        throw config_value_error(fmt::format("{}, {}", stated, verdict.broken));
+        throw config_value_error(named + " is ", value, ", " + verdict.broken);
     if (!fits<T>(value))
-        throw config_value_error(fmt::format("{}, outside its limits: minimum {}, maximum {}", stated,
+        throw config_value_error(named + " is ", value,
+                                 fmt::format(", outside its limits: minimum {}, maximum {}",
                                              std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max()));
     const T converted = value.get<T>();
     if (held != written)

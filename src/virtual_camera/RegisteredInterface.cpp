@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace VirtualCamera {
 
@@ -30,8 +31,12 @@ void add_registered_device(registered_interface& iface, const registry_device_en
 void refresh_devices(registered_interface& iface)
 {
     std::lock_guard lock(iface.mutex);
-    if (std::ranges::all_of(iface.devices, &registered_device::live))
-        return;
+    if (!std::ranges::all_of(iface.devices, &registered_device::live))
+        iface.devices.assign(listed_devices(iface));
+}
+
+std::vector<std::shared_ptr<registered_device>> listed_devices(const registered_interface& iface)
+{
     std::vector<std::shared_ptr<registered_device>> kept;
     std::vector<std::shared_ptr<registered_device>> renewed;
     for (const std::shared_ptr<registered_device>& device : iface.devices) {
@@ -43,7 +48,7 @@ void refresh_devices(registered_interface& iface)
             kept.push_back(device);
     }
     std::move(renewed.begin(), renewed.end(), std::back_inserter(kept));
-    iface.devices.assign(std::move(kept));
+    return kept;
 }
 
 std::vector<GenTL::Producer::DeviceInfo> device_infos(registered_interface& iface)

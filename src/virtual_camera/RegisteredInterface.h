@@ -31,6 +31,10 @@ void add_registered_device(registered_interface& iface, const registry_device_en
 // to the end of the list. Takes the interface mutex.
 void refresh_devices(registered_interface& iface);
 
+// The devices as the next refresh lists them, without changing the list: the live ones in order, then the ones
+// reset since, renewed. The caller holds the interface mutex.
+std::vector<std::shared_ptr<registered_device>> listed_devices(const registered_interface& iface);
+
 // The identities of the devices, in list order. Takes the interface mutex.
 std::vector<GenTL::Producer::DeviceInfo> device_infos(registered_interface& iface);
 

@@ -28,8 +28,9 @@ const GenTL::Producer::TransportLayerInfo& SystemFactory::transport_layer_info()
 
 std::unique_ptr<GenTL::Producer::SystemSetup> SystemFactory::read_system_setup()
 {
+    // An empty value (`QRV_ZEVIZIV_INIT_FILE= consumer`) names no file: the variable counts as unset.
     const char* path = std::getenv(config_file_variable);
-    if (path == nullptr)
+    if (path == nullptr || *path == '\0')
         return nullptr;
     auto setup = std::make_unique<config_file_setup>();
     if (GenTL::Expected<config_document> read = read_config_document(path))

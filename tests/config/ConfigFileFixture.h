@@ -5,6 +5,8 @@
 
 #include "gentl_producer/Logging.h"
 
+#include "LoggedReason.h"
+
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace VirtualCamera {
@@ -216,9 +217,10 @@ TEST_F(ConfigFile, DevicesThatAreNotAnArrayFailAndTheLogSaysWhatTheyAre)
     const fs::path path = write("object.json", R"({"Devices":{"Device":{"Id":"A"}}})");
     const GenTL::Error result = load_interface_config(*iface, path.string());
     EXPECT_EQ(result.code(), GenTL::GC_ERR_ERROR);
-    EXPECT_EQ(result.message(), "Failed to load virtual interface config file. 'Devices' is not an array.");
     EXPECT_EQ(log.str(),
               "[error] Invalid data format (" + path.string() + ": \"Devices\" must be an array, but is an object)\n");
+    expect_logged_reason("Failed to load virtual interface config file. 'Devices' is not an array.", result.message(),
+                         log.str());
     EXPECT_TRUE(iface->devices.empty());
 }
 
@@ -264,8 +266,7 @@ TEST_F(ConfigFile, BrokenFilesChangeNothingAndLogTheReason)
         const fs::path path = write("broken.json", file.text);
         const GenTL::Error result = load_interface_config(*iface, path.string());
         EXPECT_EQ(result.code(), GenTL::GC_ERR_ERROR);
-        EXPECT_EQ(result.message(), load_failed);
-        EXPECT_NE(log.str().find("Invalid data format ("), std::string::npos) << log.str();
+        expect_logged_reason(load_failed, result.message(), log.str());
         ASSERT_EQ(ids(*iface), before);
         EXPECT_TRUE(iface->devices.front()->live());
     }
@@ -311,7 +312,7 @@ TEST_F(ConfigFile, ValuesPastTheirLimitsFailTheLoadNamingFileDeviceKeyValueAndLi
             write("refused.json", std::string(R"({"Devices":[{"Device":{"Id":"A"},)") + value.entry + "}]}");
         const GenTL::Error result = load_interface_config(*iface, path.string());
         EXPECT_EQ(result.code(), GenTL::GC_ERR_ERROR);
-        EXPECT_EQ(result.message(), load_failed);
+        expect_logged_reason(load_failed, result.message(), log.str());
         EXPECT_NE(log.str().find("[error] Invalid data format (" + path.string() + ": device 'A': " + value.logged),
                   std::string::npos)
             << log.str();
@@ -442,7 +443,8 @@ TEST_F(ConfigFile, MissingFileFailsTheLoad)
     auto iface = make_interface();
     for (const std::string& path : {std::string{}, (dir / "absent.json").string()}) {
         const GenTL::Error result = load_interface_config(*iface, path);
-        EXPECT_EQ(result.message(), load_failed);
+        EXPECT_EQ(result.message(),
+                  std::string(load_failed) + " cannot read '" + path + "': No such file or directory");
     }
     EXPECT_TRUE(iface->devices.empty());
 }
@@ -460,8 +462,7 @@ TEST_F(ConfigFile, LoadFromAnythingButARegularFileFailsWithoutWaiting)
         GenTL::Error result;
         EXPECT_TRUE(returns_within(
             1s, [&] { result = load_interface_config(*iface, path.string()); }, [&] { fifo.unblock(); }));
-        EXPECT_EQ(result.message(), load_failed);
-        EXPECT_NE(log.str().find("Invalid data format ("), std::string::npos) << log.str();
+        expect_logged_reason(load_failed, result.message(), log.str());
         EXPECT_TRUE(iface->devices.empty());
     }
 }
@@ -499,20 +500,49 @@ TEST_F(ConfigFile, StoreThatCannotWriteNamesThePath)
     const std::string path = (dir / "no_such_dir" / "out.json").string();
     const GenTL::Error result = save_interface_config(*iface, path);
     EXPECT_EQ(result.code(), GenTL::GC_ERR_IO);
-    EXPECT_NE(result.message().find(path), std::string_view::npos) << result.message();
+    const std::string said = "Failed to store virtual interface config file. No new file can be made in the folder '" +
+                             (dir / "no_such_dir").string() +
+                             "' to replace 'out.json': No such file or directory; the file is as it was.";
+    EXPECT_EQ(result.message(), said);
+    EXPECT_EQ(log.str(), "[error] " + said + "\n");
 }
 
+// Every text is checked, and the refusal names the device and the key as the load would.
 TEST_F(ConfigFile, StoreOfTextThatIsNotUtf8FailsAndWritesNothing)
 {
-    auto iface = make_interface();
-    add_registered_device(*iface, {}, false);
-    iface->devices.front()->with_properties([](device_properties& p) { p.GeneratorSourcePath = "\xFF\xFE"; });
-    const fs::path path = dir / "bad.json";
-    const GenTL::Error result = save_interface_config(*iface, path.string());
-    EXPECT_EQ(result.code(), GenTL::GC_ERR_ERROR);
-    EXPECT_EQ(result.message(), "Failed to store virtual interface config file.");
-    EXPECT_NE(log.str().find("Invalid data format ("), std::string::npos);
-    EXPECT_FALSE(fs::exists(path));
+    struct not_utf8 {
+        registry_device_entry entry;
+        std::function<void(registered_device&)> change;
+        std::string named;
+    };
+    const std::vector<not_utf8> cases{
+        {{}, [](registered_device& d) { d.with_properties([](device_properties& p) { p.GeneratorSourcePath = "\xFF\xFE"; }); },
+         "'GeneratorSourcePath' is '\\xff\\xfe'"},
+        {{},
+         [](registered_device& d) {
+             d.with_user_sets([](user_set_slots& sets, device_properties&) {
+                 sets.user_sets[user_set_1].GeneratorSourcePath = "caf\xE9";
+                 sets.user_sets_dirty = true;
+             });
+         },
+         "'GeneratorSourcePath' in \"UserSet2\" is 'caf\\xe9'"},
+        {{"Cam\xC0\xAF", {}, {}, {}}, [](registered_device&) {}, "'ModelName' in \"Device\" is 'Cam\\xc0\\xaf'"},
+    };
+    for (const not_utf8& c : cases) {
+        SCOPED_TRACE(c.named);
+        log.str("");
+        auto iface = make_interface();
+        add_registered_device(*iface, c.entry, false);
+        c.change(*iface->devices.front());
+        const fs::path path = dir / "bad.json";
+        const GenTL::Error result = save_interface_config(*iface, path.string());
+        EXPECT_EQ(result.code(), GenTL::GC_ERR_ERROR);
+        EXPECT_EQ(result.message(), "Failed to store virtual interface config file. device '" +
+                                        iface->devices.front()->info().id + "': " + c.named +
+                                        ", which is not UTF-8; nothing was written.");
+        EXPECT_EQ(log.str(), "[error] " + std::string(result.message()) + "\n");
+        EXPECT_FALSE(fs::exists(path));
+    }
 }
 
 TEST_F(ConfigFile, StoreToStdoutPrintsIndentedAndCreatesNoFile)

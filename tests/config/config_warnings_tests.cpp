@@ -180,7 +180,8 @@ TEST_F(ConfigWarnings, AMisspeltRequiredKeyIsNamedBeforeTheLoadFails)
         SCOPED_TRACE(c.name);
         auto iface = make_interface();
         log.str("");
-        EXPECT_EQ(load(*iface, c.file).message(), "Failed to load virtual interface config file.");
+        const GenTL::Error result = load(*iface, c.file);
+        expect_logged_reason("Failed to load virtual interface config file.", result.message(), log.str());
         EXPECT_EQ(log.str().rfind(c.warning + "[error] Invalid data format (", 0), 0u) << log.str();
         EXPECT_TRUE(iface->devices.empty());
     }

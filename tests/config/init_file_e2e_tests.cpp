@@ -47,6 +47,19 @@ TEST_F(InitFile, ListsTheFilesDevicesOnOneCustomInterface)
     EXPECT_EQ(device_ids(interfaces[0]), (std::vector<std::string>{"Init/A", "Init/B", "Init/C"}));
 }
 
+// An empty variable, as `QRV_ZEVIZIV_INIT_FILE= consumer` sets it, names no file: the system holds the default device.
+TEST_F(InitFile, AnEmptyVariableIsTakenAsUnset)
+{
+    testing::internal::CaptureStderr();
+    const auto interfaces = open_file("");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(interfaces.size(), 1u);
+    const std::vector<std::string> devices = device_ids(interfaces[0]);
+    ASSERT_EQ(devices.size(), 1u);
+    EXPECT_EQ(devices[0].rfind("HCyVirtualDevice/", 0), 0u) << devices[0];
+    EXPECT_EQ(printed, "");
+}
+
 TEST_F(InitFile, FileThatDoesNotParseStillGivesTheInterfaceAndLogsWhy)
 {
     testing::internal::CaptureStderr();
@@ -125,6 +138,24 @@ TEST_F(InitFile, EveryRefusalNamesTheFileTheDeviceAndTheKey)
         {R"({"Devices":[{"Device":{"ModelName":"M"}}]})", "entry 1 of \"Devices\": 'Id' in \"Device\" is missing"},
         {R"({"Devices":[{"Device":{"Id":5}}]})", "entry 1 of \"Devices\": 'Id' in \"Device\" must be a string, but is 5"},
         {R"({"Devices":[{"Properties":{}}]})", "entry 1 of \"Devices\": \"Device\" is missing"},
+        {R"({"Devices":[{"Device":{"Id":"cam7"}},{"Device":{"Id":""}}]})",
+         "entry 2 of \"Devices\": 'Id' in \"Device\" is empty"},
+        {R"({"Devices":[{"Device":{"Id":"\u0000cam7"}}]})", "entry 1 of \"Devices\": 'Id' in \"Device\" is empty"},
+        {device(R"(,"Properties":{"Width":1e400})"),
+         "device 'cam7': 'Width' is 1e400, a number no type holds (line 1, column 59)"},
+        {device(R"(,"UserSet1":{"Gain":-)" + std::string(1 << 20, '9') + "}"),
+         "device 'cam7': 'Gain' in \"UserSet1\" is -999999999999999999999999999999999999999... (1048577 bytes), a "
+         "number no type holds (line 1, column 56)"},
+        {R"({"Devices":[{"Properties":{"Width":1e400},"Device":{"Id":"cam7"}}]})",
+         "entry 1 of \"Devices\": 'Width' is 1e400, a number no type holds (line 1, column 36)"},
+        {R"({"Devices":[],"Limit":1e400})", "'Limit' at the root is 1e400, a number no type holds (line 1, column 23)"},
+        {device(R"(,"Properties":{"Width":1E300})"),
+         "device 'cam7': 'Width' is 1E300, outside its limits: minimum 16, maximum 8192"},
+        {device(R"(,"Properties":{"Height":)" + std::string(300, '7') + "}"),
+         "device 'cam7': 'Height' is 7777777777777777777777777777777777777777... (300 bytes), outside its limits: "
+         "minimum 16, maximum 8192"},
+        {device(R"(,"Properties":{"TriggerMode":12345678901234567890123})"),
+         "device 'cam7': 'TriggerMode' must be true or false, but is 12345678901234567890123"},
         {R"({"Devices":{"Device":{"Id":"cam7"}}})", "\"Devices\" must be an array, but is an object"},
         {R"({"Device":[]})", "\"Devices\" is missing at the root"},
         {R"([{"Devices":[]}])", "the root must be an object, but is an array"},

@@ -1,8 +1,9 @@
 // The virtual interface's device management, user sets and the configuration file through the loaded
 // producer: raw port accesses for the error codes, features by name through Aravis' GenApi.
-#include "RemoteDeviceFixture.h"
+#include "InterfaceManagementFixture.h"
 
 #include "FifoFile.h"
+#include "LoggedReason.h"
 #include "RandomBytes.h"
 
 #include <nlohmann/json.hpp>
@@ -20,127 +21,14 @@ using namespace GenTL;
 
 namespace {
 
+using namespace config_e2e;
 namespace fs = std::filesystem;
-
-constexpr uint64_t device_list_changed = 0x3001;
-
-struct error_event_data {
-    int32_t code;
-    char text[256];
-};
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
-// The register's address in a port's document.
-uint64_t register_address(const std::string& document, std::string_view register_name)
-{
-    pugi::xml_document xml;
-    EXPECT_TRUE(xml.load_string(document.c_str()));
-    const pugi::xml_node node = xml.find_node([&](const pugi::xml_node& n) {
-        return n.child("Address") && register_name == n.attribute("Name").value();
-    });
-    EXPECT_TRUE(node) << register_name;
-    return std::stoull(node.child_value("Address"), nullptr, 0);
-}
 
 std::string three_devices_file()
 {
     return R"({"Devices":[{"Device":{"Id":"Cfg/A","ModelName":"Model A","SerialNumber":"SA"},"Properties":{"Width":640}},)"
            R"({"Device":{"Id":"Cfg/B"}},{"Device":{"Id":"Cfg/C","UserDefinedName":"cee"}}]})";
 }
-
-class InterfaceManagement : public RemoteDevice {
-protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() /
-              ("qrv_ifmgmt_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-               std::to_string(::getpid()));
-        fs::create_directories(dir);
-        RemoteDevice::SetUp();
-    }
-    void TearDown() override
-    {
-        interface_features_.reset();
-        RemoteDevice::TearDown();
-        fs::remove_all(dir);
-    }
-
-    GenTL::Testing::GenApiDevice& interface_features()
-    {
-        if (!interface_features_) {
-            std::string error;
-            interface_features_ = GenTL::Testing::GenApiDevice::open(
-                {gentl.GCGetNumPortURLs, gentl.GCGetPortURL, gentl.GCReadPort, gentl.GCWritePort}, interface, error);
-            EXPECT_TRUE(interface_features_) << error;
-        }
-        return *interface_features_;
-    }
-    uint64_t interface_address(std::string_view register_name)
-    {
-        return register_address(interface_features().document(), register_name);
-    }
-    GC_ERROR interface_execute(std::string_view register_name)
-    {
-        uint8_t value = 1;
-        size_t size = sizeof value;
-        return gentl.GCWritePort(interface, interface_address(register_name), &value, &size);
-    }
-    // A whole-register write, as GenApi does it: the text, a NUL, and whatever follows.
-    GC_ERROR interface_write_text(std::string_view register_name, std::string_view text, size_t register_size,
-                                  std::string_view after_nul = "leftover")
-    {
-        std::string bytes(register_size, '\0');
-        std::memcpy(bytes.data(), text.data(), text.size());
-        std::memcpy(bytes.data() + text.size() + 1, after_nul.data(), after_nul.size());
-        size_t size = bytes.size();
-        return gentl.GCWritePort(interface, interface_address(register_name), bytes.data(), &size);
-    }
-    GC_ERROR set_config_path(const fs::path& path)
-    {
-        return interface_write_text("VirtualInterfaceConfigFilePath_Register", path.string(), 4096);
-    }
-    fs::path write_file(std::string_view name, std::string_view text)
-    {
-        const fs::path path = dir / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-    std::vector<uint64_t> drain_event_ids(EVENT_HANDLE hEvent)
-    {
-        return gentl.drain_event_ids(hEvent);
-    }
-    std::string device_info_text(const std::string& id, DEVICE_INFO_CMD command)
-    {
-        INFO_DATATYPE type = INFO_DATATYPE_UNKNOWN;
-        size_t size = 0;
-        if (gentl.IFGetDeviceInfo(interface, id.c_str(), command, &type, nullptr, &size) != GC_ERR_SUCCESS)
-            return "<failed>";
-        std::string text(size, '\0');
-        gentl.IFGetDeviceInfo(interface, id.c_str(), command, &type, text.data(), &size);
-        text.resize(size == 0 ? 0 : size - 1);
-        return text;
-    }
-    // Waits for the device-lost error event.
-    std::string next_error_text(EVENT_HANDLE errors)
-    {
-        error_event_data data{};
-        size_t size = sizeof data;
-        if (gentl.EventGetData(errors, &data, &size, 1000) != GC_ERR_SUCCESS)
-            return "<no event>";
-        EXPECT_EQ(data.code, GC_ERR_CUSTOM_ID);
-        return data.text;
-    }
-
-    fs::path dir;
-
-private:
-    std::unique_ptr<GenTL::Testing::GenApiDevice> interface_features_;
-};
 
 TEST_F(InterfaceManagement, SavedUserSetIsStoredWithSortedKeys)
 {
@@ -160,7 +48,10 @@ TEST_F(InterfaceManagement, SavedUserSetIsStoredWithSortedKeys)
     const fs::path missing = dir / "no_such_dir" / "stored.json";
     ASSERT_EQ(set_config_path(missing), GC_ERR_SUCCESS);
     EXPECT_EQ(interface_execute("VirtualInterfaceStoreConfigFile_Register"), GC_ERR_IO);
-    EXPECT_NE(gentl.last_error().text.find(missing.string()), std::string::npos) << gentl.last_error().text;
+    EXPECT_NE(gentl.last_error().text.find("in the folder '" + missing.parent_path().string() +
+                                           "' to replace 'stored.json'"),
+              std::string::npos)
+        << gentl.last_error().text;
 }
 
 // A file the store command wrote, with features changed and both user sets saved, loads back without a word.
@@ -187,7 +78,8 @@ TEST_F(InterfaceManagement, AFileTheStoreCommandWroteLoadsBackWithoutAWarning)
     EXPECT_EQ(device_ids(), std::vector<std::string>{device_id});
 }
 
-// A load takes at most 100,000 devices, so a store of more is refused rather than written for no load to take.
+// A load takes at most 100,000 devices, so a store of more is refused rather than written for no load to take. The
+// limit counts the devices the store would write: not the default device, which a first load replaced.
 TEST_F(InterfaceManagement, AStoreOfMoreDevicesThanALoadTakesIsRefusedAndWritesNothing)
 {
     const fs::path most = dir / "most.json";
@@ -198,8 +90,12 @@ TEST_F(InterfaceManagement, AStoreOfMoreDevicesThanALoadTakesIsRefusedAndWritesN
             file << (i == 0 ? "" : ",") << R"({"Device":{"Id":"d)" << i << R"("}})";
         file << "]}";
     }
-    ASSERT_EQ(set_config_path(most), GC_ERR_SUCCESS);
-    ASSERT_EQ(interface_execute("VirtualInterfaceLoadConfigFile_Register"), GC_ERR_SUCCESS);
+    const fs::path replacing =
+        write_file("replacing.json", R"({"Devices":[{"Device":{"Id":")" + device_id + R"("}}]})");
+    for (const fs::path& loaded : {replacing, most}) {
+        ASSERT_EQ(set_config_path(loaded), GC_ERR_SUCCESS);
+        ASSERT_EQ(interface_execute("VirtualInterfaceLoadConfigFile_Register"), GC_ERR_SUCCESS);
+    }
 
     const fs::path stored = dir / "stored.json";
     ASSERT_EQ(set_config_path(stored), GC_ERR_SUCCESS);
@@ -473,9 +369,10 @@ TEST_F(InterfaceManagement, DevicesGivenAsAnObjectFailTheLoadCommand)
     testing::internal::CaptureStderr();
     EXPECT_EQ(interface_execute("VirtualInterfaceLoadConfigFile_Register"), GC_ERR_ERROR);
     const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(gentl.last_error().text, "Failed to load virtual interface config file. 'Devices' is not an array.");
     EXPECT_EQ(printed, "[VirtualCamera] [error] Invalid data format (" + path.string() +
                            ": \"Devices\" must be an array, but is an object)\n");
+    expect_logged_reason("Failed to load virtual interface config file. 'Devices' is not an array.",
+                         gentl.last_error().text, printed);
     // The event comes also when loading failed.
     EXPECT_EQ(drain_event_ids(events), std::vector<uint64_t>{device_list_changed});
 }
@@ -496,14 +393,45 @@ TEST_F(InterfaceManagement, BrokenFilesKeepThePreviousDevicesAndLogTheError)
         const GC_ERROR result = interface_execute("VirtualInterfaceLoadConfigFile_Register");
         const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_EQ(result, GC_ERR_ERROR);
-        EXPECT_EQ(gentl.last_error().text, "Failed to load virtual interface config file.");
-        // On standard error with the producer's tag, as its other log lines.
+        // On standard error with the producer's tag, as its other log lines, and for GCGetLastError.
         EXPECT_NE(printed.find("[VirtualCamera] [error] Invalid data format ("), std::string::npos)
             << printed.substr(0, 300);
+        expect_logged_reason("Failed to load virtual interface config file.", gentl.last_error().text, printed);
         EXPECT_EQ(device_ids(), std::vector<std::string>{device_id});
     }
     // The open device still works.
     EXPECT_EQ(features().set("Width", "640"), std::nullopt);
+}
+
+// GCGetLastError holds 255 characters: a longer reason loses its middle, so that the start, which says what failed,
+// and the end, which says why, both stay.
+TEST_F(InterfaceManagement, AReasonTooLongForTheLastErrorKeepsItsStartAndItsEnd)
+{
+    const fs::path folder = dir / std::string(150, 'f');
+    fs::create_directory(folder);
+    const fs::path refused = folder / "refused.json";
+    std::ofstream(refused) << R"({"Devices":[{"Device":{"Id":"cam"},"Properties":{"Width":15}}]})";
+    const std::pair<std::string_view, fs::path> commands[] = {
+        {"VirtualInterfaceLoadConfigFile_Register", refused},
+        {"VirtualInterfaceStoreConfigFile_Register", folder / "missing" / "stored.json"}};
+    const std::pair<std::string_view, std::string_view> said[] = {
+        {"Failed to load virtual interface config file. ",
+         "'Width' is 15, outside its limits: minimum 16, maximum 8192"},
+        {"Failed to store virtual interface config file. ",
+         "to replace 'stored.json': No such file or directory; the file is as it was."}};
+    for (std::size_t i = 0; i < std::size(commands); ++i) {
+        SCOPED_TRACE(commands[i].first);
+        ASSERT_EQ(set_config_path(commands[i].second), GC_ERR_SUCCESS);
+        testing::internal::CaptureStderr();
+        EXPECT_NE(interface_execute(commands[i].first), GC_ERR_SUCCESS);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        const std::string error = gentl.last_error().text;
+        EXPECT_EQ(error.size(), 255u) << error;
+        EXPECT_EQ(error.rfind(said[i].first, 0), 0u) << error;
+        EXPECT_NE(error.find(" [...] "), std::string::npos) << error;
+        EXPECT_TRUE(error.ends_with(said[i].second)) << error;
+        EXPECT_NE(printed.find(said[i].second), std::string::npos) << printed;
+    }
 }
 
 // A FIFO nobody opens as the file: both commands fail at once, and other threads reach the interface meanwhile.

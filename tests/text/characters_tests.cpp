@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -23,6 +24,24 @@ TEST(Characters, CountsEachCharacterOnceAndEachStrayByteAsOne)
     };
     for (const characters_case& one : cases)
         EXPECT_EQ(text::characters(one.input), one.characters) << one.input;
+}
+
+// What JSON text may hold: every byte inside a valid character.
+TEST(Characters, UtfEightIsEveryByteInsideAValidCharacter)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"", true},
+        {"/data/frames", true},
+        {"/data/caf\xc3\xa9.png", true},
+        {"\xf0\x9f\x93\xb7", true},
+        {"/data/caf\xe9.png", false},  // Latin-1
+        {"\xe2\x82", false},          // cut inside a character
+        {"\xc0\xaf", false},          // overlong
+        {"\xed\xa0\x80", false},      // a surrogate
+        {"\xf4\x90\x80\x80", false}, // past U+10FFFF
+    };
+    for (const auto& [input, valid] : cases)
+        EXPECT_EQ(text::is_utf8(input), valid) << input;
 }
 
 } // namespace

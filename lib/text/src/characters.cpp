@@ -26,4 +26,19 @@ std::u32string characters(std::string_view text)
     return out;
 }
 
+bool is_utf8(std::string_view text)
+{
+    while (!text.empty()) {
+        std::size_t used = 1;
+        if (static_cast<uint8_t>(text.front()) >= 0x80) {
+            const auto character = detail::leading_character(text);
+            if (!character)
+                return false;
+            used = character->length;
+        }
+        text.remove_prefix(used);
+    }
+    return true;
+}
+
 } // namespace text
