@@ -283,10 +283,10 @@ TEST_P(StoreLoadRoundTrip, WhatAConsumerReachesLoadsBackAsStored)
         const std::vector<std::string> values = read_device(entry);
 
         run_file_command("VirtualInterfaceLoadConfigFile", first);
-        // Drops the replaced device, so that the next store lists only the loaded one.
-        ASSERT_NO_FATAL_FAILURE(reopen_device());
+        // Before the device list is updated: the store writes the loaded device, not the one it replaces.
         run_file_command("VirtualInterfaceStoreConfigFile", second);
         EXPECT_EQ(read_file(second), stored);
+        ASSERT_NO_FATAL_FAILURE(reopen_device());
         ASSERT_NO_FATAL_FAILURE(open_stream());
         EXPECT_EQ(one_frame(), frame);
         EXPECT_EQ(read_device(entry), values);
