@@ -80,7 +80,7 @@ private:
     double last_ = qrv_bench::process_cpu_seconds();
 };
 
-RunTimes load_list_open(GenTL::Testing::ProducerModule& gentl, uint32_t expected_devices)
+RunTimes load_list_open(GenTL::Consumer::ProducerModule& gentl, uint32_t expected_devices)
 {
     RunTimes times;
     qrv_bench::check(gentl.GCInitLib(), "GCInitLib");
@@ -135,7 +135,7 @@ RunTimes load_list_open_in_child(const DeviceFile& file, uint32_t devices)
     if (child == 0) {
         ::close(pipe_ends[0]);
         ::setenv(config_file_variable, file.path().c_str(), 1);
-        GenTL::Testing::ProducerModule gentl;
+        GenTL::Consumer::ProducerModule gentl(QRV_PRODUCER_PATH);
         const RunTimes times = load_list_open(gentl, devices);
         const bool written = ::write(pipe_ends[1], &times, sizeof times) == static_cast<ssize_t>(sizeof times);
         ::_exit(written ? 0 : 1);

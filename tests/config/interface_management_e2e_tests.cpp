@@ -70,11 +70,11 @@ protected:
         fs::remove_all(dir);
     }
 
-    GenTL::Testing::GenApiDevice& interface_features()
+    GenTL::Consumer::GenApiDevice& interface_features()
     {
         if (!interface_features_) {
             std::string error;
-            interface_features_ = GenTL::Testing::GenApiDevice::open(
+            interface_features_ = GenTL::Consumer::GenApiDevice::open(
                 {gentl.GCGetNumPortURLs, gentl.GCGetPortURL, gentl.GCReadPort, gentl.GCWritePort}, interface, error);
             EXPECT_TRUE(interface_features_) << error;
         }
@@ -139,7 +139,7 @@ protected:
     fs::path dir;
 
 private:
-    std::unique_ptr<GenTL::Testing::GenApiDevice> interface_features_;
+    std::unique_ptr<GenTL::Consumer::GenApiDevice> interface_features_;
 };
 
 TEST_F(InterfaceManagement, SavedUserSetIsStoredWithSortedKeys)
@@ -278,7 +278,7 @@ std::vector<consumer_write> every_stored_feature(const fs::path& source_folder)
 }
 
 // What a consumer that writes a file's keys is shown of them, read back through the document.
-std::vector<std::string> read_back(GenTL::Testing::GenApiDevice& features, const std::vector<consumer_write>& writes)
+std::vector<std::string> read_back(GenTL::Consumer::GenApiDevice& features, const std::vector<consumer_write>& writes)
 {
     std::vector<std::string> values;
     for (const consumer_write& write : writes) {
@@ -575,7 +575,7 @@ class GigEInterfaceManagement : public InterfaceManagement {
 protected:
     void SetUp() override
     {
-        GenTL::Testing::ProducerModule registry;
+        GenTL::Testing::BuiltProducer registry;
         registry.DoResetForTests();
         InterfaceManagement::SetUp();
     }

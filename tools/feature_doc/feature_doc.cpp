@@ -9,8 +9,8 @@
 #include "MarkdownTemplate.h"
 #include "ProducerModules.h"
 
-#include "GenApiDevice.h"
-#include "GenTLConsumer.h"
+#include <gentl_consumer/GenApiDevice.h>
+#include <gentl_consumer/ProducerModule.h>
 
 #include <map>
 #include <set>
@@ -35,7 +35,7 @@ std::string test_mode_introduction(const std::string& module)
 
 class FeatureDocument {
 public:
-    FeatureDocument(Testing::ProducerModule& gentl, FeatureNotes& notes) : gentl_(gentl), notes_(notes) {}
+    FeatureDocument(Consumer::ProducerModule& gentl, FeatureNotes& notes) : gentl_(gentl), notes_(notes) {}
 
     // Every module's features; in test mode only those the ordinary modules lack.
     void add_modules(bool test_mode)
@@ -51,7 +51,7 @@ public:
                 ordinary_names_[module.module] = features.names();
             if (groups.empty())
                 continue;
-            FeatureTables tables(device->aravis_device(), Testing::event_fed_nodes(device->document()), notes_);
+            FeatureTables tables(device->aravis_device(), Consumer::event_fed_nodes(device->document()), notes_);
             text_ += "## " + module.module + (test_mode ? " in test mode\n\n" + test_mode_introduction(module.module)
                                                         : "\n\n");
             text_ += tables.render(module.module, groups);
@@ -73,13 +73,13 @@ private:
         return added;
     }
 
-    Testing::ProducerModule& gentl_;
+    Consumer::ProducerModule& gentl_;
     FeatureNotes& notes_;
     std::map<std::string, std::set<std::string>> ordinary_names_;
     std::string text_;
 };
 
-std::string write_features(Testing::ProducerModule& gentl, const std::string& notes_path)
+std::string write_features(Consumer::ProducerModule& gentl, const std::string& notes_path)
 {
     FeatureNotes notes(notes_path);
     FeatureDocument document(gentl, notes);

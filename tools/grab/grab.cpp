@@ -7,8 +7,8 @@
 #include "ProducerLocation.h"
 #include "ShownText.h"
 
-#include "GenApiDevice.h"
-#include "GenTLConsumer.h"
+#include <gentl_consumer/GenApiDevice.h>
+#include <gentl_consumer/ProducerModule.h>
 
 #include <GenTL/GenTL_producer_ext.h>
 
@@ -24,9 +24,9 @@
 #include <vector>
 
 using namespace GenTL;
-using GenTL::Testing::GenApiDevice;
-using GenTL::Testing::ProducerModule;
-using GenTL::Testing::id_text;
+using GenTL::Consumer::GenApiDevice;
+using GenTL::Consumer::ProducerModule;
+using GenTL::Consumer::id_text;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "PortDocumentCheck.h"
-#include "aravis_port_device.h"
+#include <gentl_consumer/PortDocument.h>
+#include <gentl_consumer/aravis_port_device.h>
 
 #include <cstdint>
 #include <map>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace GenTL::Testing {
+namespace GenTL::Consumer {
 
 // What a walk over every node of a node map found.
 struct NodeMapWalk {
@@ -61,4 +61,4 @@ private:
     std::string document_;
 };
 
-} // namespace GenTL::Testing
+} // namespace GenTL::Consumer

@@ -1,10 +1,10 @@
-#include "GenApiDevice.h"
+#include <gentl_consumer/GenApiDevice.h>
 
 #include <arv.h>
 
 #include <sstream>
 
-namespace GenTL::Testing {
+namespace GenTL::Consumer {
 namespace {
 
 // The GError's message, or nothing when there is none; clears the error.
@@ -160,4 +160,4 @@ bool GenApiDevice::is_command(const std::string& name)
     return ARV_IS_GC_COMMAND(arv_device_get_feature(device_, name.c_str()));
 }
 
-} // namespace GenTL::Testing
+} // namespace GenTL::Consumer
