@@ -40,7 +40,7 @@ void check(const ProducerModule& gentl, GC_ERROR status, const char* what)
         return;
     const auto last = gentl.last_error();
     throw grab_failure(std::string(what) + " failed (" + std::to_string(status) +
-                       "): " + qrv_grab::shown_path(last.text));
+                       "): " + qrv_tools::shown_path(last.text));
 }
 
 // A text answer of an info query through the size protocol; empty when the query fails.
@@ -145,7 +145,7 @@ std::unique_ptr<GenApiDevice> open_remote_features(gentl_session& s)
     std::string error;
     auto features = GenApiDevice::open({g.GCGetNumPortURLs, g.GCGetPortURL, g.GCReadPort, g.GCWritePort}, port, error);
     if (!features)
-        throw grab_failure("the remote device's features: " + qrv_grab::shown_path(error));
+        throw grab_failure("the remote device's features: " + qrv_tools::shown_path(error));
     return features;
 }
 
@@ -153,11 +153,11 @@ std::unique_ptr<GenApiDevice> open_remote_features(gentl_session& s)
 // the port function and its code.
 std::string feature_failure(const ProducerModule& gentl, const std::string& failure)
 {
-    const std::string shown = qrv_grab::shown_path(failure);
+    const std::string shown = qrv_tools::shown_path(failure);
     if (failure.find("GCWritePort") == std::string::npos && failure.find("GCReadPort") == std::string::npos)
         return shown;
     const auto last = gentl.last_error();
-    return last.text.empty() ? shown : shown + " (" + qrv_grab::shown_path(last.text) + ")";
+    return last.text.empty() ? shown : shown + " (" + qrv_tools::shown_path(last.text) + ")";
 }
 
 void apply_feature_actions(const ProducerModule& gentl, GenApiDevice& features, const qrv_grab::grab_options& options)
@@ -173,9 +173,9 @@ void apply_feature_actions(const ProducerModule& gentl, GenApiDevice& features, 
         if (features.is_command(name))
             throw grab_failure(shown_name + " is a command: --execute " + shown_name);
         if (const auto failure = features.set(name, *value))
-            throw grab_failure("setting " + shown_name + "=" + qrv_grab::shown_path(*value) + ": " +
+            throw grab_failure("setting " + shown_name + "=" + qrv_tools::shown_path(*value) + ": " +
                                feature_failure(gentl, *failure));
-        qrv_grab::print_line(shown_name + " = " + qrv_grab::shown_path(features.get(name).value_or("?")));
+        qrv_grab::print_line(shown_name + " = " + qrv_tools::shown_path(features.get(name).value_or("?")));
     }
 }
 
@@ -206,10 +206,10 @@ bool save_frame(gentl_session& s, BUFFER_HANDLE buffer, uint64_t frame, const st
         failure = qrv_grab::write_raw(path, view);
     }
     if (failure) {
-        qrv_grab::print_failure(fmt::format("frame {} not written: {}", frame, qrv_grab::shown_path(*failure)));
+        qrv_grab::print_failure(fmt::format("frame {} not written: {}", frame, qrv_tools::shown_path(*failure)));
         return false;
     }
-    qrv_grab::print_line("wrote " + qrv_grab::shown_path(path));
+    qrv_grab::print_line("wrote " + qrv_tools::shown_path(path));
     return true;
 }
 
@@ -343,12 +343,12 @@ int run(const qrv_grab::grab_options& options)
 {
     std::string path = options.producer_path;
     if (path.empty())
-        path = qrv_grab::find_producer().value_or("");
+        path = qrv_tools::find_producer().value_or("");
     if (path.empty())
-        throw grab_failure(qrv_grab::no_producer_found());
-    const std::string shown_producer = qrv_grab::shown_path(path);
+        throw grab_failure(qrv_tools::no_producer_found());
+    const std::string shown_producer = qrv_tools::shown_path(path);
     qrv_grab::print_line("producer " + shown_producer);
-    const auto loadable = qrv_grab::loadable_path(path);
+    const auto loadable = qrv_tools::loadable_path(path);
     if (!loadable.path)
         throw grab_failure("cannot load the producer: " + shown_producer + ": " + loadable.why_not);
     ProducerModule gentl(*loadable.path);
@@ -383,7 +383,7 @@ int main(int argc, char** argv)
     const auto parsed = qrv_grab::parse_options(args);
     if (!parsed.options) {
         // The error quotes the command line.
-        qrv_grab::print_failure(qrv_grab::shown_path(parsed.error));
+        qrv_grab::print_failure(qrv_tools::shown_path(parsed.error));
         std::fputs(qrv_grab::usage_text().c_str(), stderr);
         return 2;
     }
@@ -394,7 +394,7 @@ int main(int argc, char** argv)
         return 1;
     } catch (const std::exception& e) {
         // Such as the loader's message, which names the path.
-        qrv_grab::print_failure(qrv_grab::shown_path(e.what()));
+        qrv_grab::print_failure(qrv_tools::shown_path(e.what()));
         return 1;
     }
 }

@@ -21,21 +21,21 @@ int main(int argc, char** argv)
                      "usage: %s [producer.cti]\n"
                      "  producer.cti  the producer file (default: the first .cti in the GENICAM_GENTL64_PATH folders,\n"
                      "                else in %s)\n",
-                     qrv_grab::shown_path(argv[0]).c_str(),
-                     qrv_grab::shown_path(qrv_grab::installed_producer_dir()).c_str());
+                     qrv_tools::shown_path(argv[0]).c_str(),
+                     qrv_tools::shown_path(qrv_tools::installed_producer_dir()).c_str());
         return help ? 0 : 2;
     }
-    const std::string path = argc == 2 ? argv[1] : qrv_grab::find_producer().value_or("");
+    const std::string path = argc == 2 ? argv[1] : qrv_tools::find_producer().value_or("");
     if (path.empty()) {
-        std::fprintf(stderr, "%s\n", qrv_grab::no_producer_found().c_str());
+        std::fprintf(stderr, "%s\n", qrv_tools::no_producer_found().c_str());
         return 1;
     }
-    const std::string shown_producer = qrv_grab::shown_path(path);
+    const std::string shown_producer = qrv_tools::shown_path(path);
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         // The loader's message names the path too.
         std::fprintf(stderr, "cannot load %s: %s\n", shown_producer.c_str(),
-                     qrv_grab::shown_path(dlerror()).c_str());
+                     qrv_tools::shown_path(dlerror()).c_str());
         return 1;
     }
     auto init = reinterpret_cast<PGCInitLib>(dlsym(module, "GCInitLib"));
@@ -50,13 +50,13 @@ int main(int argc, char** argv)
         TL_INFO_CMD command;
         const char* label;
         std::size_t longest;
-    } rows[] = {{TL_INFO_ID, "ID", qrv_grab::longest_path_shown},
+    } rows[] = {{TL_INFO_ID, "ID", qrv_tools::longest_path_shown},
                 {TL_INFO_VENDOR, "Vendor", text::shown_length},
                 {TL_INFO_MODEL, "Model", text::shown_length},
                 {TL_INFO_VERSION, "Version", text::shown_length},
                 {TL_INFO_TLTYPE, "Type", text::shown_length},
-                {TL_INFO_NAME, "File", qrv_grab::longest_path_shown},
-                {TL_INFO_PATHNAME, "Path", qrv_grab::longest_path_shown},
+                {TL_INFO_NAME, "File", qrv_tools::longest_path_shown},
+                {TL_INFO_PATHNAME, "Path", qrv_tools::longest_path_shown},
                 {TL_INFO_DISPLAYNAME, "Name", text::shown_length}};
     for (const auto& row : rows) {
         INFO_DATATYPE type = 0;
