@@ -2,8 +2,10 @@
 // through the remote device's GenApi document (evaluated by Aravis), acquires frames and writes chosen ones
 // as PNG files (raw files for formats without a PNG form).
 #include "Console.h"
-#include "GrabOptions.h"
 #include "FrameFileWriter.h"
+#include "FramePrefix.h"
+#include "GrabOptions.h"
+#include "Interruption.h"
 #include "ProducerLocation.h"
 #include "ShownText.h"
 
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -27,12 +30,22 @@ using namespace GenTL;
 using GenTL::Consumer::GenApiDevice;
 using GenTL::Consumer::ProducerModule;
 using GenTL::Consumer::id_text;
+using qrv_grab::interruption_requested;
 
 namespace {
 
 class grab_failure : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// Ctrl-C or SIGTERM before the acquisition began: nothing to count.
+struct interrupted {};
+
+void stop_if_interrupted()
+{
+    if (interruption_requested())
+        throw interrupted{};
+}
 
 void check(const ProducerModule& gentl, GC_ERROR status, const char* what)
 {
@@ -66,7 +79,8 @@ T info_value(Query&& query)
     return query(&type, &value, &size) == GC_ERR_SUCCESS ? value : T{};
 }
 
-// The open modules, closed in reverse order whatever happens.
+// The open modules, closed in reverse order whatever happens: the stream's queues flushed and its buffers
+// revoked before it closes.
 struct gentl_session {
     ProducerModule& gentl;
     TL_HANDLE system = nullptr;
@@ -74,6 +88,7 @@ struct gentl_session {
     DEV_HANDLE device = nullptr;
     DS_HANDLE stream = nullptr;
     EVENT_HANDLE new_buffer = nullptr;
+    std::vector<BUFFER_HANDLE> buffers;
     bool initialised = false;
 
     ~gentl_session()
@@ -82,6 +97,8 @@ struct gentl_session {
             gentl.GCUnregisterEvent(stream, EVENT_NEW_BUFFER);
         if (stream != nullptr) {
             gentl.DSFlushQueue(stream, ACQ_QUEUE_ALL_DISCARD);
+            for (BUFFER_HANDLE buffer : buffers)
+                gentl.DSRevokeBuffer(stream, buffer, nullptr, nullptr);
             gentl.DSClose(stream);
         }
         if (device != nullptr)
@@ -196,21 +213,31 @@ bool save_frame(gentl_session& s, BUFFER_HANDLE buffer, uint64_t frame, const st
     view.x_padding = info_value<size_t>(query(BUFFER_INFO_XPADDING));
     view.pixel_format = info_value<uint64_t>(query(BUFFER_INFO_PIXELFORMAT));
     view.size = info_value<size_t>(query(BUFFER_INFO_SIZE_FILLED));
-    std::string path = options.png_prefix + "_" + std::to_string(frame);
-    std::optional<std::string> failure;
-    if (qrv_grab::has_png_form(view.pixel_format)) {
-        path += ".png";
-        failure = qrv_grab::write_png(path, view);
-    } else {
-        path += "_" + format_name + "_" + std::to_string(view.width) + "x" + std::to_string(view.height) + ".raw";
-        failure = qrv_grab::write_raw(path, view);
-    }
-    if (failure) {
+    const std::string path = qrv_grab::frame_file_path(options.png_prefix, frame, view.pixel_format, format_name,
+                                                       view.width, view.height);
+    if (const auto failure = qrv_grab::write_frame(path, view)) {
         qrv_grab::print_failure(fmt::format("frame {} not written: {}", frame, qrv_tools::shown_path(*failure)));
         return false;
     }
     qrv_grab::print_line("wrote " + qrv_tools::shown_path(path));
     return true;
+}
+
+// A folder where a saved frame's file goes would lose that frame after the acquisition: refused before it.
+void check_frame_paths(GenApiDevice& features, const std::string& format_name, const qrv_grab::grab_options& options)
+{
+    const auto pixel_format = features.get_integer("PixelFormat").value_or(0);
+    const auto width = features.get_integer("Width").value_or(0);
+    const auto height = features.get_integer("Height").value_or(0);
+    for (const uint64_t frame : options.saved_frames) {
+        const std::string path =
+            qrv_grab::frame_file_path(options.png_prefix, frame, static_cast<uint64_t>(pixel_format), format_name,
+                                      static_cast<std::size_t>(width), static_cast<std::size_t>(height));
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec))
+            throw grab_failure(fmt::format("frame {} cannot be written: {} is a folder", frame,
+                                           qrv_tools::shown_path(path)));
+    }
 }
 
 void stop_acquisition(gentl_session& s, GenApiDevice& features)
@@ -226,6 +253,7 @@ struct grab_counts {
     uint64_t not_saved = 0;
     uint64_t arrivals = 0;       // buffers that arrived while the tool waited for frames
     double seconds = 0.0;        // from the first arrival to the last one
+    bool interrupted = false;    // Ctrl-C or SIGTERM stopped the acquisition
 };
 
 bool buffer_flag(gentl_session& s, BUFFER_HANDLE buffer, BUFFER_INFO_CMD cmd)
@@ -257,6 +285,23 @@ void count_left_buffers(gentl_session& s, grab_counts& counts)
     }
 }
 
+// A frame within the timeout, waited for in slices so that a request to stop is seen within one; false without.
+bool wait_for_frame(gentl_session& s, uint32_t timeout_ms, EVENT_NEW_BUFFER_DATA& data)
+{
+    constexpr uint32_t slice_ms = 100;
+    uint32_t left = timeout_ms;
+    do {
+        if (interruption_requested())
+            return false;
+        const uint32_t wait = std::min(slice_ms, left);
+        size_t size = sizeof data;
+        if (s.gentl.EventGetData(s.new_buffer, &data, &size, wait) == GC_ERR_SUCCESS)
+            return true;
+        left -= wait;
+    } while (left > 0);
+    return false;
+}
+
 grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::grab_options& options)
 {
     auto& g = s.gentl;
@@ -264,6 +309,7 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
     if (!payload || *payload <= 0)
         throw grab_failure("the device reports no payload size");
     const std::string format_name = features.get("PixelFormat").value_or("unknown");
+    check_frame_paths(features, format_name, options);
     qrv_grab::print_line(fmt::format("{} x {} {}, payload {} bytes",
                                      text::printable(features.get("Width").value_or("?")),
                                      text::printable(features.get("Height").value_or("?")),
@@ -280,6 +326,7 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
         BUFFER_HANDLE buffer = nullptr;
         check(g, g.DSAllocAndAnnounceBuffer(s.stream, static_cast<size_t>(*payload), nullptr, &buffer),
               "DSAllocAndAnnounceBuffer");
+        s.buffers.push_back(buffer);
         check(g, g.DSQueueBuffer(s.stream, buffer), "DSQueueBuffer");
     }
     check(g, g.GCRegisterEvent(s.stream, EVENT_NEW_BUFFER, &s.new_buffer), "GCRegisterEvent");
@@ -291,9 +338,9 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
     std::chrono::steady_clock::time_point first_arrival;
     for (uint64_t frame = 0; frame < options.frames; ++frame) {
         EVENT_NEW_BUFFER_DATA data{};
-        size_t size = sizeof data;
-        if (g.EventGetData(s.new_buffer, &data, &size, options.timeout_ms) != GC_ERR_SUCCESS) {
-            qrv_grab::print_failure(fmt::format("no frame within {} ms", options.timeout_ms));
+        if (!wait_for_frame(s, options.timeout_ms, data)) {
+            if (!interruption_requested())
+                qrv_grab::print_failure(fmt::format("no frame within {} ms", options.timeout_ms));
             break;
         }
         const auto arrival = std::chrono::steady_clock::now();
@@ -307,6 +354,8 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
         qrv_grab::print_progress(fmt::format("frame {}/{}", frame + 1, options.frames));
         if (options.saved_frames.contains(frame) && !save_frame(s, data.BufferHandle, frame, format_name, options))
             ++counts.not_saved;
+        if (interruption_requested())
+            break;
         // Only buffers that a wanted frame will fill go back.
         if (frame + buffers < options.frames)
             check(g, g.DSQueueBuffer(s.stream, data.BufferHandle), "DSQueueBuffer");
@@ -316,6 +365,9 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
     check(g, g.DSStopAcquisition(s.stream, ACQ_STOP_FLAGS_DEFAULT), "DSStopAcquisition");
     if (counts.arrivals < options.frames)
         count_left_buffers(s, counts);
+    counts.interrupted = interruption_requested();
+    if (counts.interrupted)
+        qrv_grab::print_failure(fmt::format("interrupted at frame {}/{}", counts.arrivals, options.frames));
     return counts;
 }
 
@@ -338,6 +390,9 @@ void print_counts(gentl_session& s, const grab_counts& counts)
                                      "{:.3f} s from first to last: {:.2f} frames per second",
                                      counts.complete, counts.incomplete, counts.returned_empty, counts.seconds, rate));
 }
+
+// As a shell reports a command that Ctrl-C ended.
+constexpr int interrupted_status = 130;
 
 int run(const qrv_grab::grab_options& options)
 {
@@ -364,10 +419,14 @@ int run(const qrv_grab::grab_options& options)
     open_interface(session, options.interface_index);
     const std::string device_id = open_device(session, options.device_index);
     qrv_grab::print_line("opened " + text::printable(device_id));
+    stop_if_interrupted();
     auto features = open_remote_features(session);
     apply_feature_actions(gentl, *features, options);
+    stop_if_interrupted();
     const grab_counts counts = acquire(session, *features, options);
     print_counts(session, counts);
+    if (counts.interrupted)
+        return interrupted_status;
     return counts.complete >= options.frames && counts.not_saved == 0 ? 0 : 1;
 }
 
@@ -375,20 +434,32 @@ int run(const qrv_grab::grab_options& options)
 
 int main(int argc, char** argv)
 {
+    qrv_grab::watch_for_interruption();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (std::ranges::any_of(args, [](const std::string& arg) { return arg == "--help" || arg == "-h"; })) {
         std::printf("%s", qrv_grab::usage_text().c_str());
         return 0;
     }
-    const auto parsed = qrv_grab::parse_options(args);
+    auto parsed = qrv_grab::parse_options(args);
     if (!parsed.options) {
         // The error quotes the command line.
         qrv_grab::print_failure(qrv_tools::shown_path(parsed.error));
         std::fputs(qrv_grab::usage_text().c_str(), stderr);
         return 2;
     }
+    if (!parsed.options->saved_frames.empty()) {
+        const auto prefix = qrv_grab::checked_frame_prefix(parsed.options->png_prefix);
+        if (!prefix.prefix) {
+            qrv_grab::print_failure(prefix.error); // shows the path already
+            return 2;
+        }
+        parsed.options->png_prefix = *prefix.prefix;
+    }
     try {
         return run(*parsed.options);
+    } catch (const interrupted&) {
+        qrv_grab::print_failure("interrupted");
+        return interrupted_status;
     } catch (const grab_failure& e) {
         qrv_grab::print_failure(e.what()); // shows what came from outside already
         return 1;
