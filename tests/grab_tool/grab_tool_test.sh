@@ -190,7 +190,7 @@ while IFS='|' read -r file message; do
   grep -qF "$message" out || fail "not: $message"
   grep -q "^interface" out && fail "went on"
 done <<CASES
-$not_a_producer|qrv_grab: $not_a_producer is not a GenTL producer: it lacks 64 of the 64 GenTL functions, first GCGetInfo
+$not_a_producer|qrv_grab: $not_a_producer is not a GenTL producer: it lacks 64 of the 64 GenTL functions: GCGetInfo, GCGetLastError, GCInitLib, GCCloseLib, TLOpen and 59 more
 $work/text.cti|qrv_grab: cannot load the producer: $work/text.cti: 
 $work/none.cti|qrv_grab: cannot load the producer: $work/none.cti: no such file
 $work|qrv_grab: cannot load the producer: $work: a folder, not a producer file

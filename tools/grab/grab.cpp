@@ -2,10 +2,12 @@
 // through the remote device's GenApi document (evaluated by Aravis), acquires frames and writes chosen ones
 // as PNG files (raw files for formats without a PNG form).
 #include "Console.h"
+#include "FeatureText.h"
 #include "FrameFileWriter.h"
 #include "FramePrefix.h"
 #include "GrabOptions.h"
 #include "Interruption.h"
+#include "ProducerLoading.h"
 #include "ProducerLocation.h"
 #include "ShownText.h"
 
@@ -51,9 +53,7 @@ void check(const ProducerModule& gentl, GC_ERROR status, const char* what)
 {
     if (status == GC_ERR_SUCCESS)
         return;
-    const auto last = gentl.last_error();
-    throw grab_failure(std::string(what) + " failed (" + std::to_string(status) +
-                       "): " + qrv_tools::shown_path(last.text));
+    throw grab_failure(qrv_tools::call_failure(gentl, what, status));
 }
 
 // A text answer of an info query through the size protocol; empty when the query fails.
@@ -177,6 +177,28 @@ std::string feature_failure(const ProducerModule& gentl, const std::string& fail
     return last.text.empty() ? shown : shown + " (" + qrv_tools::shown_path(last.text) + ")";
 }
 
+// The value a feature reads back after a --set, as the user would write it.
+std::string read_back(GenApiDevice& features, const std::string& name, const std::optional<std::string>& kind)
+{
+    if (kind == "Float")
+        if (const auto value = features.get_float(name))
+            return qrv_grab::float_text(*value);
+    return qrv_tools::shown_path(features.get(name).value_or("?"));
+}
+
+// A value the feature cannot take, in the user's words, before the GenApi evaluator words it in its own.
+std::optional<std::string> value_refusal(GenApiDevice& features, const std::string& name, const std::string& value,
+                                         const std::optional<std::string>& kind)
+{
+    if (kind == "Enumeration")
+        return qrv_grab::entry_refusal(name, value, features.entries(name));
+    if (const auto limits = kind == "Integer" ? features.integer_limits(name) : std::nullopt)
+        return qrv_grab::limit_refusal(name, value, limits->minimum, limits->maximum);
+    if (const auto limits = kind == "Float" ? features.float_limits(name) : std::nullopt)
+        return qrv_grab::limit_refusal(name, value, limits->minimum, limits->maximum);
+    return std::nullopt;
+}
+
 void apply_feature_actions(const ProducerModule& gentl, GenApiDevice& features, const qrv_grab::grab_options& options)
 {
     for (const auto& [name, value] : options.feature_actions) {
@@ -187,12 +209,15 @@ void apply_feature_actions(const ProducerModule& gentl, GenApiDevice& features, 
             qrv_grab::print_line(shown_name + " executed");
             continue;
         }
-        if (features.is_command(name))
+        const std::optional<std::string> kind = features.kind(name);
+        if (kind == "Command")
             throw grab_failure(shown_name + " is a command: --execute " + shown_name);
+        const std::string setting = "setting " + shown_name + "=" + qrv_tools::shown_path(*value) + ": ";
+        if (const auto refusal = value_refusal(features, name, *value, kind))
+            throw grab_failure(setting + *refusal);
         if (const auto failure = features.set(name, *value))
-            throw grab_failure("setting " + shown_name + "=" + qrv_tools::shown_path(*value) + ": " +
-                               feature_failure(gentl, *failure));
-        qrv_grab::print_line(shown_name + " = " + qrv_tools::shown_path(features.get(name).value_or("?")));
+            throw grab_failure(setting + feature_failure(gentl, *failure));
+        qrv_grab::print_line(shown_name + " = " + read_back(features, name, kind));
     }
 }
 
@@ -401,16 +426,11 @@ int run(const qrv_grab::grab_options& options)
         path = qrv_tools::find_producer().value_or("");
     if (path.empty())
         throw grab_failure(qrv_tools::no_producer_found());
-    const std::string shown_producer = qrv_tools::shown_path(path);
-    qrv_grab::print_line("producer " + shown_producer);
-    const auto loadable = qrv_tools::loadable_path(path);
-    if (!loadable.path)
-        throw grab_failure("cannot load the producer: " + shown_producer + ": " + loadable.why_not);
-    ProducerModule gentl(*loadable.path);
-    if (const auto missing = gentl.missing_standard(); !missing.empty())
-        throw grab_failure(shown_producer + " is not a GenTL producer: it lacks " + std::to_string(missing.size()) +
-                           " of the " + std::to_string(ProducerModule::standard_export_count) +
-                           " GenTL functions, first " + missing.front());
+    qrv_grab::print_line("producer " + qrv_tools::shown_path(path));
+    const auto loaded = qrv_tools::load_producer(path);
+    if (!loaded.module)
+        throw grab_failure(loaded.error);
+    ProducerModule& gentl = *loaded.module;
 
     gentl_session session{gentl};
     check(gentl, gentl.GCInitLib(), "GCInitLib");
@@ -464,7 +484,7 @@ int main(int argc, char** argv)
         qrv_grab::print_failure(e.what()); // shows what came from outside already
         return 1;
     } catch (const std::exception& e) {
-        // Such as the loader's message, which names the path.
+        // Any other, such as memory running out.
         qrv_grab::print_failure(qrv_tools::shown_path(e.what()));
         return 1;
     }
