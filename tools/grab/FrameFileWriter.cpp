@@ -113,16 +113,15 @@ std::optional<std::string> write_frame(const std::string& path, const frame_view
     if (error)
         return path + ": " + error.message();
     set_file_in_progress(file.temporary_path());
+    const bool png = has_png_form(frame.pixel_format);
     std::vector<uchar> encoded;
     std::optional<std::string> failure;
-    if (has_png_form(frame.pixel_format))
-        failure = encode_png(frame, encoded);
-    else if (frame.data == nullptr || frame.size == 0)
+    if (frame.data == nullptr || frame.size == 0)
         failure = "the frame is empty";
-    if (!failure) {
-        failure = encoded.empty() ? write_pieces(file, frame.data, frame.size)
-                                  : write_pieces(file, encoded.data(), encoded.size());
-    }
+    else if (png)
+        failure = encode_png(frame, encoded);
+    if (!failure)
+        failure = png ? write_pieces(file, encoded.data(), encoded.size()) : write_pieces(file, frame.data, frame.size);
     if (!failure && interruption_requested())
         failure = "interrupted";
     if (!failure) {
