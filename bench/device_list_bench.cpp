@@ -101,7 +101,7 @@ private:
     double last_ = qrv_bench::process_cpu_seconds();
 };
 
-RunTimes load_list_open(GenTL::Testing::ProducerModule& gentl, uint32_t expected_devices)
+RunTimes load_list_open(GenTL::Consumer::ProducerModule& gentl, uint32_t expected_devices)
 {
     RunTimes times;
     qrv_bench::check(gentl.GCInitLib(), "GCInitLib");
@@ -159,7 +159,7 @@ RunTimes load_list_open_in_child(const ConfigFile& file, uint32_t devices, bool 
         if (quiet)
             ::dup2(::open("/dev/null", O_WRONLY), STDERR_FILENO);
         ::setenv(config_file_variable, file.path().c_str(), 1);
-        GenTL::Testing::ProducerModule gentl;
+        GenTL::Consumer::ProducerModule gentl(QRV_PRODUCER_PATH);
         const RunTimes times = load_list_open(gentl, devices);
         const bool written = ::write(pipe_ends[1], &times, sizeof times) == static_cast<ssize_t>(sizeof times);
         ::_exit(written ? 0 : 1);

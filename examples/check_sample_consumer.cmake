@@ -1,12 +1,27 @@
-# cmake -DCONSUMER=<sample consumer> -DPRODUCER=<producer.cti> [-DEMULATOR=<emulator and its options>] -P ...
-# Runs the sample consumer on the producer and checks all it prints: the register it wrote Width to, and ten
-# frames with IDs 0 to 9 of 640 x 1080 BGR8 pixels each, the default device's height and format.
-execute_process(COMMAND ${EMULATOR} ${CONSUMER} ${PRODUCER}
-  RESULT_VARIABLE status OUTPUT_VARIABLE printed ERROR_VARIABLE failures)
+# cmake -DCONSUMER=<sample consumer> -DPRODUCER=<producer.cti> -DPOINTER_SIZE=<4 or 8> [-DEMULATOR=<emulator and
+# its options>] -P ...
+# Runs the sample consumer on the producer, named on its command line and found through the GenTL path variable
+# of its pointer size, and checks all it prints: the register it wrote Width to, and ten frames with IDs 0 to 9
+# of 640 x 1080 BGR8 pixels each, the default device's height and format. The variable of the other size names
+# a folder that does not exist, so a consumer that read it would find no producer.
+cmake_path(GET PRODUCER PARENT_PATH producer_dir)
+if(POINTER_SIZE EQUAL 4)
+  set(variables GENICAM_GENTL32_PATH=/nonexistent:${producer_dir} GENICAM_GENTL64_PATH=/nonexistent)
+else()
+  set(variables GENICAM_GENTL64_PATH=/nonexistent:${producer_dir} GENICAM_GENTL32_PATH=/nonexistent)
+endif()
 set(expected "Width = 640, written to the 4-byte register at 0x[0-9A-F]+\n")
 foreach(frame RANGE 9)
   string(APPEND expected "frame ${frame}: 2073600 bytes\n")
 endforeach()
-if(NOT status EQUAL 0 OR NOT failures STREQUAL "" OR NOT printed MATCHES "^${expected}$")
-  message(FATAL_ERROR "exit status ${status}\n--- printed:\n${printed}--- on stderr:\n${failures}")
-endif()
+foreach(run "named" "found")
+  if(run STREQUAL "named")
+    set(command ${EMULATOR} ${CONSUMER} ${PRODUCER})
+  else()
+    set(command ${CMAKE_COMMAND} -E env ${variables} ${EMULATOR} ${CONSUMER})
+  endif()
+  execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE printed ERROR_VARIABLE failures)
+  if(NOT status EQUAL 0 OR NOT failures STREQUAL "" OR NOT printed MATCHES "^${expected}$")
+    message(FATAL_ERROR "producer ${run}: exit status ${status}\n--- printed:\n${printed}--- on stderr:\n${failures}")
+  endif()
+endforeach()

@@ -2,21 +2,29 @@
    the first device of the first interface, sets Width to 640 through the device's port, grabs ten frames and
    prints their IDs and sizes.
 
-     cc -Wall -I lib/gentl_base/include examples/sample_consumer.c -ldl -o sample_consumer
-     ./sample_consumer build/producer/qrv_virtcam.cti
+     qrv_sample_consumer [producer.cti]
+
+   Without a path it loads the first .cti in the folders of GENICAM_GENTL64_PATH (GENICAM_GENTL32_PATH when built
+   for 32 bits), as a consumer finds producers. docs/consumers.md gives the commands that build it against an
+   install.
 
    A feature is a register of the device, and the device's GenApi document, which its port serves, says where.
    This example follows the document only as far as Width and the acquisition commands need: the feature's
    <pValue> names an IntReg, whose <Address> and <Length> say where the value goes, lowest byte first as these
    registers are declared. A GenApi library reads the whole document (limits, increments, locks, selectors,
    formulas) and checks a value before it writes it: use one in an application. */
+/* strdup, strndup, opendir and stat are POSIX's, beside the C library. */
+#define _POSIX_C_SOURCE 200809L
+
 #include <GenTL/GenTL.h>
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <inttypes.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 /* The GenTL functions this consumer calls, looked up by name in the loaded producer. */
 #define GENTL_FUNCTIONS(F)                                                                                         \
@@ -175,24 +183,82 @@ static int grab(void)
     return 0;
 }
 
+/* A 64-bit consumer finds producers through GENICAM_GENTL64_PATH, a 32-bit one through GENICAM_GENTL32_PATH. */
+static const char* path_variable(void)
+{
+    return sizeof(void*) == 4 ? "GENICAM_GENTL32_PATH" : "GENICAM_GENTL64_PATH";
+}
+
+/* The folder's regular file ending in ".cti" that comes first by name, or NULL; to free. */
+static char* first_producer_in(const char* folder, size_t length)
+{
+    char* dir_name = strndup(folder, length);
+    DIR* dir = dir_name != NULL ? opendir(dir_name) : NULL;
+    char* first = NULL;
+    for (struct dirent* entry; dir != NULL && (entry = readdir(dir)) != NULL;) {
+        const size_t name_length = strlen(entry->d_name);
+        if (name_length <= 4 || strcmp(entry->d_name + name_length - 4, ".cti") != 0)
+            continue;
+        const size_t size = length + name_length + 2;
+        char* path = malloc(size);
+        struct stat status;
+        if (path == NULL)
+            break;
+        snprintf(path, size, "%s/%s", dir_name, entry->d_name);
+        if (stat(path, &status) == 0 && S_ISREG(status.st_mode) && (first == NULL || strcmp(path, first) < 0)) {
+            free(first);
+            first = path;
+        } else {
+            free(path);
+        }
+    }
+    if (dir != NULL)
+        closedir(dir);
+    free(dir_name);
+    return first;
+}
+
+/* The first producer in the folders the path variable lists, separated by ':', in their order; or NULL. */
+static char* find_producer(void)
+{
+    const char* folders = getenv(path_variable());
+    char* found = NULL;
+    while (folders != NULL && found == NULL) {
+        const char* end = strchr(folders, ':');
+        const size_t length = end != NULL ? (size_t)(end - folders) : strlen(folders);
+        if (length > 0)
+            found = first_producer_in(folders, length);
+        folders = end != NULL ? end + 1 : NULL;
+    }
+    return found;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s <producer.cti>\n", argv[0]);
+    if (argc > 2) {
+        fprintf(stderr, "usage: %s [producer.cti]\n", argv[0]);
         return 2;
     }
-    void* producer = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    char* path = argc == 2 ? strdup(argv[1]) : find_producer();
+    if (path == NULL) {
+        fprintf(stderr, "no producer given, and no .cti file in the folders of %s\n", path_variable());
+        return 1;
+    }
+    void* producer = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (producer == NULL) {
         fprintf(stderr, "%s\n", dlerror());
+        free(path);
         return 1;
     }
     int complete = 1;
 #define LOAD(name) complete &= (gentl.name = (P##name)dlsym(producer, #name)) != NULL;
     GENTL_FUNCTIONS(LOAD)
     if (!complete || gentl.GCInitLib() != GC_ERR_SUCCESS) {
-        fprintf(stderr, "%s is not a GenTL producer\n", argv[1]);
+        fprintf(stderr, "%s is not a GenTL producer\n", path);
+        free(path);
         return 1;
     }
+    free(path);
     const int status = grab();
     gentl.GCCloseLib(); /* closes whatever the run left open */
     dlclose(producer);

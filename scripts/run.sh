@@ -41,13 +41,17 @@ for argument in "$@"; do
   esac
 done
 arguments=("${frames[@]}" "${save[@]}" "${prefix[@]}" "$@")
+# build/grab/ is made only for the grab, and the tool refuses a prefix whose folder is not there: the check takes
+# the build folder, which holds the tool.
+checked=("${frames[@]}" "${save[@]}" "$@")
+((${#prefix[@]} == 0)) || checked=("${frames[@]}" "${save[@]}" --png-prefix "$root/build/frame" "$@")
 
 # check_options: refuses what the tool refuses. The tool checks its whole command line before it loads the
 # producer (status 2 for a wrong one), so a producer that cannot exist lets it check the options and stop
 # (status 1, no such file) without grabbing.
 check_options() {
   local status=0 reason
-  reason=$("$grab" /dev/null/no-producer.cti "${arguments[@]}" 2>&1 >/dev/null) || status=$?
+  reason=$("$grab" /dev/null/no-producer.cti "${checked[@]}" 2>&1 >/dev/null) || status=$?
   case $status in
     1) ;;
     2)

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # usage: test.sh [--sanitize=address|thread] [--label=L]
 # Sets up, builds and runs the test suite; the status is not 0 when a test fails.
-#   (no options)         Release build in build/ of everything (tools and benchmarks too), every test
+#   (no options)         Release build in build/ of everything (tools and benchmarks too), every test; then,
+#                        alone, the install check (label install): a build without tests, installed and run
 #   --sanitize=address   address and undefined-behaviour sanitizers, build in build-address/
 #   --sanitize=thread    thread sanitizer, build in build-thread/
-#   --label=L            only the tests labelled L (unit, concurrency; bench_smoke in the Release build),
+#   --label=L            only the tests labelled L (unit, concurrency; bench_smoke and install in the Release build),
 #                        and only they are built; a label that no test has is refused
 # Environment: QRV_JOBS, the compile jobs and the tests run at once (default: one per processor);
 # ASAN_OPTIONS, UBSAN_OPTIONS and TSAN_OPTIONS (defaults: stop at the first report).
@@ -22,12 +23,14 @@ for argument in "$@"; do
   esac
 done
 # A label is one that the CMakeLists give tests, those of tests/ and of bench/ in the Release build (the only one
-# with benchmarks), or the one a test gets when it names none (cmake/Testing.cmake).
+# with benchmarks), or the one a test gets when it names none (cmake/Testing.cmake). The install check too is the
+# Release build's alone.
 if [ -n "$label" ]; then
   labelled=("$root/tests" "$root/cmake/Testing.cmake")
   [ -n "$sanitize" ] || labelled+=("$root/bench")
   labels=$(grep -rhoE --include=CMakeLists.txt --include=Testing.cmake 'LABELS +[a-z_]+|set\(labels [a-z_]+\)' \
     "${labelled[@]}" | sed -E 's/^(LABELS +|set\(labels )//; s/\)$//' | sort -u | xargs)
+  [ -z "$sanitize" ] || labels=$(printf '%s\n' $labels | grep -vx install | xargs)
   [[ " $labels " == *" $label "* ]] ||
     usage_error "unknown label '$label'; the labels${sanitize:+ with --sanitize=$sanitize} are: $labels"
 fi
@@ -51,6 +54,11 @@ fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-ctest_args=(--test-dir "$build_dir" --output-on-failure -j "${QRV_JOBS:-$(nproc)}" --timeout 300)
-[ -z "$label" ] || ctest_args+=(-L "$label")
-ctest "${ctest_args[@]}"
+ctest_args=(--test-dir "$build_dir" --output-on-failure --timeout 300)
+if [ -n "$label" ]; then
+  ctest "${ctest_args[@]}" -j "${QRV_JOBS:-$(nproc)}" -L "$label"
+else
+  ctest "${ctest_args[@]}" -j "${QRV_JOBS:-$(nproc)}" -LE '^install$'
+  # The install check compiles the producer again in a tree of its own, with QRV_JOBS jobs: after the suite.
+  [ -n "$sanitize" ] || ctest "${ctest_args[@]}" -L '^install$'
+fi

@@ -45,11 +45,11 @@ ProducerSession::~ProducerSession()
     gentl.GCCloseLib();
 }
 
-GenTL::Testing::GenApiDevice& ProducerSession::features()
+GenTL::Consumer::GenApiDevice& ProducerSession::features()
 {
     if (!features_) {
         std::string error;
-        features_ = GenTL::Testing::GenApiDevice::open(
+        features_ = GenTL::Consumer::GenApiDevice::open(
             {gentl.GCGetNumPortURLs, gentl.GCGetPortURL, gentl.GCReadPort, gentl.GCWritePort}, port, error);
         if (!features_)
             throw std::runtime_error("the remote device's features: " + error);

@@ -1,6 +1,6 @@
 #pragma once
-#include "GenApiDevice.h"
-#include "GenTLConsumer.h"
+#include <gentl_consumer/GenApiDevice.h>
+#include <gentl_consumer/ProducerModule.h>
 
 #include <cstdint>
 #include <memory>
@@ -29,7 +29,7 @@ public:
     void release_buffers();
     uint64_t stream_count(GenTL::STREAM_INFO_CMD command);
 
-    GenTL::Testing::ProducerModule gentl;
+    GenTL::Consumer::ProducerModule gentl{QRV_PRODUCER_PATH};
     GenTL::TL_HANDLE system = nullptr;
     GenTL::IF_HANDLE interface = nullptr;
     GenTL::DEV_HANDLE device = nullptr;
@@ -39,8 +39,8 @@ public:
     std::vector<GenTL::BUFFER_HANDLE> buffers;
 
 private:
-    GenTL::Testing::GenApiDevice& features();
-    std::unique_ptr<GenTL::Testing::GenApiDevice> features_;
+    GenTL::Consumer::GenApiDevice& features();
+    std::unique_ptr<GenTL::Consumer::GenApiDevice> features_;
 };
 
 // One session for every benchmark of the process, opened on first use.

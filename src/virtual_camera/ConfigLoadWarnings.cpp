@@ -1,12 +1,12 @@
 #include "virtual_camera/ConfigLoadWarnings.h"
 
 #include "virtual_camera/ConfigFileValues.h"
-#include "virtual_camera/NearestKey.h"
 #include "virtual_camera/PropertySetJson.h"
 
 #include "gentl_producer/Logging.h"
 
 #include <fmt/format.h>
+#include <text/nearest_key.h>
 #include <text/printable.h>
 
 #include <algorithm>
@@ -89,7 +89,7 @@ void config_load_warnings::unknown_keys(const nlohmann::json& object, std::span<
         std::string hint;
         if (features_misplaced && is_feature_key(key))
             hint = " (it belongs in \"Properties\")";
-        else if (const std::optional<std::string_view> nearest = nearest_key(key, known))
+        else if (const std::optional<std::string_view> nearest = text::nearest_key(key, known))
             hint = fmt::format(" (did you mean '{}'?)", *nearest);
         print(device, fmt::format("unknown key '{}' {}, ignored{}", shown_key(key), where, hint));
     }

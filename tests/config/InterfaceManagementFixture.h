@@ -62,11 +62,11 @@ protected:
         fs::remove_all(dir);
     }
 
-    GenTL::Testing::GenApiDevice& interface_features()
+    GenTL::Consumer::GenApiDevice& interface_features()
     {
         if (!interface_features_) {
             std::string error;
-            interface_features_ = GenTL::Testing::GenApiDevice::open(
+            interface_features_ = GenTL::Consumer::GenApiDevice::open(
                 {gentl.GCGetNumPortURLs, gentl.GCGetPortURL, gentl.GCReadPort, gentl.GCWritePort}, interface, error);
             EXPECT_TRUE(interface_features_) << error;
         }
@@ -131,7 +131,7 @@ protected:
     fs::path dir;
 
 private:
-    std::unique_ptr<GenTL::Testing::GenApiDevice> interface_features_;
+    std::unique_ptr<GenTL::Consumer::GenApiDevice> interface_features_;
 };
 
 } // namespace config_e2e

@@ -1,6 +1,6 @@
 #pragma once
 // A system that the loaded producer opens while QRV_ZEVIZIV_INIT_FILE names a file, and what it printed meanwhile.
-#include "GenTLConsumer.h"
+#include "BuiltProducer.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,7 @@ protected:
         return start_from(path);
     }
 
-    GenTL::Testing::ProducerModule gentl;
+    GenTL::Testing::BuiltProducer gentl;
     GenTL::TL_HANDLE system = nullptr;
     const fs::path path = fs::temp_directory_path() / ("qrv_init_" + std::to_string(::getpid()) + ".json");
 };

@@ -30,7 +30,7 @@ class StoreOnEachInterfaceKind : public InterfaceManagement, public testing::Wit
 protected:
     void SetUp() override
     {
-        GenTL::Testing::ProducerModule registry;
+        GenTL::Testing::BuiltProducer registry;
         registry.DoResetEnumeration(GetParam());
         registry.DoAddDevice(nullptr, nullptr, "1.0", nullptr);
         InterfaceManagement::SetUp();

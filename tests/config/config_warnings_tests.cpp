@@ -1,7 +1,6 @@
 // What a configuration load warns about while it loads: keys it ignores, an Id given twice, an image
 // source that is not there; and what it must load without a word.
 #include "virtual_camera/InterfaceConfigFile.h"
-#include "virtual_camera/NearestKey.h"
 #include "virtual_camera/UserSetCommands.h"
 
 #include "ConfigFileFixture.h"
@@ -302,25 +301,6 @@ TEST_F(ConfigWarnings, TheRepositorysFilesGiveNoWarning)
         EXPECT_EQ(log.str().find("[warning]"), std::string::npos) << log.str();
     }
     EXPECT_GE(loaded, 1u);
-}
-
-TEST(NearestKey, TakesTheClosestKeyWithinAThirdOfItsCharactersAndLeavingOne)
-{
-    constexpr std::array<std::string_view, 4> known{"Width", "Height", "ExposureTime", "Id"};
-    struct nearest_case {
-        std::string_view key;
-        std::optional<std::string_view> nearest;
-    };
-    const std::vector<nearest_case> cases{
-        {"Widht", "Width"}, {"WIDTH", "Width"}, {"Heigth", "Height"},          {"ID", "Id"},
-        {"Ix", "Id"},       {"Xy", {}},         {"Wi", {}},                    {"", {}},
-        {"Colour", {}},     {"Exposure", {}},   {"ExposureTim", "ExposureTime"}, {"Hgt", {}},
-        {"Widt\xc3\xa4", "Width"}, {"Width\xe2\x80\x8b\xe2\x80\x8b", "Width"}, {"\xe2\x80\x8b", {}},
-    };
-    for (const nearest_case& c : cases) {
-        SCOPED_TRACE(c.key);
-        EXPECT_EQ(nearest_key(c.key, known), c.nearest);
-    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // QRV_ZEVIZIV_INIT_FILE: each new system takes its devices from the named file.
 #include "FifoFile.h"
-#include "GenTLConsumer.h"
+#include "BuiltProducer.h"
 #include "RemoteDeviceFixture.h"
 #include "StartupFileFixture.h"
 
@@ -502,7 +502,7 @@ TEST_F(SourcePathWithANul, StreamsAndStoresThePathUpToTheNul)
     EXPECT_EQ(features().get_integer("Height"), 48);
 
     std::string error;
-    auto interface_features = GenTL::Testing::GenApiDevice::open(
+    auto interface_features = GenTL::Consumer::GenApiDevice::open(
         {gentl.GCGetNumPortURLs, gentl.GCGetPortURL, gentl.GCReadPort, gentl.GCWritePort}, interface, error);
     ASSERT_TRUE(interface_features) << error;
     const fs::path stored = fs::path(nul_source_image).replace_extension(".json");

@@ -174,7 +174,7 @@ std::vector<consumer_write> every_stored_feature(const fs::path& source_folder)
 }
 
 // What a consumer that writes a file's keys is shown of them, read back through the document.
-std::vector<std::string> read_back(GenTL::Testing::GenApiDevice& features, const std::vector<consumer_write>& writes)
+std::vector<std::string> read_back(GenTL::Consumer::GenApiDevice& features, const std::vector<consumer_write>& writes)
 {
     std::vector<std::string> values;
     for (const consumer_write& write : writes) {
@@ -503,7 +503,7 @@ class GigEInterfaceManagement : public InterfaceManagement {
 protected:
     void SetUp() override
     {
-        GenTL::Testing::ProducerModule registry;
+        GenTL::Testing::BuiltProducer registry;
         registry.DoResetForTests();
         InterfaceManagement::SetUp();
     }

@@ -172,11 +172,11 @@ protected:
         }
     }
 
-    GenTL::Testing::GenApiDevice& interface_features()
+    GenTL::Consumer::GenApiDevice& interface_features()
     {
         if (!interface_features_) {
             std::string error;
-            interface_features_ = GenTL::Testing::GenApiDevice::open(
+            interface_features_ = GenTL::Consumer::GenApiDevice::open(
                 {gentl.GCGetNumPortURLs, gentl.GCGetPortURL, gentl.GCReadPort, gentl.GCWritePort}, interface, error);
             if (!interface_features_)
                 throw std::runtime_error(error);
@@ -252,7 +252,7 @@ protected:
     }
     void open_stream()
     {
-        const std::string stream_id = GenTL::Testing::id_text(
+        const std::string stream_id = GenTL::Consumer::id_text(
             [&](char* text, size_t* size) { return gentl.DevGetDataStreamID(device, 0, text, size); });
         ASSERT_EQ(gentl.DevOpenDataStream(device, stream_id.c_str(), &stream), GC_ERR_SUCCESS);
     }
@@ -261,7 +261,7 @@ protected:
     fs::path image;
 
 private:
-    std::unique_ptr<GenTL::Testing::GenApiDevice> interface_features_;
+    std::unique_ptr<GenTL::Consumer::GenApiDevice> interface_features_;
 };
 
 // Store, load, store: the two files agree byte for byte, and the loaded device reads back every stored feature,

@@ -1,5 +1,5 @@
 #pragma once
-#include "GenTLConsumer.h"
+#include "BuiltProducer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 namespace EventsTest {
 
 using namespace GenTL;
-using GenTL::Testing::ProducerModule;
+using GenTL::Testing::BuiltProducer;
 
 // The shipped producer module as a consumer drives it: the library initialised and one module
 // of each kind open, with the device's remote port.
@@ -48,7 +48,7 @@ public:
         return hEvent;
     }
 
-    ProducerModule gentl;
+    BuiltProducer gentl;
     TL_HANDLE hTL = nullptr;
     IF_HANDLE hIface = nullptr;
     DEV_HANDLE hDevice = nullptr;

@@ -1,14 +1,10 @@
 #include "PortDocumentCheck.h"
 
-#include "aravis_port_device.h"
+#include <gentl_consumer/aravis_port_device.h>
 
-#include <pugixml.hpp>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <unistd.h>
 
@@ -22,16 +18,6 @@ uint64_t fnv1a_64_of(const std::string& bytes)
         hash *= 0x100000001b3ULL;
     }
     return hash;
-}
-
-LocalUrl parse_local_url(const std::string& url)
-{
-    static const std::regex form(R"(^local:([A-Za-z_][A-Za-z0-9_]*)_([0-9A-F]+)\.xml;([0-9A-F]+);([0-9A-F]+)\?SchemaVersion=1\.1\.0$)");
-    std::smatch match;
-    if (!std::regex_match(url, match, form))
-        return {};
-    const auto hex = [](const std::string& text) { return std::stoull(text, nullptr, 16); };
-    return {match[1], hex(match[2]), hex(match[3]), hex(match[4])};
 }
 
 std::vector<std::string> validate_against_schema(const std::string& document)
@@ -59,57 +45,12 @@ std::vector<std::string> validate_against_schema(const std::string& document)
     return failures;
 }
 
-std::string read_port_url(const PortFunctions& functions, PORT_HANDLE hPort, std::vector<std::string>& failures)
-{
-    size_t size = 0;
-    if (GC_ERROR status = functions.GetPortURL(hPort, nullptr, &size); status != GC_ERR_SUCCESS) {
-        failures.push_back("GCGetPortURL size query failed: " + std::to_string(status));
-        return {};
-    }
-    std::string text(size, '\x7f');
-    if (GC_ERROR status = functions.GetPortURL(hPort, text.data(), &size); status != GC_ERR_SUCCESS) {
-        failures.push_back("GCGetPortURL failed: " + std::to_string(status));
-        return {};
-    }
-    return text.substr(0, text.find('\0'));
-}
-
-std::vector<std::string> event_fed_nodes(const std::string& document)
-{
-    pugi::xml_document tree;
-    if (!tree.load_buffer(document.data(), document.size()))
-        return {};
-    const pugi::xml_node root = tree.child("RegisterDescription");
-    std::vector<std::string> fed;
-    for (const pugi::xml_node port : root.children("Port"))
-        if (port.child("EventID") || port.child("ChunkID"))
-            fed.push_back(port.attribute("Name").value());
-    const auto links_to_fed = [&](const pugi::xml_node node) {
-        for (const char* link : {"pPort", "pValue"})
-            if (const pugi::xml_node target = node.child(link);
-                target && std::find(fed.begin(), fed.end(), target.text().get()) != fed.end())
-                return true;
-        return false;
-    };
-    for (bool grown = true; grown;) {
-        grown = false;
-        for (const pugi::xml_node node : root.children()) {
-            const std::string name = node.attribute("Name").value();
-            if (std::find(fed.begin(), fed.end(), name) == fed.end() && links_to_fed(node)) {
-                fed.push_back(name);
-                grown = true;
-            }
-        }
-    }
-    return fed;
-}
-
 namespace {
 
-void read_features(const PortFunctions& functions, PORT_HANDLE hPort, PortDocumentReport& report)
+void read_features(const Consumer::PortFunctions& functions, PORT_HANDLE hPort, PortDocumentReport& report)
 {
     const QrvPortAccess access{functions.ReadPort, functions.WritePort, hPort};
-    report.event_fed = event_fed_nodes(report.document);
+    report.event_fed = Consumer::event_fed_nodes(report.document);
     std::vector<const char*> skip;
     for (const std::string& name : report.event_fed)
         skip.push_back(name.c_str());
@@ -129,15 +70,15 @@ void read_features(const PortFunctions& functions, PORT_HANDLE hPort, PortDocume
 
 } // namespace
 
-PortDocumentReport check_port_document(const PortFunctions& functions, PORT_HANDLE hPort)
+PortDocumentReport check_port_document(const Consumer::PortFunctions& functions, PORT_HANDLE hPort)
 {
     PortDocumentReport report;
     uint32_t count = 0;
     if (GC_ERROR status = functions.GetNumPortURLs(hPort, &count); status != GC_ERR_SUCCESS || count != 1)
         report.failures.push_back("expected one URL, status " + std::to_string(status) + ", count " +
                                   std::to_string(count));
-    report.url = read_port_url(functions, hPort, report.failures);
-    report.parsed = parse_local_url(report.url);
+    report.url = Consumer::read_port_url(functions, hPort, report.failures);
+    report.parsed = Consumer::parse_local_url(report.url);
     if (report.parsed.port_name.empty()) {
         report.failures.push_back("not a local URL: " + report.url);
         return report;

@@ -1,5 +1,5 @@
 #pragma once
-#include <GenTL/GenTL.h>
+#include <gentl_consumer/PortDocument.h>
 
 #include <cstdint>
 #include <string>
@@ -11,24 +11,9 @@
 // feature read by an independent GenApi implementation (Aravis).
 namespace GenTL::Testing {
 
-// The port exports of a loaded producer, or of one linked in.
-struct PortFunctions {
-    PGCGetNumPortURLs GetNumPortURLs;
-    PGCGetPortURL GetPortURL;
-    PGCReadPort ReadPort;
-    PGCWritePort WritePort;
-};
-
-struct LocalUrl {
-    std::string port_name;
-    uint64_t hash = 0;
-    uint64_t address = 0;
-    uint64_t length = 0;
-};
-
 struct PortDocumentReport {
     std::string url;
-    LocalUrl parsed;
+    Consumer::LocalUrl parsed;
     std::string document;
     int features_read = 0;
     int registers_measured = 0;
@@ -40,18 +25,9 @@ struct PortDocumentReport {
 
 // FNV-1a, 64 bits, written here again so the check does not trust the producer's own.
 uint64_t fnv1a_64_of(const std::string& bytes);
-// Empty port name when the text is not a local URL of the expected form.
-LocalUrl parse_local_url(const std::string& url);
-// The nodes whose value comes from an event or chunk port (a Port with an EventID or a ChunkID),
-// through pPort and pValue links: their registers hold data only once an event or a buffer has
-// delivered it.
-std::vector<std::string> event_fed_nodes(const std::string& document);
 // xmllint's complaints about the text, or nothing when it validates against the schema.
 std::vector<std::string> validate_against_schema(const std::string& document);
 
-// The port's single URL through GCGetPortURL; failures are appended to `failures`.
-std::string read_port_url(const PortFunctions& functions, PORT_HANDLE hPort, std::vector<std::string>& failures);
-
-PortDocumentReport check_port_document(const PortFunctions& functions, PORT_HANDLE hPort);
+PortDocumentReport check_port_document(const Consumer::PortFunctions& functions, PORT_HANDLE hPort);
 
 } // namespace GenTL::Testing

@@ -1,5 +1,5 @@
 // Exports racing with the close of their system and of the library, through the built module.
-#include "GenTLConsumer.h"
+#include "BuiltProducer.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ constexpr int queries_per_thread = 2000;
 
 // Each thread queries until it has seen `queries_per_thread` answers; every answer is one of
 // the codes a consumer may legitimately get while the system or the library goes away.
-void query_concurrently(ProducerModule& gentl, TL_HANDLE hTL, std::atomic<int>& started,
+void query_concurrently(Consumer::ProducerModule& gentl, TL_HANDLE hTL, std::atomic<int>& started,
                         const std::vector<GC_ERROR>& allowed)
 {
     std::vector<std::thread> threads;
@@ -47,7 +47,7 @@ void query_concurrently(ProducerModule& gentl, TL_HANDLE hTL, std::atomic<int>& 
 
 class TransportLayerConcurrency : public testing::Test {
 protected:
-    ProducerModule gentl;
+    BuiltProducer gentl;
     TL_HANDLE hTL = nullptr;
 
     void SetUp() override
@@ -96,7 +96,7 @@ TEST(TransportLayerOpenConcurrency, OpensReadingAConfigurationFileRaceTheCloseOf
         std::filesystem::temp_directory_path() / ("qrv_tl_open_" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << R"({"Devices":[{"Device":{"Id":"Race/A"}},{"Device":{"Id":"Race/B"}}]})";
     ::setenv("QRV_ZEVIZIV_INIT_FILE", file.c_str(), 1);
-    ProducerModule gentl;
+    BuiltProducer gentl;
     for (int round = 0; round < 20; ++round) {
         ASSERT_EQ(gentl.GCInitLibShared(), GC_ERR_SUCCESS);
         std::atomic<bool> closed{false};

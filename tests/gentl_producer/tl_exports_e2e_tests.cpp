@@ -1,5 +1,5 @@
 // The library life cycle and the transport-layer exports, through the built producer module.
-#include "GenTLConsumer.h"
+#include "BuiltProducer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@ namespace {
 
 class TransportLayerExports : public testing::Test {
 protected:
-    ProducerModule gentl;
+    BuiltProducer gentl;
 
     void expect_last_error(GC_ERROR code, const std::string& text) const
     {
-        const ProducerModule::LastError error = gentl.last_error();
+        const Consumer::ProducerModule::LastError error = gentl.last_error();
         EXPECT_EQ(error.code, code);
         EXPECT_EQ(error.text, text);
     }

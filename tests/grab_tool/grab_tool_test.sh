@@ -67,11 +67,46 @@ PolarizedADIMono16 raw 64
 PolarizedADIRGB8 raw 64
 FORMATS
 
-case_name="a frame that cannot be written fails the run"
-grab --save first --png-prefix "$work/missing/dir/f"
+# The folder of --png-prefix is checked before the producer is loaded: one that is missing, not a folder, or that
+# the tool cannot write in (/sys refuses new files even to root) is refused with status 2, named. A prefix that
+# names a folder is taken as that folder with the file name "frame". Each case: the prefix, the status, the
+# line the tool prints (a failure or the file written).
+mkdir -p "$work/shots" && echo "a file" >"$work/plain"
+unwritable=/sys
+if [ "$(id -u)" -ne 0 ]; then
+  mkdir -p "$work/readonly" && chmod 555 "$work/readonly"
+  unwritable="$work/readonly"
+fi
+while IFS='|' read -r prefix expected_status line; do
+  case_name="--png-prefix $prefix"
+  rm -f "$work"/shots/*
+  grab --save first --set Width=64 --set Height=48 --png-prefix "$prefix"
+  status=$?
+  [ "$status" -eq "$expected_status" ] || fail "exit status $status"
+  grep -qxF "$line" out || fail "not: $line"
+  if [ "$expected_status" -eq 2 ]; then
+    grep -q "^producer" out && fail "the producer was loaded"
+  else
+    # The check of the folder leaves nothing in it.
+    [ "$(ls -A "$work/shots" | xargs)" = "$(basename "${line#wrote }")" ] || fail "left: $(ls -A "$work/shots")"
+  fi
+done <<CASES
+$work/missing/dir/f|2|qrv_grab: --png-prefix $work/missing/dir/f: the folder $work/missing/dir does not exist
+$work/plain/f|2|qrv_grab: --png-prefix $work/plain/f: $work/plain is not a folder
+$unwritable/f|2|qrv_grab: --png-prefix $unwritable/f: cannot write in the folder $unwritable: Permission denied
+$work/shots/|0|wrote $work/shots/frame_0.png
+$work/shots|0|wrote $work/shots/frame_0.png
+$work/shots/f|0|wrote $work/shots/f_0.png
+CASES
+
+case_name="a folder where a saved frame's file goes is refused before the acquisition"
+mkdir -p "$work/taken/f_1.png"
+grab --save 0,1 --set Width=64 --set Height=48 --png-prefix "$work/taken/f"
 status=$?
 [ "$status" -eq 1 ] || fail "exit status $status"
-grep -q "frame 0 not written" out || fail "no message"
+grep -qxF "qrv_grab: frame 1 cannot be written: $work/taken/f_1.png is a folder" out || fail "no reason"
+grep -q "^wrote\|^complete frames" out && fail "acquired"
+[ "$(ls -A "$work/taken" | xargs)" = f_1.png ] || fail "left: $(ls -A "$work/taken")"
 
 case_name="a single frame needs no more buffers than the stream's minimum, and no warning"
 "$grab" "$producer" --frames 1 --set Width=64 --set Height=48 >out 2>&1
@@ -133,7 +168,7 @@ done <<CASES
 2|--set Width||qrv_grab: bad value for --set: Width
 1|--set NoSuchFeature=1|^opened |qrv_grab: setting NoSuchFeature=1: no feature named NoSuchFeature
 1|--set TriggerMode=On --timeout 300|^TriggerMode = On\$|qrv_grab: no frame within 300 ms
-1|--save first --png-prefix $work/missing/dir/f|payload [0-9]+ bytes\$|qrv_grab: frame 0 not written: .+
+2|--save first --png-prefix $work/missing/dir/f||qrv_grab: --png-prefix $work/missing/dir/f: the folder $work/missing/dir does not exist
 CASES
 
 case_name="the listing shows a device's ID and model name escaped"
@@ -155,7 +190,7 @@ while IFS='|' read -r file message; do
   grep -qF "$message" out || fail "not: $message"
   grep -q "^interface" out && fail "went on"
 done <<CASES
-$not_a_producer|qrv_grab: $not_a_producer is not a GenTL producer: it lacks 64 of the 64 GenTL functions, first GCGetInfo
+$not_a_producer|qrv_grab: $not_a_producer is not a GenTL producer: it lacks 64 of the 64 GenTL functions: GCGetInfo, GCGetLastError, GCInitLib, GCCloseLib, TLOpen and 59 more
 $work/text.cti|qrv_grab: cannot load the producer: $work/text.cti: 
 $work/none.cti|qrv_grab: cannot load the producer: $work/none.cti: no such file
 $work|qrv_grab: cannot load the producer: $work: a folder, not a producer file

@@ -1,28 +1,35 @@
 #!/usr/bin/env bash
-# install_test.sh <cmake> <build dir> <bin dir> <producer dir> <include dir> <C compiler> <C++ compiler>: installs
-# the build into a scratch prefix and checks what is installed, that the headers compile from there, and that the
-# installed tools, run from another folder, load the installed producer, named through GENICAM_GENTL64_PATH or
-# found beside them. The dirs are relative to the prefix, as the build names them.
+# install_test.sh <cmake> <build dir> <bin dir> <producer dir> <include dir> <package dir> <C compiler>
+# <C++ compiler> <examples dir> [sanitizer options]: installs the build into a scratch prefix and checks what is
+# installed, that the headers compile from there, that the installed tools, run from another folder, load the
+# installed producer, named through GENICAM_GENTL64_PATH or found beside them, and that a copy of the examples
+# folder builds against the install with its CMake package and grabs with only GENICAM_GENTL64_PATH set. In a
+# sanitizer build the sample takes the options a program needs to load the sanitized producer. The first dirs are
+# relative to the prefix, as the build names them.
 set -uo pipefail
 cmake=$1
 build=$2
 bin_dir=$3
 producer_dir=$4
 include_dir=$5
-c_compiler=$6
-cxx_compiler=$7
+package_dir=$6
+c_compiler=$7
+cxx_compiler=$8
+examples=$9
+sanitizer_options=${10:-}
 source "$(dirname "$0")/script_cases.bash"
 prefix="$work/prefix"
 mkdir -p "$work/elsewhere"
 cd "$work/elsewhere"
 
-case_name="the producer, its headers and the tools are installed, and nothing else"
+case_name="the producer, its headers, its CMake package and the tools are installed, and nothing else"
 "$cmake" --install "$build" --prefix "$prefix" >"$work/out" 2>&1
 status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"
 installed=$(cd "$prefix" && find . -type f | sort | xargs)
 expected=$(printf './%s\n' "$bin_dir/qrv_grab" "$bin_dir/qrv_tl_info" "$producer_dir/qrv_virtcam.cti" \
-  "$include_dir/GenTL/GenTL.h" "$include_dir/GenTL/GenTL_producer_ext.h" | sort | xargs)
+  "$include_dir/GenTL/GenTL.h" "$include_dir/GenTL/GenTL_producer_ext.h" "$package_dir/qrv_virtcamConfig.cmake" \
+  "$package_dir/qrv_virtcamConfigVersion.cmake" "$package_dir/qrv_virtcamTargets.cmake" | sort | xargs)
 [ "$installed" = "$expected" ] || fail "installed: $installed"
 
 case_name="the installed files need nothing of the build tree"
@@ -66,5 +73,21 @@ qrv_grab|$work/copy|--frames 1|producer $work/copy/qrv_virtcam.cti|^complete fra
 qrv_tl_info|$prefix/$producer_dir||Path     $installed_producer|^Name +QRV GenTL
 qrv_tl_info|||Path     $installed_producer|^Name +QRV GenTL
 CASES
+
+# The sample, copied elsewhere, knows the install only through CMAKE_PREFIX_PATH, and the producer only through
+# GENICAM_GENTL64_PATH: the environment holds nothing else.
+case_name="a copy of the examples builds against the install"
+cp -r "$examples" "$work/sample"
+{ "$cmake" -S "$work/sample" -B "$work/sample-build" -G Ninja -DCMAKE_C_COMPILER="$c_compiler" \
+  -DCMAKE_C_FLAGS="$sanitizer_options" -DCMAKE_PREFIX_PATH="$prefix" && "$cmake" --build "$work/sample-build"; } \
+  >"$work/out" 2>&1 ||
+  fail "does not build"
+grep -q "CMake Warning" "$work/out" && fail "CMake warned"
+
+case_name="the sample built against the install finds the installed producer through GENICAM_GENTL64_PATH"
+env -i GENICAM_GENTL64_PATH="$prefix/$producer_dir" "$work/sample-build/qrv_sample_consumer" >"$work/out" 2>&1
+status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+grep -qx "frame 9: 2073600 bytes" "$work/out" || fail "not ten frames"
 
 exit $((failures > 0))

@@ -81,7 +81,7 @@ while IFS='|' read -r tool file lines message; do
 done <<CASES
 grab|none.cti|2|qrv_grab: cannot load the producer: $shown_dir/none.cti: no such file
 grab|text.cti|2|qrv_grab: cannot load the producer: $shown_dir/text.cti: 
-tl_info|text.cti|1|cannot load $shown_dir/text.cti: $shown_dir/text.cti: 
+tl_info|text.cti|1|qrv_tl_info: cannot load the producer: $shown_dir/text.cti: 
 CASES
 
 exit $((failures > 0))

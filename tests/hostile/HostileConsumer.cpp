@@ -21,12 +21,12 @@ bool is_gentl_code(GC_ERROR code)
 // The close of each module kind, in the order of `Kind`: system, interface, device, stream.
 struct ModuleClose {
     const char* name;
-    PTLClose ProducerModule::*close;
+    PTLClose Consumer::ProducerModule::*close;
 };
-constexpr std::array<ModuleClose, 4> module_closes{{{"TLClose", &ProducerModule::TLClose},
-                                                    {"IFClose", &ProducerModule::IFClose},
-                                                    {"DevClose", &ProducerModule::DevClose},
-                                                    {"DSClose", &ProducerModule::DSClose}}};
+constexpr std::array<ModuleClose, 4> module_closes{{{"TLClose", &Consumer::ProducerModule::TLClose},
+                                                    {"IFClose", &Consumer::ProducerModule::IFClose},
+                                                    {"DevClose", &Consumer::ProducerModule::DevClose},
+                                                    {"DSClose", &Consumer::ProducerModule::DSClose}}};
 
 // Info commands of every module, a few custom ones and some that exist nowhere.
 constexpr std::array<int32_t, 16> commands{0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 20, 1000, 1001, 1002, -1};
@@ -49,7 +49,7 @@ void meet(std::atomic<int>& arrived)
 
 } // namespace
 
-HostileConsumer::HostileConsumer(ProducerModule& gentl, uint32_t seed) : gentl_(gentl), random_(seed) {}
+HostileConsumer::HostileConsumer(Consumer::ProducerModule& gentl, uint32_t seed) : gentl_(gentl), random_(seed) {}
 
 void HostileConsumer::run(int steps)
 {

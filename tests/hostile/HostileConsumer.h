@@ -1,5 +1,5 @@
 #pragma once
-#include "GenTLConsumer.h"
+#include <gentl_consumer/ProducerModule.h>
 
 #include <cstdint>
 #include <deque>
@@ -19,7 +19,7 @@ namespace GenTL::Testing {
 // breaks a rule is kept in `failure()`.
 class HostileConsumer {
 public:
-    HostileConsumer(ProducerModule& gentl, uint32_t seed);
+    HostileConsumer(Consumer::ProducerModule& gentl, uint32_t seed);
 
     void run(int steps);
     // TLClose on every system still open: what stays alive after that was lost by the producer.
@@ -107,7 +107,7 @@ private:
     // After a successful GCCloseLib: the last one ends every handle.
     void library_closed();
 
-    ProducerModule& gentl_;
+    Consumer::ProducerModule& gentl_;
     std::mt19937 random_;
     std::vector<Handle> live_;
     std::vector<Handle> stale_;

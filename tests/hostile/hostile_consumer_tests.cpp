@@ -1,3 +1,4 @@
+#include "BuiltProducer.h"
 #include "HostileConsumer.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ int steps()
 
 TEST(HostileConsumer, EveryCallAnswersAGenTLCodeAndClosingEverySystemLeavesNothingBehind)
 {
-    Testing::ProducerModule gentl;
+    Testing::BuiltProducer gentl;
     ASSERT_TRUE(gentl.missing().empty());
     std::map<std::string, int> successes;
     const bool long_run = std::getenv("QRV_HOSTILE_SEEDS") != nullptr || std::getenv("QRV_HOSTILE_SEED") != nullptr;
@@ -77,7 +78,7 @@ TEST(HostileConsumer, EveryCallAnswersAGenTLCodeAndClosingEverySystemLeavesNothi
 // the same, or its handle answers on and the reopened stream cannot register the event again.
 TEST(HostileConsumer, ClosingAStreamEndsItsNewBufferEvent)
 {
-    Testing::ProducerModule gentl;
+    Testing::BuiltProducer gentl;
     ASSERT_EQ(gentl.GCInitLib(), GC_ERR_SUCCESS);
     std::array<char, 256> id{};
     size_t size = id.size();

@@ -34,8 +34,9 @@
 #include "DeliveryTimeline.h"
 #include "ExpectedFrames.h"
 #include "FrameIds.h"
-#include "GenApiDevice.h"
-#include "GenTLConsumer.h"
+#include "BuiltProducer.h"
+
+#include <gentl_consumer/GenApiDevice.h>
 #include "MemoryGrowth.h"
 #include "SourceSequence.h"
 
@@ -113,7 +114,7 @@ struct Camera {
     DEV_HANDLE device = nullptr;
     DS_HANDLE stream = nullptr;
     EVENT_HANDLE new_buffer = nullptr;
-    std::unique_ptr<Testing::GenApiDevice> features;
+    std::unique_ptr<Consumer::GenApiDevice> features;
     uint64_t payload = 0;
     std::unique_ptr<SourceSequence> sources; // which source each frame came from, and whether it shows it
     // Written by the device's consumer thread only, read after it ended.
@@ -180,7 +181,7 @@ void require(const std::string& call, const std::optional<std::string>& refusal)
 }
 
 template <typename T>
-bool buffer_info(Testing::ProducerModule& gentl, DS_HANDLE stream, BUFFER_HANDLE buffer, BUFFER_INFO_CMD command,
+bool buffer_info(Consumer::ProducerModule& gentl, DS_HANDLE stream, BUFFER_HANDLE buffer, BUFFER_INFO_CMD command,
                  T& value)
 {
     size_t size = sizeof value;
@@ -188,7 +189,7 @@ bool buffer_info(Testing::ProducerModule& gentl, DS_HANDLE stream, BUFFER_HANDLE
     return gentl.DSGetBufferInfo(stream, buffer, command, &type, &value, &size) == GC_ERR_SUCCESS;
 }
 
-uint64_t stream_counter(Testing::ProducerModule& gentl, DS_HANDLE stream, STREAM_INFO_CMD command)
+uint64_t stream_counter(Consumer::ProducerModule& gentl, DS_HANDLE stream, STREAM_INFO_CMD command)
 {
     uint64_t value = 0;
     size_t size = sizeof value;
@@ -306,7 +307,7 @@ constexpr int frame_height = 480;
 
 // Writes every byte of a buffer once, so that memory counts it from the start: the producer fills the most
 // recently queued buffer first, and the rest would only become resident when a consumer falls behind.
-void touch_buffer(Testing::ProducerModule& gentl, DS_HANDLE stream, BUFFER_HANDLE buffer, size_t size)
+void touch_buffer(Consumer::ProducerModule& gentl, DS_HANDLE stream, BUFFER_HANDLE buffer, size_t size)
 {
     void* base = nullptr;
     if (buffer_info(gentl, stream, buffer, BUFFER_INFO_BASE, base) && base != nullptr)
@@ -344,7 +345,7 @@ double resulting_rate(Camera& camera)
 }
 
 // Opens the device, sets the run's frame size and rate, and starts its acquisition into its own buffers.
-void start_camera(Testing::ProducerModule& gentl, IF_HANDLE iface, int index, Camera& camera,
+void start_camera(Consumer::ProducerModule& gentl, IF_HANDLE iface, int index, Camera& camera,
                   const ExpectedFrames& expected)
 {
     const std::string device = "device " + std::to_string(index) + ": ";
@@ -353,7 +354,7 @@ void start_camera(Testing::ProducerModule& gentl, IF_HANDLE iface, int index, Ca
     PORT_HANDLE port = nullptr;
     require(device + "DevGetPort", gentl.DevGetPort(camera.device, &port));
     std::string error;
-    camera.features = Testing::GenApiDevice::open(
+    camera.features = Consumer::GenApiDevice::open(
         {gentl.GCGetNumPortURLs, gentl.GCGetPortURL, gentl.GCReadPort, gentl.GCWritePort}, port, error);
     if (!camera.features)
         throw SetupFailure(device + error);
@@ -397,7 +398,7 @@ int soak(const Options& options)
     const ExpectedFrames expected(frame_width, frame_height, gain_db, sources.file_image(),
                                   sources.directory_images());
     const std::vector<Change> changes = change_plan(sources);
-    Testing::ProducerModule gentl;
+    Testing::BuiltProducer gentl;
     TL_HANDLE system = nullptr;
     IF_HANDLE iface = nullptr;
     require("GCInitLib", gentl.GCInitLib());

@@ -131,7 +131,7 @@ class GigEVisionChunks : public ChunkFeatures {
 protected:
     void SetUp() override
     {
-        Testing::ProducerModule registry;
+        Testing::BuiltProducer registry;
         registry.DoResetEnumeration("GEV");
         registry.DoAddDevices(1, nullptr);
         ChunkFeatures::SetUp();

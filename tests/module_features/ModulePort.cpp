@@ -7,7 +7,7 @@ namespace ModuleFeaturesTest {
 
 namespace {
 
-std::string read_document(const GenTL::Testing::PortFunctions& port, PORT_HANDLE hPort)
+std::string read_document(const GenTL::Consumer::PortFunctions& port, PORT_HANDLE hPort)
 {
     size_t size = 0;
     if (port.GetPortURL(hPort, nullptr, &size) != GC_ERR_SUCCESS)
@@ -15,7 +15,7 @@ std::string read_document(const GenTL::Testing::PortFunctions& port, PORT_HANDLE
     std::string url(size, '\0');
     if (port.GetPortURL(hPort, url.data(), &size) != GC_ERR_SUCCESS)
         return {};
-    const GenTL::Testing::LocalUrl parsed = GenTL::Testing::parse_local_url(url.substr(0, url.find('\0')));
+    const GenTL::Consumer::LocalUrl parsed = GenTL::Consumer::parse_local_url(url.substr(0, url.find('\0')));
     if (parsed.port_name.empty())
         return {};
     std::string text(parsed.length, '\0');

@@ -17,7 +17,7 @@ using namespace GenTL;
 
 // The port exports, of the loaded producer or linked in, and the calling thread's last error text.
 struct PortApi {
-    GenTL::Testing::PortFunctions functions;
+    GenTL::Consumer::PortFunctions functions;
     std::function<std::string()> last_error_text;
 };
 

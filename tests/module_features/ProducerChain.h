@@ -1,5 +1,5 @@
 #pragma once
-#include "GenTLConsumer.h"
+#include "BuiltProducer.h"
 #include "ModulePort.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,8 @@
 // The loaded producer opened down to the module a test needs, with the registry set up first.
 namespace ModuleFeaturesTest {
 
-using GenTL::Testing::ProducerModule;
+using GenTL::Consumer::ProducerModule;
+using GenTL::Testing::BuiltProducer;
 
 // The port exports of the loaded producer and its last error.
 inline PortApi producer_port_api(ProducerModule& gentl)
@@ -78,7 +79,7 @@ protected:
 
     ModulePort port(PORT_HANDLE hPort) { return ModulePort(producer_port_api(gentl), hPort); }
 
-    ProducerModule gentl;
+    BuiltProducer gentl;
     TL_HANDLE hTL = nullptr;
     IF_HANDLE hIface = nullptr;
     DEV_HANDLE hDevice = nullptr;

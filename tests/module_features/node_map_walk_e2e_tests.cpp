@@ -1,14 +1,14 @@
 // Every node of every module's node map, walked as a browser on a strict, caching GenApi walks it: every Register's
 // length and every readable feature's value, before and after writes, selector moves and a user-set load. What the
 // caching node map reads after the changes must be what a fresh one reads.
-#include "GenApiDevice.h"
+#include <gentl_consumer/GenApiDevice.h>
 #include "ProducerChain.h"
 
 namespace ModuleFeaturesTest {
 namespace {
 
-using GenTL::Testing::GenApiDevice;
-using GenTL::Testing::NodeMapWalk;
+using GenTL::Consumer::GenApiDevice;
+using GenTL::Consumer::NodeMapWalk;
 
 enum class Module { system, interface_module, device, remote_device, data_stream };
 

@@ -1,5 +1,5 @@
 #include "PortDocumentCheck.h"
-#include "aravis_port_device.h"
+#include <gentl_consumer/aravis_port_device.h>
 #include "PortTestSupport.h"
 
 #include <array>
@@ -176,8 +176,8 @@ TEST_F(PortExportTest, DocumentAtTheUrlAddressMatchesTheUrlAndPassesSchemaAndAra
 TEST(GenApiCheck, RejectsWhatAConsumerCouldNotLoad)
 {
     EXPECT_FALSE(validate_against_schema("<RegisterDescription/>").empty());
-    EXPECT_TRUE(parse_local_url("local:TLPort_1A.xml;F0000000;10").port_name.empty());
-    const LocalUrl parsed = parse_local_url("local:TLPort_1A.xml;F0000000;10?SchemaVersion=1.1.0");
+    EXPECT_TRUE(Consumer::parse_local_url("local:TLPort_1A.xml;F0000000;10").port_name.empty());
+    const Consumer::LocalUrl parsed = Consumer::parse_local_url("local:TLPort_1A.xml;F0000000;10?SchemaVersion=1.1.0");
     EXPECT_EQ(parsed.port_name, "TLPort");
     EXPECT_EQ(std::tuple(parsed.hash, parsed.address, parsed.length), std::tuple(0x1Au, 0xF0000000u, 0x10u));
     EXPECT_EQ(fnv1a_64_of(""), 0xcbf29ce484222325ULL);
@@ -225,7 +225,7 @@ TEST(GenApiCheck, EventPortsFeedTheirRegistersAndFeatures)
   <IntReg Name="PlainRegister"><pPort>TLPort</pPort></IntReg>
   <Integer Name="Plain"><pValue>PlainRegister</pValue></Integer>
 </RegisterDescription>)";
-    EXPECT_EQ(event_fed_nodes(document), (std::vector<std::string>{"EventPort", "EventRegister", "EventValue"}));
+    EXPECT_EQ(Consumer::event_fed_nodes(document), (std::vector<std::string>{"EventPort", "EventRegister", "EventValue"}));
 }
 
 TEST_F(PortExportTest, SingleAccessesReachTheRegisterMap)

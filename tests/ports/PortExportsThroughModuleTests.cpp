@@ -1,5 +1,5 @@
 // Every module's port of the built producer, as a consumer reaches it through the loaded module.
-#include "GenTLConsumer.h"
+#include "BuiltProducer.h"
 #include "PortDocumentCheck.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ std::string id_text(const std::string& buffer)
 // Opens the chain of modules down to the one asked for and answers its port handle.
 class ModulePorts : public ::testing::TestWithParam<ModuleCase> {
 protected:
-    ProducerModule gentl;
+    BuiltProducer gentl;
     TL_HANDLE hTL = nullptr;
     IF_HANDLE hIface = nullptr;
     DEV_HANDLE hDevice = nullptr;
@@ -40,7 +40,7 @@ protected:
             gentl.GCCloseLib();
     }
 
-    PortFunctions functions() const
+    Consumer::PortFunctions functions() const
     {
         return {gentl.GCGetNumPortURLs, gentl.GCGetPortURL, gentl.GCReadPort, gentl.GCWritePort};
     }
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(EveryModule, ModulePorts,
 
 TEST(PortExportsOfTheModule, NullCountIsRefusedEvenBeforeInitialisation)
 {
-    ProducerModule gentl;
+    BuiltProducer gentl;
     int any = 0;
     EXPECT_EQ(gentl.GCGetNumPortURLs(&any, nullptr), GC_ERR_INVALID_PARAMETER);
     uint32_t count = 0;

@@ -1,5 +1,5 @@
 // The first URL query of a module's port, raced by several consumer threads through the loaded producer.
-#include "GenTLConsumer.h"
+#include "BuiltProducer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace GenTL::Testing {
 namespace {
 
-std::string port_url(const ProducerModule& gentl, PORT_HANDLE hPort)
+std::string port_url(const Consumer::ProducerModule& gentl, PORT_HANDLE hPort)
 {
     size_t size = 0;
     if (gentl.GCGetPortURL(hPort, nullptr, &size) != GC_ERR_SUCCESS)
@@ -24,7 +24,7 @@ std::string port_url(const ProducerModule& gentl, PORT_HANDLE hPort)
 
 TEST(PortRaceThroughModule, ThreadsRacingTheSystemsFirstUrlQueryGetTheSameUrl)
 {
-    ProducerModule gentl;
+    BuiltProducer gentl;
     ASSERT_EQ(gentl.GCInitLib(), GC_ERR_SUCCESS);
     TL_HANDLE hTL = nullptr;
     ASSERT_EQ(gentl.TLOpen(&hTL), GC_ERR_SUCCESS);

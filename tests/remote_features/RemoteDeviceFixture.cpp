@@ -7,7 +7,7 @@
 #include <algorithm>
 
 using namespace GenTL;
-using GenTL::Testing::id_text;
+using GenTL::Consumer::id_text;
 
 namespace {
 
@@ -47,11 +47,11 @@ uint64_t RemoteDevice::address_of(std::string_view register_name)
     return VirtualCamera::remote_register_address(static_cast<std::size_t>(row - table.begin()));
 }
 
-Testing::GenApiDevice& RemoteDevice::features()
+Consumer::GenApiDevice& RemoteDevice::features()
 {
     if (!features_) {
         std::string error;
-        features_ = Testing::GenApiDevice::open({gentl.GCGetNumPortURLs, gentl.GCGetPortURL, gentl.GCReadPort,
+        features_ = Consumer::GenApiDevice::open({gentl.GCGetNumPortURLs, gentl.GCGetPortURL, gentl.GCReadPort,
                                                  gentl.GCWritePort},
                                                 port, error);
         if (!features_)

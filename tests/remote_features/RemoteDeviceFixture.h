@@ -1,6 +1,7 @@
 #pragma once
-#include "GenApiDevice.h"
-#include "GenTLConsumer.h"
+#include "BuiltProducer.h"
+
+#include <gentl_consumer/GenApiDevice.h>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ protected:
     GenTL::GC_ERROR execute(std::string_view register_name) { return write<uint8_t>(register_name, 0); }
 
     // The remote device's features through Aravis.
-    GenTL::Testing::GenApiDevice& features();
+    GenTL::Consumer::GenApiDevice& features();
 
     // Announces and queues `count` buffers of `size` bytes and registers the new-buffer event.
     void queue_buffers(std::size_t count, std::size_t size);
@@ -58,7 +59,7 @@ protected:
     // load has replaced its record, the device as the load made it.
     void reopen_device();
 
-    GenTL::Testing::ProducerModule gentl;
+    GenTL::Testing::BuiltProducer gentl;
     GenTL::TL_HANDLE system = nullptr;
     GenTL::IF_HANDLE interface = nullptr;
     GenTL::DEV_HANDLE device = nullptr;
@@ -68,7 +69,7 @@ protected:
     std::string device_id;
 
 private:
-    std::unique_ptr<GenTL::Testing::GenApiDevice> features_;
+    std::unique_ptr<GenTL::Consumer::GenApiDevice> features_;
 };
 
 // The remote device with a scratch folder for its image files, made for the test and removed after it.

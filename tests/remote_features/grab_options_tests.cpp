@@ -1,3 +1,4 @@
+#include "FeatureText.h"
 #include "GrabOptions.h"
 
 #include <gtest/gtest.h>
@@ -37,28 +38,88 @@ TEST(GrabOptions, LastFrameFollowsTheFrameCountWhereverItIsGiven)
     EXPECT_EQ(parsed.options->saved_frames, (std::set<uint64_t>{4}));
 }
 
+TEST(GrabOptions, AProducerPathThatStartsWithADashIsGivenWithItsFolder)
+{
+    const auto parsed = parse_options({"./-x.cti", "--frames", "1"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->producer_path, "./-x.cti");
+}
+
 struct refused_case {
     const char* name;
     std::vector<std::string> args;
+    const char* error;
 };
 
 class RefusedGrabOptions : public testing::TestWithParam<refused_case> {};
 
-TEST_P(RefusedGrabOptions, SayWhatIsWrong)
+TEST_P(RefusedGrabOptions, SayWhatIsWrongInTheUsersWords)
 {
     const auto parsed = parse_options(GetParam().args);
     EXPECT_FALSE(parsed.options);
-    EXPECT_FALSE(parsed.error.empty());
+    EXPECT_EQ(parsed.error, GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedGrabOptions,
-    testing::Values(refused_case{"UnknownOption", {"--fast"}}, refused_case{"MissingValue", {"--frames"}},
-                    refused_case{"SetWithoutValue", {"--set", "Width"}}, refused_case{"SetWithoutName", {"--set", "=3"}},
-                    refused_case{"NotANumber", {"--frames", "ten"}}, refused_case{"NoFrames", {"--frames", "0"}},
-                    refused_case{"BadFrameList", {"--save", "first,middle"}},
-                    refused_case{"ExecuteWithoutName", {"--execute", ""}},
-                    refused_case{"TwoProducers", {"a.cti", "b.cti"}}),
+    testing::Values(
+        refused_case{"UnknownOption", {"--fast"}, "unknown option --fast"},
+        refused_case{"UnknownShortOption", {"-x"}, "unknown option -x"},
+        refused_case{"UnknownOptionAfterThePath", {"p.cti", "-v"}, "unknown option -v"},
+        refused_case{"ADashAlone", {"-"}, "unknown option -"},
+        refused_case{"MissingValue", {"--frames"}, "--frames needs a value"},
+        refused_case{"SetWithoutValue", {"--set", "Width"}, "bad value for --set: Width"},
+        refused_case{"SetWithoutName", {"--set", "=3"}, "bad value for --set: =3"},
+        refused_case{"SetAnEmptyValue", {"--set", "Height=48", "--set", "Width="}, "--set Width=: no value for Width"},
+        refused_case{"NotANumber", {"--frames", "ten"}, "bad value for --frames: ten"},
+        refused_case{"NoFrames", {"--frames", "0"}, "--frames and --buffers must be at least 1"},
+        refused_case{"BadFrameList", {"--save", "first,middle"}, "bad value for --save: first,middle"},
+        refused_case{"EmptyFrameList", {"--save", ""}, "bad value for --save: \"\""},
+        refused_case{"EmptyItemInTheFrameList", {"--save", "1,,2"}, "bad value for --save: 1,,2"},
+        refused_case{"FrameListEndingInAComma", {"--save", "1,"}, "bad value for --save: 1,"},
+        refused_case{"ExecuteWithoutName", {"--execute", ""}, "bad value for --execute: \"\""},
+        refused_case{"EmptyPrefix", {"--png-prefix", ""}, "bad value for --png-prefix: \"\""},
+        refused_case{"TwoProducers", {"a.cti", "b.cti"}, "more than one producer path: b.cti"},
+        refused_case{"EmptyProducerPath", {""}, "the producer path is empty"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct float_case {
+    double value;
+    const char* text;
+};
+
+TEST(FeatureText, FloatsTakeTheFewestDigitsThatGiveTheirValue)
+{
+    const float_case cases[] = {
+        {4e6, "4000000"},          {1e8, "100000000"},         {29.969999313354492, "29.97"}, // 29.97 as a float
+        {29.97, "29.97"},          {0.1, "0.1"},               {-2.5, "-2.5"},
+        {0.0, "0"},                {16777217.0, "16777217"},   {0.0001, "0.0001"},
+        {1e-7, "1e-07"},           {1e20, "1e+20"},
+    };
+    for (const float_case& c : cases)
+        EXPECT_EQ(qrv_grab::float_text(c.value), c.text) << c.value;
+}
+
+TEST(FeatureText, AValueOutsideTheLimitsNamesTheLimitAndAnotherTextIsLeftToTheEvaluator)
+{
+    EXPECT_EQ(qrv_grab::limit_refusal("Width", "0", int64_t{16}, int64_t{8192}), "Width is at least 16");
+    EXPECT_EQ(qrv_grab::limit_refusal("Width", "9000", int64_t{16}, int64_t{8192}), "Width is at most 8192");
+    EXPECT_EQ(qrv_grab::limit_refusal("Width", "64", int64_t{16}, int64_t{8192}), std::nullopt);
+    EXPECT_EQ(qrv_grab::limit_refusal("Width", "0x40", int64_t{16}, int64_t{8192}), std::nullopt);
+    EXPECT_EQ(qrv_grab::limit_refusal("ExposureTime", "1e8", 10.0, 4e6), "ExposureTime is at most 4000000");
+    EXPECT_EQ(qrv_grab::limit_refusal("Gain", "abc", 0.0, 48.0), std::nullopt);
+}
+
+TEST(FeatureText, AValueThatIsNoEntryNamesTheNearestOrTheFewEntries)
+{
+    const std::vector<std::string> few{"Off", "Continuous"};
+    EXPECT_EQ(qrv_grab::entry_refusal("ExposureAuto", "Off", few), std::nullopt);
+    EXPECT_EQ(qrv_grab::entry_refusal("ExposureAuto", "off", few), "ExposureAuto has no entry off; did you mean Off?");
+    EXPECT_EQ(qrv_grab::entry_refusal("ExposureAuto", "Never", few),
+              "ExposureAuto has no entry Never; its entries are Off, Continuous");
+    const std::vector<std::string> many{"A1", "B2", "C3", "D4", "E5", "F6", "G7", "H8", "I9"};
+    EXPECT_EQ(qrv_grab::entry_refusal("Letter", "Zebra", many), "Letter has no entry Zebra among its 9 entries");
+    EXPECT_EQ(qrv_grab::entry_refusal("Letter", "x\ny", many), "Letter has no entry x\\ny among its 9 entries");
+}
 
 } // namespace

@@ -234,8 +234,9 @@ tail -1 "$work/log" | grep -qxF "qrv_grab $root/build/producer/qrv_virtcam.cti -
 [ "$(ls "$root/build/grab" 2>/dev/null | xargs)" = frame_4.png ] || fail "build/grab/ holds: $(ls "$root/build/grab")"
 mv "$work/cmake" "$work/bin/cmake"
 
-# test.sh takes its labels from the CMakeLists of tests/ and bench/, bench/'s in the Release build only, and the
-# label of a test that names none: any other label is refused with the labels before set-up and build.
+# test.sh takes its labels from the CMakeLists of tests/ and bench/, bench/'s and the install check's in the Release
+# build only, and the label of a test that names none: any other label is refused with the labels before set-up
+# and build.
 (cd "$scripts/.." && find tests bench -name CMakeLists.txt -exec cp --parents {} "$root" \; &&
   cp --parents cmake/Testing.cmake "$root")
 while IFS='|' read -r arguments reason named unnamed; do
@@ -252,8 +253,9 @@ while IFS='|' read -r arguments reason named unnamed; do
   done
   [[ " $listed " != *" $unnamed "* ]] || fail "$unnamed among the labels: $listed"
 done <<'CASES'
---label=nosuch|unknown label 'nosuch'; the labels are|unit concurrency bench_smoke|nosuch
+--label=nosuch|unknown label 'nosuch'; the labels are|unit concurrency bench_smoke install|nosuch
 --sanitize=address --label=bench_smoke|unknown label 'bench_smoke'; the labels with --sanitize=address are|unit concurrency|bench_smoke
+--sanitize=address --label=install|unknown label 'install'; the labels with --sanitize=address are|unit concurrency|install
 CASES
 
 # test.sh builds what it runs: everything without a label in the Release build, only a label's tests with one.

@@ -27,7 +27,7 @@ GC_ERROR TestDevice::access_test_register(std::string_view register_name, void* 
     return write ? gentl.GCWritePort(port, address, bytes, &size) : gentl.GCReadPort(port, address, bytes, &size);
 }
 
-Testing::PortFunctions TestDevice::port_functions() const
+Consumer::PortFunctions TestDevice::port_functions() const
 {
     return {gentl.GCGetNumPortURLs, gentl.GCGetPortURL, gentl.GCReadPort, gentl.GCWritePort};
 }

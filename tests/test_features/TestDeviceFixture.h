@@ -29,7 +29,7 @@ protected:
     // The calling thread's last error text.
     std::string last_error_text() const { return gentl.last_error().text; }
 
-    GenTL::Testing::PortFunctions port_functions() const;
+    GenTL::Consumer::PortFunctions port_functions() const;
     GenTL::EVENT_HANDLE register_remote_device_event();
 
 private:

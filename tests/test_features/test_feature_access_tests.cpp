@@ -174,7 +174,7 @@ TEST_F(TestFeatures, PolledRegistersFollowThePerThreadGenerator)
 TEST_F(TestFeatures, StreamReportsTheFixedPacketLossCount)
 {
     std::string error;
-    const auto stream_features = Testing::GenApiDevice::open(port_functions(), stream, error);
+    const auto stream_features = Consumer::GenApiDevice::open(port_functions(), stream, error);
     ASSERT_TRUE(stream_features) << error;
     EXPECT_EQ(stream_features->get_integer("StreamPacketLossFrameCount"), 42);
 }

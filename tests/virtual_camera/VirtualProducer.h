@@ -1,5 +1,5 @@
 #pragma once
-#include "GenTLConsumer.h"
+#include "BuiltProducer.h"
 
 #include <cstdint>
 #include <string>
@@ -8,7 +8,8 @@
 // The shipped producer module driven as a consumer drives it, with the queries these tests repeat.
 namespace VirtualCameraTest {
 
-using GenTL::Testing::ProducerModule;
+using GenTL::Consumer::ProducerModule;
+using GenTL::Testing::BuiltProducer;
 
 // A text answer through the size protocol; "<failed: code>" when a call fails.
 template <typename Query>
@@ -42,7 +43,7 @@ struct DeviceView {
 
 class VirtualProducer {
 public:
-    ProducerModule gentl;
+    BuiltProducer gentl;
 
     // The interfaces after TLUpdateInterfaceList.
     std::vector<InterfaceView> interfaces(GenTL::TL_HANDLE hTL);

@@ -75,7 +75,7 @@ int run_generator(int argc, char** argv, const Generator& generator)
     }
     unsetenv("QRV_ZEVIZIV_INIT_FILE");
     try {
-        GenTL::Testing::ProducerModule gentl(parsed.producer);
+        GenTL::Consumer::ProducerModule gentl(parsed.producer);
         if (!gentl.missing_standard().empty())
             throw std::runtime_error(parsed.producer + " is no GenTL producer: it lacks " +
                                      gentl.missing_standard().front());

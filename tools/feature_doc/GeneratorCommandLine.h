@@ -1,5 +1,5 @@
 #pragma once
-#include "GenTLConsumer.h"
+#include <gentl_consumer/ProducerModule.h>
 
 #include <functional>
 #include <string>
@@ -13,7 +13,7 @@ struct Generator {
     std::string usage;         // the --help text
     std::string default_notes; // the notes file when --notes gives none
     // The document, from the loaded producer and the notes file; throws with one line per problem.
-    std::function<std::string(GenTL::Testing::ProducerModule&, const std::string& notes)> write;
+    std::function<std::string(GenTL::Consumer::ProducerModule&, const std::string& notes)> write;
 };
 
 // `<name> <producer.cti> [--notes <file>]`: loads the producer as a consumer does, without the configuration file

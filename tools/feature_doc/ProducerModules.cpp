@@ -13,7 +13,7 @@ namespace {
 template <typename Query>
 std::string first_id(Query&& query, const char* what)
 {
-    std::string id = Testing::id_text(query);
+    std::string id = Consumer::id_text(query);
     if (id.empty())
         throw std::runtime_error(std::string(what) + ": no ID");
     return id;
@@ -21,7 +21,7 @@ std::string first_id(Query&& query, const char* what)
 
 } // namespace
 
-ProducerModules::ProducerModules(Testing::ProducerModule& gentl, Registry registry) : gentl_(gentl)
+ProducerModules::ProducerModules(Consumer::ProducerModule& gentl, Registry registry) : gentl_(gentl)
 {
     switch (registry) {
     case Registry::ordinary: break;
@@ -72,10 +72,10 @@ ModulePort ProducerModules::port(const std::string& module) const
     throw std::runtime_error("no module " + module);
 }
 
-std::unique_ptr<Testing::GenApiDevice> ProducerModules::features(const ModulePort& module) const
+std::unique_ptr<Consumer::GenApiDevice> ProducerModules::features(const ModulePort& module) const
 {
     std::string error;
-    auto device = Testing::GenApiDevice::open(
+    auto device = Consumer::GenApiDevice::open(
         {gentl_.GCGetNumPortURLs, gentl_.GCGetPortURL, gentl_.GCReadPort, gentl_.GCWritePort}, module.port, error);
     if (!device)
         throw std::runtime_error("the " + module.module + "'s document: " + error);

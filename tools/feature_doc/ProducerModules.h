@@ -1,6 +1,6 @@
 #pragma once
-#include "GenApiDevice.h"
-#include "GenTLConsumer.h"
+#include <gentl_consumer/GenApiDevice.h>
+#include <gentl_consumer/ProducerModule.h>
 
 #include <memory>
 
@@ -24,7 +24,7 @@ enum class Registry { ordinary, gige_vision, test_mode };
 // Everything is closed again on destruction.
 class ProducerModules {
 public:
-    ProducerModules(GenTL::Testing::ProducerModule& gentl, Registry registry);
+    ProducerModules(GenTL::Consumer::ProducerModule& gentl, Registry registry);
     ~ProducerModules();
     ProducerModules(const ProducerModules&) = delete;
     ProducerModules& operator=(const ProducerModules&) = delete;
@@ -34,12 +34,12 @@ public:
     // The port of the module of that name; throws for a name that ports() does not give.
     ModulePort port(const std::string& module) const;
     // The module's document as Aravis' GenApi evaluates it over the module's port; throws when it cannot be read.
-    std::unique_ptr<GenTL::Testing::GenApiDevice> features(const ModulePort& module) const;
+    std::unique_ptr<GenTL::Consumer::GenApiDevice> features(const ModulePort& module) const;
 
 private:
     void check(GenTL::GC_ERROR status, const char* what) const;
 
-    GenTL::Testing::ProducerModule& gentl_;
+    GenTL::Consumer::ProducerModule& gentl_;
     GenTL::TL_HANDLE system_ = nullptr;
     GenTL::IF_HANDLE interface_ = nullptr;
     GenTL::DEV_HANDLE device_ = nullptr;

@@ -35,7 +35,7 @@ void check(const std::optional<std::string>& failure, const std::string& what)
 
 } // namespace
 
-nlohmann::json stored_configuration(GenTL::Testing::GenApiDevice& interface_features)
+nlohmann::json stored_configuration(GenTL::Consumer::GenApiDevice& interface_features)
 {
     const ScratchFile scratch;
     const std::string& path = scratch.path;

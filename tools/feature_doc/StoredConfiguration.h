@@ -1,5 +1,5 @@
 #pragma once
-#include "GenApiDevice.h"
+#include <gentl_consumer/GenApiDevice.h>
 
 #include <nlohmann/json.hpp>
 
@@ -8,6 +8,6 @@ namespace qrv_feature_doc {
 // The file that the interface's VirtualInterfaceStoreConfigFile writes, as a consumer has it written: the path set
 // through VirtualInterfaceConfigFilePath, the command executed, the file read back and removed. Throws with the
 // reason when a step fails.
-nlohmann::json stored_configuration(GenTL::Testing::GenApiDevice& interface_features);
+nlohmann::json stored_configuration(GenTL::Consumer::GenApiDevice& interface_features);
 
 } // namespace qrv_feature_doc

@@ -24,7 +24,7 @@ Writes the reference of the producer's configuration file to standard output.
 Exits with status 1 when a key names no feature and has no note or a note names no key, 2 on a bad argument.
 )";
 
-std::string write_configuration(Testing::ProducerModule& gentl, const std::string& notes_path)
+std::string write_configuration(Consumer::ProducerModule& gentl, const std::string& notes_path)
 {
     ConfigurationKeys keys(notes_path);
     const FeatureNotes feature_notes(QRV_FEATURE_DOC_DIR "/feature_notes.json");

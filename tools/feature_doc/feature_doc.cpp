@@ -9,8 +9,8 @@
 #include "MarkdownTemplate.h"
 #include "ProducerModules.h"
 
-#include "GenApiDevice.h"
-#include "GenTLConsumer.h"
+#include <gentl_consumer/GenApiDevice.h>
+#include <gentl_consumer/ProducerModule.h>
 
 #include <map>
 #include <set>
@@ -45,7 +45,7 @@ constexpr RegistryPass registry_passes[] = {
 
 class FeatureDocument {
 public:
-    FeatureDocument(Testing::ProducerModule& gentl, FeatureNotes& notes) : gentl_(gentl), notes_(notes) {}
+    FeatureDocument(Consumer::ProducerModule& gentl, FeatureNotes& notes) : gentl_(gentl), notes_(notes) {}
 
     // Every module's features that the modules of the passes before lack.
     void add_modules(const RegistryPass& pass)
@@ -59,7 +59,7 @@ public:
             earlier.merge(features.names());
             if (groups.empty())
                 continue;
-            FeatureTables tables(device->aravis_device(), Testing::event_fed_nodes(device->document()), notes_);
+            FeatureTables tables(device->aravis_device(), Consumer::event_fed_nodes(device->document()), notes_);
             text_ += "## " + module.module + pass.heading + "\n\n";
             if (*pass.where != '\0')
                 text_ += std::string(pass.where) + " the " + module.module +
@@ -83,13 +83,13 @@ private:
         return added;
     }
 
-    Testing::ProducerModule& gentl_;
+    Consumer::ProducerModule& gentl_;
     FeatureNotes& notes_;
     std::map<std::string, std::set<std::string>> earlier_names_;
     std::string text_;
 };
 
-std::string write_features(Testing::ProducerModule& gentl, const std::string& notes_path)
+std::string write_features(Consumer::ProducerModule& gentl, const std::string& notes_path)
 {
     FeatureNotes notes(notes_path);
     FeatureDocument document(gentl, notes);

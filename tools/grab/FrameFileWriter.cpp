@@ -1,4 +1,7 @@
 #include "FrameFileWriter.h"
+#include "Interruption.h"
+
+#include <platform/whole_file.h>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -6,7 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
-#include <fstream>
+#include <vector>
 
 namespace qrv_grab {
 namespace {
@@ -46,18 +49,10 @@ const png_layout* png_layout_of(uint64_t pixel_format)
     return layout == png_layouts.end() ? nullptr : layout;
 }
 
-} // namespace
-
-bool has_png_form(uint64_t pixel_format)
-{
-    return png_layout_of(pixel_format) != nullptr;
-}
-
-std::optional<std::string> write_png(const std::string& path, const frame_view& frame)
+// The frame's PNG form, encoded in memory.
+std::optional<std::string> encode_png(const frame_view& frame, std::vector<uchar>& encoded)
 {
     const png_layout* layout = png_layout_of(frame.pixel_format);
-    if (layout == nullptr)
-        return "the pixel format has no PNG form here";
     if (frame.width == 0 || frame.height == 0)
         return "the frame is empty";
     const int rows = static_cast<int>(frame.height);
@@ -71,24 +66,71 @@ std::optional<std::string> write_png(const std::string& path, const frame_view& 
             const std::array<int, 6> from_to{0, 0, 1, 1, 2, 2};
             cv::mixChannels(&image, 1, &written, 1, from_to.data(), 3);
         }
-        if (!cv::imwrite(path, written))
-            return "OpenCV could not write " + path;
+        if (!cv::imencode(".png", written, encoded))
+            return "OpenCV could not encode the frame as PNG";
     } catch (const std::exception& e) {
         return e.what();
     }
     return std::nullopt;
 }
 
-std::optional<std::string> write_raw(const std::string& path, const frame_view& frame)
+// Writes in pieces, so that a request to stop is seen within one piece.
+std::optional<std::string> write_pieces(platform::whole_file& file, const uint8_t* data, std::size_t size)
 {
-    if (frame.data == nullptr || frame.size == 0)
-        return "the frame is empty";
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(frame.data), static_cast<std::streamsize>(frame.size));
-    file.close();
-    if (!file)
-        return "could not write " + path;
+    constexpr std::size_t piece = std::size_t{1} << 20;
+    for (std::size_t done = 0; done < size; done += piece) {
+        if (interruption_requested())
+            return "interrupted";
+        std::error_code error;
+        file.write({reinterpret_cast<const char*>(data) + done, std::min(piece, size - done)}, error);
+        if (error)
+            return error.message();
+    }
     return std::nullopt;
+}
+
+} // namespace
+
+bool has_png_form(uint64_t pixel_format)
+{
+    return png_layout_of(pixel_format) != nullptr;
+}
+
+std::string frame_file_path(const std::string& prefix, uint64_t frame, uint64_t pixel_format,
+                            std::string_view format_name, std::size_t width, std::size_t height)
+{
+    const std::string path = prefix + "_" + std::to_string(frame);
+    if (has_png_form(pixel_format))
+        return path + ".png";
+    return path + "_" + std::string(format_name) + "_" + std::to_string(width) + "x" + std::to_string(height) + ".raw";
+}
+
+std::optional<std::string> write_frame(const std::string& path, const frame_view& frame)
+{
+    // The file is there, under a temporary name, while the frame is encoded.
+    std::error_code error;
+    platform::whole_file file(path, error);
+    if (error)
+        return path + ": " + error.message();
+    set_file_in_progress(file.temporary_path());
+    const bool png = has_png_form(frame.pixel_format);
+    std::vector<uchar> encoded;
+    std::optional<std::string> failure;
+    if (frame.data == nullptr || frame.size == 0)
+        failure = "the frame is empty";
+    else if (png)
+        failure = encode_png(frame, encoded);
+    if (!failure)
+        failure = png ? write_pieces(file, encoded.data(), encoded.size()) : write_pieces(file, frame.data, frame.size);
+    if (!failure && interruption_requested())
+        failure = "interrupted";
+    if (!failure) {
+        file.commit(error);
+        if (error)
+            failure = path + ": " + error.message();
+    }
+    set_file_in_progress({});
+    return failure;
 }
 
 } // namespace qrv_grab

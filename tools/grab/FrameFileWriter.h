@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qrv_grab {
 
@@ -19,10 +20,14 @@ struct frame_view {
 // without its alpha; packed, YUV and ADI formats have no PNG form here.
 bool has_png_form(uint64_t pixel_format);
 
-// Writes the frame as a PNG file; answers why not when it cannot.
-std::optional<std::string> write_png(const std::string& path, const frame_view& frame);
+// The file of a saved frame: <prefix>_<frame>.png, or <prefix>_<frame>_<PixelFormat>_<width>x<height>.raw for a
+// format without a PNG form.
+std::string frame_file_path(const std::string& prefix, uint64_t frame, uint64_t pixel_format,
+                            std::string_view format_name, std::size_t width, std::size_t height);
 
-// Writes the frame's filled bytes as delivered, padding included; answers why not when it cannot.
-std::optional<std::string> write_raw(const std::string& path, const frame_view& frame);
+// Writes the frame as a PNG file, or its filled bytes as delivered (padding included) for a format without a PNG
+// form. The file shows under its name only once whole; a write that fails, or that the tool is asked to stop
+// during ("interrupted"), leaves none. Answers why not when it did not write.
+std::optional<std::string> write_frame(const std::string& path, const frame_view& frame);
 
 } // namespace qrv_grab

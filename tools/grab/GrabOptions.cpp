@@ -21,11 +21,12 @@ std::optional<uint64_t> parse_number(std::string_view text)
 // "first", "last" or a frame number; "last" needs the frame count, so it is resolved after parsing.
 constexpr uint64_t last_frame_marker = UINT64_MAX;
 
+// An empty list, or an empty item in it, names no frame: refused rather than taken for none.
 bool parse_frame_list(std::string_view text, std::set<uint64_t>& frames)
 {
-    while (!text.empty()) {
-        const auto comma = text.find(',');
-        const std::string_view item = text.substr(0, comma);
+    for (std::size_t start = 0;;) {
+        const auto comma = text.find(',', start);
+        const std::string_view item = text.substr(start, comma == std::string_view::npos ? comma : comma - start);
         if (item == "first")
             frames.insert(0);
         else if (item == "last")
@@ -34,9 +35,16 @@ bool parse_frame_list(std::string_view text, std::set<uint64_t>& frames)
             frames.insert(*number);
         else
             return false;
-        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+        if (comma == std::string_view::npos)
+            return true;
+        start = comma + 1;
     }
-    return true;
+}
+
+// The value as the command line gave it; an empty one shows as "".
+std::string shown_value(std::string_view value)
+{
+    return value.empty() ? std::string("\"\"") : std::string(value);
 }
 
 using option_action = std::function<bool(grab_options&, std::string_view)>;
@@ -90,7 +98,10 @@ parse_result parse_options(const std::vector<std::string>& args)
     grab_options options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (!arg.starts_with("--")) {
+        // Every argument that starts with '-' is an option: a producer named so is given as ./-name.
+        if (!arg.starts_with("-")) {
+            if (arg.empty())
+                return {std::nullopt, "the producer path is empty"};
             if (!options.producer_path.empty())
                 return {std::nullopt, "more than one producer path: " + arg};
             options.producer_path = arg;
@@ -102,8 +113,12 @@ parse_result parse_options(const std::vector<std::string>& args)
         if (i + 1 == args.size())
             return {std::nullopt, arg + " needs a value"};
         if (!option->second(options, args[++i]))
-            return {std::nullopt, "bad value for " + arg + ": " + args[i]};
+            return {std::nullopt, "bad value for " + arg + ": " + shown_value(args[i])};
     }
+    // An empty value would reach the feature as 0 or as no entry: it is refused here, before the producer loads.
+    for (const feature_action& action : options.feature_actions)
+        if (action.value && action.value->empty())
+            return {std::nullopt, "--set " + action.name + "=: no value for " + action.name};
     if (options.frames == 0 || options.buffers == 0)
         return {std::nullopt, "--frames and --buffers must be at least 1"};
     if (options.saved_frames.erase(last_frame_marker) != 0)
@@ -125,11 +140,12 @@ std::string usage_text()
     };
     return "usage: qrv_grab [producer.cti] [options]\n"
            "  producer.cti          the producer file (default: the first .cti in the GENICAM_GENTL64_PATH folders,\n"
-           "                        else in " QRV_PRODUCER_FROM_TOOLS " from the tool's folder)\n"
+           "                        else in " QRV_PRODUCER_FROM_TOOLS " from the tool's folder); every argument that\n"
+           "                        starts with '-' is an option, so a file named so is given as ./-name\n"
            "  --interface N         the interface to open, by its index" + default_of(defaults.interface_index) + "\n"
            "  --device N            the device to open, by its index" + default_of(defaults.device_index) + "\n"
            "  --set Feature=Value   sets a feature before the acquisition (default none); enumeration values\n"
-           "                        are entry names (--set PixelFormat=Mono8)\n"
+           "                        are entry names (--set PixelFormat=Mono8); the value may not be empty\n"
            "  --execute Command     executes a command feature (default none); --set and --execute apply in\n"
            "                        the order given\n"
            "  --frames N            the frames to acquire" + default_of(defaults.frames) + "\n"
@@ -137,13 +153,15 @@ std::string usage_text()
            "                        than frames, no fewer than the stream's minimum\n"
            "  --save LIST           the frames to write (default none): first, last or frame numbers from 0,\n"
            "                        separated by commas\n"
-           "  --png-prefix PATH     saved frames go to PATH_<frame>.png" + default_of(defaults.png_prefix) + "\n"
+           "  --png-prefix PATH     saved frames go to PATH_<frame>.png" + default_of(defaults.png_prefix) + "; a PATH\n"
+           "                        that is a folder, or ends in '/', takes them as frame_<frame>.png\n"
            "  --timeout MS          how long to wait for each frame" + default_of(defaults.timeout_ms) + "\n"
            "  --help, -h            this text\n"
            "Mono, Bayer and polarized mono and Bayer frames are written as grey PNG images, BGR8 as a colour one,\n"
            "BGRa8 and BGRa16 without their alpha. Packed, YUV and ADI formats are written as their raw bytes in\n"
            "PATH_<frame>_<PixelFormat>_<width>x<height>.raw. The exit status is 0 when every frame arrived\n"
-           "complete and every saved frame was written, 1 otherwise, 2 for a wrong command line.\n";
+           "complete and every saved frame was written, 1 otherwise, 2 for a wrong command line or a --png-prefix\n"
+           "folder that is missing or cannot be written, 130 when Ctrl-C or SIGTERM stopped it.\n";
 }
 
 } // namespace qrv_grab

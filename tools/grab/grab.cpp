@@ -2,13 +2,17 @@
 // through the remote device's GenApi document (evaluated by Aravis), acquires frames and writes chosen ones
 // as PNG files (raw files for formats without a PNG form).
 #include "Console.h"
-#include "GrabOptions.h"
+#include "FeatureText.h"
 #include "FrameFileWriter.h"
+#include "FramePrefix.h"
+#include "GrabOptions.h"
+#include "Interruption.h"
+#include "ProducerLoading.h"
 #include "ProducerLocation.h"
 #include "ShownText.h"
 
-#include "GenApiDevice.h"
-#include "GenTLConsumer.h"
+#include <gentl_consumer/GenApiDevice.h>
+#include <gentl_consumer/ProducerModule.h>
 
 #include <GenTL/GenTL_producer_ext.h>
 
@@ -17,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -24,9 +29,10 @@
 #include <vector>
 
 using namespace GenTL;
-using GenTL::Testing::GenApiDevice;
-using GenTL::Testing::ProducerModule;
-using GenTL::Testing::id_text;
+using GenTL::Consumer::GenApiDevice;
+using GenTL::Consumer::ProducerModule;
+using GenTL::Consumer::id_text;
+using qrv_grab::interruption_requested;
 
 namespace {
 
@@ -34,13 +40,20 @@ class grab_failure : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Ctrl-C or SIGTERM before the acquisition began: nothing to count.
+struct interrupted {};
+
+void stop_if_interrupted()
+{
+    if (interruption_requested())
+        throw interrupted{};
+}
+
 void check(const ProducerModule& gentl, GC_ERROR status, const char* what)
 {
     if (status == GC_ERR_SUCCESS)
         return;
-    const auto last = gentl.last_error();
-    throw grab_failure(std::string(what) + " failed (" + std::to_string(status) +
-                       "): " + qrv_grab::shown_path(last.text));
+    throw grab_failure(qrv_tools::call_failure(gentl, what, status));
 }
 
 // A text answer of an info query through the size protocol; empty when the query fails.
@@ -66,7 +79,8 @@ T info_value(Query&& query)
     return query(&type, &value, &size) == GC_ERR_SUCCESS ? value : T{};
 }
 
-// The open modules, closed in reverse order whatever happens.
+// The open modules, closed in reverse order whatever happens: the stream's queues flushed and its buffers
+// revoked before it closes.
 struct gentl_session {
     ProducerModule& gentl;
     TL_HANDLE system = nullptr;
@@ -74,6 +88,7 @@ struct gentl_session {
     DEV_HANDLE device = nullptr;
     DS_HANDLE stream = nullptr;
     EVENT_HANDLE new_buffer = nullptr;
+    std::vector<BUFFER_HANDLE> buffers;
     bool initialised = false;
 
     ~gentl_session()
@@ -82,6 +97,8 @@ struct gentl_session {
             gentl.GCUnregisterEvent(stream, EVENT_NEW_BUFFER);
         if (stream != nullptr) {
             gentl.DSFlushQueue(stream, ACQ_QUEUE_ALL_DISCARD);
+            for (BUFFER_HANDLE buffer : buffers)
+                gentl.DSRevokeBuffer(stream, buffer, nullptr, nullptr);
             gentl.DSClose(stream);
         }
         if (device != nullptr)
@@ -145,7 +162,7 @@ std::unique_ptr<GenApiDevice> open_remote_features(gentl_session& s)
     std::string error;
     auto features = GenApiDevice::open({g.GCGetNumPortURLs, g.GCGetPortURL, g.GCReadPort, g.GCWritePort}, port, error);
     if (!features)
-        throw grab_failure("the remote device's features: " + qrv_grab::shown_path(error));
+        throw grab_failure("the remote device's features: " + qrv_tools::shown_path(error));
     return features;
 }
 
@@ -153,11 +170,33 @@ std::unique_ptr<GenApiDevice> open_remote_features(gentl_session& s)
 // the port function and its code.
 std::string feature_failure(const ProducerModule& gentl, const std::string& failure)
 {
-    const std::string shown = qrv_grab::shown_path(failure);
+    const std::string shown = qrv_tools::shown_path(failure);
     if (failure.find("GCWritePort") == std::string::npos && failure.find("GCReadPort") == std::string::npos)
         return shown;
     const auto last = gentl.last_error();
-    return last.text.empty() ? shown : shown + " (" + qrv_grab::shown_path(last.text) + ")";
+    return last.text.empty() ? shown : shown + " (" + qrv_tools::shown_path(last.text) + ")";
+}
+
+// The value a feature reads back after a --set, as the user would write it.
+std::string read_back(GenApiDevice& features, const std::string& name, const std::optional<std::string>& kind)
+{
+    if (kind == "Float")
+        if (const auto value = features.get_float(name))
+            return qrv_grab::float_text(*value);
+    return qrv_tools::shown_path(features.get(name).value_or("?"));
+}
+
+// A value the feature cannot take, in the user's words, before the GenApi evaluator words it in its own.
+std::optional<std::string> value_refusal(GenApiDevice& features, const std::string& name, const std::string& value,
+                                         const std::optional<std::string>& kind)
+{
+    if (kind == "Enumeration")
+        return qrv_grab::entry_refusal(name, value, features.entries(name));
+    if (const auto limits = kind == "Integer" ? features.integer_limits(name) : std::nullopt)
+        return qrv_grab::limit_refusal(name, value, limits->minimum, limits->maximum);
+    if (const auto limits = kind == "Float" ? features.float_limits(name) : std::nullopt)
+        return qrv_grab::limit_refusal(name, value, limits->minimum, limits->maximum);
+    return std::nullopt;
 }
 
 void apply_feature_actions(const ProducerModule& gentl, GenApiDevice& features, const qrv_grab::grab_options& options)
@@ -170,12 +209,15 @@ void apply_feature_actions(const ProducerModule& gentl, GenApiDevice& features, 
             qrv_grab::print_line(shown_name + " executed");
             continue;
         }
-        if (features.is_command(name))
+        const std::optional<std::string> kind = features.kind(name);
+        if (kind == "Command")
             throw grab_failure(shown_name + " is a command: --execute " + shown_name);
+        const std::string setting = "setting " + shown_name + "=" + qrv_tools::shown_path(*value) + ": ";
+        if (const auto refusal = value_refusal(features, name, *value, kind))
+            throw grab_failure(setting + *refusal);
         if (const auto failure = features.set(name, *value))
-            throw grab_failure("setting " + shown_name + "=" + qrv_grab::shown_path(*value) + ": " +
-                               feature_failure(gentl, *failure));
-        qrv_grab::print_line(shown_name + " = " + qrv_grab::shown_path(features.get(name).value_or("?")));
+            throw grab_failure(setting + feature_failure(gentl, *failure));
+        qrv_grab::print_line(shown_name + " = " + read_back(features, name, kind));
     }
 }
 
@@ -196,21 +238,31 @@ bool save_frame(gentl_session& s, BUFFER_HANDLE buffer, uint64_t frame, const st
     view.x_padding = info_value<size_t>(query(BUFFER_INFO_XPADDING));
     view.pixel_format = info_value<uint64_t>(query(BUFFER_INFO_PIXELFORMAT));
     view.size = info_value<size_t>(query(BUFFER_INFO_SIZE_FILLED));
-    std::string path = options.png_prefix + "_" + std::to_string(frame);
-    std::optional<std::string> failure;
-    if (qrv_grab::has_png_form(view.pixel_format)) {
-        path += ".png";
-        failure = qrv_grab::write_png(path, view);
-    } else {
-        path += "_" + format_name + "_" + std::to_string(view.width) + "x" + std::to_string(view.height) + ".raw";
-        failure = qrv_grab::write_raw(path, view);
-    }
-    if (failure) {
-        qrv_grab::print_failure(fmt::format("frame {} not written: {}", frame, qrv_grab::shown_path(*failure)));
+    const std::string path = qrv_grab::frame_file_path(options.png_prefix, frame, view.pixel_format, format_name,
+                                                       view.width, view.height);
+    if (const auto failure = qrv_grab::write_frame(path, view)) {
+        qrv_grab::print_failure(fmt::format("frame {} not written: {}", frame, qrv_tools::shown_path(*failure)));
         return false;
     }
-    qrv_grab::print_line("wrote " + qrv_grab::shown_path(path));
+    qrv_grab::print_line("wrote " + qrv_tools::shown_path(path));
     return true;
+}
+
+// A folder where a saved frame's file goes would lose that frame after the acquisition: refused before it.
+void check_frame_paths(GenApiDevice& features, const std::string& format_name, const qrv_grab::grab_options& options)
+{
+    const auto pixel_format = features.get_integer("PixelFormat").value_or(0);
+    const auto width = features.get_integer("Width").value_or(0);
+    const auto height = features.get_integer("Height").value_or(0);
+    for (const uint64_t frame : options.saved_frames) {
+        const std::string path =
+            qrv_grab::frame_file_path(options.png_prefix, frame, static_cast<uint64_t>(pixel_format), format_name,
+                                      static_cast<std::size_t>(width), static_cast<std::size_t>(height));
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec))
+            throw grab_failure(fmt::format("frame {} cannot be written: {} is a folder", frame,
+                                           qrv_tools::shown_path(path)));
+    }
 }
 
 void stop_acquisition(gentl_session& s, GenApiDevice& features)
@@ -226,6 +278,7 @@ struct grab_counts {
     uint64_t not_saved = 0;
     uint64_t arrivals = 0;       // buffers that arrived while the tool waited for frames
     double seconds = 0.0;        // from the first arrival to the last one
+    bool interrupted = false;    // Ctrl-C or SIGTERM stopped the acquisition
 };
 
 bool buffer_flag(gentl_session& s, BUFFER_HANDLE buffer, BUFFER_INFO_CMD cmd)
@@ -257,6 +310,23 @@ void count_left_buffers(gentl_session& s, grab_counts& counts)
     }
 }
 
+// A frame within the timeout, waited for in slices so that a request to stop is seen within one; false without.
+bool wait_for_frame(gentl_session& s, uint32_t timeout_ms, EVENT_NEW_BUFFER_DATA& data)
+{
+    constexpr uint32_t slice_ms = 100;
+    uint32_t left = timeout_ms;
+    do {
+        if (interruption_requested())
+            return false;
+        const uint32_t wait = std::min(slice_ms, left);
+        size_t size = sizeof data;
+        if (s.gentl.EventGetData(s.new_buffer, &data, &size, wait) == GC_ERR_SUCCESS)
+            return true;
+        left -= wait;
+    } while (left > 0);
+    return false;
+}
+
 grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::grab_options& options)
 {
     auto& g = s.gentl;
@@ -264,6 +334,7 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
     if (!payload || *payload <= 0)
         throw grab_failure("the device reports no payload size");
     const std::string format_name = features.get("PixelFormat").value_or("unknown");
+    check_frame_paths(features, format_name, options);
     qrv_grab::print_line(fmt::format("{} x {} {}, payload {} bytes",
                                      text::printable(features.get("Width").value_or("?")),
                                      text::printable(features.get("Height").value_or("?")),
@@ -280,6 +351,7 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
         BUFFER_HANDLE buffer = nullptr;
         check(g, g.DSAllocAndAnnounceBuffer(s.stream, static_cast<size_t>(*payload), nullptr, &buffer),
               "DSAllocAndAnnounceBuffer");
+        s.buffers.push_back(buffer);
         check(g, g.DSQueueBuffer(s.stream, buffer), "DSQueueBuffer");
     }
     check(g, g.GCRegisterEvent(s.stream, EVENT_NEW_BUFFER, &s.new_buffer), "GCRegisterEvent");
@@ -291,9 +363,9 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
     std::chrono::steady_clock::time_point first_arrival;
     for (uint64_t frame = 0; frame < options.frames; ++frame) {
         EVENT_NEW_BUFFER_DATA data{};
-        size_t size = sizeof data;
-        if (g.EventGetData(s.new_buffer, &data, &size, options.timeout_ms) != GC_ERR_SUCCESS) {
-            qrv_grab::print_failure(fmt::format("no frame within {} ms", options.timeout_ms));
+        if (!wait_for_frame(s, options.timeout_ms, data)) {
+            if (!interruption_requested())
+                qrv_grab::print_failure(fmt::format("no frame within {} ms", options.timeout_ms));
             break;
         }
         const auto arrival = std::chrono::steady_clock::now();
@@ -307,6 +379,8 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
         qrv_grab::print_progress(fmt::format("frame {}/{}", frame + 1, options.frames));
         if (options.saved_frames.contains(frame) && !save_frame(s, data.BufferHandle, frame, format_name, options))
             ++counts.not_saved;
+        if (interruption_requested())
+            break;
         // Only buffers that a wanted frame will fill go back.
         if (frame + buffers < options.frames)
             check(g, g.DSQueueBuffer(s.stream, data.BufferHandle), "DSQueueBuffer");
@@ -316,6 +390,9 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
     check(g, g.DSStopAcquisition(s.stream, ACQ_STOP_FLAGS_DEFAULT), "DSStopAcquisition");
     if (counts.arrivals < options.frames)
         count_left_buffers(s, counts);
+    counts.interrupted = interruption_requested();
+    if (counts.interrupted)
+        qrv_grab::print_failure(fmt::format("interrupted at frame {}/{}", counts.arrivals, options.frames));
     return counts;
 }
 
@@ -339,23 +416,21 @@ void print_counts(gentl_session& s, const grab_counts& counts)
                                      counts.complete, counts.incomplete, counts.returned_empty, counts.seconds, rate));
 }
 
+// As a shell reports a command that Ctrl-C ended.
+constexpr int interrupted_status = 130;
+
 int run(const qrv_grab::grab_options& options)
 {
     std::string path = options.producer_path;
     if (path.empty())
-        path = qrv_grab::find_producer().value_or("");
+        path = qrv_tools::find_producer().value_or("");
     if (path.empty())
-        throw grab_failure(qrv_grab::no_producer_found());
-    const std::string shown_producer = qrv_grab::shown_path(path);
-    qrv_grab::print_line("producer " + shown_producer);
-    const auto loadable = qrv_grab::loadable_path(path);
-    if (!loadable.path)
-        throw grab_failure("cannot load the producer: " + shown_producer + ": " + loadable.why_not);
-    ProducerModule gentl(*loadable.path);
-    if (const auto missing = gentl.missing_standard(); !missing.empty())
-        throw grab_failure(shown_producer + " is not a GenTL producer: it lacks " + std::to_string(missing.size()) +
-                           " of the " + std::to_string(ProducerModule::standard_export_count) +
-                           " GenTL functions, first " + missing.front());
+        throw grab_failure(qrv_tools::no_producer_found());
+    qrv_grab::print_line("producer " + qrv_tools::shown_path(path));
+    const auto loaded = qrv_tools::load_producer(path);
+    if (!loaded.module)
+        throw grab_failure(loaded.error);
+    ProducerModule& gentl = *loaded.module;
 
     gentl_session session{gentl};
     check(gentl, gentl.GCInitLib(), "GCInitLib");
@@ -364,10 +439,14 @@ int run(const qrv_grab::grab_options& options)
     open_interface(session, options.interface_index);
     const std::string device_id = open_device(session, options.device_index);
     qrv_grab::print_line("opened " + text::printable(device_id));
+    stop_if_interrupted();
     auto features = open_remote_features(session);
     apply_feature_actions(gentl, *features, options);
+    stop_if_interrupted();
     const grab_counts counts = acquire(session, *features, options);
     print_counts(session, counts);
+    if (counts.interrupted)
+        return interrupted_status;
     return counts.complete >= options.frames && counts.not_saved == 0 ? 0 : 1;
 }
 
@@ -375,26 +454,38 @@ int run(const qrv_grab::grab_options& options)
 
 int main(int argc, char** argv)
 {
+    qrv_grab::watch_for_interruption();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (std::ranges::any_of(args, [](const std::string& arg) { return arg == "--help" || arg == "-h"; })) {
         std::printf("%s", qrv_grab::usage_text().c_str());
         return 0;
     }
-    const auto parsed = qrv_grab::parse_options(args);
+    auto parsed = qrv_grab::parse_options(args);
     if (!parsed.options) {
         // The error quotes the command line.
-        qrv_grab::print_failure(qrv_grab::shown_path(parsed.error));
+        qrv_grab::print_failure(qrv_tools::shown_path(parsed.error));
         std::fputs(qrv_grab::usage_text().c_str(), stderr);
         return 2;
     }
+    if (!parsed.options->saved_frames.empty()) {
+        const auto prefix = qrv_grab::checked_frame_prefix(parsed.options->png_prefix);
+        if (!prefix.prefix) {
+            qrv_grab::print_failure(prefix.error); // shows the path already
+            return 2;
+        }
+        parsed.options->png_prefix = *prefix.prefix;
+    }
     try {
         return run(*parsed.options);
+    } catch (const interrupted&) {
+        qrv_grab::print_failure("interrupted");
+        return interrupted_status;
     } catch (const grab_failure& e) {
         qrv_grab::print_failure(e.what()); // shows what came from outside already
         return 1;
     } catch (const std::exception& e) {
-        // Such as the loader's message, which names the path.
-        qrv_grab::print_failure(qrv_grab::shown_path(e.what()));
+        // Any other, such as memory running out.
+        qrv_grab::print_failure(qrv_tools::shown_path(e.what()));
         return 1;
     }
 }

@@ -1,48 +1,64 @@
-// Loads a GenTL producer as a consumer does and prints its transport-layer identity.
+// qrv_tl_info: loads a GenTL producer as a consumer does and prints its transport-layer identity.
+#include "ProducerLoading.h"
 #include "ProducerLocation.h"
 #include "ShownText.h"
 
 #include <GenTL/GenTL.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 using namespace GenTL;
 
-int main(int argc, char** argv)
+namespace {
+
+// A failure, on stderr, as "qrv_tl_info: <text>"; the text shows what came from outside already.
+void print_failure(const std::string& text)
 {
-    const bool help = argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
-    if (argc > 2 || help) {
-        std::fprintf(help ? stdout : stderr,
-                     "usage: %s [producer.cti]\n"
-                     "  producer.cti  the producer file (default: the first .cti in the GENICAM_GENTL64_PATH folders,\n"
-                     "                else in %s)\n",
-                     qrv_grab::shown_path(argv[0]).c_str(),
-                     qrv_grab::shown_path(qrv_grab::installed_producer_dir()).c_str());
-        return help ? 0 : 2;
+    std::fprintf(stderr, "qrv_tl_info: %s\n", text.c_str());
+}
+
+std::string usage_text()
+{
+    return "usage: qrv_tl_info [producer.cti]\n"
+           "  producer.cti  the producer file (default: the first .cti in the GENICAM_GENTL64_PATH folders, else in\n"
+           "                " QRV_PRODUCER_FROM_TOOLS " from the tool's folder); a name without a folder is the file\n"
+           "                in the current folder, and one that starts with '-' is given as ./-name\n"
+           "  --help, -h    this text\n"
+           "Prints what the producer's GCGetInfo answers: its ID, vendor, model, version, transport type, file, path\n"
+           "and name. The exit status is 0 when it printed them, 1 when the producer could not be loaded or\n"
+           "initialised, 2 for a wrong command line.\n";
+}
+
+// The producer path given, none for the default, or what is wrong with the command line.
+struct command_line {
+    std::optional<std::string> producer_path;
+    std::string error;
+};
+
+command_line parse(const std::vector<std::string>& args)
+{
+    command_line parsed;
+    for (const std::string& arg : args) {
+        // Every argument that starts with '-' is an option, as for qrv_grab.
+        if (arg.starts_with("-"))
+            return {std::nullopt, "unknown option " + arg};
+        if (arg.empty())
+            return {std::nullopt, "the producer path is empty"};
+        if (parsed.producer_path)
+            return {std::nullopt, "more than one producer path: " + arg};
+        parsed.producer_path = arg;
     }
-    const std::string path = argc == 2 ? argv[1] : qrv_grab::find_producer().value_or("");
-    if (path.empty()) {
-        std::fprintf(stderr, "%s\n", qrv_grab::no_producer_found().c_str());
-        return 1;
-    }
-    const std::string shown_producer = qrv_grab::shown_path(path);
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        // The loader's message names the path too.
-        std::fprintf(stderr, "cannot load %s: %s\n", shown_producer.c_str(),
-                     qrv_grab::shown_path(dlerror()).c_str());
-        return 1;
-    }
-    auto init = reinterpret_cast<PGCInitLib>(dlsym(module, "GCInitLib"));
-    auto info = reinterpret_cast<PGCGetInfo>(dlsym(module, "GCGetInfo"));
-    auto close = reinterpret_cast<PGCCloseLib>(dlsym(module, "GCCloseLib"));
-    if (init == nullptr || info == nullptr || close == nullptr || init() != GC_ERR_SUCCESS) {
-        std::fprintf(stderr, "%s is not a usable GenTL producer\n", shown_producer.c_str());
+    return parsed;
+}
+
+int print_identity(Consumer::ProducerModule& gentl)
+{
+    if (const GC_ERROR status = gentl.GCInitLib(); status != GC_ERR_SUCCESS) {
+        print_failure(qrv_tools::call_failure(gentl, "GCInitLib", status));
         return 1;
     }
     // A path, a file name and an ID that holds a path are shown longer than a name.
@@ -50,26 +66,54 @@ int main(int argc, char** argv)
         TL_INFO_CMD command;
         const char* label;
         std::size_t longest;
-    } rows[] = {{TL_INFO_ID, "ID", qrv_grab::longest_path_shown},
+    } rows[] = {{TL_INFO_ID, "ID", qrv_tools::longest_path_shown},
                 {TL_INFO_VENDOR, "Vendor", text::shown_length},
                 {TL_INFO_MODEL, "Model", text::shown_length},
                 {TL_INFO_VERSION, "Version", text::shown_length},
                 {TL_INFO_TLTYPE, "Type", text::shown_length},
-                {TL_INFO_NAME, "File", qrv_grab::longest_path_shown},
-                {TL_INFO_PATHNAME, "Path", qrv_grab::longest_path_shown},
+                {TL_INFO_NAME, "File", qrv_tools::longest_path_shown},
+                {TL_INFO_PATHNAME, "Path", qrv_tools::longest_path_shown},
                 {TL_INFO_DISPLAYNAME, "Name", text::shown_length}};
     for (const auto& row : rows) {
         INFO_DATATYPE type = 0;
         size_t size = 0;
-        if (info(row.command, &type, nullptr, &size) != GC_ERR_SUCCESS)
+        if (gentl.GCGetInfo(row.command, &type, nullptr, &size) != GC_ERR_SUCCESS)
             continue;
         std::string answer(size, '\0');
-        if (info(row.command, &type, answer.data(), &size) != GC_ERR_SUCCESS)
+        if (gentl.GCGetInfo(row.command, &type, answer.data(), &size) != GC_ERR_SUCCESS)
             continue;
         answer.resize(std::min(answer.find('\0'), answer.size()));
         std::printf("%-8s %s\n", row.label, text::printable(answer, row.longest).c_str());
     }
-    close();
-    dlclose(module);
+    gentl.GCCloseLib();
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (std::ranges::any_of(args, [](const std::string& arg) { return arg == "--help" || arg == "-h"; })) {
+        std::printf("%s", usage_text().c_str());
+        return 0;
+    }
+    const command_line parsed = parse(args);
+    if (!parsed.error.empty()) {
+        // The error quotes the command line.
+        print_failure(qrv_tools::shown_path(parsed.error));
+        std::fputs(usage_text().c_str(), stderr);
+        return 2;
+    }
+    const std::string path = parsed.producer_path.value_or(qrv_tools::find_producer().value_or(""));
+    if (path.empty()) {
+        print_failure(qrv_tools::no_producer_found());
+        return 1;
+    }
+    const auto loaded = qrv_tools::load_producer(path);
+    if (!loaded.module) {
+        print_failure(loaded.error);
+        return 1;
+    }
+    return print_identity(*loaded.module);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The producer linked into the fuzzer (a sanitized module cannot be loaded into it), reached through the
 // same table of functions that a consumer resolves; and the first device of its first interface.
-#include "GenTLConsumer.h"
+#include <gentl_consumer/ProducerModule.h>
 
 #include <array>
 

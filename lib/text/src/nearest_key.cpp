@@ -1,4 +1,4 @@
-#include "virtual_camera/NearestKey.h"
+#include <text/nearest_key.h>
 
 #include <text/characters.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace VirtualCamera {
+namespace text {
 
 namespace {
 
@@ -43,7 +43,7 @@ std::size_t length_gap(std::size_t a, std::size_t b)
 
 std::optional<std::string_view> nearest_key(std::string_view key, std::span<const std::string_view> known)
 {
-    const std::u32string letters = text::characters(key);
+    const std::u32string letters = characters(key);
     // A key that must change in every letter to become the other shares nothing with it.
     if (letters.empty())
         return std::nullopt;
@@ -64,4 +64,4 @@ std::optional<std::string_view> nearest_key(std::string_view key, std::span<cons
     return best;
 }
 
-} // namespace VirtualCamera
+} // namespace text

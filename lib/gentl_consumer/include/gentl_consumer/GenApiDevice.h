@@ -1,6 +1,6 @@
 #pragma once
-#include "PortDocumentCheck.h"
-#include "aravis_port_device.h"
+#include <gentl_consumer/PortDocument.h>
+#include <gentl_consumer/aravis_port_device.h>
 
 #include <cstdint>
 #include <map>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace GenTL::Testing {
+namespace GenTL::Consumer {
 
 // What a walk over every node of a node map found.
 struct NodeMapWalk {
@@ -30,10 +30,26 @@ public:
     GenApiDevice(const GenApiDevice&) = delete;
     GenApiDevice& operator=(const GenApiDevice&) = delete;
 
-    // Each answers the failure's text, or nothing on success.
+    // Each answers the failure's text, or nothing on success. A name that is no feature, or no feature of the
+    // kind, is refused in GenApi's words: "no feature named X", "X is a Category, not a value", "X is an Integer,
+    // not a command".
     // `value` as text: an integer, a floating-point number, true or false, an enumeration entry's name.
     std::optional<std::string> set(const std::string& name, const std::string& value);
     std::optional<std::string> execute(const std::string& name);
+
+    // The feature's kind in GenApi's words: "Integer", "Float", "Boolean", "Enumeration", "String", "Command",
+    // "Register", "Category" or "Port"; nothing when the document has no feature of that name.
+    std::optional<std::string> kind(const std::string& name);
+    // An enumeration's available entries, by name in the document's order; empty for another kind.
+    std::vector<std::string> entries(const std::string& name);
+    template <typename T>
+    struct limits {
+        T minimum;
+        T maximum;
+    };
+    // An Integer's or a Float's limits as they stand; nothing for another kind or when a limit cannot be read.
+    std::optional<limits<int64_t>> integer_limits(const std::string& name);
+    std::optional<limits<double>> float_limits(const std::string& name);
 
     // The value as text (an enumeration gives its entry's name); nothing when the read fails, with `error` set
     // when it is given.
@@ -61,4 +77,4 @@ private:
     std::string document_;
 };
 
-} // namespace GenTL::Testing
+} // namespace GenTL::Consumer

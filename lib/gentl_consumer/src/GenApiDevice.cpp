@@ -1,10 +1,10 @@
-#include "GenApiDevice.h"
+#include <gentl_consumer/GenApiDevice.h>
 
 #include <arv.h>
 
 #include <sstream>
 
-namespace GenTL::Testing {
+namespace GenTL::Consumer {
 namespace {
 
 // The GError's message, or nothing when there is none; clears the error.
@@ -25,6 +25,45 @@ ArvGcFeatureNode* feature_node(ArvDevice* device, const std::string& name, GErro
         return nullptr;
     }
     return ARV_GC_FEATURE_NODE(node);
+}
+
+// The kinds a feature node may be, in GenApi's words, with the article they take; the first that fits names it
+// (an enumeration is an integer too, a register of a number a register too).
+struct feature_kind {
+    gboolean (*is)(gpointer node);
+    const char* article;
+    const char* name;
+    bool has_value; // one that text sets
+};
+gboolean is_enumeration(gpointer node) { return ARV_IS_GC_ENUMERATION(node); }
+gboolean is_boolean(gpointer node) { return ARV_IS_GC_BOOLEAN(node); }
+gboolean is_command(gpointer node) { return ARV_IS_GC_COMMAND(node); }
+gboolean is_float(gpointer node) { return ARV_IS_GC_FLOAT(node); }
+gboolean is_integer(gpointer node) { return ARV_IS_GC_INTEGER(node); }
+gboolean is_string(gpointer node) { return ARV_IS_GC_STRING(node); }
+gboolean is_register(gpointer node) { return ARV_IS_GC_REGISTER(node); }
+gboolean is_category(gpointer node) { return ARV_IS_GC_CATEGORY(node); }
+gboolean is_port(gpointer node) { return ARV_IS_GC_PORT(node); }
+constexpr feature_kind feature_kinds[] = {
+    {is_enumeration, "an", "Enumeration", true}, {is_boolean, "a", "Boolean", true},
+    {is_command, "a", "Command", false},         {is_float, "a", "Float", true},
+    {is_integer, "an", "Integer", true},         {is_string, "a", "String", true},
+    {is_register, "a", "Register", false},       {is_category, "a", "Category", false},
+    {is_port, "a", "Port", false},
+};
+
+// "Width is an Integer, not a command"; `what` says what it is not.
+std::string not_a(const std::string& name, const feature_kind* kind, const char* what)
+{
+    return kind == nullptr ? name + " is not " + what : name + " is " + kind->article + " " + kind->name + ", not " + what;
+}
+
+const feature_kind* kind_of(ArvGcFeatureNode* node)
+{
+    for (const feature_kind& kind : feature_kinds)
+        if (kind.is(node))
+            return &kind;
+    return nullptr;
 }
 
 template <typename T>
@@ -76,7 +115,10 @@ GenApiDevice::~GenApiDevice()
 std::optional<std::string> GenApiDevice::set(const std::string& name, const std::string& value)
 {
     GError* error = nullptr;
-    if (ArvGcFeatureNode* node = feature_node(device_, name, &error))
+    ArvGcFeatureNode* node = feature_node(device_, name, &error);
+    if (const feature_kind* kind = node != nullptr ? kind_of(node) : nullptr; node != nullptr && (!kind || !kind->has_value))
+        return not_a(name, kind, "a value");
+    if (node != nullptr)
         arv_gc_feature_node_set_value_from_string(node, value.c_str(), &error);
     return take_error(error);
 }
@@ -84,8 +126,59 @@ std::optional<std::string> GenApiDevice::set(const std::string& name, const std:
 std::optional<std::string> GenApiDevice::execute(const std::string& name)
 {
     GError* error = nullptr;
-    arv_device_execute_command(device_, name.c_str(), &error);
+    ArvGcFeatureNode* node = feature_node(device_, name, &error);
+    if (node != nullptr && !ARV_IS_GC_COMMAND(node))
+        return not_a(name, kind_of(node), "a command");
+    if (node != nullptr)
+        arv_gc_command_execute(ARV_GC_COMMAND(node), &error);
     return take_error(error);
+}
+
+std::optional<std::string> GenApiDevice::kind(const std::string& name)
+{
+    GError* error = nullptr;
+    ArvGcFeatureNode* node = feature_node(device_, name, &error);
+    g_clear_error(&error);
+    const feature_kind* kind = node != nullptr ? kind_of(node) : nullptr;
+    if (kind == nullptr)
+        return std::nullopt;
+    return kind->name;
+}
+
+std::optional<GenApiDevice::limits<int64_t>> GenApiDevice::integer_limits(const std::string& name)
+{
+    ArvGcNode* node = arv_device_get_feature(device_, name.c_str());
+    if (!ARV_IS_GC_INTEGER(node) || ARV_IS_GC_ENUMERATION(node))
+        return std::nullopt;
+    GError* error = nullptr;
+    const gint64 minimum = arv_gc_integer_get_min(ARV_GC_INTEGER(node), &error);
+    const gint64 maximum = error == nullptr ? arv_gc_integer_get_max(ARV_GC_INTEGER(node), &error) : 0;
+    return with_error<limits<int64_t>>(nullptr, error, {minimum, maximum});
+}
+
+std::optional<GenApiDevice::limits<double>> GenApiDevice::float_limits(const std::string& name)
+{
+    ArvGcNode* node = arv_device_get_feature(device_, name.c_str());
+    if (!ARV_IS_GC_FLOAT(node))
+        return std::nullopt;
+    GError* error = nullptr;
+    const double minimum = arv_gc_float_get_min(ARV_GC_FLOAT(node), &error);
+    const double maximum = error == nullptr ? arv_gc_float_get_max(ARV_GC_FLOAT(node), &error) : 0.0;
+    return with_error<limits<double>>(nullptr, error, {minimum, maximum});
+}
+
+std::vector<std::string> GenApiDevice::entries(const std::string& name)
+{
+    ArvGcNode* node = arv_device_get_feature(device_, name.c_str());
+    if (!ARV_IS_GC_ENUMERATION(node))
+        return {};
+    GError* error = nullptr;
+    guint count = 0;
+    const char** names = arv_gc_enumeration_dup_available_string_values(ARV_GC_ENUMERATION(node), &count, &error);
+    g_clear_error(&error);
+    std::vector<std::string> entries(names, names + (names != nullptr ? count : 0));
+    g_free(names);
+    return entries;
 }
 
 std::optional<std::string> GenApiDevice::get(const std::string& name, std::string* error_text)
@@ -160,4 +253,4 @@ bool GenApiDevice::is_command(const std::string& name)
     return ARV_IS_GC_COMMAND(arv_device_get_feature(device_, name.c_str()));
 }
 
-} // namespace GenTL::Testing
+} // namespace GenTL::Consumer

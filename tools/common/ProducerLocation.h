@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-namespace qrv_grab {
+namespace qrv_tools {
 
 // The first file ending in ".cti" in the directories that GENICAM_GENTL64_PATH lists (':'-separated), in
 // the listed order and by name within a directory.
@@ -24,4 +24,4 @@ struct loadable_producer {
 };
 loadable_producer loadable_path(const std::string& path);
 
-} // namespace qrv_grab
+} // namespace qrv_tools

@@ -1,4 +1,4 @@
-#include "aravis_port_device.h"
+#include <gentl_consumer/aravis_port_device.h>
 
 #include <arv.h>
 

@@ -28,14 +28,13 @@
     X(GCInitLibShared) X(HandleMapCount) X(ObjectTrackerCount) X(DoAddDevice) X(DoAddDevices)          \
     X(DoAddInterface) X(DoResetEnumeration) X(DoResetForTests)
 
-namespace GenTL::Testing {
+namespace GenTL::Consumer {
 
-// The built producer module, loaded with dlopen and resolved name by name with dlsym, as a
-// GenTL consumer does. Exports the module lacks stay null and are listed by `missing()`, the standard ones
-// by `missing_standard()` too.
+// A producer module (.cti), loaded with dlopen and resolved name by name with dlsym, as a GenTL consumer does.
+// Exports the module lacks stay null and are listed by `missing()`, the standard ones by `missing_standard()` too.
 class ProducerModule {
 public:
-    ProducerModule();
+    // Throws std::runtime_error, with the loader's message, when the file does not load.
     explicit ProducerModule(const std::string& path);
     ~ProducerModule();
     ProducerModule(const ProducerModule&) = delete;
@@ -84,4 +83,4 @@ std::string id_text(Query&& query)
     return text.substr(0, text.find('\0'));
 }
 
-} // namespace GenTL::Testing
+} // namespace GenTL::Consumer

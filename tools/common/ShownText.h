@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace qrv_grab {
+namespace qrv_tools {
 
 // The tools show text they did not write (the producer's IDs, names and messages, Aravis' messages, paths and
 // file names) through text::printable, so that it cannot start a line or move the cursor. A path, or a message
@@ -17,4 +17,4 @@ inline std::string shown_path(std::string_view text)
     return text::printable(text, longest_path_shown);
 }
 
-} // namespace qrv_grab
+} // namespace qrv_tools

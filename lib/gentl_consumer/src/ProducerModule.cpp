@@ -1,4 +1,4 @@
-#include "GenTLConsumer.h"
+#include <gentl_consumer/ProducerModule.h>
 
 #include <dlfcn.h>
 
@@ -6,9 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace GenTL::Testing {
-
-ProducerModule::ProducerModule() : ProducerModule(QRV_PRODUCER_PATH) {}
+namespace GenTL::Consumer {
 
 ProducerModule::ProducerModule(const std::string& path)
 {
@@ -59,4 +57,4 @@ std::vector<uint64_t> ProducerModule::drain_event_ids(EVENT_HANDLE hEvent) const
     return ids;
 }
 
-} // namespace GenTL::Testing
+} // namespace GenTL::Consumer

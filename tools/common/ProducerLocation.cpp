@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-namespace qrv_grab {
+namespace qrv_tools {
 
 namespace {
 
@@ -71,4 +71,4 @@ loadable_producer loadable_path(const std::string& path)
     }
 }
 
-} // namespace qrv_grab
+} // namespace qrv_tools

@@ -1,0 +1,12 @@
+#pragma once
+#include <gentl_consumer/ProducerModule.h>
+
+namespace GenTL::Testing {
+
+// The producer module this build made, loaded as a consumer loads one.
+class BuiltProducer : public Consumer::ProducerModule {
+public:
+    BuiltProducer();
+};
+
+} // namespace GenTL::Testing

@@ -1,0 +1,33 @@
+#include "FramePrefix.h"
+
+#include "ShownText.h"
+
+#include <platform/whole_file.h>
+
+#include <filesystem>
+
+namespace qrv_grab {
+
+frame_prefix checked_frame_prefix(const std::string& png_prefix)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const bool names_folder = png_prefix.ends_with('/') || fs::is_directory(png_prefix, ec);
+    const std::string prefix = names_folder ? (fs::path(png_prefix) / "frame").string() : png_prefix;
+    const fs::path folder = fs::path(prefix).parent_path().empty() ? fs::path(".") : fs::path(prefix).parent_path();
+    const std::string shown = qrv_tools::shown_path(folder.string());
+    const auto refused = [&](const std::string& why) {
+        return frame_prefix{std::nullopt, "--png-prefix " + qrv_tools::shown_path(png_prefix) + ": " + why};
+    };
+    if (const fs::file_status status = fs::status(folder, ec); status.type() == fs::file_type::not_found)
+        return refused("the folder " + shown + " does not exist");
+    else if (status.type() != fs::file_type::directory)
+        return refused(ec ? "the folder " + shown + ": " + ec.message() : shown + " is not a folder");
+    // Permissions do not tell what root may write, nor a read-only file system: a file made and dropped does.
+    platform::whole_file probe(prefix, ec);
+    if (ec)
+        return refused("cannot write in the folder " + shown + ": " + ec.message());
+    return {prefix, {}};
+}
+
+} // namespace qrv_grab
