@@ -166,7 +166,6 @@ void read_user_sets(registered_device& device, const json& entry, const entry_co
         sets = std::move(slots);
         properties = std::move(current);
     });
-    device.update_effective_frame_rate();
 }
 
 void write_user_sets(const registered_device& device, json& entry)

@@ -58,7 +58,6 @@ GenTL::Producer::Util::XmlIdentity RemoteDevicePort::xml_identity()
 
 void RemoteDevicePort::build_register_map(GenTL::Producer::Util::GenApiInterfaceBuilder& builder)
 {
-    stream_->update_effective_frame_rate();
     const remote_feature_context features{*this, *device_, *stream_, *state_};
     declare_acquisition_elements(builder, features);
     declare_test_event_register(builder, features);

@@ -84,7 +84,7 @@ void declare_resulting_frame_rate(Builder& builder, const remote_feature_context
     rate.pInvalidator = {"Width", "Height", "PixelFormat", "AcquisitionFrameRate", "DeviceLinkThroughputLimitMode",
                          "DeviceLinkThroughputLimit", "ExposureTime"};
     auto& reg = builder.add_reg_rw("ResultingFrameRate_Reg", ScalarGetter<float>([&state = context.state](float& value) {
-                                       value = state.runtime().effective_frame_rate.load();
+                                       value = state.effective_frame_rate();
                                        return Error{};
                                    }));
     reg.AccessMode = gg::access_mode::RO;

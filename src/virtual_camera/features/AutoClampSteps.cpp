@@ -16,14 +16,6 @@ double clamp_lower_wins(double value, double lower, double upper) noexcept
     return below_upper > lower ? below_upper : lower;
 }
 
-template <typename Clamp>
-void run_clamp_step(registered_device& state, Clamp clamp)
-{
-    const bool changed = state.with_properties([clamp](device_properties& p) { return clamp(p); });
-    if (changed)
-        state.update_effective_frame_rate();
-}
-
 } // namespace
 
 void follow_frame_period(device_properties& p) noexcept
@@ -66,12 +58,12 @@ bool clamp_gain_to_auto_limits(device_properties& p) noexcept
 
 void apply_exposure_auto(registered_device& state)
 {
-    run_clamp_step(state, clamp_exposure_to_auto_limits);
+    state.with_properties(clamp_exposure_to_auto_limits);
 }
 
 void apply_gain_auto(registered_device& state)
 {
-    run_clamp_step(state, clamp_gain_to_auto_limits);
+    state.with_properties(clamp_gain_to_auto_limits);
 }
 
 } // namespace VirtualCamera

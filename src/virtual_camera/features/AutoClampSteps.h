@@ -18,8 +18,7 @@ bool clamp_exposure_to_auto_limits(device_properties& properties) noexcept;
 // Holds Gain inside its automatic limits; true when Gain changed.
 bool clamp_gain_to_auto_limits(device_properties& properties) noexcept;
 
-// The clamp steps run after writes of the auto modes, their limits and the frame rate; a changed value
-// recomputes the effective frame rate.
+// The clamp steps run after writes of the auto modes, their limits and the frame rate.
 void apply_exposure_auto(registered_device& state);
 void apply_gain_auto(registered_device& state);
 
