@@ -5,11 +5,11 @@
 #include "virtual_camera/FrameDelivery.h"
 #include "virtual_camera/FramePacing.h"
 #include "virtual_camera/ImageFileSource.h"
+#include "virtual_camera/ImageFormatCheck.h"
 #include "virtual_camera/PatternGeneratorSource.h"
 #include "virtual_camera/PayloadSize.h"
 #include "virtual_camera/RegisteredDevice.h"
 #include "virtual_camera/SourceImageSize.h"
-#include "virtual_camera/features/ImageFormatCheck.h"
 
 #include "gentl_producer/Logging.h"
 

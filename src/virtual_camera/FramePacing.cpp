@@ -1,7 +1,7 @@
 #include "virtual_camera/FramePacing.h"
 
+#include "virtual_camera/ImageFormatCheck.h"
 #include "virtual_camera/PayloadSize.h"
-#include "virtual_camera/features/ImageFormatCheck.h"
 
 #include <platform/thread.h>
 

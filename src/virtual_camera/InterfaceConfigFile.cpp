@@ -1,5 +1,6 @@
 #include "virtual_camera/InterfaceConfigFile.h"
 
+#include "virtual_camera/AutoClampSteps.h"
 #include "virtual_camera/ConfigFileValues.h"
 #include "virtual_camera/ConfigLoadWarnings.h"
 #include "virtual_camera/ConfigSourceProbes.h"
@@ -8,7 +9,6 @@
 #include "virtual_camera/PropertySetJson.h"
 #include "virtual_camera/RegisteredInterface.h"
 #include "virtual_camera/SourceImageSize.h"
-#include "virtual_camera/features/AutoClampSteps.h"
 
 #include "gentl_producer/Logging.h"
 

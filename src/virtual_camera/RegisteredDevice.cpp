@@ -1,7 +1,7 @@
 #include "virtual_camera/RegisteredDevice.h"
 
+#include "virtual_camera/AutoClampSteps.h"
 #include "virtual_camera/FramePacing.h"
-#include "virtual_camera/features/AutoClampSteps.h"
 
 namespace VirtualCamera {
 

@@ -1,5 +1,5 @@
 #include "virtual_camera/features/SensorFeatureGroups.h"
-#include "virtual_camera/features/FeatureLimits.h"
+#include "virtual_camera/FeatureLimits.h"
 
 namespace VirtualCamera::features {
 namespace {

@@ -1,4 +1,4 @@
-#include "virtual_camera/features/ImageFormatCheck.h"
+#include "virtual_camera/ImageFormatCheck.h"
 
 #include "virtual_camera/DevicePixelFormats.h"
 #include "virtual_camera/PayloadSize.h"

@@ -1,7 +1,6 @@
-#include "virtual_camera/features/AutoClampSteps.h"
+#include "virtual_camera/AutoClampSteps.h"
 
-#include "virtual_camera/RegisteredDevice.h"
-#include "virtual_camera/features/FeatureLimits.h"
+#include "virtual_camera/FeatureLimits.h"
 
 #include <algorithm>
 
@@ -54,16 +53,6 @@ bool clamp_gain_to_auto_limits(device_properties& p) noexcept
     const double before = p.Gain;
     p.Gain = gain_within_auto_limits(p);
     return p.Gain != before;
-}
-
-void apply_exposure_auto(registered_device& state)
-{
-    state.with_properties(clamp_exposure_to_auto_limits);
-}
-
-void apply_gain_auto(registered_device& state)
-{
-    state.with_properties(clamp_gain_to_auto_limits);
 }
 
 } // namespace VirtualCamera
