@@ -1,6 +1,6 @@
 #pragma once
+#include "virtual_camera/AsyncTestCommand.h"
 #include "virtual_camera/RegisteredDevice.h"
-#include "virtual_camera/features/AsyncTestCommand.h"
 
 #include "gentl_producer/RemoteDevicePortImpl.h"
 
