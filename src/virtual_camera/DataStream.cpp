@@ -5,11 +5,11 @@
 #include "virtual_camera/FrameDelivery.h"
 #include "virtual_camera/FramePacing.h"
 #include "virtual_camera/ImageFileSource.h"
+#include "virtual_camera/ImageFormatCheck.h"
 #include "virtual_camera/PatternGeneratorSource.h"
 #include "virtual_camera/PayloadSize.h"
 #include "virtual_camera/RegisteredDevice.h"
 #include "virtual_camera/SourceImageSize.h"
-#include "virtual_camera/features/ImageFormatCheck.h"
 
 #include "gentl_producer/Logging.h"
 
@@ -110,14 +110,12 @@ void DataStream::set_width(uint32_t width)
 {
     state_->with_properties([width](device_properties& p) { p.Width = static_cast<int32_t>(width); });
     ++state_->runtime().change_counter;
-    update_effective_frame_rate();
 }
 
 void DataStream::set_height(uint32_t height)
 {
     state_->with_properties([height](device_properties& p) { p.Height = static_cast<int32_t>(height); });
     ++state_->runtime().change_counter;
-    update_effective_frame_rate();
 }
 
 Error DataStream::set_pixel_format(uint32_t pfnc)
@@ -126,14 +124,12 @@ Error DataStream::set_pixel_format(uint32_t pfnc)
         return Error(GenTL::GC_ERR_INVALID_VALUE, "The pixel format {:x} is not supported", pfnc);
     state_->with_properties([pfnc](device_properties& p) { p.PixelFormat = pfnc; });
     ++state_->runtime().change_counter;
-    update_effective_frame_rate();
     return {};
 }
 
 Error DataStream::set_frame_rate(float frames_per_second)
 {
     state_->with_properties([frames_per_second](device_properties& p) { p.AcquisitionFrameRate = frames_per_second; });
-    update_effective_frame_rate();
     return {};
 }
 
@@ -181,12 +177,6 @@ Error DataStream::set_chunk_enable(uint32_t selector, bool enabled)
     if (changed)
         ++state_->runtime().change_counter;
     return {};
-}
-
-void DataStream::update_effective_frame_rate()
-{
-    // A running period keeps its deadline; the thread reads the new rate for the next one.
-    state_->update_effective_frame_rate();
 }
 
 // Frame sources
@@ -450,7 +440,7 @@ int64_t DataStream::pace(frame_pacer& pacer, int64_t slot_start)
 {
     // Read once: a rate change during the wait moves the next deadline, not this one, so a higher rate
     // cannot release a burst of frames whose slots already lie in the past.
-    const int64_t period = frame_period_ns(state_->runtime().effective_frame_rate.load());
+    const int64_t period = frame_period_ns(state_->effective_frame_rate());
     const int64_t next = slot_start + period;
     while (!pacer.wait_until(next) && !stop_requested_)
         retire_replaced_sources_between_frames();

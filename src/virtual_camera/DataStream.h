@@ -50,7 +50,6 @@ public:
     void software_trigger();
     GenTL::Error get_chunk_enable(uint32_t selector, bool& enabled) const;
     GenTL::Error set_chunk_enable(uint32_t selector, bool enabled);
-    void update_effective_frame_rate();
 
     GenTL::Error set_image_source_path(const std::string& path);
     // A GeneratorSourcePath write: the source the path names, and, while GeneratorSourceUpdateDimensions is set,

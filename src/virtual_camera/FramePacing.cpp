@@ -1,6 +1,7 @@
 #include "virtual_camera/FramePacing.h"
 
-#include "virtual_camera/features/ImageFormatCheck.h"
+#include "virtual_camera/ImageFormatCheck.h"
+#include "virtual_camera/PayloadSize.h"
 
 #include <platform/thread.h>
 
@@ -29,12 +30,11 @@ float effective_frame_rate(const device_properties& p) noexcept
     }
     constexpr int32_t throughput_limit_on = 0;
     // A format that makes no frame has no payload to limit the rate by.
-    if (p.DeviceLinkThroughputLimitMode == throughput_limit_on) {
-        if (const GenTL::Expected<uint64_t> payload = checked_payload_size(p)) {
-            const auto limit = static_cast<float>(p.DeviceLinkThroughputLimit) / static_cast<float>(payload.value());
-            if (limit < rate)
-                rate = limit;
-        }
+    if (p.DeviceLinkThroughputLimitMode == throughput_limit_on &&
+        find_image_format_fault(p) == image_format_fault::none) {
+        const auto limit = static_cast<float>(p.DeviceLinkThroughputLimit) / static_cast<float>(payload_size(p));
+        if (limit < rate)
+            rate = limit;
     }
     return rate;
 }

@@ -11,7 +11,8 @@ inline constexpr int64_t max_frame_period_ns = 3'600'000'000'000; // one hour
 // 1e9 / rate computed in single precision and truncated, bounded to [0, max_frame_period_ns].
 int64_t frame_period_ns(float frames_per_second) noexcept;
 
-// AcquisitionFrameRate, limited by the exposure time and by the link throughput over the payload size.
+// AcquisitionFrameRate, limited by the exposure time and by the link throughput over the payload size. Read by
+// the acquisition thread once a frame period: it neither allocates nor takes a lock.
 float effective_frame_rate(const device_properties& properties) noexcept;
 
 // How long before a frame's deadline the pacer stops sleeping and spins: a timed wait ends late, by tens of

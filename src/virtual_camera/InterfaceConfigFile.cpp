@@ -1,5 +1,6 @@
 #include "virtual_camera/InterfaceConfigFile.h"
 
+#include "virtual_camera/AutoClampSteps.h"
 #include "virtual_camera/ConfigFailure.h"
 #include "virtual_camera/ConfigFileValues.h"
 #include "virtual_camera/ConfigLoadWarnings.h"
@@ -9,7 +10,6 @@
 #include "virtual_camera/PropertySetJson.h"
 #include "virtual_camera/RegisteredInterface.h"
 #include "virtual_camera/SourceImageSize.h"
-#include "virtual_camera/features/AutoClampSteps.h"
 
 #include "gentl_producer/Logging.h"
 
@@ -167,7 +167,6 @@ void read_user_sets(registered_device& device, const json& entry, const entry_co
         sets = std::move(slots);
         properties = std::move(current);
     });
-    device.update_effective_frame_rate();
 }
 
 void write_user_sets(const registered_device& device, json& entry)

@@ -1,8 +1,7 @@
 #include "virtual_camera/PropertySetJson.h"
 
-#include "virtual_camera/features/FeatureLimits.h"
-
 #include "virtual_camera/ConfigFileValues.h"
+#include "virtual_camera/FeatureLimits.h"
 
 #include <fmt/format.h>
 

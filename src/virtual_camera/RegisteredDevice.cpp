@@ -1,7 +1,7 @@
 #include "virtual_camera/RegisteredDevice.h"
 
+#include "virtual_camera/AutoClampSteps.h"
 #include "virtual_camera/FramePacing.h"
-#include "virtual_camera/features/AutoClampSteps.h"
 
 namespace VirtualCamera {
 
@@ -26,12 +26,11 @@ void registered_device::run_auto_steps()
         clamp_exposure_to_auto_limits(p);
         clamp_gain_to_auto_limits(p);
     });
-    update_effective_frame_rate();
 }
 
-void registered_device::update_effective_frame_rate()
+float registered_device::effective_frame_rate() const
 {
-    runtime_.effective_frame_rate = effective_frame_rate(properties());
+    return with_properties([](const device_properties& p) { return VirtualCamera::effective_frame_rate(p); });
 }
 
 device_properties registered_device::properties() const

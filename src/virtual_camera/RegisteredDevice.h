@@ -27,13 +27,14 @@ public:
     // from the set that UserSetDefault names, everything else at its initial value.
     std::shared_ptr<registered_device> renew() const;
 
-    // The automatic exposure and gain steps on the current set, as after writes of the features they follow,
-    // then the effective frame rate from the result. Runs when the current set is made or replaced whole by a new
-    // record, a renewal or a user set load, so a set's frame rate is honoured at once; a configuration file's
-    // load runs them only for the values the file leaves out.
+    // The automatic exposure and gain steps on the current set, as after writes of the features they follow. Runs
+    // when the current set is made or replaced whole by a new record, a renewal or a user set load; a
+    // configuration file's load runs them only for the values the file leaves out.
     void run_auto_steps();
-    // The rate the acquisition paces at, from the current set.
-    void update_effective_frame_rate();
+    // The rate the acquisition paces at and ResultingFrameRate reads, worked out from the current set at each
+    // read, so that no write of one of its inputs can leave it behind. Under the property lock, as the
+    // acquisition's snapshots of each frame are.
+    float effective_frame_rate() const;
 
     const GenTL::Producer::DeviceInfo& info() const noexcept { return info_; }
 

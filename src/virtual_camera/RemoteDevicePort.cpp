@@ -1,7 +1,6 @@
 #include "virtual_camera/RemoteDevicePort.h"
 
-#include "virtual_camera/DataStream.h"
-#include "virtual_camera/features/RemoteFeatureContext.h"
+#include "virtual_camera/RemoteDeviceFeatures.h"
 
 #include <algorithm>
 #include <cstring>
@@ -58,13 +57,7 @@ GenTL::Producer::Util::XmlIdentity RemoteDevicePort::xml_identity()
 
 void RemoteDevicePort::build_register_map(GenTL::Producer::Util::GenApiInterfaceBuilder& builder)
 {
-    stream_->update_effective_frame_rate();
-    const remote_feature_context features{*this, *device_, *stream_, *state_};
-    declare_acquisition_elements(builder, features);
-    declare_test_event_register(builder, features);
-    declare_impl_properties(builder, features);
-    if (state_->test_values())
-        add_test_register_elements(builder);
+    declare_remote_device_features(builder, {*this, *device_, *stream_, *state_});
 }
 
 } // namespace VirtualCamera

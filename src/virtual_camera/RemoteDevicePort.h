@@ -1,6 +1,6 @@
 #pragma once
+#include "virtual_camera/AsyncTestCommand.h"
 #include "virtual_camera/RegisteredDevice.h"
-#include "virtual_camera/features/AsyncTestCommand.h"
 
 #include "gentl_producer/RemoteDevicePortImpl.h"
 
@@ -61,9 +61,6 @@ protected:
     void build_register_map(GenTL::Producer::Util::GenApiInterfaceBuilder& builder) override;
 
 private:
-    // The test features, declared last and only on a test device.
-    void add_test_register_elements(GenTL::Producer::Util::GenApiInterfaceBuilder& builder);
-
     Device* const device_;
     DataStream* const stream_;
     std::shared_ptr<registered_device> state_;

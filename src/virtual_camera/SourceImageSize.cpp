@@ -1,6 +1,6 @@
 #include "virtual_camera/SourceImageSize.h"
 
-#include "virtual_camera/features/FeatureLimits.h"
+#include "virtual_camera/FeatureLimits.h"
 
 #include "gentl_producer/Logging.h"
 

@@ -15,8 +15,6 @@ struct stream_runtime_state {
     // Rises with every change of the image format, the enabled chunks or the frame source; a
     // delivered buffer carries it as its chunk layout identifier.
     std::atomic<uint64_t> change_counter{1};
-    // Frames per second the acquisition actually paces at.
-    std::atomic<float> effective_frame_rate{30.0f};
     // Held while a frame is transformed and while the context is made or dropped.
     std::mutex transform_mutex;
     std::shared_ptr<transform::context> transform_context; // guarded by transform_mutex

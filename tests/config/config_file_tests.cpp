@@ -392,7 +392,7 @@ TEST_F(ConfigFile, AutomaticValuesFillOnlyWhatASetLeavesOut)
         EXPECT_DOUBLE_EQ(p.ExposureAutoUpperLimit, c.upper_limit);
         EXPECT_DOUBLE_EQ(p.ExposureTime, c.exposure);
         EXPECT_DOUBLE_EQ(p.Gain, c.gain);
-        EXPECT_NEAR(device.runtime().effective_frame_rate.load(), c.frame_rate, 0.01);
+        EXPECT_NEAR(device.effective_frame_rate(), c.frame_rate, 0.01);
     }
 }
 

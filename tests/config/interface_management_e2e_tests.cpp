@@ -11,6 +11,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -227,6 +228,25 @@ TEST_F(InterfaceManagement, EveryValueAConsumerWritesIsStoredAndLoadsBack)
     ASSERT_EQ(features().set("UserSetSelector", "UserSet0"), std::nullopt);
     ASSERT_EQ(features().execute("UserSetLoad"), std::nullopt);
     EXPECT_EQ(read_back(features(), writes), written);
+}
+
+// The loaded device's ResultingFrameRate is what its loaded inputs give: the file leaves ExposureTime out, so
+// the automatic exposure holds it at the lower limit, 5000 us.
+TEST_F(InterfaceManagement, ALoadedDeviceReadsTheFrameRateOfItsLoadedValues)
+{
+    const double before = frame_rate_of_inputs();
+    const fs::path path = write_file(
+        "rate.json", R"({"Devices":[{"Device":{"Id":")" + device_id +
+                         R"("},"Properties":{"Width":64,"Height":64,"PixelFormat":17301505,)"
+                         R"("DeviceLinkThroughputLimit":1000000,"AcquisitionFrameRate":1000,)"
+                         R"("ExposureAutoLowerLimit":5000}}]})");
+    ASSERT_EQ(set_config_path(path), GC_ERR_SUCCESS);
+    ASSERT_EQ(interface_execute("VirtualInterfaceLoadConfigFile_Register"), GC_ERR_SUCCESS);
+    reopen_device();
+    const double after = frame_rate_of_inputs();
+    ASSERT_NEAR(after, 200.0, 1e-3);
+    ASSERT_GT(std::abs(after - before), 1.0);
+    EXPECT_NEAR(resulting_frame_rate(), after, after * 1e-6);
 }
 
 TEST_F(InterfaceManagement, NewDeviceAddAnnouncesTheDeviceWithItsNameAndSerial)

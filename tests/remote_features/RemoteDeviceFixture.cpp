@@ -60,6 +60,32 @@ Consumer::GenApiDevice& RemoteDevice::features()
     return *features_;
 }
 
+double RemoteDevice::frame_rate_of_inputs()
+{
+    constexpr int32_t throughput_limit_on = 0;
+    float frame_rate = 0.0f;
+    double exposure_us = 0.0;
+    int32_t limit_mode = 0;
+    int64_t limit = 0;
+    uint32_t payload = 0;
+    EXPECT_EQ(read("AcquisitionFrameRateRegister", frame_rate), GC_ERR_SUCCESS);
+    EXPECT_EQ(read("ExposureTime_Register", exposure_us), GC_ERR_SUCCESS);
+    EXPECT_EQ(read("DeviceLinkThroughputLimitMode_Register", limit_mode), GC_ERR_SUCCESS);
+    EXPECT_EQ(read("DeviceLinkThroughputLimit_Register", limit), GC_ERR_SUCCESS);
+    EXPECT_EQ(read("PayloadSizeRegister", payload), GC_ERR_SUCCESS);
+    double rate = std::min(static_cast<double>(frame_rate), 1e6 / exposure_us);
+    if (limit_mode == throughput_limit_on)
+        rate = std::min(rate, static_cast<double>(limit) / payload);
+    return rate;
+}
+
+float RemoteDevice::resulting_frame_rate()
+{
+    float rate = 0.0f;
+    EXPECT_EQ(read("ResultingFrameRate_Reg", rate), GC_ERR_SUCCESS);
+    return rate;
+}
+
 void RemoteDevice::queue_buffers(std::size_t count, std::size_t size)
 {
     for (std::size_t i = 0; i < count; ++i) {

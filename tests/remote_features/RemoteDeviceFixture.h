@@ -38,6 +38,10 @@ protected:
 
     // The remote device's features through Aravis.
     GenTL::Consumer::GenApiDevice& features();
+    // ResultingFrameRate as its inputs read through the port give it: the least of AcquisitionFrameRate,
+    // 10^6 / ExposureTime and, with the limit On, DeviceLinkThroughputLimit / PayloadSize.
+    double frame_rate_of_inputs();
+    float resulting_frame_rate();
 
     // Announces and queues `count` buffers of `size` bytes and registers the new-buffer event.
     void queue_buffers(std::size_t count, std::size_t size);

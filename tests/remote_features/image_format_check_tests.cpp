@@ -1,4 +1,4 @@
-#include "virtual_camera/features/ImageFormatCheck.h"
+#include "virtual_camera/ImageFormatCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -82,6 +82,19 @@ TEST_F(SourceSize, AnImageGivesWidthHeightAndPayloadAndItsFramesHoldItsPixels)
     EXPECT_EQ(gentl.DSStopAcquisition(stream, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
 }
 
+// Through the link, the full-size frame takes six seconds, the taken one less than the frame period.
+TEST_F(SourceSize, ATakenSizeLimitsResultingFrameRateByItsPayload)
+{
+    ASSERT_EQ(features().set("DeviceLinkThroughputLimit", "1000000"), std::nullopt);
+    const double before = frame_rate_of_inputs();
+    ASSERT_NEAR(resulting_frame_rate(), before, before * 1e-6);
+    ASSERT_EQ(features().set("GeneratorSourcePath", image("small.png", 40, 30).string()), std::nullopt);
+    ASSERT_EQ(size(), sized(40, 30));
+    const double after = frame_rate_of_inputs();
+    ASSERT_GT(after, 2 * before);
+    EXPECT_NEAR(resulting_frame_rate(), after, after * 1e-6);
+}
+
 TEST_F(SourceSize, WithTheFlagOffASecondImageLeavesTheSize)
 {
     ASSERT_EQ(features().set("GeneratorSourcePath", image("first.png", 40, 30).string()), std::nullopt);

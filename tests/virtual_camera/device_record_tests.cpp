@@ -39,7 +39,7 @@ TEST(DeviceRecord, FreshRecordHoldsTheDefaults)
     EXPECT_FLOAT_EQ(p.VignetteParamAmount, 0.5f);
     EXPECT_FLOAT_EQ(p.VignetteParamOuterOffset, 0.9f);
     EXPECT_EQ(device.runtime().change_counter.load(), 1u);
-    EXPECT_FLOAT_EQ(device.runtime().effective_frame_rate.load(), 30.0f);
+    EXPECT_FLOAT_EQ(device.effective_frame_rate(), 30.0f);
     EXPECT_FALSE(device.test_values());
     EXPECT_TRUE(device.live());
     const user_set_slots sets = device.user_sets();
@@ -66,7 +66,7 @@ TEST(DeviceRecord, AutoStepsHoldExposureAndGainAndSetTheRate)
     EXPECT_DOUBLE_EQ(p.ExposureAutoUpperLimit, 2000.0);
     EXPECT_DOUBLE_EQ(p.ExposureTime, 2000.0);
     EXPECT_DOUBLE_EQ(p.Gain, 12.0);
-    EXPECT_FLOAT_EQ(device.runtime().effective_frame_rate.load(), 500.0f);
+    EXPECT_FLOAT_EQ(device.effective_frame_rate(), 500.0f);
 }
 
 TEST(DeviceRecord, CopyTakesSourcePathAndVignetting)

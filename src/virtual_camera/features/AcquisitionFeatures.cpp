@@ -1,11 +1,11 @@
 #include "virtual_camera/features/FeatureGroups.h"
-#include "virtual_camera/features/AutoClampSteps.h"
-#include "virtual_camera/features/FeatureLimits.h"
-#include "virtual_camera/features/ImageFormatCheck.h"
 #include "virtual_camera/features/PropertyRegister.h"
 
+#include "virtual_camera/AutoClampSteps.h"
 #include "virtual_camera/DataStream.h"
 #include "virtual_camera/Device.h"
+#include "virtual_camera/FeatureLimits.h"
+#include "virtual_camera/ImageFormatCheck.h"
 #include "virtual_camera/RemoteDevicePort.h"
 
 namespace VirtualCamera::features {
@@ -59,7 +59,7 @@ void declare_acquisition_frame_rate(Builder& builder, const remote_feature_conte
                                   }),
                                   ScalarSetter<float>([&stream = context.stream, &state = context.state](float value) {
                                       Error result = stream.set_frame_rate(value);
-                                      apply_exposure_auto(state);
+                                      state.with_properties(clamp_exposure_to_auto_limits);
                                       return result;
                                   }));
     });
@@ -84,7 +84,7 @@ void declare_resulting_frame_rate(Builder& builder, const remote_feature_context
     rate.pInvalidator = {"Width", "Height", "PixelFormat", "AcquisitionFrameRate", "DeviceLinkThroughputLimitMode",
                          "DeviceLinkThroughputLimit", "ExposureTime"};
     auto& reg = builder.add_reg_rw("ResultingFrameRate_Reg", ScalarGetter<float>([&state = context.state](float& value) {
-                                       value = state.runtime().effective_frame_rate.load();
+                                       value = state.effective_frame_rate();
                                        return Error{};
                                    }));
     reg.AccessMode = gg::access_mode::RO;

@@ -1,6 +1,7 @@
-#include "virtual_camera/features/AutoClampSteps.h"
-#include "virtual_camera/features/FeatureLimits.h"
 #include "virtual_camera/features/SensorFeatureGroups.h"
+
+#include "virtual_camera/AutoClampSteps.h"
+#include "virtual_camera/FeatureLimits.h"
 
 #include <string_view>
 
@@ -11,12 +12,12 @@ using dp = device_properties;
 
 WriteHook exposure_auto_step(const remote_feature_context& context)
 {
-    return [&state = context.state] { apply_exposure_auto(state); };
+    return [&state = context.state] { state.with_properties(clamp_exposure_to_auto_limits); };
 }
 
 WriteHook gain_auto_step(const remote_feature_context& context)
 {
-    return [&state = context.state] { apply_gain_auto(state); };
+    return [&state = context.state] { state.with_properties(clamp_gain_to_auto_limits); };
 }
 
 // The automatic limits take the range of the value they bound.

@@ -44,7 +44,7 @@ void add_chunk_value(Builder& builder, std::string feature, std::string chunk_re
 
 void declare_chunk_control(Builder& builder, const remote_feature_context& context)
 {
-    // Only the flag: the layout id and the frame rate stay as they are.
+    // Only the flag: the layout id stays as it is.
     auto& mode = add_feature_on<gg::Boolean>(builder, "ChunkModeActive", [&]() -> auto& {
         return add_property_register(builder, "ChunkModeActiveRegister", context.state, &device_properties::ChunkModeActive);
     });

@@ -1,6 +1,7 @@
 #include "virtual_camera/features/FeatureGroups.h"
-#include "virtual_camera/features/FeatureLimits.h"
 #include "virtual_camera/features/PropertyRegister.h"
+
+#include "virtual_camera/FeatureLimits.h"
 
 #include <array>
 #include <span>

@@ -1,5 +1,5 @@
 #pragma once
-#include "virtual_camera/features/RemoteFeatureContext.h"
+#include "virtual_camera/RemoteDeviceFeatures.h"
 
 // The groups of remote device features; `RemoteFeatureDeclarations.cpp` calls them in register order.
 namespace VirtualCamera::features {
@@ -34,5 +34,7 @@ void declare_digital_io(Builder& builder, const remote_feature_context& context)
 
 // EventTestPort, the test event's data registers and TestEventGenerate.
 void declare_test_event(Builder& builder, const remote_feature_context& context);
+// The test features of a test device, declared last.
+void declare_test_features(Builder& builder, const remote_feature_context& context);
 
 } // namespace VirtualCamera::features

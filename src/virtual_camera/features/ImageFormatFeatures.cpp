@@ -1,9 +1,9 @@
 #include "virtual_camera/features/FeatureGroups.h"
-#include "virtual_camera/features/FeatureLimits.h"
-#include "virtual_camera/features/ImageFormatCheck.h"
 #include "virtual_camera/features/PropertyRegister.h"
 
 #include "virtual_camera/DataStream.h"
+#include "virtual_camera/FeatureLimits.h"
+#include "virtual_camera/ImageFormatCheck.h"
 
 #include <array>
 #include <limits>

@@ -1,9 +1,13 @@
 #include "virtual_camera/features/FeatureGroups.h"
 #include "virtual_camera/features/SensorFeatureGroups.h"
 
+#include "virtual_camera/RegisteredDevice.h"
+
 namespace VirtualCamera {
 
 using namespace features;
+
+namespace {
 
 void declare_acquisition_elements(Builder& builder, const remote_feature_context& context)
 {
@@ -19,11 +23,6 @@ void declare_acquisition_elements(Builder& builder, const remote_feature_context
     declare_device_user_id(builder, context);
 }
 
-void declare_test_event_register(Builder& builder, const remote_feature_context& context)
-{
-    declare_test_event(builder, context);
-}
-
 void declare_impl_properties(Builder& builder, const remote_feature_context& context)
 {
     declare_sensor_features(builder, context);
@@ -35,6 +34,17 @@ void declare_impl_properties(Builder& builder, const remote_feature_context& con
     declare_digital_io(builder, context);
     declare_vignette_features(builder, context);
     declare_chunk_image_size(builder, context);
+}
+
+} // namespace
+
+void declare_remote_device_features(Builder& builder, const remote_feature_context& context)
+{
+    declare_acquisition_elements(builder, context);
+    declare_test_event(builder, context);
+    declare_impl_properties(builder, context);
+    if (context.state.test_values())
+        declare_test_features(builder, context);
 }
 
 } // namespace VirtualCamera

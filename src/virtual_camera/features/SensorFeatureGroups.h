@@ -1,6 +1,6 @@
 #pragma once
 #include "virtual_camera/features/PropertyRegister.h"
-#include "virtual_camera/features/RemoteFeatureContext.h"
+#include "virtual_camera/RemoteDeviceFeatures.h"
 
 #include <type_traits>
 

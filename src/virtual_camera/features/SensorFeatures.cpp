@@ -1,17 +1,10 @@
 #include "virtual_camera/features/SensorFeatureGroups.h"
-#include "virtual_camera/features/FeatureLimits.h"
-
-#include "virtual_camera/DataStream.h"
+#include "virtual_camera/FeatureLimits.h"
 
 namespace VirtualCamera::features {
 namespace {
 
 using dp = device_properties;
-
-WriteHook recompute_frame_rate(const remote_feature_context& context)
-{
-    return [&stream = context.stream] { stream.update_effective_frame_rate(); };
-}
 
 } // namespace
 
@@ -21,7 +14,7 @@ void declare_sensor_features(Builder& builder, const remote_feature_context& con
     add_property_feature<gg::Boolean>(builder, context, "ReverseY", "ReverseY_Register", &dp::ReverseY);
 
     auto& exposure = add_property_feature<gg::Float>(builder, context, "ExposureTime", "ExposureTime_Register",
-                                                     &dp::ExposureTime, recompute_frame_rate(context));
+                                                     &dp::ExposureTime);
     set_range(exposure, exposure_range);
     exposure.Representation = gg::float_representation::Logarithmic;
     exposure.pIsLocked = "ExposureAuto";
@@ -40,11 +33,10 @@ void declare_sensor_features(Builder& builder, const remote_feature_context& con
 void declare_link_throughput_features(Builder& builder, const remote_feature_context& context)
 {
     add_property_feature<gg::Enumeration>(builder, context, "DeviceLinkThroughputLimitMode",
-                                          "DeviceLinkThroughputLimitMode_Register", &dp::DeviceLinkThroughputLimitMode,
-                                          recompute_frame_rate(context));
+                                          "DeviceLinkThroughputLimitMode_Register", &dp::DeviceLinkThroughputLimitMode);
     auto& limit = add_property_feature<gg::Integer>(builder, context, "DeviceLinkThroughputLimit",
                                                     "DeviceLinkThroughputLimit_Register",
-                                                    &dp::DeviceLinkThroughputLimit, recompute_frame_rate(context));
+                                                    &dp::DeviceLinkThroughputLimit);
     set_range(limit, link_throughput_range);
 }
 

@@ -1,5 +1,5 @@
+#include "virtual_camera/features/FeatureGroups.h"
 #include "virtual_camera/features/PropertyRegister.h"
-#include "virtual_camera/features/RemoteFeatureContext.h"
 
 #include "virtual_camera/Device.h"
 #include "virtual_camera/RemoteDevicePort.h"
@@ -408,15 +408,15 @@ void add_string_and_enum_features(Builder& builder, RemoteDevicePort& port)
 
 } // namespace
 
-void RemoteDevicePort::add_test_register_elements(Builder& builder)
+void features::declare_test_features(Builder& builder, const remote_feature_context& context)
 {
-    const remote_feature_context context{*this, *device_, *stream_, *state_};
-    add_constant_features(builder, *this);
-    add_failing_features(builder, *this);
+    RemoteDevicePort& port = context.port;
+    add_constant_features(builder, port);
+    add_failing_features(builder, port);
     add_test_category(builder);
-    add_command_features(builder, *this);
+    add_command_features(builder, port);
     add_async_command(builder, context);
-    add_string_and_enum_features(builder, *this);
+    add_string_and_enum_features(builder, port);
 }
 
 } // namespace VirtualCamera

@@ -1,8 +1,8 @@
 #include "virtual_camera/features/FeatureGroups.h"
-#include "virtual_camera/features/FeatureLimits.h"
 #include "virtual_camera/features/PropertyRegister.h"
 
 #include "virtual_camera/DataStream.h"
+#include "virtual_camera/FeatureLimits.h"
 
 #include <array>
 #include <string_view>

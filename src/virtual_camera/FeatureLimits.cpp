@@ -1,4 +1,4 @@
-#include "virtual_camera/features/FeatureLimits.h"
+#include "virtual_camera/FeatureLimits.h"
 
 #include "virtual_camera/DevicePixelFormats.h"
 

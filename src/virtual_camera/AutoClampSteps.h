@@ -1,9 +1,9 @@
 #pragma once
 #include "virtual_camera/DeviceProperties.h"
 
+// The automatic exposure and gain as steps on a property set. They run after writes of the auto modes, their limits
+// and the frame rate, and when a set is made or loaded.
 namespace VirtualCamera {
-
-class registered_device;
 
 // While ExposureAutoUpperLimitAuto is set, the upper limit becomes the frame period, inside the limit's own range.
 void follow_frame_period(device_properties& properties) noexcept;
@@ -17,10 +17,5 @@ double gain_within_auto_limits(const device_properties& properties) noexcept;
 bool clamp_exposure_to_auto_limits(device_properties& properties) noexcept;
 // Holds Gain inside its automatic limits; true when Gain changed.
 bool clamp_gain_to_auto_limits(device_properties& properties) noexcept;
-
-// The clamp steps run after writes of the auto modes, their limits and the frame rate; a changed value
-// recomputes the effective frame rate.
-void apply_exposure_auto(registered_device& state);
-void apply_gain_auto(registered_device& state);
 
 } // namespace VirtualCamera

@@ -1,4 +1,4 @@
-#include "virtual_camera/features/AsyncTestCommand.h"
+#include "virtual_camera/AsyncTestCommand.h"
 
 #include <system_error>
 #include <utility>

@@ -1,7 +1,6 @@
-#include "virtual_camera/features/AutoClampSteps.h"
+#include "virtual_camera/AutoClampSteps.h"
 
-#include "virtual_camera/RegisteredDevice.h"
-#include "virtual_camera/features/FeatureLimits.h"
+#include "virtual_camera/FeatureLimits.h"
 
 #include <algorithm>
 
@@ -14,14 +13,6 @@ double clamp_lower_wins(double value, double lower, double upper) noexcept
 {
     const double below_upper = value < upper ? value : upper;
     return below_upper > lower ? below_upper : lower;
-}
-
-template <typename Clamp>
-void run_clamp_step(registered_device& state, Clamp clamp)
-{
-    const bool changed = state.with_properties([clamp](device_properties& p) { return clamp(p); });
-    if (changed)
-        state.update_effective_frame_rate();
 }
 
 } // namespace
@@ -62,16 +53,6 @@ bool clamp_gain_to_auto_limits(device_properties& p) noexcept
     const double before = p.Gain;
     p.Gain = gain_within_auto_limits(p);
     return p.Gain != before;
-}
-
-void apply_exposure_auto(registered_device& state)
-{
-    run_clamp_step(state, clamp_exposure_to_auto_limits);
-}
-
-void apply_gain_auto(registered_device& state)
-{
-    run_clamp_step(state, clamp_gain_to_auto_limits);
 }
 
 } // namespace VirtualCamera
