@@ -7,6 +7,7 @@
 // - A file of unknown keys beside one of the same size of known devices: the system's load of each.
 #include "support/ProducerSession.h"
 
+#include <GenTL/GenTL_producer_ext.h>
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -32,8 +33,6 @@ using namespace GenTL;
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* config_file_variable = "QRV_ZEVIZIV_INIT_FILE";
 
 // A configuration file for the runs; removed with the object.
 class ConfigFile {
@@ -158,7 +157,7 @@ RunTimes load_list_open_in_child(const ConfigFile& file, uint32_t devices, bool 
         ::close(pipe_ends[0]);
         if (quiet)
             ::dup2(::open("/dev/null", O_WRONLY), STDERR_FILENO);
-        ::setenv(config_file_variable, file.path().c_str(), 1);
+        ::setenv(HCY_CONFIG_FILE_VARIABLE, file.path().c_str(), 1);
         GenTL::Consumer::ProducerModule gentl(QRV_PRODUCER_PATH);
         const RunTimes times = load_list_open(gentl, devices);
         const bool written = ::write(pipe_ends[1], &times, sizeof times) == static_cast<ssize_t>(sizeof times);

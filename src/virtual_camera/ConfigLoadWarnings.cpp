@@ -1,6 +1,7 @@
 #include "virtual_camera/ConfigLoadWarnings.h"
 
 #include "virtual_camera/ConfigFileValues.h"
+#include "virtual_camera/LongestKeyShown.h"
 #include "virtual_camera/PropertySetJson.h"
 
 #include "gentl_producer/Logging.h"
@@ -15,9 +16,6 @@
 namespace VirtualCamera {
 
 namespace {
-
-// A key of any length is cut short, so that a hostile file cannot flood the log.
-constexpr std::size_t longest_key_shown = 80;
 
 constexpr std::string_view repeated_keys_kind = "keys given twice";
 constexpr std::string_view unknown_keys_kind = "unknown keys";

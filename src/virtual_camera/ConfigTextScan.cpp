@@ -1,5 +1,7 @@
 #include "virtual_camera/ConfigTextScan.h"
 
+#include "virtual_camera/LongestKeyShown.h"
+
 #include <fmt/format.h>
 #include <text/printable.h>
 
@@ -11,9 +13,6 @@ namespace VirtualCamera {
 namespace {
 
 using nlohmann::json;
-
-// As the warnings cut an unknown key.
-constexpr std::size_t longest_key_shown = 80;
 
 // The parser's exception for a number no type holds.
 constexpr int number_overflow_id = 406;

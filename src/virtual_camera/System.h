@@ -15,7 +15,7 @@ class Interface;
 struct config_document;
 
 // The virtual transport layer. Its interfaces come from the configuration file named by
-// QRV_ZEVIZIV_INIT_FILE or else from the registry; the registry exports change them later.
+// HCY_CONFIG_FILE_VARIABLE or else from the registry; the registry exports change them later.
 class System final : public GenTL::Producer::SystemImpl, public enumeration_target {
 public:
     // Both run under the core mutex (TLOpen). From the registry:

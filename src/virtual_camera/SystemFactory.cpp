@@ -5,14 +5,14 @@
 #include "virtual_camera/InterfaceConfigFile.h"
 #include "virtual_camera/System.h"
 
+#include <GenTL/GenTL_producer_ext.h>
+
 #include <cstdlib>
 #include <optional>
 
 namespace VirtualCamera {
 
 namespace {
-
-constexpr const char* config_file_variable = "QRV_ZEVIZIV_INIT_FILE";
 
 // The configuration file a new system starts from; no document when it could not be read.
 struct config_file_setup final : GenTL::Producer::SystemSetup {
@@ -28,8 +28,8 @@ const GenTL::Producer::TransportLayerInfo& SystemFactory::transport_layer_info()
 
 std::unique_ptr<GenTL::Producer::SystemSetup> SystemFactory::read_system_setup()
 {
-    // An empty value (`QRV_ZEVIZIV_INIT_FILE= consumer`) names no file: the variable counts as unset.
-    const char* path = std::getenv(config_file_variable);
+    // An empty value names no file: the variable counts as unset.
+    const char* path = std::getenv(HCY_CONFIG_FILE_VARIABLE);
     if (path == nullptr || *path == '\0')
         return nullptr;
     auto setup = std::make_unique<config_file_setup>();

@@ -7,8 +7,8 @@ namespace VirtualCamera {
 class SystemFactory final : public GenTL::Producer::ISystemFactory {
 public:
     const GenTL::Producer::TransportLayerInfo& transport_layer_info() override;
-    // The configuration file named by QRV_ZEVIZIV_INIT_FILE, read and parsed; null when the variable is unset or
-    // empty.
+    // The configuration file named by HCY_CONFIG_FILE_VARIABLE, read and parsed; null when the variable is unset
+    // or empty.
     std::unique_ptr<GenTL::Producer::SystemSetup> read_system_setup() override;
     GenTL::Expected<std::shared_ptr<GenTL::Producer::ISystem>>
     create_system(std::unique_ptr<GenTL::Producer::SystemSetup> setup) override;

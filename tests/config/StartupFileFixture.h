@@ -1,7 +1,9 @@
 #pragma once
-// A system that the loaded producer opens while QRV_ZEVIZIV_INIT_FILE names a file, and what it printed meanwhile.
+// A system that the loaded producer opens while HCY_CONFIG_FILE_VARIABLE names a file, and what it printed
+// meanwhile.
 #include "BuiltProducer.h"
 
+#include <GenTL/GenTL_producer_ext.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,13 +41,13 @@ protected:
     {
         if (gentl.GCCloseLib != nullptr)
             gentl.GCCloseLib();
-        ::unsetenv("QRV_ZEVIZIV_INIT_FILE");
+        ::unsetenv(HCY_CONFIG_FILE_VARIABLE);
         fs::remove(path);
     }
     // Opens a system with the variable naming `file`; answers its interface IDs.
     std::vector<std::string> open_file(const fs::path& file)
     {
-        ::setenv("QRV_ZEVIZIV_INIT_FILE", file.c_str(), 1);
+        ::setenv(HCY_CONFIG_FILE_VARIABLE, file.c_str(), 1);
         EXPECT_EQ(gentl.GCInitLib(), GenTL::GC_ERR_SUCCESS);
         EXPECT_EQ(gentl.TLOpen(&system), GenTL::GC_ERR_SUCCESS);
         EXPECT_EQ(gentl.TLUpdateInterfaceList(system, nullptr, 0), GenTL::GC_ERR_SUCCESS);

@@ -1,9 +1,10 @@
-// QRV_ZEVIZIV_INIT_FILE: each new system takes its devices from the named file.
+// HCY_CONFIG_FILE_VARIABLE: each new system takes its devices from the named file.
 #include "FifoFile.h"
 #include "BuiltProducer.h"
 #include "RemoteDeviceFixture.h"
 #include "StartupFileFixture.h"
 
+#include <GenTL/GenTL_producer_ext.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
@@ -47,7 +48,8 @@ TEST_F(InitFile, ListsTheFilesDevicesOnOneCustomInterface)
     EXPECT_EQ(device_ids(interfaces[0]), (std::vector<std::string>{"Init/A", "Init/B", "Init/C"}));
 }
 
-// An empty variable, as `QRV_ZEVIZIV_INIT_FILE= consumer` sets it, names no file: the system holds the default device.
+// The variable set but empty, as a shell's `name= consumer` sets it, names no file: the system holds the default
+// device.
 TEST_F(InitFile, AnEmptyVariableIsTakenAsUnset)
 {
     testing::internal::CaptureStderr();
@@ -204,7 +206,7 @@ TEST_F(InitFile, ANameThatIsNoRegularFileGivesTheEmptyInterfaceWithoutHoldingThe
     const auto unblock = [&] { fifo.unblock(); };
     for (const fs::path& name : {fifo.path(), folder, fs::path{"/dev/zero"}}) {
         SCOPED_TRACE(name.string());
-        ::setenv("QRV_ZEVIZIV_INIT_FILE", name.c_str(), 1);
+        ::setenv(HCY_CONFIG_FILE_VARIABLE, name.c_str(), 1);
         ASSERT_EQ(gentl.GCInitLib(), GC_ERR_SUCCESS);
         testing::internal::CaptureStderr();
         GC_ERROR opened = GC_ERR_ERROR;
@@ -339,13 +341,13 @@ protected:
     void SetUp() override
     {
         std::ofstream(path_, std::ios::binary) << text_;
-        ::setenv("QRV_ZEVIZIV_INIT_FILE", path_.c_str(), 1);
+        ::setenv(HCY_CONFIG_FILE_VARIABLE, path_.c_str(), 1);
         RemoteDevice::SetUp();
     }
     void TearDown() override
     {
         RemoteDevice::TearDown();
-        ::unsetenv("QRV_ZEVIZIV_INIT_FILE");
+        ::unsetenv(HCY_CONFIG_FILE_VARIABLE);
         fs::remove(path_);
     }
 

@@ -1,6 +1,7 @@
 // Exports racing with the close of their system and of the library, through the built module.
 #include "BuiltProducer.h"
 
+#include <GenTL/GenTL_producer_ext.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -95,7 +96,7 @@ TEST(TransportLayerOpenConcurrency, OpensReadingAConfigurationFileRaceTheCloseOf
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("qrv_tl_open_" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << R"({"Devices":[{"Device":{"Id":"Race/A"}},{"Device":{"Id":"Race/B"}}]})";
-    ::setenv("QRV_ZEVIZIV_INIT_FILE", file.c_str(), 1);
+    ::setenv(HCY_CONFIG_FILE_VARIABLE, file.c_str(), 1);
     BuiltProducer gentl;
     for (int round = 0; round < 20; ++round) {
         ASSERT_EQ(gentl.GCInitLibShared(), GC_ERR_SUCCESS);
@@ -121,7 +122,7 @@ TEST(TransportLayerOpenConcurrency, OpensReadingAConfigurationFileRaceTheCloseOf
         for (std::thread& opener : openers)
             opener.join();
     }
-    ::unsetenv("QRV_ZEVIZIV_INIT_FILE");
+    ::unsetenv(HCY_CONFIG_FILE_VARIABLE);
     std::filesystem::remove(file);
 }
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# grab_tool_test.sh <qrv_grab> <producer.cti> <shared library that is no producer>: runs the grab tool case by
-# case and checks its exit status, its messages and the files it writes.
+# grab_tool_test.sh <qrv_grab> <producer.cti> <shared library that is no producer> <configuration file variable>:
+# runs the grab tool case by case and checks its exit status, its messages and the files it writes.
 set -uo pipefail
 grab=$1
 producer=$2
 not_a_producer=$3
+config_file_variable=$4
 source "$(dirname "$0")/script_cases.bash"
 cd "$work"
 
@@ -173,7 +174,7 @@ CASES
 
 case_name="the listing shows a device's ID and model name escaped"
 printf '%s' '{"Devices":[{"Device":{"Id":"x\u001b[2Jy","ModelName":"Cam\n\u001b[2J"}}]}' >"$work/escaped.json"
-QRV_ZEVIZIV_INIT_FILE="$work/escaped.json" "$grab" "$producer" --frames 1 --set Width=64 --set Height=48 >out 2>&1
+env "$config_file_variable=$work/escaped.json" "$grab" "$producer" --frames 1 --set Width=64 --set Height=48 >out 2>&1
 status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"
 grep -qxF '  device 0: x\x1b[2Jy (Cam\n\x1b[2J)' out || fail "not escaped in the listing"

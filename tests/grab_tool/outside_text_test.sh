@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# outside_text_test.sh <qrv_grab> <qrv_tl_info> <producer.cti>: the tools print the IDs, names and paths they
-# did not write escaped and cut, so that a line break or an escape sequence in a device's name, in a
-# configuration file, or in the producer's folder neither starts a line nor reaches the terminal.
+# outside_text_test.sh <qrv_grab> <qrv_tl_info> <producer.cti> <configuration file variable>: the tools print the
+# IDs, names and paths they did not write escaped and cut, so that a line break or an escape sequence in a
+# device's name, in a configuration file, or in the producer's folder neither starts a line nor reaches the
+# terminal.
 set -uo pipefail
 grab=$1
 tl_info=$2
 producer=$3
+config_file_variable=$4
 source "$(dirname "$0")/script_cases.bash"
 cd "$work"
 
@@ -36,7 +38,7 @@ has_line_starting() {
 }
 
 case_name="the device listing escapes IDs and model names from a configuration file"
-QRV_ZEVIZIV_INIT_FILE="$work/cameras.json" "$grab" "$producer" --frames 1 --set Width=64 --set Height=48 \
+env "$config_file_variable=$work/cameras.json" "$grab" "$producer" --frames 1 --set Width=64 --set Height=48 \
   >"$work/out" 2>/dev/null
 status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"

@@ -1,5 +1,7 @@
 #include "GeneratorCommandLine.h"
 
+#include <GenTL/GenTL_producer_ext.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -73,7 +75,7 @@ int run_generator(int argc, char** argv, const Generator& generator)
                      generator.name.c_str());
         return 2;
     }
-    unsetenv("QRV_ZEVIZIV_INIT_FILE");
+    unsetenv(HCY_CONFIG_FILE_VARIABLE);
     try {
         GenTL::Consumer::ProducerModule gentl(parsed.producer);
         if (!gentl.missing_standard().empty())

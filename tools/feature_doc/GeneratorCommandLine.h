@@ -17,7 +17,7 @@ struct Generator {
 };
 
 // `<name> <producer.cti> [--notes <file>]`: loads the producer as a consumer does, without the configuration file
-// of QRV_ZEVIZIV_INIT_FILE so that the defaults are those of the device the producer has without one, and writes
+// of HCY_CONFIG_FILE_VARIABLE so that the defaults are those of the device the producer has without one, and writes
 // the generator's document to standard output. The exit status: 0 when written, 1 when the generator failed,
 // 2 on a bad argument.
 int run_generator(int argc, char** argv, const Generator& generator);

@@ -4,6 +4,7 @@
 #include "FirstDevice.h"
 #include "PortWriteTiming.h"
 
+#include <GenTL/GenTL_producer_ext.h>
 #include <fmt/format.h>
 #include <sanitizer/lsan_interface.h>
 
@@ -76,7 +77,7 @@ public:
     {
         std::ofstream("port_writes_devices.json") << R"({"Devices": [{"Device": {"Id": "fuzzed"},
             "Properties": {"Width": 64, "Height": 48}}]})";
-        setenv("QRV_ZEVIZIV_INIT_FILE", "port_writes_devices.json", 1);
+        setenv(HCY_CONFIG_FILE_VARIABLE, "port_writes_devices.json", 1);
     }
 
     Testing::LinkedProducer gentl;

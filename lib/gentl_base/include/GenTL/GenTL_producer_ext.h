@@ -1,9 +1,14 @@
 /* This producer's additions to the GenTL interface: its own info commands and
-   data type, and its exports beyond the standard's 64 functions. */
+   data type, its exports beyond the standard's 64 functions, and the environment
+   variable a consumer sets. */
 #ifndef GENTL_PRODUCER_EXT_H_
 #define GENTL_PRODUCER_EXT_H_
 
 #include <GenTL/GenTL.h>
+
+/* The environment variable that names the configuration file whose devices a new
+   system holds (TLOpen); set but empty, it counts as unset. */
+#define HCY_CONFIG_FILE_VARIABLE "QRV_ZEVIZIV_INIT_FILE"
 
 #ifdef __cplusplus
 extern "C" {
