@@ -109,6 +109,18 @@ grep -qxF "qrv_grab: frame 1 cannot be written: $work/taken/f_1.png is a folder"
 grep -q "^wrote\|^complete frames" out && fail "acquired"
 [ "$(ls -A "$work/taken" | xargs)" = f_1.png ] || fail "left: $(ls -A "$work/taken")"
 
+case_name="a frame saved through a link replaces the file it points to, which keeps its permission bits"
+mkdir -p "$work/linked/kept" && echo "old" >"$work/linked/kept/f_0.png" && chmod 600 "$work/linked/kept/f_0.png"
+ln -s kept/f_0.png "$work/linked/f_0.png"
+grab --save 0 --set Width=64 --set Height=48 --png-prefix "$work/linked/f"
+status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+[ "$(readlink "$work/linked/f_0.png")" = kept/f_0.png ] || fail "the link is gone"
+[ "$(head -c 4 "$work/linked/kept/f_0.png" | od -An -c | xargs)" = "211 P N G" ] || fail "not replaced by the frame"
+[ "$(stat -c %a "$work/linked/kept/f_0.png")" = 600 ] || fail "mode $(stat -c %a "$work/linked/kept/f_0.png")"
+[ "$(ls -A "$work/linked" "$work/linked/kept" | xargs)" = "$work/linked: f_0.png kept $work/linked/kept: f_0.png" ] ||
+  fail "left: $(ls -A "$work/linked" "$work/linked/kept")"
+
 case_name="a single frame needs no more buffers than the stream's minimum, and no warning"
 "$grab" "$producer" --frames 1 --set Width=64 --set Height=48 >out 2>&1
 status=$?

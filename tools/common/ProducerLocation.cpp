@@ -28,7 +28,7 @@ std::optional<std::string> first_producer_in(const std::filesystem::path& direct
 
 std::optional<std::string> find_producer_on_path()
 {
-    const char* variable = std::getenv("GENICAM_GENTL64_PATH");
+    const char* variable = std::getenv(producer_path_variable);
     if (variable == nullptr)
         return std::nullopt;
     std::istringstream directories(variable);
@@ -54,7 +54,8 @@ std::optional<std::string> find_producer()
 
 std::string no_producer_found()
 {
-    return "no producer given, and none found through GENICAM_GENTL64_PATH nor in " + shown_path(installed_producer_dir());
+    return std::string("no producer given, and none found through ") + producer_path_variable + " nor in " +
+           shown_path(installed_producer_dir());
 }
 
 loadable_producer loadable_path(const std::string& path)

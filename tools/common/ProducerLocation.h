@@ -1,17 +1,27 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 
 namespace qrv_tools {
 
-// The first file ending in ".cti" in the directories that GENICAM_GENTL64_PATH lists (':'-separated), in
+// The variable that a consumer finds producers through: GENICAM_GENTL32_PATH in a 32-bit process,
+// GENICAM_GENTL64_PATH in a 64-bit one.
+constexpr const char* producer_path_variable_for(std::size_t pointer_size)
+{
+    return pointer_size == 4 ? "GENICAM_GENTL32_PATH" : "GENICAM_GENTL64_PATH";
+}
+// The one the tools read, and name in their messages.
+inline constexpr const char* producer_path_variable = producer_path_variable_for(sizeof(void*));
+
+// The first file ending in ".cti" in the directories that producer_path_variable lists (':'-separated), in
 // the listed order and by name within a directory.
 std::optional<std::string> find_producer_on_path();
 
 // Where an installed tool finds the producer installed with it: <prefix>/lib/qrv_virtcam from <prefix>/bin.
 std::string installed_producer_dir();
 
-// The producer found through GENICAM_GENTL64_PATH, else the first one in the installed producer's folder.
+// The producer found through producer_path_variable, else the first one in the installed producer's folder.
 std::optional<std::string> find_producer();
 // Why a tool given no producer has none: the places find_producer looked in.
 std::string no_producer_found();

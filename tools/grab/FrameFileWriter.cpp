@@ -74,17 +74,24 @@ std::optional<std::string> encode_png(const frame_view& frame, std::vector<uchar
     return std::nullopt;
 }
 
+// The frame's path as given (not the file its links end at), and its folder only when the folder's flush failed.
+std::string failure_text(const std::string& path, const platform::replace_failure& failure)
+{
+    if (failure.failed == platform::replace_failure::step::flush_folder)
+        return path + ": its folder " + failure.name + " cannot be flushed to disk: " + failure.error.message();
+    return path + ": " + failure.error.message();
+}
+
 // Writes in pieces, so that a request to stop is seen within one piece.
-std::optional<std::string> write_pieces(platform::whole_file& file, const uint8_t* data, std::size_t size)
+std::optional<std::string> write_pieces(platform::whole_file& file, const std::string& path, const uint8_t* data,
+                                        std::size_t size)
 {
     constexpr std::size_t piece = std::size_t{1} << 20;
     for (std::size_t done = 0; done < size; done += piece) {
         if (interruption_requested())
             return "interrupted";
-        std::error_code error;
-        file.write({reinterpret_cast<const char*>(data) + done, std::min(piece, size - done)}, error);
-        if (error)
-            return error.message();
+        if (const auto failure = file.write({reinterpret_cast<const char*>(data) + done, std::min(piece, size - done)}))
+            return failure_text(path, *failure);
     }
     return std::nullopt;
 }
@@ -108,10 +115,10 @@ std::string frame_file_path(const std::string& prefix, uint64_t frame, uint64_t 
 std::optional<std::string> write_frame(const std::string& path, const frame_view& frame)
 {
     // The file is there, under a temporary name, while the frame is encoded.
-    std::error_code error;
-    platform::whole_file file(path, error);
-    if (error)
-        return path + ": " + error.message();
+    std::optional<platform::replace_failure> opened;
+    platform::whole_file file(path, opened);
+    if (opened)
+        return failure_text(path, *opened);
     set_file_in_progress(file.temporary_path());
     const bool png = has_png_form(frame.pixel_format);
     std::vector<uchar> encoded;
@@ -121,13 +128,13 @@ std::optional<std::string> write_frame(const std::string& path, const frame_view
     else if (png)
         failure = encode_png(frame, encoded);
     if (!failure)
-        failure = png ? write_pieces(file, encoded.data(), encoded.size()) : write_pieces(file, frame.data, frame.size);
+        failure = png ? write_pieces(file, path, encoded.data(), encoded.size())
+                      : write_pieces(file, path, frame.data, frame.size);
     if (!failure && interruption_requested())
         failure = "interrupted";
     if (!failure) {
-        file.commit(error);
-        if (error)
-            failure = path + ": " + error.message();
+        if (const auto committed = file.commit())
+            failure = failure_text(path, *committed);
     }
     set_file_in_progress({});
     return failure;

@@ -26,8 +26,9 @@ std::string frame_file_path(const std::string& prefix, uint64_t frame, uint64_t 
                             std::string_view format_name, std::size_t width, std::size_t height);
 
 // Writes the frame as a PNG file, or its filled bytes as delivered (padding included) for a format without a PNG
-// form. The file shows under its name only once whole; a write that fails, or that the tool is asked to stop
-// during ("interrupted"), leaves none. Answers why not when it did not write.
+// form. The file shows under its name only once whole (a platform::whole_file: a file there keeps its permission
+// bits, a link its link); a write that fails, or that the tool is asked to stop during ("interrupted"), leaves
+// no new file and an old one as it was. Answers why not when it did not write.
 std::optional<std::string> write_frame(const std::string& path, const frame_view& frame);
 
 } // namespace qrv_grab

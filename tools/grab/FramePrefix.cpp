@@ -2,7 +2,7 @@
 
 #include "ShownText.h"
 
-#include <platform/whole_file.h>
+#include <platform/temporary_file.h>
 
 #include <filesystem>
 
@@ -24,7 +24,7 @@ frame_prefix checked_frame_prefix(const std::string& png_prefix)
     else if (status.type() != fs::file_type::directory)
         return refused(ec ? "the folder " + shown + ": " + ec.message() : shown + " is not a folder");
     // Permissions do not tell what root may write, nor a read-only file system: a file made and dropped does.
-    platform::whole_file probe(prefix, ec);
+    const platform::temporary_file probe(folder, fs::path(prefix).filename().string(), ec);
     if (ec)
         return refused("cannot write in the folder " + shown + ": " + ec.message());
     return {prefix, {}};

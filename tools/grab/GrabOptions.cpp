@@ -1,5 +1,7 @@
 #include "GrabOptions.h"
 
+#include "ProducerLocation.h"
+
 #include <charconv>
 #include <functional>
 #include <map>
@@ -139,7 +141,8 @@ std::string usage_text()
             return " (default " + value + ")";
     };
     return "usage: qrv_grab [producer.cti] [options]\n"
-           "  producer.cti          the producer file (default: the first .cti in the GENICAM_GENTL64_PATH folders,\n"
+           "  producer.cti          the producer file (default: the first .cti in the " +
+           std::string(qrv_tools::producer_path_variable) + " folders,\n"
            "                        else in " QRV_PRODUCER_FROM_TOOLS " from the tool's folder); every argument that\n"
            "                        starts with '-' is an option, so a file named so is given as ./-name\n"
            "  --interface N         the interface to open, by its index" + default_of(defaults.interface_index) + "\n"

@@ -16,7 +16,7 @@ struct feature_action {
 };
 
 struct grab_options {
-    std::string producer_path;    // empty: the first producer found through GENICAM_GENTL64_PATH
+    std::string producer_path;    // empty: the one qrv_tools::find_producer finds
     std::size_t interface_index = 0;
     std::size_t device_index = 0;
     std::vector<feature_action> feature_actions; // in the order given

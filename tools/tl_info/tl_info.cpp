@@ -24,7 +24,8 @@ void print_failure(const std::string& text)
 std::string usage_text()
 {
     return "usage: qrv_tl_info [producer.cti]\n"
-           "  producer.cti  the producer file (default: the first .cti in the GENICAM_GENTL64_PATH folders, else in\n"
+           "  producer.cti  the producer file (default: the first .cti in the " +
+           std::string(qrv_tools::producer_path_variable) + " folders, else in\n"
            "                " QRV_PRODUCER_FROM_TOOLS " from the tool's folder); a name without a folder is the file\n"
            "                in the current folder, and one that starts with '-' is given as ./-name\n"
            "  --help, -h    this text\n"

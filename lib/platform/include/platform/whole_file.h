@@ -1,34 +1,54 @@
 #pragma once
+#include <platform/temporary_file.h>
+
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
 namespace platform {
 
-// A file that shows under its name only once it is whole: it is written under a temporary name in the same
-// folder, flushed to the disk and then renamed, which replaces a file of that name at once. A write that fails
-// or is given up (the object dropped before `commit`) leaves no file behind.
+// Why a file was not replaced: the step, the name it worked on (the path given, or the folder) and the system's
+// reason.
+struct replace_failure {
+    enum class step {
+        find_file,    // the path names no regular file, or its links cannot be followed
+        create,       // no new file can be made in the folder
+        permissions,  // the new file cannot take the old one's permission bits
+        write,        // the new file cannot be written or flushed to disk
+        rename,       // the new file cannot take the old one's place
+        flush_folder, // the file was replaced, but the folder cannot be flushed to disk
+    };
+    step failed;
+    std::string name;
+    std::error_code error;
+};
+
+// A file that a user keeps, replaced whole or left as it was. The content goes to a new file of a unique name in
+// the file's folder (a temporary_file), which takes the old file's permission bits; at the commit it is flushed to
+// disk and takes the old file's place in one rename, so that a reader sees the old file or the new one, never a
+// part; then the folder is flushed. A path that is a symbolic link keeps its link: the file it points to is
+// replaced, or made. A failure before the rename, or a file dropped before its commit, leaves the old file as it
+// was and no new one.
 class whole_file {
 public:
-    // Creates the temporary file, with the permissions the process gives new files; `error` says why not.
-    whole_file(std::string path, std::error_code& error);
-    ~whole_file();
-    whole_file(const whole_file&) = delete;
-    whole_file& operator=(const whole_file&) = delete;
+    // Finds the file and makes the new one; `failure` says why not.
+    whole_file(std::string path, std::optional<replace_failure>& failure);
 
-    void write(std::string_view bytes, std::error_code& error);
-    // Gives the file its name; after a failure the temporary file is gone too.
-    void commit(std::error_code& error);
+    // Each failure removes the new file at once; the object is then only to be dropped.
+    std::optional<replace_failure> write(std::string_view bytes);
+    std::optional<replace_failure> commit();
 
     // Empty once committed or given up.
-    const std::string& temporary_path() const { return temporary_; }
+    const std::string& temporary_path() const;
 
 private:
-    void discard() noexcept;
+    std::optional<replace_failure> failed(replace_failure::step at, std::error_code error);
 
     std::string path_;
-    std::string temporary_;
-    int fd_ = -1;
+    std::filesystem::path target_; // the path, or the file its links end at
+    std::optional<temporary_file> new_file_;
 };
 
 } // namespace platform
