@@ -78,7 +78,7 @@ std::optional<std::string> encode_png(const frame_view& frame, std::vector<uchar
 std::string failure_text(const std::string& path, const platform::replace_failure& failure)
 {
     if (failure.failed == platform::replace_failure::step::flush_folder)
-        return path + ": its folder " + failure.name + " cannot be flushed to disk: " + failure.error.message();
+        return path + ", but its folder " + failure.name + " cannot be flushed to disk: " + failure.error.message();
     return path + ": " + failure.error.message();
 }
 
@@ -112,13 +112,13 @@ std::string frame_file_path(const std::string& prefix, uint64_t frame, uint64_t 
     return path + "_" + std::string(format_name) + "_" + std::to_string(width) + "x" + std::to_string(height) + ".raw";
 }
 
-std::optional<std::string> write_frame(const std::string& path, const frame_view& frame)
+std::optional<frame_write_failure> write_frame(const std::string& path, const frame_view& frame)
 {
     // The file is there, under a temporary name, while the frame is encoded.
     std::optional<platform::replace_failure> opened;
     platform::whole_file file(path, opened);
     if (opened)
-        return failure_text(path, *opened);
+        return frame_write_failure{false, failure_text(path, *opened)};
     set_file_in_progress(file.temporary_path());
     const bool png = has_png_form(frame.pixel_format);
     std::vector<uchar> encoded;
@@ -132,12 +132,15 @@ std::optional<std::string> write_frame(const std::string& path, const frame_view
                       : write_pieces(file, path, frame.data, frame.size);
     if (!failure && interruption_requested())
         failure = "interrupted";
-    if (!failure) {
-        if (const auto committed = file.commit())
-            failure = failure_text(path, *committed);
+    std::optional<frame_write_failure> failed;
+    if (failure) {
+        failed = frame_write_failure{false, *failure};
+    } else if (const auto committed = file.commit()) {
+        failed = frame_write_failure{committed->failed == platform::replace_failure::step::flush_folder,
+                                     failure_text(path, *committed)};
     }
     set_file_in_progress({});
-    return failure;
+    return failed;
 }
 
 } // namespace qrv_grab

@@ -29,6 +29,10 @@ std::string frame_file_path(const std::string& prefix, uint64_t frame, uint64_t 
 // form. The file shows under its name only once whole (a platform::whole_file: a file there keeps its permission
 // bits, a link its link); a write that fails, or that the tool is asked to stop during ("interrupted"), leaves
 // no new file and an old one as it was. Answers why not when it did not write.
-std::optional<std::string> write_frame(const std::string& path, const frame_view& frame);
+struct frame_write_failure {
+    bool in_place; // the whole file took its name, but its folder could not be flushed to disk
+    std::string reason;
+};
+std::optional<frame_write_failure> write_frame(const std::string& path, const frame_view& frame);
 
 } // namespace qrv_grab

@@ -241,7 +241,9 @@ bool save_frame(gentl_session& s, BUFFER_HANDLE buffer, uint64_t frame, const st
     const std::string path = qrv_grab::frame_file_path(options.png_prefix, frame, view.pixel_format, format_name,
                                                        view.width, view.height);
     if (const auto failure = qrv_grab::write_frame(path, view)) {
-        qrv_grab::print_failure(fmt::format("frame {} not written: {}", frame, qrv_tools::shown_path(*failure)));
+        const std::string reason = qrv_tools::shown_path(failure->reason);
+        qrv_grab::print_failure(failure->in_place ? fmt::format("frame {} written as {}", frame, reason)
+                                                  : fmt::format("frame {} not written: {}", frame, reason));
         return false;
     }
     qrv_grab::print_line("wrote " + qrv_tools::shown_path(path));
