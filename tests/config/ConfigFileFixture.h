@@ -5,6 +5,7 @@
 
 #include "gentl_producer/Logging.h"
 
+#include "FileText.h"
 #include "LoggedReason.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +33,6 @@ inline std::vector<std::string> ids(registered_interface& iface)
     for (const GenTL::Producer::DeviceInfo& info : device_infos(iface))
         result.push_back(info.id);
     return result;
-}
-
-inline std::string read_file(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
 }
 
 // The defaults as a new device holds them: the automatic exposure limit follows the default frame rate.

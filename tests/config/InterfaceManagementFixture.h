@@ -1,6 +1,7 @@
 #pragma once
 // The virtual interface's features through the loaded producer, beside its first device: raw port accesses for
 // the error codes, features by name through Aravis' GenApi, and a scratch folder for configuration files.
+#include "FileText.h"
 #include "RemoteDeviceFixture.h"
 
 #include <pugixml.hpp>
@@ -26,12 +27,6 @@ struct error_event_data {
     int32_t code;
     char text[256];
 };
-
-inline std::string read_file(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
 
 // The register's address in a port's document.
 inline uint64_t register_address(const std::string& document, std::string_view register_name)

@@ -1,6 +1,7 @@
 // States a consumer reaches through the remote device's features, stored, loaded and stored again through the
 // loaded producer: the second file is the first byte for byte, and the reloaded device reads and streams as the
 // stored one did. On each interface kind, whose identities the file carries.
+#include "FileText.h"
 #include "RemoteDeviceFixture.h"
 
 #include <nlohmann/json.hpp>
@@ -10,8 +11,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -120,12 +119,6 @@ const std::vector<std::pair<std::string, feature_read>> keys_read_otherwise{
     {"ChunkFrameIDActive", {"ChunkEnable", "FrameID"}},
     {"ChunkTimeStampActive", {"ChunkEnable", "Timestamp"}},
 };
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
 
 class StoreLoadRoundTrip : public RemoteDevice, public testing::WithParamInterface<const char*> {
 protected:

@@ -72,4 +72,14 @@ loadable_producer loadable_path(const std::string& path)
     }
 }
 
+std::optional<std::string> take_producer_argument(const std::string& argument, std::string& path)
+{
+    if (argument.empty())
+        return "the producer path is empty";
+    if (!path.empty())
+        return "more than one producer path: " + argument;
+    path = argument;
+    return std::nullopt;
+}
+
 } // namespace qrv_tools

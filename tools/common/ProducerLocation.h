@@ -34,4 +34,8 @@ struct loadable_producer {
 };
 loadable_producer loadable_path(const std::string& path);
 
+// A command line's argument that is no option, taken as the producer path into `path`, which is empty while none
+// is given; why not, in the user's words, when it cannot be one.
+std::optional<std::string> take_producer_argument(const std::string& argument, std::string& path);
+
 } // namespace qrv_tools

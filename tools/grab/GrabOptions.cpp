@@ -7,6 +7,7 @@
 #include <map>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace qrv_grab {
 namespace {
@@ -102,11 +103,8 @@ parse_result parse_options(const std::vector<std::string>& args)
         const std::string& arg = args[i];
         // Every argument that starts with '-' is an option: a producer named so is given as ./-name.
         if (!arg.starts_with("-")) {
-            if (arg.empty())
-                return {std::nullopt, "the producer path is empty"};
-            if (!options.producer_path.empty())
-                return {std::nullopt, "more than one producer path: " + arg};
-            options.producer_path = arg;
+            if (auto refused = qrv_tools::take_producer_argument(arg, options.producer_path))
+                return {std::nullopt, std::move(*refused)};
             continue;
         }
         const auto option = option_table().find(arg);

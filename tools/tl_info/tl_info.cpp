@@ -34,9 +34,9 @@ std::string usage_text()
            "initialised, 2 for a wrong command line.\n";
 }
 
-// The producer path given, none for the default, or what is wrong with the command line.
+// The producer path given, empty for the default, or what is wrong with the command line.
 struct command_line {
-    std::optional<std::string> producer_path;
+    std::string producer_path;
     std::string error;
 };
 
@@ -46,12 +46,9 @@ command_line parse(const std::vector<std::string>& args)
     for (const std::string& arg : args) {
         // Every argument that starts with '-' is an option, as for qrv_grab.
         if (arg.starts_with("-"))
-            return {std::nullopt, "unknown option " + arg};
-        if (arg.empty())
-            return {std::nullopt, "the producer path is empty"};
-        if (parsed.producer_path)
-            return {std::nullopt, "more than one producer path: " + arg};
-        parsed.producer_path = arg;
+            return {{}, "unknown option " + arg};
+        if (auto refused = qrv_tools::take_producer_argument(arg, parsed.producer_path))
+            return {{}, std::move(*refused)};
     }
     return parsed;
 }
@@ -106,7 +103,8 @@ int main(int argc, char** argv)
         std::fputs(usage_text().c_str(), stderr);
         return 2;
     }
-    const std::string path = parsed.producer_path.value_or(qrv_tools::find_producer().value_or(""));
+    const std::string path =
+        parsed.producer_path.empty() ? qrv_tools::find_producer().value_or("") : parsed.producer_path;
     if (path.empty()) {
         print_failure(qrv_tools::no_producer_found());
         return 1;

@@ -248,9 +248,4 @@ std::optional<std::string> GenApiDevice::move_selectors()
     return text;
 }
 
-bool GenApiDevice::is_command(const std::string& name)
-{
-    return ARV_IS_GC_COMMAND(arv_device_get_feature(device_, name.c_str()));
-}
-
 } // namespace GenTL::Consumer

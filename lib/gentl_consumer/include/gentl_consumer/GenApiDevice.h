@@ -57,7 +57,6 @@ public:
     std::optional<int64_t> get_integer(const std::string& name, std::string* error = nullptr);
     std::optional<double> get_float(const std::string& name, std::string* error = nullptr);
     bool is_writable(const std::string& name);
-    bool is_command(const std::string& name);
 
     // Every node as a browser walks it, through this device's cache: every Register's length, every
     // readable feature's value; nodes fed by event or chunk data are only measured.
