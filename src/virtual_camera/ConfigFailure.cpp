@@ -4,6 +4,7 @@
 #include "gentl_producer/Logging.h"
 
 #include <fmt/format.h>
+#include <platform/utf8_path.h>
 #include <text/printable.h>
 
 #include <algorithm>
@@ -39,9 +40,10 @@ constexpr std::array replace_steps{
 // The folder named once, and the file by its name in it; a path whose links end in another folder whole.
 std::string creation_failure(std::string_view path, const platform::replace_failure& failure)
 {
-    const std::filesystem::path given(path);
+    const std::filesystem::path given = platform::path_from_utf8(path);
     const std::filesystem::path folder = given.has_parent_path() ? given.parent_path() : ".";
-    const std::string file = folder == failure.name ? given.filename().string() : std::string(path);
+    const std::string file =
+        folder == platform::path_from_utf8(failure.name) ? platform::utf8_of(given.filename()) : std::string(path);
     return fmt::format("No new file can be made in the folder '{}' to replace '{}': {}", text::printable(failure.name),
                        text::printable(file), failure.error.message());
 }

@@ -6,6 +6,7 @@
 
 #include "gentl_producer/Logging.h"
 
+#include <platform/utf8_path.h>
 #include <text/printable.h>
 
 #include <algorithm>
@@ -62,7 +63,7 @@ bool is_accepted_image_file(const fs::directory_entry& entry)
     if (!entry.is_regular_file(ec))
         return false;
     // path::extension: from the last dot; a name whose only dot leads it has none.
-    const auto extension = entry.path().extension().native();
+    const std::string extension = platform::utf8_of(entry.path().extension());
     return std::ranges::find(image_extensions, std::string_view{extension}) != image_extensions.end();
 }
 
@@ -118,7 +119,7 @@ uint64_t directory_image_generator::serve_one_pass(const std::stop_token& stop, 
         if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::warn))
             logger->warn("'{}' holds no image file to stream: only names ending in {} are read, letter case as "
                          "written",
-                         text::printable(directory_.string()), fmt::join(image_extensions, " "));
+                         text::printable(platform::utf8_of(directory_)), fmt::join(image_extensions, " "));
     }
     std::vector<fs::path> files;
     files.reserve(listing->size());
@@ -147,7 +148,7 @@ uint64_t directory_image_generator::serve_one_pass(const std::stop_token& stop, 
     }
     for (const auto& line : warnings.omitted()) {
         if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::warn))
-            logger->warn("{} in '{}'", line, text::printable(directory_.string()));
+            logger->warn("{} in '{}'", line, text::printable(platform::utf8_of(directory_)));
     }
     return filled;
 }
@@ -159,8 +160,8 @@ cv::Mat directory_image_generator::image_of(const fs::path& file, const file_sta
     auto image = decode_colour_image(file);
     if (image.empty() && warnings.admit(unreadable_files)) {
         if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::warn))
-            logger->warn("Skipped '{}' in '{}': not readable as an image", text::printable(file.filename().string()),
-                         text::printable(directory_.string()));
+            logger->warn("Skipped '{}' in '{}': not readable as an image", text::printable(platform::utf8_of(file.filename())),
+                         text::printable(platform::utf8_of(directory_)));
     }
     decoded_.store(file, stamp, image);
     return image;
@@ -172,7 +173,7 @@ GenTL::Expected<std::unique_ptr<generator_source_base>> create_directory_generat
     std::error_code ec;
     if (!fs::is_directory(path, ec))
         return GenTL::Error(GenTL::GC_ERR_INVALID_PARAMETER, "'{}' is not a directory",
-                            text::printable(path.string()));
+                            text::printable(platform::utf8_of(path)));
     return std::unique_ptr<generator_source_base>{std::make_unique<directory_image_generator>(sink, path)};
 }
 

@@ -7,6 +7,7 @@
 #include <img/fourcc.h>
 #include <img/img_descriptor.h>
 #include <platform/regular_file.h>
+#include <platform/utf8_path.h>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -22,7 +23,7 @@ cv::Mat decode_colour_image(const std::filesystem::path& path) noexcept
     try {
         // Read here rather than by the codec, which would open the name itself and wait on a FIFO for ever.
         std::error_code error;
-        const std::string content = platform::read_regular_file(path.string(), error);
+        const std::string content = platform::read_regular_file(platform::utf8_of(path), error);
         if (error || content.empty() || content.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
             return {};
         const cv::Mat encoded(1, static_cast<int>(content.size()), CV_8UC1, const_cast<char*>(content.data()));

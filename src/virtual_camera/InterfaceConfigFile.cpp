@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <platform/regular_file.h>
+#include <platform/utf8_path.h>
 #include <text/characters.h>
 #include <text/printable.h>
 
@@ -374,7 +375,7 @@ std::string read_failure(const std::string& path, const std::error_code& error)
     if (error != std::errc::file_too_large)
         return fmt::format("cannot read '{}': {}", shown, error.message());
     std::error_code size_error;
-    const std::uintmax_t size = std::filesystem::file_size(path, size_error);
+    const std::uintmax_t size = std::filesystem::file_size(platform::path_from_utf8(path), size_error);
     return fmt::format("{}: the file is {} bytes, more than the {} a configuration file may hold", shown,
                        size_error ? std::string("too many") : std::to_string(size), largest_config_file);
 }

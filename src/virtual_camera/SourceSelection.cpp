@@ -4,6 +4,8 @@
 #include "virtual_camera/GeneratorSink.h"
 #include "virtual_camera/ImageFileSource.h"
 
+#include <platform/utf8_path.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -28,7 +30,7 @@ struct resolved_path {
 resolved_path resolve(const std::string& path)
 {
     std::error_code ec;
-    const auto canonical = fs::canonical(path, ec);
+    const auto canonical = fs::canonical(platform::path_from_utf8(path), ec);
     return {canonical, ec ? fs::file_type::not_found : fs::status(canonical, ec).type()};
 }
 
@@ -52,7 +54,7 @@ GenTL::Expected<image_source_selection> open_image_source(generator_sink_base& s
     }();
     if (!made)
         return std::move(made).error();
-    return image_source_selection{std::move(made).value(), resolved.canonical.string()};
+    return image_source_selection{std::move(made).value(), platform::utf8_of(resolved.canonical)};
 }
 
 std::optional<std::pair<int32_t, int32_t>> native_image_size_at(const std::string& path)

@@ -6,9 +6,10 @@
 #include "virtual_camera/System.h"
 
 #include <GenTL/GenTL_producer_ext.h>
+#include <platform/environment.h>
 
-#include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace VirtualCamera {
 
@@ -29,11 +30,11 @@ const GenTL::Producer::TransportLayerInfo& SystemFactory::transport_layer_info()
 std::unique_ptr<GenTL::Producer::SystemSetup> SystemFactory::read_system_setup()
 {
     // An empty value names no file: the variable counts as unset.
-    const char* path = std::getenv(HCY_CONFIG_FILE_VARIABLE);
-    if (path == nullptr || *path == '\0')
+    const std::optional<std::string> path = platform::environment_variable(HCY_CONFIG_FILE_VARIABLE);
+    if (!path || path->empty())
         return nullptr;
     auto setup = std::make_unique<config_file_setup>();
-    if (GenTL::Expected<config_document> read = read_config_document(path))
+    if (GenTL::Expected<config_document> read = read_config_document(*path))
         setup->document = std::move(read).value();
     return setup;
 }

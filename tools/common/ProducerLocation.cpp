@@ -1,8 +1,11 @@
 #include "ProducerLocation.h"
 #include "ShownText.h"
 
+#include <platform/environment.h>
+#include <platform/module_path.h>
+#include <platform/utf8_path.h>
+
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <vector>
@@ -21,35 +24,34 @@ std::optional<std::string> first_producer_in(const std::filesystem::path& direct
             producers.push_back(entry.path());
     if (producers.empty())
         return std::nullopt;
-    return std::min_element(producers.begin(), producers.end())->string();
+    return platform::utf8_of(*std::min_element(producers.begin(), producers.end()));
 }
 
 } // namespace
 
 std::optional<std::string> find_producer_on_path()
 {
-    const char* variable = std::getenv(producer_path_variable);
-    if (variable == nullptr)
+    const std::optional<std::string> variable = platform::environment_variable(producer_path_variable);
+    if (!variable)
         return std::nullopt;
-    std::istringstream directories(variable);
-    for (std::string directory; std::getline(directories, directory, ':');)
-        if (auto producer = first_producer_in(directory))
+    std::istringstream directories(*variable);
+    for (std::string directory; std::getline(directories, directory, platform::path_list_separator);)
+        if (auto producer = first_producer_in(platform::path_from_utf8(directory)))
             return producer;
     return std::nullopt;
 }
 
 std::string installed_producer_dir()
 {
-    std::error_code ec;
-    const auto tool = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (tool.parent_path() / QRV_PRODUCER_FROM_TOOLS).lexically_normal().string();
+    const auto tool = platform::path_from_utf8(platform::executable_path());
+    return platform::utf8_of((tool.parent_path() / QRV_PRODUCER_FROM_TOOLS).lexically_normal());
 }
 
 std::optional<std::string> find_producer()
 {
     if (auto producer = find_producer_on_path())
         return producer;
-    return first_producer_in(installed_producer_dir());
+    return first_producer_in(platform::path_from_utf8(installed_producer_dir()));
 }
 
 std::string no_producer_found()
@@ -61,10 +63,10 @@ std::string no_producer_found()
 loadable_producer loadable_path(const std::string& path)
 {
     std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
+    const std::filesystem::path file = platform::path_from_utf8(path);
+    const auto status = std::filesystem::status(file, ec);
     switch (status.type()) {
-    case std::filesystem::file_type::regular:
-        return {path.find('/') == std::string::npos ? "./" + path : path, {}};
+    case std::filesystem::file_type::regular: return {file.has_parent_path() ? path : "./" + path, {}};
     case std::filesystem::file_type::directory: return {std::nullopt, "a folder, not a producer file"};
     case std::filesystem::file_type::not_found: return {std::nullopt, "no such file"};
     case std::filesystem::file_type::none: return {std::nullopt, ec.message()};

@@ -14,7 +14,7 @@ constexpr const char* producer_path_variable_for(std::size_t pointer_size)
 // The one the tools read, and name in their messages.
 inline constexpr const char* producer_path_variable = producer_path_variable_for(sizeof(void*));
 
-// The first file ending in ".cti" in the directories that producer_path_variable lists (':'-separated), in
+// The first file ending in ".cti" in the directories that producer_path_variable lists (separated by ':', on Windows by ';'), in
 // the listed order and by name within a directory.
 std::optional<std::string> find_producer_on_path();
 

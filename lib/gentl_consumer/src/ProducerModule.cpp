@@ -1,6 +1,6 @@
 #include <gentl_consumer/ProducerModule.h>
 
-#include <dlfcn.h>
+#include <platform/loaded_module.h>
 
 #include <array>
 #include <cstring>
@@ -10,11 +10,12 @@ namespace GenTL::Consumer {
 
 ProducerModule::ProducerModule(const std::string& path)
 {
-    library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library_ == nullptr)
-        throw std::runtime_error(std::string("cannot load the producer: ") + dlerror());
+    std::string error;
+    library_ = std::make_unique<platform::loaded_module>(path, error);
+    if (!library_->loaded())
+        throw std::runtime_error("cannot load the producer: " + error);
 #define QRV_RESOLVE_EXPORT(name)                                              \
-    name = reinterpret_cast<P##name>(dlsym(library_, #name));                  \
+    name = reinterpret_cast<P##name>(library_->symbol(#name));                 \
     if (name == nullptr)                                                       \
         missing_.push_back(#name);
     QRV_GENTL_STANDARD_EXPORTS(QRV_RESOLVE_EXPORT)
@@ -23,11 +24,7 @@ ProducerModule::ProducerModule(const std::string& path)
 #undef QRV_RESOLVE_EXPORT
 }
 
-ProducerModule::~ProducerModule()
-{
-    if (library_ != nullptr)
-        dlclose(library_);
-}
+ProducerModule::~ProducerModule() = default;
 
 ProducerModule::LastError ProducerModule::last_error() const
 {

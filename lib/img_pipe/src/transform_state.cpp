@@ -6,8 +6,7 @@
 
 #include <img/layout_rules.h>
 
-#include <algorithm>
-#include <thread>
+#include <platform/thread.h>
 
 namespace img_pipe {
 
@@ -17,7 +16,7 @@ transform_state_ptr create_transform_state(const transform_state_config& config)
     static_cast<void>(get_cpu_features());
     transform_state_ptr state{new transform_state};
     const int64_t default_threads =
-        config.thread_count.value_or(static_cast<int64_t>(std::max(1u, std::thread::hardware_concurrency())));
+        config.thread_count.value_or(static_cast<int64_t>(platform::processor_count()));
     parallel_vexil::worker_thread_pool* pool = nullptr;
     if (!config.pool.has_value())
         pool = parallel_vexil::get_global_work_pool();

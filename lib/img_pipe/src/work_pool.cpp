@@ -72,7 +72,7 @@ int64_t pool_thread_count(const work_pool_config& config, unsigned processors) n
 
 int64_t pool_thread_count(const work_pool_config& config) noexcept
 {
-    return pool_thread_count(config, std::thread::hardware_concurrency());
+    return pool_thread_count(config, platform::processor_count());
 }
 
 std::string thread_name_prefix(const char* name)

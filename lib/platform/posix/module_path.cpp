@@ -4,7 +4,9 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace platform {
 
@@ -15,6 +17,12 @@ std::string module_path_of(const void* address)
         return {};
     std::unique_ptr<char, decltype(&std::free)> resolved(realpath(info.dli_fname, nullptr), &std::free);
     return resolved ? std::string(resolved.get()) : std::string(info.dli_fname);
+}
+
+std::string executable_path()
+{
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).native();
 }
 
 } // namespace platform

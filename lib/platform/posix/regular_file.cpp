@@ -1,5 +1,6 @@
 #include <platform/regular_file.h>
 
+#include "../common/bounded_read.h"
 #include "file_calls.h"
 
 #include <fcntl.h>
@@ -44,48 +45,18 @@ std::string read_regular_file(const std::string& path, std::error_code& error, s
     const descriptor file = open_regular(path, O_RDONLY, error, status);
     if (error)
         return {};
-    const auto too_large = [&] {
-        error = std::make_error_code(std::errc::file_too_large);
-        return std::string{};
-    };
-    if (static_cast<std::uint64_t>(status.st_size) > longest)
-        return too_large();
-    std::string content;
-    // The size is a first guess only: the file may grow or shrink while it is read.
-    content.resize(static_cast<size_t>(status.st_size) + 1);
-    size_t filled = 0;
-    for (;;) {
-        if (filled > longest)
-            return too_large();
-        if (filled == content.size()) {
-            // One byte past the limit is enough to tell that the file passed it.
-            const std::uint64_t doubled = content.size() * 2;
-            content.resize(static_cast<size_t>(longest < doubled ? longest + 1 : doubled));
-        }
-        const ssize_t got = ::read(file.get(), content.data() + filled, content.size() - filled);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            error = last_error();
-            return {};
-        }
-        if (got == 0)
-            break;
-        filled += static_cast<size_t>(got);
-    }
-    content.resize(filled);
-    return content;
-}
-
-std::optional<replace_failure> replace_regular_file(const std::string& path, std::string_view content)
-{
-    std::optional<replace_failure> failure;
-    whole_file file(path, failure);
-    if (!failure)
-        failure = file.write(content);
-    if (!failure)
-        failure = file.commit();
-    return failure;
+    return read_bounded(static_cast<std::uint64_t>(status.st_size), longest, error,
+                        [&](char* bytes, size_t count) -> std::optional<size_t> {
+                            for (;;) {
+                                const ssize_t got = ::read(file.get(), bytes, count);
+                                if (got >= 0)
+                                    return static_cast<size_t>(got);
+                                if (errno != EINTR) {
+                                    error = last_error();
+                                    return std::nullopt;
+                                }
+                            }
+                        });
 }
 
 } // namespace platform

@@ -25,8 +25,8 @@ temporary_file::temporary_file(const std::filesystem::path& folder, std::string_
     stem.append(name.substr(0, longest_name_kept)).append(1, '.').append(std::to_string(::getpid())).append(1, '.');
     for (int attempt = 0; attempt < most_name_attempts; ++attempt) {
         std::string candidate = (folder / (stem + std::to_string(made++) + ".tmp")).string();
-        fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd_ >= 0) {
+        file_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (file_ >= 0) {
             path_ = std::move(candidate);
             error.clear();
             return;
@@ -39,15 +39,15 @@ temporary_file::temporary_file(const std::filesystem::path& folder, std::string_
 
 temporary_file::~temporary_file()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (file_ >= 0)
+        ::close(file_);
     if (!path_.empty())
         ::unlink(path_.c_str());
 }
 
 bool temporary_file::close() noexcept
 {
-    return ::close(std::exchange(fd_, -1)) == 0;
+    return ::close(std::exchange(file_, -1)) == 0;
 }
 
 void temporary_file::keep() noexcept

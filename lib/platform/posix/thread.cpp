@@ -34,6 +34,11 @@ void set_current_thread_timer_slack(std::chrono::nanoseconds slack) noexcept
 
 unsigned processor_count() noexcept
 {
+    // The processors this process may run on (taskset, a container's share), not all the machine has.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
     const unsigned count = std::thread::hardware_concurrency();
     return count == 0 ? 1u : count;
 }

@@ -97,12 +97,6 @@ whole_file::whole_file(std::string path, std::optional<replace_failure>& failure
     failure.reset();
 }
 
-std::optional<replace_failure> whole_file::failed(replace_failure::step at, std::error_code error)
-{
-    new_file_.reset();
-    return replace_failure{at, path_, error};
-}
-
 std::optional<replace_failure> whole_file::write(std::string_view bytes)
 {
     if (!new_file_)
@@ -132,12 +126,6 @@ std::optional<replace_failure> whole_file::commit()
     if (const std::error_code flushed = flush_folder(folder_of(target_)))
         return replace_failure{step::flush_folder, folder_of(target_).string(), flushed};
     return std::nullopt;
-}
-
-const std::string& whole_file::temporary_path() const
-{
-    static const std::string none;
-    return new_file_ ? new_file_->path() : none;
 }
 
 } // namespace platform

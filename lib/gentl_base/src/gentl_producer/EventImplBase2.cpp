@@ -83,7 +83,7 @@ Error EventImplBase2::GetData(void* pBuffer, size_t* piSize, uint64_t iTimeout)
 void EventImplBase2::spin_for_notification(uint64_t seen, Clock::time_point deadline) const
 {
     // On a single core the spinning waiter would only keep the producer from running.
-    static const bool other_cores = std::thread::hardware_concurrency() > 1;
+    static const bool other_cores = platform::processor_count() > 1;
     if (!other_cores)
         return;
     const auto until = std::min(deadline, Clock::now() + spin_limit);

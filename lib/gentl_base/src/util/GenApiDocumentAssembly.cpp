@@ -4,11 +4,10 @@
 #include <genicam_gen/merge_xml.h>
 #include <genicam_gen/valid_name.h>
 #include <genicam_gen/xml_writer.h>
+#include <platform/regular_file.h>
+#include <platform/utf8_path.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <system_error>
 
 namespace GenTL::Producer::Util {
 
@@ -83,14 +82,9 @@ void GenApiInterfaceBuilder::dump_xml_file(std::string_view prefix) const
 
 Error write_file(const std::filesystem::path& path, const void* bytes, size_t count)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        const int error_number = errno;
-        return Error(GC_ERR_ERROR, "Failed to open file '{}'. Err: {}.", path.string(),
-                     std::generic_category().message(error_number));
-    }
-    std::fwrite(bytes, 1, count, file);
-    std::fclose(file);
+    const std::string name = platform::utf8_of(path);
+    if (const auto failure = platform::replace_regular_file(name, {static_cast<const char*>(bytes), count}))
+        return Error(GC_ERR_ERROR, "Failed to open file '{}'. Err: {}.", name, failure->error.message());
     return {};
 }
 

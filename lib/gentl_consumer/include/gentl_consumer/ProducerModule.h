@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,9 +29,13 @@
     X(GCInitLibShared) X(HandleMapCount) X(ObjectTrackerCount) X(DoAddDevice) X(DoAddDevices)          \
     X(DoAddInterface) X(DoResetEnumeration) X(DoResetForTests)
 
+namespace platform {
+class loaded_module;
+}
+
 namespace GenTL::Consumer {
 
-// A producer module (.cti), loaded with dlopen and resolved name by name with dlsym, as a GenTL consumer does.
+// A producer module (.cti), loaded and resolved name by name, as a GenTL consumer does.
 // Exports the module lacks stay null and are listed by `missing()`, the standard ones by `missing_standard()` too.
 class ProducerModule {
 public:
@@ -64,7 +69,7 @@ public:
 #undef QRV_DECLARE_EXPORT
 
 private:
-    void* library_ = nullptr;
+    std::unique_ptr<platform::loaded_module> library_;
     std::vector<std::string> missing_; // the standard exports first
     std::size_t missing_standard_count_ = 0;
 };

@@ -7,4 +7,7 @@ namespace platform {
 // empty when it cannot be found.
 std::string module_path_of(const void* address);
 
+// Absolute path of the running program's file; empty when it cannot be found.
+std::string executable_path();
+
 } // namespace platform

@@ -6,6 +6,15 @@
 
 namespace platform {
 
+// An open file as the system names it: a descriptor, or on Windows a HANDLE.
+#if defined(_WIN32)
+using native_file = void*;
+inline const native_file no_file = reinterpret_cast<void*>(-1); // INVALID_HANDLE_VALUE
+#else
+using native_file = int;
+inline constexpr native_file no_file = -1;
+#endif
+
 // A new file in a folder, under a name that no other file has: ".<name>.<process>.<count>.tmp", hidden, and made
 // only where no file of that name is, so that no other writer shares it. It is removed when dropped, unless kept.
 class temporary_file {
@@ -17,17 +26,17 @@ public:
     temporary_file(const temporary_file&) = delete;
     temporary_file& operator=(const temporary_file&) = delete;
 
-    int descriptor() const noexcept { return fd_; }
+    native_file descriptor() const noexcept { return file_; }
     // Empty once kept or when it could not be made.
     const std::string& path() const noexcept { return path_; }
-    // False, with errno set, when the close fails: what was written may not have reached the disk.
+    // False, with the system's error set, when the close fails: what was written may not have reached the disk.
     bool close() noexcept;
     // Leaves the file to the caller, who has given it another name.
     void keep() noexcept;
 
 private:
     std::string path_;
-    int fd_ = -1;
+    native_file file_ = no_file;
 };
 
 } // namespace platform

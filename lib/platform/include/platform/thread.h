@@ -14,7 +14,7 @@ void set_current_thread_name(std::string_view name) noexcept;
 // so failure is ignored as it would be for an unprivileged Windows process.
 void set_current_thread_priority(thread_priority priority) noexcept;
 
-// Number of logical processors, at least 1.
+// Number of logical processors this process may use (its affinity), at least 1.
 unsigned processor_count() noexcept;
 
 // Best effort: how much later than asked the kernel may end the calling thread's timed waits (Linux's timer
