@@ -51,28 +51,27 @@ void log_cleared_source(const registered_device& state, const std::string& path)
                  text::printable(state.info().id), text::printable(path), reason);
 }
 
-// The acquisition thread's clock for pacing: its sleeps wait on the trigger condition, which a stop request and
-// a replaced source end at once.
+// The acquisition thread's clock for pacing: its sleeps end on time (platform::precise_timer), and at once when a
+// stop request or a replaced source wakes the timer.
 class stream_pacing_clock final : public pacing_clock {
 public:
-    stream_pacing_clock(std::mutex& mutex, std::condition_variable& condition, const std::atomic<bool>& stop,
+    stream_pacing_clock(platform::precise_timer& timer, const std::atomic<bool>& stop,
                         const std::atomic<bool>& sources_replaced) noexcept
-        : mutex_(mutex), condition_(condition), stop_(stop), sources_replaced_(sources_replaced)
+        : timer_(timer), stop_(stop), sources_replaced_(sources_replaced)
     {
     }
 
     int64_t now_ns() override { return static_cast<int64_t>(timestamp_now_ns()); }
     void sleep_until(int64_t wake_ns) override
     {
-        const auto wake = std::chrono::steady_clock::time_point{std::chrono::nanoseconds{wake_ns}};
-        std::unique_lock lock{mutex_};
-        condition_.wait_until(lock, wake, [this] { return interrupted(); });
+        // A wake left from between frames may end a sleep early: it sleeps again.
+        while (!interrupted() && now_ns() < wake_ns)
+            timer_.sleep_until(std::chrono::steady_clock::time_point{std::chrono::nanoseconds{wake_ns}});
     }
     bool interrupted() override { return stop_ || sources_replaced_; }
 
 private:
-    std::mutex& mutex_;
-    std::condition_variable& condition_;
+    platform::precise_timer& timer_;
     const std::atomic<bool>& stop_;
     const std::atomic<bool>& sources_replaced_;
 };
@@ -274,6 +273,7 @@ Error DataStream::install_source(std::unique_ptr<generator_source_base> source)
         sources_replaced_ = true;
     }
     trigger_condition_.notify_all();
+    pacing_timer_.wake();
     return result;
 }
 
@@ -333,6 +333,7 @@ void DataStream::stop_acquisition_thread()
         stop_requested_ = true;
     }
     trigger_condition_.notify_all();
+    pacing_timer_.wake();
     if (acquisition_thread_.joinable())
         acquisition_thread_.join();
     {
@@ -367,7 +368,7 @@ void DataStream::acquisition_loop(pacing_clock* given_clock)
 {
     // Its waits end at deadlines; the kernel's default slack would make every one later.
     platform::set_current_thread_timer_slack(std::chrono::microseconds{1});
-    stream_pacing_clock steady_clock{trigger_mutex_, trigger_condition_, stop_requested_, sources_replaced_};
+    stream_pacing_clock steady_clock{pacing_timer_, stop_requested_, sources_replaced_};
     pacing_clock& clock = given_clock != nullptr ? *given_clock : steady_clock;
     frame_pacer pacer{clock};
     int64_t slot_start = clock.now_ns();

@@ -6,6 +6,8 @@
 
 #include "gentl_producer/DataStreamImpl.h"
 
+#include <platform/precise_timer.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -114,6 +116,8 @@ private:
     std::mutex control_mutex_;
     std::mutex trigger_mutex_;
     std::condition_variable trigger_condition_;
+    // What the acquisition thread sleeps to its deadlines with; a stop and a replaced source wake it.
+    platform::precise_timer pacing_timer_;
     std::thread acquisition_thread_;
     std::shared_ptr<pacing_clock> pacing_clock_; // guarded by the control mutex
     FrameLock frame_mutex_;
