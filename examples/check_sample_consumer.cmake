@@ -1,14 +1,20 @@
-# cmake -DCONSUMER=<sample consumer> -DPRODUCER=<producer.cti> -DPOINTER_SIZE=<4 or 8> [-DEMULATOR=<emulator and
-# its options>] -P ...
+# cmake -DCONSUMER=<sample consumer> -DPRODUCER=<producer.cti> -DPOINTER_SIZE=<4 or 8> -DSYSTEM=<the target system,
+# as CMAKE_SYSTEM_NAME> [-DEMULATOR=<emulator and its options>] -P ...
 # Runs the sample consumer on the producer, named on its command line and found through the GenTL path variable
 # of its pointer size, and checks all it prints: the register it wrote Width to, and ten frames with IDs 0 to 9
 # of 640 x 1080 BGR8 pixels each, the default device's height and format. The variable of the other size names
 # a folder that does not exist, so a consumer that read it would find no producer.
 cmake_path(GET PRODUCER PARENT_PATH producer_dir)
-if(POINTER_SIZE EQUAL 4)
-  set(variables GENICAM_GENTL32_PATH=/nonexistent:${producer_dir} GENICAM_GENTL64_PATH=/nonexistent)
+# Windows separates the folders of a list with ';', which a CMake list holds as its own separator.
+if(SYSTEM STREQUAL "Windows")
+  set(separator "\;")
 else()
-  set(variables GENICAM_GENTL64_PATH=/nonexistent:${producer_dir} GENICAM_GENTL32_PATH=/nonexistent)
+  set(separator ":")
+endif()
+if(POINTER_SIZE EQUAL 4)
+  set(variables "GENICAM_GENTL32_PATH=/nonexistent${separator}${producer_dir}" GENICAM_GENTL64_PATH=/nonexistent)
+else()
+  set(variables "GENICAM_GENTL64_PATH=/nonexistent${separator}${producer_dir}" GENICAM_GENTL32_PATH=/nonexistent)
 endif()
 set(expected "Width = 640, written to the 4-byte register at 0x[0-9A-F]+\n")
 foreach(frame RANGE 9)

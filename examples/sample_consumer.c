@@ -18,13 +18,111 @@
 
 #include <GenTL/GenTL.h>
 
-#include <dirent.h>
-#include <dlfcn.h>
 #include <inttypes.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+/* ---- What differs between systems: loading a library, and the files of a folder ---- */
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#define PATH_LIST_SEPARATOR ';'
+typedef HMODULE library;
+
+static library load_library(const char* path)
+{
+    return LoadLibraryA(path);
+}
+
+static void* find_symbol(library l, const char* name)
+{
+    return (void*)GetProcAddress(l, name);
+}
+
+static void close_library(library l)
+{
+    FreeLibrary(l);
+}
+
+static void print_load_failure(const char* path)
+{
+    fprintf(stderr, "%s does not load (Windows error %lu)\n", path, (unsigned long)GetLastError());
+}
+
+/* Calls `each` with the name of every regular file in the folder. */
+static void for_each_file(const char* folder, void (*each)(const char* folder, const char* name, void* context),
+                          void* context)
+{
+    char pattern[MAX_PATH];
+    WIN32_FIND_DATAA found;
+    if (snprintf(pattern, sizeof pattern, "%s\\*", folder) >= (int)sizeof pattern)
+        return;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            each(folder, found.cFileName, context);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+/* The C runtime of Windows has no strndup. */
+static char* strndup(const char* text, size_t length)
+{
+    char* copy = malloc(length + 1);
+    if (copy != NULL) {
+        memcpy(copy, text, length);
+        copy[length] = '\0';
+    }
+    return copy;
+}
+#else
+#include <dirent.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
+
+#define PATH_LIST_SEPARATOR ':'
+typedef void* library;
+
+static library load_library(const char* path)
+{
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+}
+
+static void* find_symbol(library l, const char* name)
+{
+    return dlsym(l, name);
+}
+
+static void close_library(library l)
+{
+    dlclose(l);
+}
+
+static void print_load_failure(const char* path)
+{
+    (void)path; /* the loader's message names it */
+    fprintf(stderr, "%s\n", dlerror());
+}
+
+static void for_each_file(const char* folder, void (*each)(const char* folder, const char* name, void* context),
+                          void* context)
+{
+    DIR* dir = opendir(folder);
+    for (struct dirent* entry; dir != NULL && (entry = readdir(dir)) != NULL;) {
+        char path[4096];
+        struct stat status;
+        if (snprintf(path, sizeof path, "%s/%s", folder, entry->d_name) < (int)sizeof path &&
+            stat(path, &status) == 0 && S_ISREG(status.st_mode))
+            each(folder, entry->d_name, context);
+    }
+    if (dir != NULL)
+        closedir(dir);
+}
+#endif
 
 /* The GenTL functions this consumer calls, looked up by name in the loaded producer. */
 #define GENTL_FUNCTIONS(F)                                                                                         \
@@ -116,7 +214,7 @@ static char* read_document(PORT_HANDLE port)
 static int grab(void)
 {
     TL_HANDLE system;
-    IF_HANDLE interface;
+    IF_HANDLE iface;
     DEV_HANDLE device;
     PORT_HANDLE port;
     DS_HANDLE stream;
@@ -127,11 +225,11 @@ static int grab(void)
     CHECK(gentl.TLOpen(&system));
     CHECK(gentl.TLUpdateInterfaceList(system, NULL, 1000));
     CHECK(gentl.TLGetInterfaceID(system, 0, id, &size));
-    CHECK(gentl.TLOpenInterface(system, id, &interface));
-    CHECK(gentl.IFUpdateDeviceList(interface, NULL, 1000));
+    CHECK(gentl.TLOpenInterface(system, id, &iface));
+    CHECK(gentl.IFUpdateDeviceList(iface, NULL, 1000));
     size = sizeof id;
-    CHECK(gentl.IFGetDeviceID(interface, 0, id, &size));
-    CHECK(gentl.IFOpenDevice(interface, id, DEVICE_ACCESS_CONTROL, &device));
+    CHECK(gentl.IFGetDeviceID(iface, 0, id, &size));
+    CHECK(gentl.IFOpenDevice(iface, id, DEVICE_ACCESS_CONTROL, &device));
     CHECK(gentl.DevGetPort(device, &port));
 
     char* xml = read_document(port);
@@ -189,42 +287,45 @@ static const char* path_variable(void)
     return sizeof(void*) == 4 ? "GENICAM_GENTL32_PATH" : "GENICAM_GENTL64_PATH";
 }
 
+/* Keeps the path of a file whose name ends in ".cti" when it comes first by name. */
+static void keep_first_producer(const char* folder, const char* name, void* context)
+{
+    char** first = context;
+    const size_t name_length = strlen(name);
+    if (name_length <= 4 || strcmp(name + name_length - 4, ".cti") != 0)
+        return;
+    const size_t size = strlen(folder) + name_length + 2;
+    char* path = malloc(size);
+    if (path == NULL)
+        return;
+    snprintf(path, size, "%s/%s", folder, name);
+    if (*first == NULL || strcmp(path, *first) < 0) {
+        free(*first);
+        *first = path;
+    } else {
+        free(path);
+    }
+}
+
 /* The folder's regular file ending in ".cti" that comes first by name, or NULL; to free. */
 static char* first_producer_in(const char* folder, size_t length)
 {
     char* dir_name = strndup(folder, length);
-    DIR* dir = dir_name != NULL ? opendir(dir_name) : NULL;
     char* first = NULL;
-    for (struct dirent* entry; dir != NULL && (entry = readdir(dir)) != NULL;) {
-        const size_t name_length = strlen(entry->d_name);
-        if (name_length <= 4 || strcmp(entry->d_name + name_length - 4, ".cti") != 0)
-            continue;
-        const size_t size = length + name_length + 2;
-        char* path = malloc(size);
-        struct stat status;
-        if (path == NULL)
-            break;
-        snprintf(path, size, "%s/%s", dir_name, entry->d_name);
-        if (stat(path, &status) == 0 && S_ISREG(status.st_mode) && (first == NULL || strcmp(path, first) < 0)) {
-            free(first);
-            first = path;
-        } else {
-            free(path);
-        }
-    }
-    if (dir != NULL)
-        closedir(dir);
+    if (dir_name != NULL)
+        for_each_file(dir_name, keep_first_producer, &first);
     free(dir_name);
     return first;
 }
 
-/* The first producer in the folders the path variable lists, separated by ':', in their order; or NULL. */
+/* The first producer in the folders the path variable lists (separated by ':', on Windows by ';'), in their order;
+   or NULL. */
 static char* find_producer(void)
 {
     const char* folders = getenv(path_variable());
     char* found = NULL;
     while (folders != NULL && found == NULL) {
-        const char* end = strchr(folders, ':');
+        const char* end = strchr(folders, PATH_LIST_SEPARATOR);
         const size_t length = end != NULL ? (size_t)(end - folders) : strlen(folders);
         if (length > 0)
             found = first_producer_in(folders, length);
@@ -244,14 +345,14 @@ int main(int argc, char** argv)
         fprintf(stderr, "no producer given, and no .cti file in the folders of %s\n", path_variable());
         return 1;
     }
-    void* producer = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    library producer = load_library(path);
     if (producer == NULL) {
-        fprintf(stderr, "%s\n", dlerror());
+        print_load_failure(path);
         free(path);
         return 1;
     }
     int complete = 1;
-#define LOAD(name) complete &= (gentl.name = (P##name)dlsym(producer, #name)) != NULL;
+#define LOAD(name) complete &= (gentl.name = (P##name)find_symbol(producer, #name)) != NULL;
     GENTL_FUNCTIONS(LOAD)
     if (!complete || gentl.GCInitLib() != GC_ERR_SUCCESS) {
         fprintf(stderr, "%s is not a GenTL producer\n", path);
@@ -261,6 +362,6 @@ int main(int argc, char** argv)
     free(path);
     const int status = grab();
     gentl.GCCloseLib(); /* closes whatever the run left open */
-    dlclose(producer);
+    close_library(producer);
     return status;
 }

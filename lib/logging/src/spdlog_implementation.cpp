@@ -14,6 +14,11 @@
 #include <spdlog/sinks/sink-inl.h>
 #include <spdlog/sinks/stdout_color_sinks-inl.h>
 #include <spdlog/spdlog-inl.h>
+// The default logger's colour sink is the console's on Windows (its text attributes), the terminal's elsewhere:
+// spdlog's header chooses, and this file compiles the one it chose.
+#ifdef _WIN32
+#include <spdlog/sinks/wincolor_sink-inl.h>
+#endif
 
 #include <mutex>
 
