@@ -2,6 +2,7 @@
 #include <GenTL/GenTL.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ LocalUrl parse_local_url(const std::string& url);
 
 // The port's single URL through GCGetPortURL; failures are appended to `failures`.
 std::string read_port_url(const PortFunctions& functions, PORT_HANDLE hPort, std::vector<std::string>& failures);
+
+// The document the port's local URL names, read through GCReadPort; none, with `error` saying why, when the port
+// has no such URL or the read fails.
+std::optional<std::string> read_port_document(const PortFunctions& functions, PORT_HANDLE hPort, std::string& error);
 
 // The nodes whose value comes from an event or chunk port (a Port with an EventID or a ChunkID),
 // through pPort and pValue links: their registers hold data only once an event or a buffer has

@@ -81,18 +81,10 @@ std::optional<T> with_error(std::string* error_text, GError*& error, T value)
 
 std::unique_ptr<GenApiDevice> GenApiDevice::open(const PortFunctions& functions, PORT_HANDLE hPort, std::string& error)
 {
-    std::vector<std::string> failures;
-    const LocalUrl url = parse_local_url(read_port_url(functions, hPort, failures));
-    if (url.port_name.empty()) {
-        error = failures.empty() ? "the port has no local URL" : failures.front();
+    std::optional<std::string> read = read_port_document(functions, hPort, error);
+    if (!read)
         return nullptr;
-    }
-    std::string document(url.length, '\0');
-    size_t size = url.length;
-    if (GC_ERROR status = functions.ReadPort(hPort, url.address, document.data(), &size); status != GC_ERR_SUCCESS) {
-        error = "GCReadPort of the document failed: " + std::to_string(status);
-        return nullptr;
-    }
+    std::string document = *std::move(read);
     auto access = std::make_unique<QrvPortAccess>(QrvPortAccess{functions.ReadPort, functions.WritePort, hPort});
     ArvDevice* device = qrv_port_device_new(access.get(), document.data(), document.size());
     if (device == nullptr) {

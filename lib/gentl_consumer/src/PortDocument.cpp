@@ -62,4 +62,21 @@ std::vector<std::string> event_fed_nodes(const std::string& document)
     return fed;
 }
 
+std::optional<std::string> read_port_document(const PortFunctions& functions, PORT_HANDLE hPort, std::string& error)
+{
+    std::vector<std::string> failures;
+    const LocalUrl url = parse_local_url(read_port_url(functions, hPort, failures));
+    if (url.port_name.empty()) {
+        error = failures.empty() ? "the port has no local URL" : failures.front();
+        return std::nullopt;
+    }
+    std::string document(url.length, '\0');
+    size_t size = url.length;
+    if (GC_ERROR status = functions.ReadPort(hPort, url.address, document.data(), &size); status != GC_ERR_SUCCESS) {
+        error = "GCReadPort of the document failed: " + std::to_string(status);
+        return std::nullopt;
+    }
+    return document;
+}
+
 } // namespace GenTL::Consumer
