@@ -146,8 +146,11 @@ void set_entries(gg::Enumeration& node, const reference_entries& limit)
 void set_entries(gg::Enumeration& node, const created_entries& limit)
 {
     node.entries.clear();
-    for (std::size_t value = 0; value < limit.names.size(); ++value)
-        gg::add_enum_entry(node, std::string(limit.names[value]), "", static_cast<int64_t>(value));
+    for (std::size_t value = 0; value < limit.entries.size(); ++value) {
+        const created_entry& made = limit.entries[value];
+        gg::add_enum_entry(node, std::string(made.name), std::string(made.display_name), static_cast<int64_t>(value))
+            .ToolTip = made.tool_tip;
+    }
 }
 
 void set_entries(gg::Enumeration& node, const pixel_format_entries&)

@@ -30,9 +30,16 @@ struct reference_entries {
     std::span<const std::string_view> kept;
 };
 
+// One entry of an Enumeration made here, and what a GUI shows for it.
+struct created_entry {
+    std::string_view name;
+    std::string_view display_name;
+    std::string_view tool_tip;
+};
+
 // An Enumeration made here, its entries valued 0, 1, ... in this order.
 struct created_entries {
-    std::span<const std::string_view> names;
+    std::span<const created_entry> entries;
 };
 
 // The PixelFormat entries: the formats the device offers.
@@ -62,9 +69,18 @@ inline constexpr std::array<std::string_view, 2> auto_mode_names{"Off", "Continu
 inline constexpr reference_entries auto_mode_entries{auto_mode_names};
 inline constexpr reference_entries all_reference_entries{};
 
-inline constexpr std::array<std::string_view, 2> strobe_enable_names{"Off", "On"};
-inline constexpr std::array<std::string_view, 2> strobe_polarity_names{"ActiveLow", "ActiveHigh"};
-inline constexpr std::array<std::string_view, 2> strobe_operation_names{"FixedDuration", "Exposure"};
+inline constexpr std::array<created_entry, 2> strobe_enable_entries{{
+    {"Off", "Off", "No strobe."},
+    {"On", "On", "A strobe with each frame; stored only."},
+}};
+inline constexpr std::array<created_entry, 2> strobe_polarity_entries{{
+    {"ActiveLow", "Active Low", "The strobe drives its line low."},
+    {"ActiveHigh", "Active High", "The strobe drives its line high."},
+}};
+inline constexpr std::array<created_entry, 2> strobe_operation_entries{{
+    {"FixedDuration", "Fixed Duration", "The strobe lasts a fixed time."},
+    {"Exposure", "Exposure", "The strobe lasts as long as the exposure."},
+}};
 
 // The range on a node; an Inc of 0 leaves the node without one.
 void set_range(genicam_gen::Integer& node, const value_range& range);

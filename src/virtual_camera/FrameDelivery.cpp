@@ -50,8 +50,9 @@ buffer_image buffer_image_descriptor(Buffer& buffer, const GenTL::Producer::stre
             complete};
 }
 
-// Writes the frame through `write`, which zeroes every byte of the image it gives no pixel, zeroes the bytes after
-// the image (room for the trailer, a short last row), then records what was written.
+// Writes the frame through `write`, which writes every byte of the image (black where it gives no pixel, zeros in
+// the line padding), zeroes the bytes after the image (room for the trailer, a short last row), then records what
+// was written.
 template <typename WriteImage>
 void deliver_frame(Buffer& buffer, uint64_t frame_id, WriteImage&& write)
 {
@@ -88,7 +89,7 @@ void deliver_plain_frame(const device_properties& properties, const img::img_des
 void deliver_drawn_frame(Buffer& buffer, uint64_t frame_id, const std::function<void(const img::img_descriptor&)>& draw)
 {
     deliver_frame(buffer, frame_id, [&](const img::img_descriptor& dst, const frame_stamp&) {
-        clear_uncovered(dst, dst); // the line padding
+        fill_uncovered(dst, dst); // the line padding
         draw(dst);
     });
 }

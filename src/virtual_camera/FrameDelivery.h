@@ -17,8 +17,8 @@ class registered_device;
 // Steady-clock nanoseconds: the frame timestamps.
 uint64_t timestamp_now_ns() noexcept;
 
-// Both paths stamp frame id and timestamp and write the image; every other byte of the buffer is zeroed, each
-// byte written once. A buffer too small for the image gets the rows that fit and is marked incomplete.
+// Both paths stamp frame id and timestamp and write the image; pixels the image does not cover get the format's
+// black, every other byte of the buffer is zeroed, each byte written once. A buffer too small for the image gets the rows that fit and is marked incomplete.
 // Plain path: image is already in the buffer's pixel format.
 void deliver_plain_frame(const device_properties& properties, const img::img_descriptor& image,
                          GenTL::Producer::Buffer& buffer, uint64_t frame_id);

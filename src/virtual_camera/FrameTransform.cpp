@@ -95,7 +95,7 @@ struct overlay_rows
 
 // The effected window of src, shifted by the offsets, into dst band by band: a BGR24 buffer takes the effected rows
 // straight, any other format gets each band converted from a band of BGR24 rows. Each band gets its part of the
-// overlay after it is written; the rows no band writes keep their zeros and get theirs first.
+// overlay after it is written; the rows no band writes keep their black and get theirs first.
 void render_in_bands(transform::context& ctx, const effects::effect_plan& plan, const img::img_descriptor& src,
                      const img::img_descriptor& dst, int32_t offset_x, int32_t offset_y, const overlay_rows& overlay)
 {
@@ -103,7 +103,7 @@ void render_in_bands(transform::context& ctx, const effects::effect_plan& plan, 
     img::img_descriptor to = dst;
     apply_image_offsets(from, to, offset_x, offset_y);
     const bool drawable = has_pixels(from) && has_pixels(to);
-    clear_uncovered(dst, drawable ? to : img::img_descriptor{});
+    fill_uncovered(dst, drawable ? to : img::img_descriptor{});
     if (!drawable) {
         overlay.draw(0, dst.height);
         return;
@@ -161,7 +161,7 @@ void convert_to_stream_format(img_pipe::transform_state& state, img::img_descrip
     const img::img_descriptor whole = dst;
     apply_image_offsets(src, dst, offset_x, offset_y);
     const bool drawable = has_pixels(src) && has_pixels(dst);
-    clear_uncovered(whole, drawable ? dst : img::img_descriptor{});
+    fill_uncovered(whole, drawable ? dst : img::img_descriptor{});
     if (!drawable)
         return;
     if (src.fourcc == bgr24 && dst.fourcc == bgr24) {
@@ -177,7 +177,7 @@ void copy_plain_image(const device_properties& properties, img::img_descriptor s
     const img::img_descriptor whole = dst;
     apply_image_offsets(src, dst, properties.OffsetX, properties.OffsetY);
     const bool drawable = src.fourcc == dst.fourcc && has_pixels(src) && has_pixels(dst);
-    clear_uncovered(whole, drawable ? dst : img::img_descriptor{});
+    fill_uncovered(whole, drawable ? dst : img::img_descriptor{});
     if (drawable)
         img::copy_image_if_same_format(dst, src);
 }

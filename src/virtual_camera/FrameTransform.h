@@ -37,12 +37,13 @@ std::shared_ptr<context> make_context();
 // The transform path has something to do besides converting the format.
 bool transform_needed(const device_properties& properties) noexcept;
 
-// Shifts by the offsets and converts src into dst's format. Every byte of dst that gets no pixel is zeroed: the
-// borders the offsets uncover, the line padding, and all of it for a pair without conversion.
+// Shifts by the offsets and converts src into dst's format. The pixels of dst that src does not cover get the
+// format's black, the line padding zeros, and all of dst zeros for a pair without conversion.
 void convert_to_stream_format(img_pipe::transform_state& state, img::img_descriptor src, img::img_descriptor dst,
                               int32_t offset_x, int32_t offset_y);
 
-// Plain path: src is already in dst's format; shifted by the offsets and copied. The rest of dst is zeroed.
+// Plain path: src is already in dst's format; shifted by the offsets and copied. The pixels it does not cover get
+// the format's black, the line padding zeros.
 void copy_plain_image(const device_properties& properties, img::img_descriptor src, img::img_descriptor dst) noexcept;
 
 // What the frame-information overlay prints.
@@ -54,8 +55,8 @@ struct frame_stamp
 };
 
 // Transform path for a BGR24 src: effects when asked for, offsets, conversion into dst's format, under the device's
-// transform mutex, then the frame-information overlay when the properties ask for it. Every byte of dst that gets
-// no pixel is zeroed. With effects the frame goes through in bands of rows: each band is effected, converted and
+// transform mutex, then the frame-information overlay when the properties ask for it. The pixels of dst that get
+// none of src's get the format's black, the line padding zeros. With effects the frame goes through in bands of rows: each band is effected, converted and
 // overlaid while it is in cache, with the bytes a whole-frame pass in that order would give.
 void transform_image(stream_runtime_state& runtime, const device_properties& properties,
                      const img::img_descriptor& src, const img::img_descriptor& dst, const frame_stamp& stamp = {});

@@ -14,9 +14,10 @@ void shift_image_region(img::img_descriptor& image, int32_t dx, int32_t dy) noex
 void apply_image_offsets(img::img_descriptor& src, img::img_descriptor& dst, int32_t offset_x,
                          int32_t offset_y) noexcept;
 
-// Zeroes every byte of whole's rows (pitch included) that lies outside `covered`, a region of whole's memory as
-// apply_image_offsets leaves it: the borders the offsets uncover and the line padding. Covered rows count as
-// written up to their last whole byte. A region without pixels leaves nothing covered.
-void clear_uncovered(const img::img_descriptor& whole, const img::img_descriptor& covered) noexcept;
+// Writes over every byte of whole's rows (pitch included) that lies outside `covered`, a region of whole's memory as
+// apply_image_offsets leaves it: the pixels the offsets uncover become the format's black (`black_of`), the line
+// padding zero. Covered rows count as written up to their last whole byte. A region without pixels leaves nothing
+// covered.
+void fill_uncovered(const img::img_descriptor& whole, const img::img_descriptor& covered) noexcept;
 
 } // namespace VirtualCamera

@@ -14,6 +14,7 @@
 #include "gentl_producer/Logging.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 #include <platform/regular_file.h>
 #include <platform/utf8_path.h>
@@ -56,10 +57,13 @@ struct user_set_key {
     const char* key;
 };
 constexpr std::array stored_user_sets{user_set_key{user_set_0, "UserSet1"}, user_set_key{user_set_1, "UserSet2"}};
+// The user set a reset device comes back with, by its entry name.
+constexpr std::string_view user_set_default_key = "UserSetDefault";
 
 // The keys of each level above the property sets; any other is warned about.
 constexpr std::array<std::string_view, 1> root_keys{"Devices"};
-constexpr std::array<std::string_view, 4> entry_keys{"Device", "Properties", "UserSet1", "UserSet2"};
+constexpr std::array<std::string_view, 5> entry_keys{"Device", "Properties", "UserSet1", "UserSet2",
+                                                    user_set_default_key};
 constexpr std::array<std::string_view, 4> identity_keys{"Id", "ModelName", "SerialNumber", "UserDefinedName"};
 
 // A load that stops: the log line, which names the file, and the answer to the consumer.
@@ -147,6 +151,21 @@ void follow_auto_steps(device_properties& set, const json& object)
         set.Gain = gain_within_auto_limits(set);
 }
 
+// A file without the key gives Default.
+user_set_index read_user_set_default(const json& entry)
+{
+    const auto found = entry.find(user_set_default_key);
+    if (found == entry.end() || found->is_null())
+        return user_set_default;
+    const std::string named = fmt::format("'{}'", user_set_default_key);
+    if (!found->is_string())
+        refuse_json_type(named, "a user set's name", *found);
+    if (const std::optional<user_set_index> index = user_set_named(found->get_ref<const std::string&>()))
+        return *index;
+    throw config_value_error(named + " is ", *found,
+                             fmt::format(", the name of none of its entries: {}", fmt::join(user_set_names, ", ")));
+}
+
 void read_user_sets(registered_device& device, const json& entry, const entry_context& context)
 {
     static const json no_set;
@@ -157,6 +176,7 @@ void read_user_sets(registered_device& device, const json& entry, const entry_co
         read_configured_set(current, *properties, context, "Properties");
     follow_auto_steps(current, has_properties ? *properties : no_set);
     user_set_slots slots;
+    slots.UserSetDefault = read_user_set_default(entry);
     for (const user_set_key& stored : stored_user_sets) {
         const auto found = entry.find(stored.key);
         if (found == entry.end() || found->is_null())
@@ -174,6 +194,7 @@ void write_user_sets(const registered_device& device, json& entry)
 {
     const user_set_slots slots = device.user_sets();
     entry["Properties"] = write_property_set(device.properties());
+    entry[user_set_default_key] = slots.default_start_set_name();
     if (!slots.user_sets_dirty)
         return;
     for (const user_set_key& stored : stored_user_sets)

@@ -22,6 +22,7 @@ constexpr uint64_t path_length = 4096;
 
 struct node_texts {
     const char* name;
+    const char* tool_tip;
     const char* description;
     const char* display_name;
 };
@@ -32,6 +33,7 @@ Node& add_custom_node(Builder& builder, const node_texts& texts)
     Node& node = builder.add_new_node<Node>(texts.name);
     node.NameSpace = gg::name_space::Custom;
     node.Visibility = gg::visibility::Beginner;
+    node.ToolTip = texts.tool_tip;
     node.Description = texts.description;
     node.DisplayName = texts.display_name;
     return node;
@@ -66,23 +68,29 @@ void Interface::build_register_map(Builder& builder)
     InterfaceImpl::build_register_map(builder);
 
     gg::Command& remove = add_command(builder, "DeviceInstanceRemove_Register",
-                                      {"DeviceInstanceRemove", "Removes the device instance.", "Device Instance Remove"},
+                                      {"DeviceInstanceRemove", "Removes the selected device from this interface.",
+                                       "Removes the device instance.", "Device Instance Remove"},
                                       [this] { return remove_selected_device_command(); });
-    remove.ToolTip = "Remove the device instance.";
     if (auto* selector = gg::find_node_by_name<gg::Integer>(*builder.nodes, "DeviceSelector"))
         selector->pSelected.emplace_back(remove.Name);
     builder.add_to_category(remove.Name, "DeviceEnumeration", true);
 
     const std::string category_name =
-        add_custom_node<gg::Category>(builder, {"VirtualInterfaceConfig", "Virtual interface camera configuration",
+        add_custom_node<gg::Category>(builder, {"VirtualInterfaceConfig", "Virtual devices of this interface.",
+                                                "Features that add, remove, load and store the virtual devices of "
+                                                "this interface.",
                                                 "Virtual Interface Config"})
             .Name;
 
     add_command(builder, "VirtualInterfaceRemoveAllDevices_Register",
-                {"VirtualInterfaceRemoveAllDevices", "Remove all devices.", "Virtual Interface Remove All Devices"},
+                {"VirtualInterfaceRemoveAllDevices", "Removes every device of this interface.",
+                 "Removes every device of this interface; an open one stops and reports itself lost.",
+                 "Virtual Interface Remove All Devices"},
                 [this] { return remove_all_devices_command(); });
     add_command(builder, "VirtualInterfaceDeviceAdd_Register",
-                {"VirtualInterfaceNewDeviceAdd", "Add a virtual device to this interface.",
+                {"VirtualInterfaceNewDeviceAdd", "Adds a virtual device to this interface.",
+                 "Adds a virtual device with the model VirtualInterfaceNewDeviceName and the serial number "
+                 "VirtualInterfaceNewDeviceSerial to this interface; the device list shows it after its next update.",
                  "Virtual Interface New Device Add"},
                 [this] { return add_device_command(); });
 
@@ -105,32 +113,34 @@ void Interface::build_register_map(Builder& builder)
         add_custom_node<gg::String>(builder, texts).Value.set_link(reg.Name);
     };
     add_text("VirtualInterfaceNewDeviceName_Register",
-             {"VirtualInterfaceNewDeviceName",
+             {"VirtualInterfaceNewDeviceName", "Model name of the next device added.",
               "Specifies the model name of a new virtual device that the VirtualInterfaceNewDeviceAdd command "
               "creates.",
               "Virtual Interface New Device Name"},
              device_text_length, new_device_name_);
     add_text("VirtualInterfaceNewDeviceSerial_Register",
-             {"VirtualInterfaceNewDeviceSerial",
+             {"VirtualInterfaceNewDeviceSerial", "Serial number of the next device added; empty for a numbered one.",
               "Specifies the serial number of a new virtual device that the VirtualInterfaceNewDeviceAdd command "
               "creates. If empty, a serial number is generated.",
               "Virtual Interface New Device Serial"},
              device_text_length, new_device_serial_);
     add_text("VirtualInterfaceConfigFilePath_Register",
-             {"VirtualInterfaceConfigFilePath",
+             {"VirtualInterfaceConfigFilePath", "JSON file that the load and store commands read and write.",
               "Path to a configuration file which gets loaded when Command 'VirtualInterfaceLoadConfigFile' is "
               "executed and written when Command 'VirtualInterfaceStoreConfigFile' is executed.",
               "Virtual Interface Config File Path"},
              path_length, config_file_path_);
 
     add_command(builder, "VirtualInterfaceLoadConfigFile_Register",
-                {"VirtualInterfaceLoadConfigFile",
-                 "Load the interface config file specified by 'VirtualInterfaceConfigFilePath'.",
+                {"VirtualInterfaceLoadConfigFile", "Adds the devices of the configuration file to this interface.",
+                 "Loads the interface config file specified by 'VirtualInterfaceConfigFilePath': its devices are "
+                 "added, and the devices of this interface with the same Id removed.",
                  "Virtual Interface Load Config File"},
                 [this] { return load_config_file_command(); });
     add_command(builder, "VirtualInterfaceStoreConfigFile_Register",
-                {"VirtualInterfaceStoreConfigFile",
-                 "Store the interface config to the file specified by 'VirtualInterfaceConfigFilePath'.",
+                {"VirtualInterfaceStoreConfigFile", "Writes the devices of this interface to the configuration file.",
+                 "Stores the interface config to the file specified by 'VirtualInterfaceConfigFilePath', replacing "
+                 "the file whole.",
                  "Virtual Interface Store Config File"},
                 [this] { return store_config_file_command(); });
 

@@ -80,9 +80,9 @@ const std::array stored_keys{
     stored_key{"LineFormat", &dp::LineFormat, all_reference_entries},
     stored_key{"UserOutputSelector", &dp::UserOutputSelector, all_reference_entries},
     stored_key{"UserOutputValue", &dp::UserOutputValue},
-    stored_key{"StrobeEnable", &dp::StrobeEnable, created_entries{strobe_enable_names}},
-    stored_key{"StrobePolarity", &dp::StrobePolarity, created_entries{strobe_polarity_names}},
-    stored_key{"StrobeOperation", &dp::StrobeOperation, created_entries{strobe_operation_names}},
+    stored_key{"StrobeEnable", &dp::StrobeEnable, created_entries{strobe_enable_entries}},
+    stored_key{"StrobePolarity", &dp::StrobePolarity, created_entries{strobe_polarity_entries}},
+    stored_key{"StrobeOperation", &dp::StrobeOperation, created_entries{strobe_operation_entries}},
 };
 
 // The key as the set's messages name it: a stored user set is named, the current set is not.

@@ -1,15 +1,19 @@
 #include "bgr_image.h"
 
+#include "virtual_camera/DevicePixelFormats.h"
 #include "virtual_camera/FrameTransform.h"
 #include "virtual_camera/ImageOffsets.h"
 #include "virtual_camera/overlay/frame_overlay.h"
 
 #include <img/fourcc.h>
 #include <img/fourcc_names.h>
+#include <img/pfnc_fourcc_table.h>
 #include <img/pixel_format_info.h>
 #include <img_pipe/transform_table.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace VirtualCamera;
 using pixel = std::array<uint8_t, 3>;
@@ -166,6 +170,81 @@ INSTANTIATE_TEST_SUITE_P(
                     clearing_case{"PlainMono", "Y800", 1, 3, 5, 3, false, true},
                     clearing_case{"PlainMonoBeyond", "Y800", 1, 1, 0, -9, false, true},
                     clearing_case{"PlainWordsShifted", "Y16 ", 2, 2, -3, 1, false, true}),
+    [](const auto& info) { return std::string{info.param.name}; });
+
+// How a frame reaches the buffer: converted from BGR24, converted with an effect on (in bands), or copied in the
+// buffer's own format.
+enum class frame_path { converted, effected, plain };
+
+struct uncovered_case
+{
+    const char* name;
+    frame_path path;
+    int32_t offset_x, offset_y;
+};
+
+class UncoveredPixels : public testing::TestWithParam<uncovered_case> {};
+
+// Every pixel the offsets uncover is the format's black, what the pipeline converts a black BGR24 pixel to (zeros
+// where it converts nothing to the format); the line padding is zero. Whatever the buffer held before.
+TEST_P(UncoveredPixels, AreTheBlackOfEveryFormat)
+{
+    const auto& c = GetParam();
+    constexpr int32_t w = 32; // a whole number of every layout's pixel groups, as is the shift of 16
+    constexpr int32_t h = 6;
+    constexpr int32_t padding = 3;
+    device_properties p;
+    p.OffsetX = c.offset_x;
+    p.OffsetY = c.offset_y;
+    p.Gain = c.path == frame_path::effected ? 3.0 : 0.0;
+    auto src = bgr_image::numbered(w, h);
+    for (const uint32_t pfnc : device_pixel_formats) {
+        const uint32_t fourcc = img::pfnc_to_fourcc(pfnc);
+        SCOPED_TRACE(img::fourcc_name(fourcc));
+        const int32_t line = img::line_bytes(fourcc, w);
+        const int32_t pitch = line + padding;
+        const auto buffer = [&](std::vector<uint8_t>& memory) {
+            return img::make_img_descriptor(fourcc, w, h, pitch * h, 0, memory.data(), pitch);
+        };
+        std::vector<uint8_t> black(static_cast<std::size_t>(pitch * h), 0);
+        const auto state = img_pipe::create_transform_state({1, nullptr, false});
+        bgr_image black_bgr{w, h};
+        if (!img_pipe::transform_pipe(*state, buffer(black), black_bgr.view(), {0, 0}))
+            std::ranges::fill(black, uint8_t{0});
+
+        std::vector<uint8_t> frame(black.size(), 0xEE);
+        stream_runtime_state runtime;
+        if (c.path == frame_path::plain) {
+            std::vector<uint8_t> plain(black.size(), 0x5A);
+            copy_plain_image(p, buffer(plain), buffer(frame));
+        } else {
+            transform_image(runtime, p, src.view(), buffer(frame));
+        }
+        // The bytes of the uncovered columns: left of a positive shift, right of a negative one.
+        const int32_t shift_bytes = img::line_bytes(fourcc, 16);
+        const int32_t uncovered_from = c.offset_x < 0 ? line - shift_bytes : 0;
+        const int32_t uncovered_to = c.offset_x > 0 ? shift_bytes : c.offset_x < 0 ? line : 0;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t b = 0; b < pitch; ++b) {
+                const auto at = static_cast<std::size_t>(y * pitch + b);
+                if (b >= line) {
+                    ASSERT_EQ(frame[at], 0) << "padding " << y << "," << b;
+                } else if (y < c.offset_y || (b >= uncovered_from && b < uncovered_to)) {
+                    ASSERT_EQ(frame[at], black[at]) << "row " << y << ", byte " << b;
+                }
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UncoveredPixels,
+    testing::Values(uncovered_case{"ConvertedRight", frame_path::converted, 16, 0},
+                    uncovered_case{"ConvertedDown", frame_path::converted, 0, 2},
+                    uncovered_case{"ConvertedLeftAndDown", frame_path::converted, -16, 1},
+                    uncovered_case{"EffectedRightAndDown", frame_path::effected, 16, 3},
+                    uncovered_case{"EffectedLeft", frame_path::effected, -16, 0},
+                    uncovered_case{"PlainRightAndDown", frame_path::plain, 16, 2},
+                    uncovered_case{"PlainLeft", frame_path::plain, -16, 0}),
     [](const auto& info) { return std::string{info.param.name}; });
 
 // With effects the frame goes through in bands of rows (effected, converted, overlaid); every single-plane format the

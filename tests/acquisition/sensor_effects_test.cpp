@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                     channel_case{"GammaTwoTruncates", 0, 2.0, 0.0, 128, 64},
                     channel_case{"GainSixDb", 0, 1.0, 6.0, 100, 199},
                     channel_case{"GainSaturates", 0, 1.0, 20.0, 100, 255},
+                    // Gain after gamma: 168 -> 110 -> 219, where gain first would saturate.
+                    channel_case{"GainAfterGamma", 0, 2.0, 6.02, 168, 219},
                     channel_case{"NegativeBlackLevelClampsAtZero", -20, 1.0, 0.0, 10, 0},
                     channel_case{"BlackLevelSaturates", 300, 1.0, 0.0, 10, 255},
                     channel_case{"NaNGainGivesBlack", 0, 1.0, std::numeric_limits<double>::quiet_NaN(), 100, 0}),

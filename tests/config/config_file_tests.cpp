@@ -96,6 +96,7 @@ TEST_F(ConfigFile, StoreThenLoadRestoresEveryStoredField)
     registered_device& device = *source->devices.front();
     device.set_properties(changed_properties());
     ASSERT_TRUE(user_set_save(user_set_0, device).ok());
+    ASSERT_TRUE(set_user_set_default(device, user_set_1).ok());
 
     const fs::path path = dir / "stored.json";
     ASSERT_TRUE(save_interface_config(*source, path.string()).ok());
@@ -115,6 +116,7 @@ TEST_F(ConfigFile, StoreThenLoadRestoresEveryStoredField)
     EXPECT_TRUE(sets.user_sets_dirty);
     EXPECT_EQ(sets.user_sets[user_set_0], expected);
     EXPECT_EQ(sets.user_sets[user_set_1], device_properties{});
+    EXPECT_EQ(sets.UserSetDefault, user_set_1);
     // GenerateNewData and the overlay flag keep their own values.
     EXPECT_FALSE(loaded.properties().GenerateNewData);
     EXPECT_TRUE(loaded.properties().GeneratorShowDeviceOverlay);
@@ -177,6 +179,7 @@ TEST_F(ConfigFile, EntryWithOnlyAnIdTakesDefaults)
     EXPECT_EQ(device.info().user_defined_name, "");
     EXPECT_EQ(device.properties(), new_device_properties());
     EXPECT_FALSE(device.user_sets().user_sets_dirty);
+    EXPECT_EQ(device.user_sets().UserSetDefault, user_set_default);
 }
 
 TEST_F(ConfigFile, GigEVisionEntriesCountTheirAddressesUp)
@@ -301,6 +304,9 @@ TEST_F(ConfigFile, ValuesPastTheirLimitsFailTheLoadNamingFileDeviceKeyValueAndLi
         {R"("UserSet2":{"Gain":48.5})", "'Gain' in \"UserSet2\" is 48.5, outside its limits: minimum 0, maximum 48)"},
         {R"("UserSet1":{"AcquisitionFrameRate":-5})",
          "'AcquisitionFrameRate' in \"UserSet1\" is -5, outside its limits: minimum 1, maximum 100000000)"},
+        {R"("UserSetDefault":"UserSet2")",
+         "'UserSetDefault' is \"UserSet2\", the name of none of its entries: Default, UserSet0, UserSet1)"},
+        {R"("UserSetDefault":1)", "'UserSetDefault' must be a user set's name, but is 1)"},
     };
     for (const refused_value& value : values) {
         SCOPED_TRACE(value.entry);

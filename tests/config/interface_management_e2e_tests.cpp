@@ -497,6 +497,18 @@ TEST_F(InterfaceManagement, ResetDeviceStartsFromTheDefaultUserSet)
     EXPECT_EQ(width, 640u);
 }
 
+// UserSetDefault acts at a reset alone: a device closed and opened again keeps its values.
+TEST_F(InterfaceManagement, UserSetDefaultLeavesADeviceOpenedAgainAsItWas)
+{
+    ASSERT_EQ(features().set("Width", "640"), std::nullopt);
+    ASSERT_EQ(features().set("UserSetSelector", "UserSet0"), std::nullopt);
+    ASSERT_EQ(features().execute("UserSetSave"), std::nullopt);
+    ASSERT_EQ(features().set("UserSetDefault", "UserSet0"), std::nullopt);
+    ASSERT_EQ(features().set("Width", "800"), std::nullopt);
+    ASSERT_NO_FATAL_FAILURE(reopen_device());
+    EXPECT_EQ(features().get_integer("Width"), 800);
+}
+
 TEST_F(InterfaceManagement, UserSetLoadRestoresTheSavedSetAndRefusesBadSelectors)
 {
     ASSERT_EQ(features().set("Width", "640"), std::nullopt);

@@ -102,7 +102,8 @@ std::vector<reachable_state> reachable_states(const fs::path& image, const fs::p
          steps{set("Width", "800"), set("UserSetSelector", "UserSet0"), execute("UserSetSave"),
                set("Width", "1024"), set("ExposureAuto", "Off"), set("ExposureTime", "50000"),
                set("UserSetSelector", "UserSet1"), execute("UserSetSave"), set("UserSetSelector", "UserSet0"),
-               execute("UserSetLoad")}},
+               execute("UserSetLoad"), set("UserSetDefault", "UserSet1")}},
+        {"the set a reset comes back with, no set saved", steps{set("UserSetDefault", "UserSet0")}},
         {"values off their increment or valid values",
          steps{set("Width", "642"), set("Height", "481"), set("AcquisitionFrameRate", "29.97"),
                set("BinningHorizontal", "3"), set("Gamma", "2.2345"), set("TriggerDelay", "3.5")}},
@@ -205,10 +206,12 @@ protected:
             values.push_back(std::string(derived) + " = " + features().get(derived).value_or("<unreadable>"));
         return values;
     }
-    // The current set, then each stored user set as UserSetLoad makes it current.
+    // The current set and the set a reset comes back with, then each stored user set as UserSetLoad makes it
+    // current.
     std::vector<std::string> read_device(const nlohmann::json& entry)
     {
         std::vector<std::string> values = read_stored_features(entry["Properties"]);
+        values.push_back("UserSetDefault = " + features().get("UserSetDefault").value_or("<unreadable>"));
         if (!entry.contains("UserSet1"))
             return values;
         for (const char* set : {"UserSet0", "UserSet1"}) {

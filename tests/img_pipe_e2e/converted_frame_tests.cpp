@@ -139,10 +139,21 @@ TEST_F(ConvertedFrames, BandedFramesOfEveryOfferedFormatAreConversionsOfTheBgr8F
             const auto pitch = static_cast<int32_t>(frame.size() / static_cast<size_t>(region.height));
             ASSERT_EQ(frame.size(), static_cast<size_t>(pitch * region.height)) << name;
             ASSERT_GE(pitch, img::line_bytes(fourcc, region.width)) << name;
+            // The rows above the picture are the format's black: a black BGR8 frame's conversion.
             std::vector<uint8_t> expected(frame.size(), 0);
+            std::vector<uint8_t> black_bgr(bgr.size(), 0);
+            auto state = img_pipe::create_transform_state({1, nullptr, false});
+            ASSERT_TRUE(img_pipe::transform_pipe(
+                *state,
+                img::make_img_descriptor(fourcc, region.width, region.height, pitch * region.height, 0,
+                                         expected.data(), pitch),
+                img::make_img_descriptor(img::make_fourcc("BGR3"), region.width, region.height,
+                                         static_cast<int32_t>(black_bgr.size()), 0,
+                                         black_bgr.data(), region.width * 3),
+                {0, 0}))
+                << name;
             const auto picture = img::make_img_descriptor(fourcc, region.width, rows, pitch * rows, 0,
                                                           expected.data() + pitch * region.offset_y, pitch);
-            auto state = img_pipe::create_transform_state({1, nullptr, false});
             ASSERT_TRUE(img_pipe::transform_pipe(*state, picture, bgr_rows, {0, 0})) << name;
             EXPECT_TRUE(frame == expected) << name << " differs from the pipeline's conversion of the BGR8 rows";
         }

@@ -130,7 +130,7 @@ TEST_F(GeneratorFeatures, DocumentListsTheGeneratorConfigFirstAfterVignette)
     EXPECT_STREQ(node("GeneratorTransformEnable").child_value("Visibility"), "Guru");
     EXPECT_STREQ(node("GeneratorTransformEnable").child_value("DisplayName"), "Generator Transform Enable");
     EXPECT_STREQ(node("GeneratorTransformEnable").child_value("pIsLocked"), "TLParamsLocked");
-    EXPECT_FALSE(node("GenerateNewData").child("Description"));
+    EXPECT_STREQ(node("GenerateNewData").child_value("DisplayName"), "Generate New Data");
     EXPECT_STREQ(node("GenerateNewData").child_value("pValue"), "GenerateNewDataRegister");
     for (const char* format : {"Width", "Height", "PixelFormat"}) {
         bool invalidated = false;

@@ -53,6 +53,18 @@ int64_t entry_value(const pugi::xml_node entry)
     }
 }
 
+// The increment a Float takes from the Integer that is its value; none for another node, or an Integer whose Inc
+// comes from another node.
+std::optional<std::string> integer_value_inc(const pugi::xml_node node, const NodesByName& nodes)
+{
+    const auto value = nodes.find(node.child_value("pValue"));
+    if (std::string(node.name()) != "Float" || declares(node, "Inc") || value == nodes.end() ||
+        std::string(value->second.name()) != "Integer" || value->second.child("pInc"))
+        return std::nullopt;
+    const std::string inc = value->second.child_value("Inc");
+    return inc.empty() ? "1" : inc;
+}
+
 } // namespace
 
 FeatureDeclaration declaration_of(const pugi::xml_node& node, const NodesByName& nodes)
@@ -65,6 +77,7 @@ FeatureDeclaration declaration_of(const pugi::xml_node& node, const NodesByName&
     feature.declares_min = declares(node, "Min");
     feature.declares_max = declares(node, "Max");
     feature.declares_inc = declares(node, "Inc");
+    feature.integer_value_inc = integer_value_inc(node, nodes);
     if (feature.type == "String" && node.child("Value"))
         feature.fixed_length = std::string(node.child_value("Value")).size();
     feature.event_id = event_id_of(node, nodes);

@@ -27,6 +27,9 @@ struct FeatureDeclaration {
     bool declares_min = false;                 // Min or pMin
     bool declares_max = false;                 // Max or pMax
     bool declares_inc = false;                 // Inc or pInc
+    // A Float without an Inc of its own whose value is an Integer: that Integer's Inc, "1" where it declares none,
+    // as the standard's reference GenApi reads the Float's increment.
+    std::optional<std::string> integer_value_inc;
     std::optional<std::size_t> fixed_length;   // a String whose Value the document holds: that value's length
     std::string event_id;                      // the EventID of the port its value comes from, if an event's
     bool single_precision = false;             // a Float whose value is a 4-byte FloatReg

@@ -100,19 +100,22 @@ std::optional<std::string> limits_text(const FeatureDeclaration& feature, const 
 }
 
 // Limits, step and valid values: only those the document declares, since a GenApi reports the range of the
-// value's register (-2^63 to 2^63 - 1, ±3.4e38) for the others, which no user can use.
+// value's register (-2^63 to 2^63 - 1, ±3.4e38) for the others, which no user can use. `step` is given where one is
+// declared.
 std::string declared_range(const FeatureDeclaration& feature, std::optional<std::string> limits,
                            std::optional<std::string> step)
 {
     std::vector<std::string> parts;
     if (limits)
         parts.push_back(*limits);
-    if (feature.declares_inc)
-        parts.push_back("step " + step.value_or("(unreadable)"));
+    if (step)
+        parts.push_back("step " + *step);
     if (!feature.valid_values.empty())
         parts.push_back(fmt::format("valid values {}", fmt::join(feature.valid_values, ", ")));
     return parts.empty() ? "none declared" : fmt::format("{}", fmt::join(parts, ", "));
 }
+
+constexpr const char* unreadable_step = "(unreadable)";
 
 std::string integer_range(ArvGcInteger* node, const FeatureDeclaration& feature)
 {
@@ -120,8 +123,10 @@ std::string integer_range(ArvGcInteger* node, const FeatureDeclaration& feature)
     const auto max = attempt<gint64>([&](GError** e) { return arv_gc_integer_get_max(node, e); });
     const auto inc = attempt<gint64>([&](GError** e) { return arv_gc_integer_get_inc(node, e); });
     const auto text = [&](int64_t value) { return integer_text(value, feature.representation); };
-    return declared_range(feature, limits_text(feature, min, max, text),
-                          inc ? std::optional(fmt::format("{}", *inc)) : std::nullopt);
+    std::optional<std::string> step;
+    if (feature.declares_inc)
+        step = inc ? fmt::format("{}", *inc) : unreadable_step;
+    return declared_range(feature, limits_text(feature, min, max, text), step);
 }
 
 std::string float_range(ArvGcFloat* node, const FeatureDeclaration& feature)
@@ -130,8 +135,10 @@ std::string float_range(ArvGcFloat* node, const FeatureDeclaration& feature)
     const auto max = attempt<double>([&](GError** e) { return arv_gc_float_get_max(node, e); });
     const auto inc = attempt<double>([&](GError** e) { return arv_gc_float_get_inc(node, e); });
     const auto text = [](double value) { return float_text(value); };
-    return declared_range(feature, limits_text(feature, min, max, text),
-                          inc ? std::optional(float_text(*inc)) : std::nullopt);
+    std::optional<std::string> step = feature.integer_value_inc;
+    if (feature.declares_inc)
+        step = inc ? float_text(*inc) : unreadable_step;
+    return declared_range(feature, limits_text(feature, min, max, text), step);
 }
 
 // A String whose value the document holds is as long as that value; others as long as their register.

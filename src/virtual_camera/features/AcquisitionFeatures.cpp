@@ -77,9 +77,11 @@ void declare_device_reset(Builder& builder, const remote_feature_context& contex
 void declare_resulting_frame_rate(Builder& builder, const remote_feature_context& context)
 {
     auto& rate = builder.add_new_node<gg::Float>("ResultingFrameRate");
-    rate.Description =
-        "The actual frame rate of the device as bounded by DeviceLinkThroughputLimit/AcquisitionFrameRate/ExposureTime.";
-    rate.DisplayName = "Resulting Frame Rate";
+    show(rate, {"Frame rate at which frames come.",
+                "The rate frames are paced at: the least of AcquisitionFrameRate, 10^6 / ExposureTime and, while "
+                "DeviceLinkThroughputLimitMode is On, DeviceLinkThroughputLimit / PayloadSize. In trigger mode frames "
+                "come at the triggers instead.",
+                "Resulting Frame Rate"});
     rate.Unit = "Hz";
     rate.pInvalidator = {"Width", "Height", "PixelFormat", "AcquisitionFrameRate", "DeviceLinkThroughputLimitMode",
                          "DeviceLinkThroughputLimit", "ExposureTime"};

@@ -31,14 +31,55 @@ void copy_range(const gg::Float& from, gg::Float& to, bool with_inc)
     to.Representation = from.Representation;
 }
 
-gg::Float& declare_limit(Builder& builder, const remote_feature_context& context, std::string feature,
-                         double dp::*field, WriteHook step, std::string_view bounded, std::string_view category)
+// An automatic limit: the value it bounds, and what a GUI shows for it.
+struct auto_limit {
+    std::string_view feature;
+    double dp::*field;
+    std::string_view bounded;
+    std::string_view category;
+    shown_texts texts;
+};
+
+constexpr auto_limit exposure_lower_limit{
+    "ExposureAutoLowerLimit", &dp::ExposureAutoLowerLimit, "ExposureTime", "AcquisitionControl",
+    {"Shortest exposure time that the automatic exposure sets.",
+     "The shortest ExposureTime, in microseconds, that ExposureAuto Continuous allows, applied at each write. Above "
+     "ExposureAutoUpperLimit it wins: ExposureTime then takes it.",
+     "Exposure Auto Lower Limit"}};
+constexpr auto_limit exposure_upper_limit{
+    "ExposureAutoUpperLimit", &dp::ExposureAutoUpperLimit, "ExposureTime", "AcquisitionControl",
+    {"Longest exposure time that the automatic exposure sets.",
+     "The longest ExposureTime, in microseconds, that ExposureAuto Continuous allows, applied at each write; locked "
+     "at the frame period, 10^6 / AcquisitionFrameRate, while ExposureAutoUpperLimitAuto is true.",
+     "Exposure Auto Upper Limit"}};
+constexpr auto_limit gain_lower_limit{
+    "GainAutoLowerLimit", &dp::GainAutoLowerLimit, "Gain", "AnalogControl",
+    {"Lowest gain that the automatic gain sets.",
+     "The lowest Gain, in dB, that GainAuto Continuous allows, applied at each write.", "Gain Auto Lower Limit"}};
+constexpr auto_limit gain_upper_limit{
+    "GainAutoUpperLimit", &dp::GainAutoUpperLimit, "Gain", "AnalogControl",
+    {"Highest gain that the automatic gain sets.",
+     "The highest Gain, in dB, that GainAuto Continuous allows, applied at each write.", "Gain Auto Upper Limit"}};
+
+constexpr shown_texts exposure_reference_texts{
+    "Brightness the automatic exposure would aim at; stored only.",
+    "Stored, from 0 to 255; the automatic exposure does not look at the frames, so it changes nothing.",
+    "Exposure Auto Reference"};
+constexpr shown_texts upper_limit_auto_texts{
+    "Keeps the upper exposure limit at the frame period.",
+    "While true, ExposureAutoUpperLimit is locked at the frame period, 10^6 / AcquisitionFrameRate microseconds.",
+    "Exposure Auto Upper Limit Auto"};
+
+gg::Float& declare_limit(Builder& builder, const remote_feature_context& context, const auto_limit& row,
+                         WriteHook step)
 {
-    auto& limit = add_property_feature<gg::Float>(builder, context, feature, feature + "_Register", field,
+    const std::string feature(row.feature);
+    auto& limit = add_property_feature<gg::Float>(builder, context, feature, feature + "_Register", row.field,
                                                   std::move(step));
-    if (const auto* value = gg::find_node_by_name<gg::Float>(*builder.nodes, bounded))
-        copy_range(*value, limit, bounded == "ExposureTime");
-    builder.add_to_category(limit.Name, category, true);
+    if (const auto* value = gg::find_node_by_name<gg::Float>(*builder.nodes, row.bounded))
+        copy_range(*value, limit, row.bounded == "ExposureTime");
+    show(limit, row.texts);
+    builder.add_to_category(limit.Name, row.category, true);
     return limit;
 }
 
@@ -63,18 +104,18 @@ void declare_exposure_auto(Builder& builder, const remote_feature_context& conte
     auto& reference = add_created_property_feature<gg::Integer>(
         builder, context, "ExposureAutoReference", "ExposureAutoReference_Register", &dp::ExposureAutoReference);
     set_range(reference, exposure_reference_range);
+    show(reference, exposure_reference_texts);
     builder.add_to_category(reference.Name, "AcquisitionControl", true);
 
-    declare_limit(builder, context, "ExposureAutoLowerLimit", &dp::ExposureAutoLowerLimit,
-                  exposure_auto_step(context), "ExposureTime", "AcquisitionControl");
-    auto& upper = declare_limit(builder, context, "ExposureAutoUpperLimit", &dp::ExposureAutoUpperLimit,
-                                exposure_auto_step(context), "ExposureTime", "AcquisitionControl");
+    declare_limit(builder, context, exposure_lower_limit, exposure_auto_step(context));
+    auto& upper = declare_limit(builder, context, exposure_upper_limit, exposure_auto_step(context));
     upper.pIsLocked = "ExposureAutoUpperLimitAuto";
     upper.pInvalidator = {"AcquisitionFrameRate"};
 
     auto& upper_auto = add_created_property_feature<gg::Boolean>(
         builder, context, "ExposureAutoUpperLimitAuto", "ExposureAutoUpperLimitAuto_Register",
         &dp::ExposureAutoUpperLimitAuto, exposure_auto_step(context));
+    show(upper_auto, upper_limit_auto_texts);
     builder.add_to_category(upper_auto.Name, "AcquisitionControl", true);
 }
 
@@ -83,10 +124,8 @@ void declare_gain_auto(Builder& builder, const remote_feature_context& context)
     auto& mode = add_property_feature<gg::Enumeration>(builder, context, "GainAuto", "GainAuto_Register",
                                                        &dp::GainAuto, gain_auto_step(context));
     set_entries(mode, auto_mode_entries);
-    declare_limit(builder, context, "GainAutoLowerLimit", &dp::GainAutoLowerLimit, gain_auto_step(context), "Gain",
-                  "AnalogControl");
-    declare_limit(builder, context, "GainAutoUpperLimit", &dp::GainAutoUpperLimit, gain_auto_step(context), "Gain",
-                  "AnalogControl");
+    declare_limit(builder, context, gain_lower_limit, gain_auto_step(context));
+    declare_limit(builder, context, gain_upper_limit, gain_auto_step(context));
 }
 
 } // namespace

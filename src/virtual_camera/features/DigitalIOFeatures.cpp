@@ -57,19 +57,35 @@ const std::array output_rows{
     line_row{"UserOutputValue", "UserOutputValue_Register", &dp::UserOutputValue},
 };
 
-// Created enumerations with the entries 0 and 1, each entry a Name and a Value only.
+// Created enumerations with the entries 0 and 1.
 struct strobe_row {
     std::string_view feature;
     std::string_view register_name;
     int32_t dp::*field;
     created_entries entries;
+    shown_texts texts;
 };
 
 constexpr std::array<strobe_row, 3> strobe_rows{{
-    {"StrobeEnable", "StrobeEnable_Register", &dp::StrobeEnable, {strobe_enable_names}},
-    {"StrobePolarity", "StrobePolarity_Register", &dp::StrobePolarity, {strobe_polarity_names}},
-    {"StrobeOperation", "StrobeOperation_Register", &dp::StrobeOperation, {strobe_operation_names}},
+    {"StrobeEnable", "StrobeEnable_Register", &dp::StrobeEnable, {strobe_enable_entries},
+     {"Turns the strobe output on; stored only.",
+      "Stored, and kept in user sets and configuration files; no strobe is driven, so it changes nothing.",
+      "Strobe Enable"}},
+    {"StrobePolarity", "StrobePolarity_Register", &dp::StrobePolarity, {strobe_polarity_entries},
+     {"Level at which the strobe is active; stored only.",
+      "Stored, and kept in user sets and configuration files; no strobe is driven, so it changes nothing.",
+      "Strobe Polarity"}},
+    {"StrobeOperation", "StrobeOperation_Register", &dp::StrobeOperation, {strobe_operation_entries},
+     {"How long the strobe lasts; stored only.",
+      "Stored, and kept in user sets and configuration files; no strobe is driven, so it changes nothing.",
+      "Strobe Operation"}},
 }};
+
+constexpr shown_texts digital_io_texts{
+    "Strobe output of the camera; stored only.",
+    "Features of the strobe output: stored, and kept in user sets and configuration files, without effect on the "
+    "frames.",
+    "Digital IO"};
 
 void declare_line_status_invalidate(Builder& builder)
 {
@@ -82,8 +98,8 @@ void declare_line_name(Builder& builder)
 {
     auto& name = builder.add_new_node<gg::String>("LineName");
     name.ImposedAccessMode = gg::access_mode::RO;
-    name.Description = "Indicates the name of the physical line.";
-    name.DisplayName = "Line Name";
+    show(name, {"Name of the line: GPIO0, whichever line is selected.", "Indicates the name of the physical line.",
+                "Line Name"});
     name.Visibility = gg::visibility::Expert;
     name.Value.set_value("GPIO0");
     builder.add_to_category(name.Name, "DigitalIOControl", true);
@@ -92,6 +108,7 @@ void declare_line_name(Builder& builder)
 void declare_digital_io_category(Builder& builder)
 {
     auto& category = builder.add_new_node<gg::Category>("DigitalIO");
+    show(category, digital_io_texts);
     for (const auto& row : strobe_rows)
         GenTL::Producer::Util::add_unique_name(category, row.feature);
     builder.add_to_category(category.Name, "Root", true);
@@ -104,6 +121,7 @@ void declare_strobe_features(Builder& builder, const remote_feature_context& con
             return add_property_register(builder, std::string(row.register_name), context.state, row.field);
         });
         set_entries(node, row.entries);
+        show(node, row.texts);
     }
 }
 

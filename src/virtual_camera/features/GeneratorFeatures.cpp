@@ -18,8 +18,7 @@ struct generator_flag {
     std::string_view feature;
     std::string_view register_name;
     bool device_properties::*field;
-    std::string_view description;
-    std::string_view display_name;
+    shown_texts texts;
     gg::visibility visibility;
     bool locked;
 };
@@ -29,17 +28,43 @@ using dp = device_properties;
 constexpr generator_flag update_dimensions{
     "GeneratorSourceUpdateDimensions", "GeneratorSourceUpdateDimensions_Register",
     &dp::GeneratorSourceUpdateDimensions,
-    "When enabled, assigning GeneratorSourcePath changes the Width/Height properties to reflect the file dimensions.",
-    "", gg::visibility::Beginner, false};
+    {"Whether a new source's image size becomes Width and Height.",
+     "When enabled, assigning GeneratorSourcePath changes the Width/Height properties to reflect the file "
+     "dimensions.",
+     "Generator Source Update Dimensions"},
+    gg::visibility::Beginner, false};
 
 constexpr std::array<generator_flag, 2> display_flags{{
     {"GeneratorShowDeviceOverlay", "GeneratorShowDeviceOverlay_Register", &dp::GeneratorShowDeviceOverlay,
-     "Enable/Disable an overlay added to the generator output (done after transformations).",
-     "Generator Show Device Overlay", gg::visibility::Beginner, false},
+     {"Writes the frame's number, time and format into each transformed frame.",
+      "Enable/Disable an overlay added to the generator output (done after transformations).",
+      "Generator Show Device Overlay"},
+     gg::visibility::Beginner, false},
     {"GeneratorTransformEnable", "GeneratorTransformEnable_Register", &dp::GeneratorTransformEnable,
-     "Enable/Disable transform of the images generated. If disabled simulated properties are disabled (e.g. Binning).",
-     "Generator Transform Enable", gg::visibility::Guru, true},
+     {"Whether frames go through the simulated sensor effects before their conversion.",
+      "Enable/Disable transform of the images generated. If disabled simulated properties are disabled (e.g. "
+      "Binning).",
+      "Generator Transform Enable"},
+     gg::visibility::Guru, true},
 }};
+
+constexpr shown_texts generator_config_texts{
+    "Source of the frames and what is done to them.",
+    "Features of the virtual camera's own: the frame source (the test pattern, an image file or a folder of "
+    "images), the test pattern's motion, the overlay and the simulated sensor effects.",
+    "Generator Configuration"};
+
+constexpr shown_texts source_path_texts{
+    "An image file, a folder of images, or empty for the test pattern.",
+    "Specifies the file/directory path or when empty, that the pattern generator that will be used as the source "
+    "for the stream data.",
+    "Generator Source Path"};
+
+constexpr shown_texts generate_new_data_texts{
+    "Whether the test pattern moves from frame to frame.",
+    "While true, the test pattern is drawn anew for each frame and moves on; set false while acquiring, the last "
+    "pattern drawn repeats. Image files and folders ignore it.",
+    "Generate New Data"};
 
 constexpr std::array<std::string_view, 5> generator_config_features{
     "GeneratorSourcePath", "GeneratorSourceUpdateDimensions", "GenerateNewData", "GeneratorShowDeviceOverlay",
@@ -49,8 +74,7 @@ void declare_flag(Builder& builder, const remote_feature_context& context, const
 {
     auto& reg = add_property_register(builder, std::string(row.register_name), context.state, row.field);
     auto& node = builder.add_new_node<gg::Boolean>(std::string(row.feature));
-    node.Description = row.description;
-    node.DisplayName = row.display_name;
+    show(node, row.texts);
     node.Visibility = row.visibility;
     if (row.locked)
         node.pIsLocked = params_lock;
@@ -69,8 +93,7 @@ void declare_source_path(Builder& builder, const remote_feature_context& context
             return stream.assign_source_path(std::string(text), port.TLParamsLocked != 0);
         });
     auto& path = builder.add_new_node<gg::String>("GeneratorSourcePath");
-    path.Description = "Specifies the file/directory path or when empty, that the pattern generator that will be used "
-                       "as the source for the stream data.";
+    show(path, source_path_texts);
     path.Visibility = gg::visibility::Beginner;
     path.pIsLocked = params_lock;
     path.Value.set_link(reg.Name);
@@ -85,6 +108,7 @@ void declare_source_path(Builder& builder, const remote_feature_context& context
 void declare_generate_new_data(Builder& builder, const remote_feature_context& context)
 {
     auto& node = builder.add_new_node<gg::Boolean>("GenerateNewData");
+    show(node, generate_new_data_texts);
     node.Value.set_link(add_property_register(builder, "GenerateNewDataRegister", context.state, &dp::GenerateNewData).Name);
 }
 
@@ -93,6 +117,7 @@ void declare_generate_new_data(Builder& builder, const remote_feature_context& c
 void declare_generator_config(Builder& builder, const remote_feature_context& context)
 {
     auto& category = builder.add_new_node<gg::Category>("GeneratorConfig");
+    show(category, generator_config_texts);
     GenTL::Producer::Util::add_unique_names(category, generator_config_features);
     builder.add_to_category(category.Name, "Root", false);
     declare_source_path(builder, context);

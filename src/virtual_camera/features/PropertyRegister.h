@@ -22,6 +22,20 @@ using GenTL::Producer::Util::WriteHook;
 // Features that GenApi treats as read-only while the consumer holds the transport-layer parameters locked.
 inline constexpr const char* params_lock = "TLParamsLocked";
 
+// What a GUI shows beside a feature that the reference does not define.
+struct shown_texts {
+    std::string_view tool_tip;
+    std::string_view description;
+    std::string_view display_name;
+};
+
+inline void show(gg::node_base& node, const shown_texts& texts)
+{
+    node.ToolTip = texts.tool_tip;
+    node.Description = texts.description;
+    node.DisplayName = texts.display_name;
+}
+
 // A feature that is a plain field of the property record, and its register.
 template <typename T>
 struct field_feature {

@@ -22,6 +22,10 @@ constexpr std::array<field_feature<double>, 2> trigger_times{{
     {"TriggerDebouncer", "TriggerDebouncer_Register", &device_properties::TriggerDebouncer},
 }};
 
+constexpr shown_texts debouncer_texts{
+    "Time a trigger signal must stay steady; stored only.",
+    "Stored, in microseconds; it changes nothing, since no line ever fires a trigger.", "Trigger Debouncer"};
+
 } // namespace
 
 void declare_trigger_control(Builder& builder, const remote_feature_context& context)
@@ -59,7 +63,9 @@ void declare_trigger_details(Builder& builder, const remote_feature_context& con
         });
         set_range(time, trigger_time_range);
     }
-    // The reference lacks TriggerDebouncer, so it is placed by hand.
+    // The reference lacks TriggerDebouncer, so it is shown and placed by hand.
+    if (auto* debouncer = gg::find_node_by_name<gg::Float>(*builder.nodes, "TriggerDebouncer"))
+        show(*debouncer, debouncer_texts);
     builder.add_to_category("TriggerDebouncer", "AcquisitionControl", true);
 }
 

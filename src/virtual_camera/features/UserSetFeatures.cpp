@@ -4,14 +4,10 @@
 #include "virtual_camera/DataStream.h"
 #include "virtual_camera/RemoteDevicePort.h"
 #include "virtual_camera/UserSetCommands.h"
-
-#include <array>
-#include <string_view>
+#include "virtual_camera/UserSets.h"
 
 namespace VirtualCamera::features {
 namespace {
-
-constexpr std::array<std::string_view, 3> user_set_entries{"Default", "UserSet0", "UserSet1"};
 
 void declare_user_set_command(Builder& builder, std::string feature, std::string register_name,
                               GenTL::Producer::Util::CommandAction action)
@@ -28,7 +24,7 @@ void declare_user_sets(Builder& builder, const remote_feature_context& context)
     auto& selector = add_feature_on<gg::Enumeration>(builder, "UserSetSelector", [&]() -> auto& {
         return add_atomic_register(builder, "UserSetSelector_Register", context.port.UserSetSelector);
     });
-    GenTL::Producer::Util::keep_named_entries(selector, user_set_entries);
+    GenTL::Producer::Util::keep_named_entries(selector, user_set_names);
     declare_user_set_command(builder, "UserSetLoad", "UserSetLoad_Register",
                              [&port = context.port, &state = context.state, &stream = context.stream] {
                                  return user_set_load(port.UserSetSelector, state, stream);
@@ -49,7 +45,7 @@ void declare_user_sets(Builder& builder, const remote_feature_context& context)
                                       return set_user_set_default(state, value);
                                   }));
     });
-    GenTL::Producer::Util::keep_named_entries(initial, user_set_entries);
+    GenTL::Producer::Util::keep_named_entries(initial, user_set_names);
 }
 
 } // namespace VirtualCamera::features

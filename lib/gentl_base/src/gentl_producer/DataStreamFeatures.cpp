@@ -87,7 +87,7 @@ void DataStreamImpl::build_register_map(Util::GenApiInterfaceBuilder& builder)
         },
         false);
     packet_loss.ToolTip = "Count of frames dropped due to packet loss.";
-    packet_loss.Description = packet_loss.ToolTip;
+    packet_loss.Description = "The frames that the stream dropped because packets of them were lost on their way.";
     packet_loss.DisplayName = "Stream Packet Loss Frame Count";
     packet_loss.Visibility = gg::visibility::Expert;
     packet_loss.ImposedAccessMode = gg::access_mode::RO;

@@ -51,8 +51,8 @@ void add_device_version_node(Util::GenApiInterfaceBuilder& builder, const std::s
                              const std::string& availability)
 {
     gg::String& version = builder.add_new_node<gg::String>("DeviceVersion");
-    version.ToolTip = "Version of the remote Device.";
-    version.Description = "Version of the remote Device.";
+    version.ToolTip = "Version of the selected device.";
+    version.Description = "The version of the device that DeviceSelector selects.";
     version.DisplayName = "Device Version";
     version.Visibility = gg::visibility::Expert;
     version.ImposedAccessMode = gg::access_mode::RO;
