@@ -1,9 +1,9 @@
 #include "gentl_producer/TransportLayerInfo.h"
 
+#include <platform/module_path.h>
+
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -23,12 +23,6 @@ std::string query_string(TL_INFO_CMD command)
     return text;
 }
 
-std::string this_executable()
-{
-    char path[PATH_MAX];
-    return realpath("/proc/self/exe", path) ? std::string(path) : std::string();
-}
-
 TEST(TransportLayerInfoTest, TextAnswers)
 {
     EXPECT_EQ(query_string(TL_INFO_VENDOR), "Halcyra Europe GmbH");
@@ -37,10 +31,11 @@ TEST(TransportLayerInfoTest, TextAnswers)
     EXPECT_EQ(query_string(TL_INFO_TLTYPE), "Custom");
     EXPECT_EQ(query_string(TL_INFO_DISPLAYNAME), "QRV GenTL Virtual Camera Producer");
     // Linked statically into this test, the library's own file is the test executable.
-    const std::string path = this_executable();
+    const std::string path = platform::executable_path();
+    ASSERT_FALSE(path.empty());
     EXPECT_EQ(query_string(TL_INFO_PATHNAME), path);
     EXPECT_EQ(query_string(TL_INFO_ID), "qrv-virtcam@" + path);
-    EXPECT_EQ(query_string(TL_INFO_NAME), path.substr(path.rfind('/') + 1));
+    EXPECT_EQ(query_string(TL_INFO_NAME), path.substr(path.find_last_of("\\/") + 1));
 }
 
 TEST(TransportLayerInfoTest, VendorSizeQuery)

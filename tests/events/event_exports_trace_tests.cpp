@@ -1,3 +1,4 @@
+#include "DebugOutput.h"
 #include "event_exports_fixture.h"
 
 #include "gentl_producer/Logging.h"
@@ -36,11 +37,11 @@ TEST_F(EventExportTraces, KilledWaitShowsOnlyAtTraceLevel)
         set_level(level);
         GenApiEventData record;
         size_t size = sizeof record;
-        testing::internal::CaptureStderr();
+        GenTL::Testing::capture_debug_output();
         ASSERT_EQ(EventKill(hEvent), GC_ERR_SUCCESS);
         EXPECT_EQ(EventGetData(hEvent, &record, &size, 0), GC_ERR_ABORT);
         EXPECT_EQ(EventGetData(hEvent, &record, &size, 0), GC_ERR_TIMEOUT);
-        const std::string lines = testing::internal::GetCapturedStderr();
+        const std::string lines = GenTL::Testing::captured_debug_output();
         const std::string aborted = "] << GenTL::EventGetData( ... ) FAILED with error (-1012: 'Operation Aborted')\n";
         if (level == spdlog::level::trace)
             EXPECT_THAT(lines, HasSubstr(aborted));
@@ -54,7 +55,7 @@ TEST_F(EventExportTraces, KilledWaitShowsOnlyAtTraceLevel)
 TEST_F(EventExportTraces, ArgumentsAndOutputs)
 {
     set_level(spdlog::level::trace);
-    testing::internal::CaptureStderr();
+    GenTL::Testing::capture_debug_output();
     EVENT_HANDLE hEvent = nullptr;
     ASSERT_EQ(GCRegisterEvent(hModule, EVENT_MODULE, &hEvent), GC_ERR_SUCCESS);
     module->fire(0x4001);
@@ -62,7 +63,7 @@ TEST_F(EventExportTraces, ArgumentsAndOutputs)
     size_t size = sizeof record;
     ASSERT_EQ(EventGetData(hEvent, &record, &size, 0), GC_ERR_SUCCESS);
     ASSERT_EQ(GCUnregisterEvent(hModule, EVENT_MODULE), GC_ERR_SUCCESS);
-    const std::string lines = testing::internal::GetCapturedStderr();
+    const std::string lines = GenTL::Testing::captured_debug_output();
     EXPECT_THAT(lines, HasSubstr(fmt::format("] >> GenTL::GCRegisterEvent( hEventSrc = {}, iEventID = EVENT_MODULE, "
                                              "*phEvent = <null> );\n",
                                              hModule)));

@@ -1,5 +1,6 @@
 // The core driven in-process through the exports, with the fixture factory in place of the
 // virtual camera.
+#include "DebugOutput.h"
 #include "FixtureSystem.h"
 
 #include "gentl_producer/CoreGlobals.h"
@@ -135,9 +136,9 @@ protected:
 
 TEST_F(ExportTraces, EntryAndFailureLines)
 {
-    testing::internal::CaptureStderr();
+    GenTL::Testing::capture_debug_output();
     EXPECT_EQ(TLGetNumInterfaces(nullptr, nullptr), GC_ERR_INVALID_HANDLE);
-    const std::string lines = testing::internal::GetCapturedStderr();
+    const std::string lines = GenTL::Testing::captured_debug_output();
     EXPECT_THAT(lines, HasSubstr("] >> GenTL::TLGetNumInterfaces( hTL = <null>, piNumIfaces = <null> );\n"));
     EXPECT_THAT(lines, HasSubstr("] << GenTL::TLGetNumInterfaces( ... ) FAILED with error (-1006: 'hTL == nullptr')\n"));
 }
@@ -150,10 +151,10 @@ TEST_F(ExportTraces, SuccessLineShowsTheOutputs)
     INFO_DATATYPE type = 0;
     uint32_t minor = 0;
     size_t size = sizeof minor;
-    testing::internal::CaptureStderr();
+    GenTL::Testing::capture_debug_output();
     EXPECT_EQ(TLGetNumInterfaces(hTL, &count), GC_ERR_SUCCESS);
     EXPECT_EQ(TLGetInfo(hTL, TL_INFO_GENTL_VER_MINOR, &type, &minor, &size), GC_ERR_SUCCESS);
-    const std::string lines = testing::internal::GetCapturedStderr();
+    const std::string lines = GenTL::Testing::captured_debug_output();
     EXPECT_THAT(lines, HasSubstr(fmt::format("] >> GenTL::TLGetNumInterfaces( hTL = {}, *piNumIfaces = 0 );\n", hTL)));
     EXPECT_THAT(lines, HasSubstr("] << GenTL::TLGetNumInterfaces( *piNumIfaces = 2 ) SUCCEEDED\n"));
     EXPECT_THAT(lines, HasSubstr("iInfoCmd = TL_INFO_GENTL_VER_MINOR, *piType = INFO_DATATYPE_UNKNOWN, pBuffer = 0x"));
@@ -168,17 +169,17 @@ TEST_F(ExportTraces, EscapedExceptionIsTracedAsFailure)
     ASSERT_EQ(TLOpen(&hTL), GC_ERR_SUCCESS);
     uint32_t minor = 0;
     size_t size = sizeof minor;
-    testing::internal::CaptureStderr();
+    GenTL::Testing::capture_debug_output();
     EXPECT_EQ(TLGetInfo(hTL, TL_INFO_GENTL_VER_MINOR, nullptr, &minor, &size), GC_ERR_ERROR);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+    EXPECT_THAT(GenTL::Testing::captured_debug_output(),
                 HasSubstr("] << GenTL::TLGetInfo( ... ) FAILED with error (-1001: 'fixture failure')\n"));
 }
 
 TEST_F(ExportTraces, LifeCycleFailuresHaveNoExitLine)
 {
-    testing::internal::CaptureStderr();
+    GenTL::Testing::capture_debug_output();
     EXPECT_EQ(GCInitLib(), GC_ERR_RESOURCE_IN_USE);
-    const std::string lines = testing::internal::GetCapturedStderr();
+    const std::string lines = GenTL::Testing::captured_debug_output();
     EXPECT_THAT(lines, HasSubstr("] >> GenTL::GCInitLib(  );\n"));
     EXPECT_THAT(lines, Not(HasSubstr("FAILED")));
 }

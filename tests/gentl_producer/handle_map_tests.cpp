@@ -1,3 +1,5 @@
+#include "DebugOutput.h"
+#include "StdRegex.h"
 #include "gentl_producer/CoreGlobals.h"
 #include "gentl_producer/HandleMap.h"
 #include "gentl_producer/Logging.h"
@@ -34,8 +36,8 @@ void* operator new(size_t size)
 namespace GenTL::Producer {
 namespace {
 
+using Testing::ContainsStdRegex;
 using Testing::logged_at;
-using testing::ContainsRegex;
 using testing::HasSubstr;
 
 struct Target : IHandleTarget {};
@@ -60,9 +62,9 @@ TEST(HandleMap, AddTwiceRemoveOnceLeavesOneEntry)
     EXPECT_EQ(map.add("if0", target, handle_kind_interface), handle);
     map.remove(handle);
     EXPECT_EQ(map.lookup(handle).target, target);
-    testing::internal::CaptureStderr();
+    GenTL::Testing::capture_debug_output();
     EXPECT_EQ(map.dump_handle_map(), 1u);
-    testing::internal::GetCapturedStderr();
+    GenTL::Testing::captured_debug_output();
     map.remove(handle);
     EXPECT_EQ(map.lookup(handle).target, nullptr);
     map.remove(handle); // unknown: silent
@@ -108,7 +110,7 @@ TEST(HandleMap, DumpReportsAliveAndDeadEntries)
     map.add("if0", iface, handle_kind_interface);
     iface.reset();
     const std::string lines = logged_at(spdlog::level::debug, [&] { EXPECT_EQ(map.dump_handle_map(), 2u); });
-    EXPECT_THAT(lines, ContainsRegex(R"(^\[VirtualCamera\] \[debug\] 2 handles left alive:)"));
+    EXPECT_THAT(lines, ContainsStdRegex(R"(^\[VirtualCamera\] \[debug\] 2 handles left alive:)"));
     EXPECT_THAT(lines, HasSubstr(fmt::format("[debug]   system @ {}\n", fmt::ptr(hsystem))));
     EXPECT_THAT(lines, HasSubstr("[debug]   if0 (dead)\n"));
 }
@@ -171,11 +173,11 @@ TEST(HandleMap, LookupAllocatesNothingWhileTracingIsOff)
 TEST(HandleMapCount, ZeroAndSilentWithoutCoreRecord)
 {
     init_logging("VirtualCamera");
-    testing::internal::CaptureStderr();
+    GenTL::Testing::capture_debug_output();
     EXPECT_EQ(HandleMapCount(), 0u);
     get_handle_map()->add("lost", std::make_shared<Target>(), handle_kind_system);
     EXPECT_EQ(HandleMapCount(), 0u);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(GenTL::Testing::captured_debug_output(), "");
 }
 
 TEST(HandleMapCount, ReportsTheCoreRecordsMap)

@@ -1,3 +1,5 @@
+#include "DebugOutput.h"
+#include "StdRegex.h"
 #include "gentl_producer/CallTrace.h"
 #include "gentl_producer/Logging.h"
 
@@ -10,28 +12,31 @@ namespace GenTL::Producer {
 namespace {
 
 using testing::HasSubstr;
-using testing::MatchesRegex;
+using Testing::MatchesStdRegex;
 
-// The debugger output goes to standard error on this platform; capturing it sees what a debugger sees.
+// Capturing the debugger's channel sees what a debugger sees.
 std::string capture_failure_line()
 {
     LoggerPtr logger = logger_for_level(spdlog::level::info);
     EXPECT_NE(logger, nullptr);
-    testing::internal::CaptureStderr();
+    GenTL::Testing::capture_debug_output();
     trace_call_failed(*logger, "GenTL::TLOpen", Error(GC_ERR_INVALID_PARAMETER, "phTL == nullptr"),
                       std::source_location::current());
-    return testing::internal::GetCapturedStderr();
+    return GenTL::Testing::captured_debug_output();
 }
 
 TEST(Logging, LinesCarryNameLevelAndRightAlignedSourceWithoutTimestamp)
 {
     init_logging("VirtualCamera");
     const std::string line = capture_failure_line();
-    EXPECT_THAT(line, MatchesRegex(R"(\[VirtualCamera\] \[info\] \[ *logging_tests\.cpp:[0-9]+ *\] )"
+    EXPECT_THAT(line, MatchesStdRegex(R"(\[VirtualCamera\] \[info\] \[ *logging_tests\.cpp:[0-9]+ *\] )"
                                    R"(<< GenTL::TLOpen\( \.\.\. \) FAILED with error \(-1009: 'phTL == nullptr'\)\s*)"));
     // Source column: the short file name right-aligned in 24 characters, the line left-aligned in 4.
     const size_t open = line.find("] [", line.find("[info]")) + 3;
-    EXPECT_EQ(line.substr(open, 24), std::string(24 - std::strlen("logging_tests.cpp"), ' ') + "logging_tests.cpp");
+    // Appended, not added: GCC 12 warns falsely of a copy out of bounds in a + on a literal.
+    std::string right_aligned(24 - std::strlen("logging_tests.cpp"), ' ');
+    right_aligned.append("logging_tests.cpp");
+    EXPECT_EQ(line.substr(open, 24), right_aligned);
     EXPECT_EQ(line[open + 24], ':');
 }
 
@@ -40,10 +45,10 @@ TEST(Logging, LinesWithoutSourceLocationShowNoEmptyColumn)
     init_logging("VirtualCamera");
     LoggerPtr logger = logger_for_level(spdlog::level::warn);
     ASSERT_NE(logger, nullptr);
-    testing::internal::CaptureStderr();
+    GenTL::Testing::capture_debug_output();
     logger->warn("Number of announced buffers ({}) < {}", 2, 5);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                MatchesRegex(R"(\[VirtualCamera\] \[warning\] Number of announced buffers \(2\) < 5\s*)"));
+    EXPECT_THAT(GenTL::Testing::captured_debug_output(),
+                MatchesStdRegex(R"(\[VirtualCamera\] \[warning\] Number of announced buffers \(2\) < 5\s*)"));
 }
 
 TEST(Logging, SecondInitKeepsTheFirstLoggerAndItsName)
@@ -99,10 +104,10 @@ TEST(Logging, TraceLinesHaveTheirLayout)
     init_logging("VirtualCamera");
     LoggerPtr logger = logger_for_level(spdlog::level::info);
     logger->set_level(spdlog::level::trace);
-    testing::internal::CaptureStderr();
+    GenTL::Testing::capture_debug_output();
     trace_call_begin(*logger, "GenTL::TLClose", "hTL = 0x10", std::source_location::current());
     trace_call_succeeded(*logger, "GenTL::TLClose", "", std::source_location::current());
-    const std::string lines = testing::internal::GetCapturedStderr();
+    const std::string lines = GenTL::Testing::captured_debug_output();
     EXPECT_THAT(lines, HasSubstr("[trace] ["));
     EXPECT_THAT(lines, HasSubstr("] >> GenTL::TLClose( hTL = 0x10 );"));
     EXPECT_THAT(lines, HasSubstr("] << GenTL::TLClose(  ) SUCCEEDED"));

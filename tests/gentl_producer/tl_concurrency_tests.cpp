@@ -1,6 +1,8 @@
 // Exports racing with the close of their system and of the library, through the built module.
 #include "BuiltProducer.h"
 
+#include <platform/environment.h>
+#include <platform/utf8_path.h>
 #include <GenTL/GenTL_producer_ext.h>
 #include <gtest/gtest.h>
 
@@ -96,7 +98,7 @@ TEST(TransportLayerOpenConcurrency, OpensReadingAConfigurationFileRaceTheCloseOf
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("qrv_tl_open_" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << R"({"Devices":[{"Device":{"Id":"Race/A"}},{"Device":{"Id":"Race/B"}}]})";
-    ::setenv(HCY_CONFIG_FILE_VARIABLE, file.c_str(), 1);
+    platform::set_environment_variable(HCY_CONFIG_FILE_VARIABLE, platform::utf8_of(file));
     BuiltProducer gentl;
     for (int round = 0; round < 20; ++round) {
         ASSERT_EQ(gentl.GCInitLibShared(), GC_ERR_SUCCESS);
@@ -122,7 +124,7 @@ TEST(TransportLayerOpenConcurrency, OpensReadingAConfigurationFileRaceTheCloseOf
         for (std::thread& opener : openers)
             opener.join();
     }
-    ::unsetenv(HCY_CONFIG_FILE_VARIABLE);
+    platform::set_environment_variable(HCY_CONFIG_FILE_VARIABLE, std::nullopt);
     std::filesystem::remove(file);
 }
 

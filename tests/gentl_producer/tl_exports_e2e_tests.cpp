@@ -3,10 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
+#include <platform/utf8_path.h>
 
-#include <climits>
-#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 namespace GenTL::Testing {
@@ -98,12 +97,6 @@ TEST_F(TransportLayerExports, GetInfoNeedsInitialisationButNoSystem)
 
 TEST_F(TransportLayerExports, IdentifierNamesTheLoadedLibraryFile)
 {
-    Dl_info info{};
-    ASSERT_NE(dladdr(reinterpret_cast<const void*>(gentl.GCInitLib), &info), 0);
-    char resolved[PATH_MAX];
-    ASSERT_NE(realpath(info.dli_fname, resolved), nullptr);
-    const std::string path = resolved;
-
     ASSERT_EQ(gentl.GCInitLib(), GC_ERR_SUCCESS);
     const auto query = [&](TL_INFO_CMD command) {
         INFO_DATATYPE type = 0;
@@ -113,8 +106,12 @@ TEST_F(TransportLayerExports, IdentifierNamesTheLoadedLibraryFile)
         EXPECT_EQ(gentl.GCGetInfo(command, &type, text.data(), &size), GC_ERR_SUCCESS);
         return std::string(text.c_str());
     };
+    // The whole path of the file this test loaded, free of links: the same file, by another name at most.
+    const std::string path = query(TL_INFO_PATHNAME);
+    const std::filesystem::path file = platform::path_from_utf8(path);
+    EXPECT_TRUE(file.is_absolute()) << path;
+    EXPECT_EQ(std::filesystem::canonical(file), std::filesystem::canonical(BuiltProducer::path())) << path;
     EXPECT_EQ(query(TL_INFO_ID), "qrv-virtcam@" + path);
-    EXPECT_EQ(query(TL_INFO_PATHNAME), path);
     EXPECT_EQ(query(TL_INFO_NAME), "qrv_virtcam.cti");
     EXPECT_EQ(gentl.GCCloseLib(), GC_ERR_SUCCESS);
 }

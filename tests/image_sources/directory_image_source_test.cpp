@@ -342,6 +342,8 @@ TEST_F(DirectorySource, StopInTheMiddleOfAPassOverManyFilesReturnsEveryBuffer)
 // without waiting, so a stop still ends it at once.
 TEST_F(DirectorySource, FilesReplacedByFifosWhileItRunsNeverHoldUpAStop)
 {
+    if (!fifos_in_folders)
+        GTEST_SKIP() << no_fifos_in_folders;
     std::vector<fs::path> names;
     for (int i = 0; i < 50; ++i) {
         names.push_back(dir / fmt::format("{:03}.png", i));

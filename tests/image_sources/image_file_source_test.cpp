@@ -124,6 +124,8 @@ TEST_F(ImageFileSource, AFileThatIsNoImageIsRefused)
 // a swap behind the caller's check, is refused at once.
 TEST_F(ImageFileSource, AFifoOrADeviceIsRefusedWithoutWaiting)
 {
+    if (!fifos_in_folders)
+        GTEST_SKIP() << no_fifos_in_folders;
     const fifo_file fifo{dir / "pipe.png"};
     ASSERT_TRUE(fifo.made());
     for (const std::filesystem::path& path : {fifo.path(), std::filesystem::path{"/dev/zero"}}) {

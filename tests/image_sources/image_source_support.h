@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -22,10 +23,16 @@ class temp_dir {
 public:
     temp_dir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "image_sources_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
+        // A name no other folder has: made only where none is.
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const auto candidate = std::filesystem::temp_directory_path() / ("image_sources_" + std::to_string(random()));
+            std::error_code ec;
+            if (std::filesystem::create_directory(candidate, ec))
+                path_ = candidate;
+        }
+        if (path_.empty())
             ADD_FAILURE() << "no temporary directory";
-        path_ = pattern;
     }
     ~temp_dir()
     {

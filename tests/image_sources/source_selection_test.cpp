@@ -135,6 +135,8 @@ TEST_F(SourceSelection, SwitchingToADirectoryWhileAcquiringAndStoppingAmidTwoHun
 
 TEST_F(SourceSelection, FilesOfAStreamedDirectoryReplacedByFifosNeverHoldUpTheStop)
 {
+    if (!fifos_in_folders)
+        GTEST_SKIP() << no_fifos_in_folders;
     std::vector<fs::path> names;
     for (int i = 0; i < 100; ++i) {
         names.push_back(dir / fmt::format("{:03}.png", i));

@@ -2,6 +2,11 @@
 
 namespace GenTL::Testing {
 
-BuiltProducer::BuiltProducer() : ProducerModule(QRV_PRODUCER_PATH) {}
+BuiltProducer::BuiltProducer() : ProducerModule(path()) {}
+
+const char* BuiltProducer::path()
+{
+    return QRV_PRODUCER_PATH;
+}
 
 } // namespace GenTL::Testing

@@ -7,6 +7,9 @@ namespace GenTL::Testing {
 class BuiltProducer : public Consumer::ProducerModule {
 public:
     BuiltProducer();
+
+    // The file's path as the build made it.
+    static const char* path();
 };
 
 } // namespace GenTL::Testing

@@ -1,6 +1,7 @@
 #pragma once
-// The producer's log as a test in the producer's own process reads it: its one logger writes each line to
-// standard error.
+// The producer's log as a test in the producer's own process reads it: its one logger writes each line to the
+// debugger's channel (DebugOutput.h).
+#include "DebugOutput.h"
 #include "gentl_producer/Logging.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,9 @@ std::string logged_at(spdlog::level::level_enum level, Action&& action)
     const Producer::LoggerPtr logger = Producer::logger_for_level(spdlog::level::critical);
     const spdlog::level::level_enum before = logger->level();
     logger->set_level(level);
-    testing::internal::CaptureStderr();
+    GenTL::Testing::capture_debug_output();
     action();
-    std::string lines = testing::internal::GetCapturedStderr();
+    std::string lines = GenTL::Testing::captured_debug_output();
     logger->set_level(before);
     return lines;
 }

@@ -1,5 +1,7 @@
 #include "ProducerLocation.h"
 
+#include <platform/environment.h>
+#include <platform/utf8_path.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -32,13 +34,14 @@ protected:
             fs::create_directories((folder_ / name).parent_path());
             std::ofstream(folder_ / name) << "not loaded";
         }
-        ::setenv(own, (folder_ / "none").string().append(":").append((folder_ / "own").string()).c_str(), 1);
-        ::setenv(other, (folder_ / "other").c_str(), 1);
+        platform::set_environment_variable(own, platform::utf8_of(folder_ / "none") + platform::path_list_separator +
+                                                    platform::utf8_of(folder_ / "own"));
+        platform::set_environment_variable(other, platform::utf8_of(folder_ / "other"));
     }
     void TearDown() override
     {
-        ::unsetenv(own);
-        ::unsetenv(other);
+        platform::set_environment_variable(own, std::nullopt);
+        platform::set_environment_variable(other, std::nullopt);
         fs::remove_all(folder_);
     }
 
@@ -50,8 +53,8 @@ protected:
 TEST_F(ProducerOnPath, ComesFromTheVariableOfTheToolsPointerSizeAlone)
 {
     EXPECT_STREQ(own, sizeof(void*) == 4 ? "GENICAM_GENTL32_PATH" : "GENICAM_GENTL64_PATH");
-    EXPECT_EQ(qrv_tools::find_producer_on_path(), (folder_ / "own" / "a.cti").string());
-    ::unsetenv(own);
+    EXPECT_EQ(qrv_tools::find_producer_on_path(), platform::utf8_of(folder_ / "own" / "a.cti"));
+    platform::set_environment_variable(own, std::nullopt);
     EXPECT_EQ(qrv_tools::find_producer_on_path(), std::nullopt);
 }
 

@@ -2,6 +2,8 @@
 // Every test case runs in a process of its own: the registry and the device numbers start fresh.
 #include "VirtualProducer.h"
 
+#include <platform/environment.h>
+#include <platform/utf8_path.h>
 #include <GenTL/GenTL_producer_ext.h>
 #include <gtest/gtest.h>
 
@@ -188,14 +190,14 @@ TEST_F(VirtualSystem, DevicesOfAnInterfaceOpen)
 
 TEST_F(VirtualSystem, ConfigurationFileVariableGivesOneCustomInterface)
 {
-    ASSERT_EQ(setenv(HCY_CONFIG_FILE_VARIABLE, "/nonexistent/virtual.json", 1), 0);
+    ASSERT_TRUE(platform::set_environment_variable(HCY_CONFIG_FILE_VARIABLE, "/nonexistent/virtual.json"));
     gentl.DoAddDevices(2, nullptr); // not read while the variable is set
     const TL_HANDLE hTL = open_system();
     const std::vector<InterfaceView> interfaces = this->interfaces(hTL);
     ASSERT_EQ(interfaces.size(), 1u);
     EXPECT_EQ(interfaces[0].id, "HCYVirt/Custom0");
     EXPECT_TRUE(this->devices(open_interface(hTL, "HCYVirt/Custom0")).empty());
-    unsetenv(HCY_CONFIG_FILE_VARIABLE);
+    platform::set_environment_variable(HCY_CONFIG_FILE_VARIABLE, std::nullopt);
 }
 
 // Entries that share an Id all load, in the file's order; the ID reaches the first of them, for its info and
@@ -206,9 +208,9 @@ TEST_F(VirtualSystem, EntriesSharingAnIdListInFileOrderAndTheIdReachesTheFirst)
         std::filesystem::temp_directory_path() / ("qrv_twins_" + std::to_string(::getpid()) + ".json");
     std::ofstream(path) << R"({"Devices":[{"Device":{"Id":"a","ModelName":"First"}},{"Device":{"Id":"b"}},)"
                            R"({"Device":{"Id":"a","ModelName":"Second"}},{"Device":{"Id":"c"}}]})";
-    ASSERT_EQ(setenv(HCY_CONFIG_FILE_VARIABLE, path.c_str(), 1), 0);
+    ASSERT_TRUE(platform::set_environment_variable(HCY_CONFIG_FILE_VARIABLE, platform::utf8_of(path)));
     const TL_HANDLE hTL = open_system();
-    unsetenv(HCY_CONFIG_FILE_VARIABLE);
+    platform::set_environment_variable(HCY_CONFIG_FILE_VARIABLE, std::nullopt);
     std::filesystem::remove(path);
     const IF_HANDLE hIface = open_interface(hTL, "HCYVirt/Custom0");
 

@@ -11,6 +11,10 @@
 #include <future>
 #include <system_error>
 
+// A path names a FIFO here, so the tests of what the producer does with one apply.
+inline constexpr bool fifos_in_folders = true;
+inline constexpr const char* no_fifos_in_folders = "";
+
 class fifo_file {
 public:
     explicit fifo_file(std::filesystem::path path) : path_(std::move(path))
