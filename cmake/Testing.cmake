@@ -1,3 +1,10 @@
+# The test helpers that each system has a form of its own of (tests/support/posix, tests/support/windows).
+if(WIN32)
+  set(QRV_TEST_SYSTEM_SUPPORT ${PROJECT_SOURCE_DIR}/tests/support/windows)
+else()
+  set(QRV_TEST_SYSTEM_SUPPORT ${PROJECT_SOURCE_DIR}/tests/support/posix)
+endif()
+
 # The target that compiles GoogleTest's headers for every test, made with the first test.
 function(qrv_gtest_precompiled_headers)
   if(TARGET qrv_gtest_headers)

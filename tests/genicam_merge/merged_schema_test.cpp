@@ -44,7 +44,7 @@ std::string schema_errors(const std::string& text, const std::string& stem) {
 }
 
 void skip_without_xmllint() {
-    if (std::string(QRV_XMLLINT).empty()) GTEST_SKIP() << "xmllint is not installed";
+    if (std::string(QRV_XMLLINT).empty()) GTEST_SKIP() << "no xmllint that this build's programs can start";
 }
 
 struct merge_pair {

@@ -75,7 +75,7 @@ TEST_P(ShippedDocument, EveryNodeSitsInsideAGroupAndReads) {
 
 TEST_P(ShippedDocument, ValidatesAgainstTheGenApiSchema) {
     const std::string xmllint = QRV_XMLLINT;
-    if (xmllint.empty()) GTEST_SKIP() << "xmllint is not installed";
+    if (xmllint.empty()) GTEST_SKIP() << "no xmllint that this build's programs can start";
     ASSERT_TRUE(std::filesystem::exists(QRV_GENAPI_SCHEMA));
 
     const auto path = std::filesystem::temp_directory_path() /

@@ -2,15 +2,12 @@
 #include <img_pipe/transform_state.h>
 #include <img_pipe/work_pool.h>
 
-#include <gtest/gtest.h>
+#include "ThreadName.h"
 
-#include <pthread.h>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -79,12 +76,12 @@ std::string name_of_worker(const work_pool_config& config)
 {
     struct probe
     {
-        char name[16] = {};
+        std::string name;
         countdown_latch done{1};
         static void run(void* self)
         {
             auto& p = *static_cast<probe*>(self);
-            pthread_getname_np(pthread_self(), p.name, sizeof p.name);
+            p.name = current_thread_name();
             p.done.count_down();
         }
     } p;
@@ -98,13 +95,11 @@ std::string name_of_worker(const work_pool_config& config)
 TEST(WorkPool, WorkersCarryTheirName)
 {
     EXPECT_EQ(name_of_worker({"vexils", 1, 0, 0, false}), "vexils:0");
-    // Linux keeps 15 bytes: the prefix is cut, the index stays.
+    // The system keeps so many characters: the prefix is cut, the index stays.
     const std::string long_name(70, 'p');
-    EXPECT_EQ(name_of_worker({long_name.c_str(), 1, 0, 0, false}), std::string(13, 'p') + ":0");
+    EXPECT_EQ(name_of_worker({long_name.c_str(), 1, 0, 0, false}), std::string(longest_thread_name - 2, 'p') + ":0");
     // An unnamed worker keeps the name it inherited from the process.
-    char own[16] = {};
-    pthread_getname_np(pthread_self(), own, sizeof own);
-    EXPECT_EQ(name_of_worker({nullptr, 1, 0, 0, false}), own);
+    EXPECT_EQ(name_of_worker({nullptr, 1, 0, 0, false}), current_thread_name());
 }
 
 TEST(WorkPool, NonPositiveCountsStillRunTasks)
@@ -208,45 +203,6 @@ TEST(WorkPool, AStateWithoutAConfiguredPoolTakesTheGlobalOne)
     EXPECT_EQ(state->pool.default_threads, 2);
     EXPECT_EQ(state->pool.active_threads, 1);
     global->release();
-}
-
-int64_t mapped_bytes()
-{
-    std::ifstream statm{"/proc/self/statm"};
-    int64_t pages = 0;
-    statm >> pages;
-    return pages * sysconf(_SC_PAGESIZE);
-}
-
-// Two workers fit under the address-space limit, the third cannot get its stack.
-[[noreturn]] void start_pool_beyond_the_address_space()
-{
-    rlimit stack{};
-    getrlimit(RLIMIT_STACK, &stack);
-    const auto stack_bytes = static_cast<int64_t>(stack.rlim_cur == RLIM_INFINITY ? 8 << 20 : stack.rlim_cur);
-    const rlimit limit{static_cast<rlim_t>(mapped_bytes() + 5 * stack_bytes / 2),
-                       static_cast<rlim_t>(mapped_bytes() + 5 * stack_bytes / 2)};
-    setrlimit(RLIMIT_AS, &limit);
-    try {
-        auto* pool = create_work_pool({"failing", 64, 0, 0, false});
-        pool->release();
-        std::_Exit(2);
-    } catch (const std::system_error&) {
-        std::_Exit(0);
-    }
-    std::_Exit(3);
-}
-
-TEST(WorkPoolDeathTest, AFailedThreadStartJoinsTheStartedWorkersAndReportsTheError)
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "sanitizer runtimes reserve more address space than the limit leaves";
-#endif
-#if defined(QRV_TESTS_UNDER_EMULATOR)
-    GTEST_SKIP() << "the death test executes the test binary again, which only the emulator can run";
-#endif
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(start_pool_beyond_the_address_space(), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "conversion_test_support.h"
 
 #include <pixel_convert/colour_coefficients.h>
+#include <pixel_convert/fused_multiply_add.h>
 #include <pixel_convert/packing_class.h>
 #include <pixel_convert/stripe_flags.h>
 #include <pixel_convert/transform_params.h>
@@ -137,7 +138,7 @@ inline matrix_channels matrix_reference(image_buffer& src, const pixel_convert::
                 const float* w = record + 6 * k;
                 float a;
                 if (fused) {
-                    a = std::fmaf(w[0], s[0], record[18 + k]);
+                    a = pixel_convert::exact_fmaf(w[0], s[0], record[18 + k]);
                     for (int t = 1; t < 6; ++t)
                         a += w[t] * s[t];
                 } else {

@@ -9,33 +9,10 @@
 #define SIMDE_ENABLE_NATIVE_ALIASES
 #endif
 #include <simde/arm/neon.h>
-#include <bit>
-#include <cmath>
-#include <cstdint>
+#include <pixel_convert/fused_multiply_add.h>
 #endif
 
 namespace pixel_convert::neon {
-
-#if !defined(__aarch64__) && !defined(_M_ARM64)
-// b * c + a rounded once, as the NEON instruction does, from double arithmetic alone: the C libraries' fmaf are
-// not all exact (mingw-w64's rounds twice). The product of two floats is exact in a double; the sum is rounded to
-// odd (a double whose last bit is set stands for every value between its neighbours), which rounds to the float
-// nearest the exact sum.
-inline float exact_fmaf(float b, float c, float a) noexcept
-{
-    const double product = static_cast<double>(b) * static_cast<double>(c);
-    const double addend = a;
-    const double sum = product + addend;
-    if (!std::isfinite(sum))
-        return static_cast<float>(sum);
-    // What the rounded sum lost, exactly (two-sum).
-    const double addend_part = sum - product;
-    const double lost = (product - (sum - addend_part)) + (addend - addend_part);
-    if (lost == 0.0 || (std::bit_cast<std::uint64_t>(sum) & 1) != 0)
-        return static_cast<float>(sum);
-    return static_cast<float>(std::nextafter(sum, lost > 0.0 ? HUGE_VAL : -HUGE_VAL));
-}
-#endif
 
 // a + b * c rounded once. The emulated vfmaq_f32 is not fused unless the compiler targets FMA, so the
 // kernels call this and never vfmaq_f32 itself.
@@ -49,7 +26,7 @@ inline float32x4_t fused_multiply_add(float32x4_t a, float32x4_t b, float32x4_t 
     vst1q_f32(lanes_b, b);
     vst1q_f32(lanes_c, c);
     for (int i = 0; i < 4; ++i)
-        lanes_a[i] = exact_fmaf(lanes_b[i], lanes_c[i], lanes_a[i]);
+        lanes_a[i] = pixel_convert::exact_fmaf(lanes_b[i], lanes_c[i], lanes_a[i]);
     return vld1q_f32(lanes_a);
 #endif
 }
