@@ -10,17 +10,14 @@ namespace {
 constexpr int64_t default_max_threads = 16;
 constexpr size_t max_prefix_characters = 61;
 constexpr size_t reserved_tasks = 64;
-// Linux keeps 15 bytes of a thread name.
-constexpr size_t os_thread_name_limit = 15;
-
-// Linux cuts a thread name at 15 bytes; cut the prefix instead, so that the index stays readable.
+// The system cuts a thread name at its longest; cut the prefix instead, so that the index stays readable.
 std::string fitted_thread_name(const std::string& name)
 {
-    if (name.size() <= os_thread_name_limit)
+    if (name.size() <= platform::longest_thread_name)
         return name;
     const auto colon = name.rfind(':');
     const std::string suffix = colon == std::string::npos ? std::string{} : name.substr(colon);
-    return name.substr(0, os_thread_name_limit - suffix.size()) + suffix;
+    return name.substr(0, platform::longest_thread_name - suffix.size()) + suffix;
 }
 
 platform::thread_priority os_priority(int32_t priority) noexcept

@@ -14,7 +14,7 @@ namespace platform {
 
 void set_current_thread_name(std::string_view name) noexcept
 {
-    std::array<char, 16> buffer{};
+    std::array<char, longest_thread_name + 1> buffer{};
     const size_t length = std::min(name.size(), buffer.size() - 1);
     std::memcpy(buffer.data(), name.data(), length);
     pthread_setname_np(pthread_self(), buffer.data());

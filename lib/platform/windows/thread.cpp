@@ -29,7 +29,7 @@ void set_current_thread_name(std::string_view name) noexcept
     if (describe == nullptr)
         return;
     // Names are ASCII: a unit per character.
-    std::array<wchar_t, 64> wide{};
+    std::array<wchar_t, longest_thread_name + 1> wide{};
     const size_t length = std::min(name.size(), wide.size() - 1);
     for (size_t i = 0; i < length && name[i] != '\0'; ++i)
         wide[i] = static_cast<unsigned char>(name[i]);

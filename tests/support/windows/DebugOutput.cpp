@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <mutex>
+#include <string>
+#include <utility>
 
 namespace GenTL::Testing {
 namespace {

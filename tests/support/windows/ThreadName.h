@@ -1,12 +1,12 @@
 #pragma once
-// The name a debugger shows for the calling thread, as the system keeps it: the producer hands Windows 63
-// characters at most. Empty where the system has no thread descriptions.
+// The name a debugger shows for the calling thread, as the system keeps it (platform::longest_thread_name);
+// empty where the system has no thread descriptions.
 #include <windows.h>
+
+#include <platform/thread.h>
 
 #include <cstddef>
 #include <string>
-
-inline constexpr std::size_t longest_thread_name = 63;
 
 inline std::string current_thread_name()
 {

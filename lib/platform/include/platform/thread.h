@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <string_view>
 #include <thread>
 
@@ -7,7 +8,15 @@ namespace platform {
 
 enum class thread_priority { normal, above_normal, highest };
 
-// Names the calling thread for debuggers and `top -H`; Linux keeps at most 15 characters.
+// The longest thread name the system keeps: Linux keeps 15 bytes; Windows keeps longer names, of which the
+// producer hands it 63 characters.
+#if defined(_WIN32)
+inline constexpr std::size_t longest_thread_name = 63;
+#else
+inline constexpr std::size_t longest_thread_name = 15;
+#endif
+
+// Names the calling thread for debuggers and `top -H`, cut to longest_thread_name.
 void set_current_thread_name(std::string_view name) noexcept;
 
 // Best effort: raising a priority usually needs privileges that a consumer's process lacks,
