@@ -5,7 +5,20 @@ if(NOT QRV_IMAGE_LIBRARIES_ONLY)
   find_library(OPENCV_IMGCODECS_LIB opencv_imgcodecs REQUIRED)
   add_library(qrv_opencv INTERFACE)
   target_include_directories(qrv_opencv SYSTEM INTERFACE ${OPENCV_INCLUDE_DIR})
-  target_link_libraries(qrv_opencv INTERFACE ${OPENCV_IMGCODECS_LIB} ${OPENCV_CORE_LIB})
+  if(NOT WIN32)
+    target_link_libraries(qrv_opencv INTERFACE ${OPENCV_IMGCODECS_LIB} ${OPENCV_CORE_LIB})
+  else()
+    # The Windows build's OpenCV is static (scripts/windows-deps.sh): the image codecs take the module imgcodecs
+    # needs and the codec libraries along, each after those that use it.
+    find_library(OPENCV_IMGPROC_LIB opencv_imgproc REQUIRED)
+    set(codec_libs "")
+    foreach(codec tiff jpeg png16 lzma z)
+      find_library(QRV_${codec}_LIB ${codec} REQUIRED)
+      list(APPEND codec_libs ${QRV_${codec}_LIB})
+    endforeach()
+    target_link_libraries(qrv_opencv INTERFACE ${OPENCV_IMGCODECS_LIB} ${OPENCV_IMGPROC_LIB} ${OPENCV_CORE_LIB}
+      ${codec_libs})
+  endif()
 endif()
 
 # qrv_add_library(<name> <source dir> [PUBLIC_INCLUDES ...] [LIBS ...])

@@ -5,6 +5,28 @@ else()
   set(QRV_TEST_SYSTEM_SUPPORT ${PROJECT_SOURCE_DIR}/tests/support/posix)
 endif()
 
+# GoogleTest for the tests, with CMake's GoogleTest module. A cross build takes the target's package from its find
+# root (the i386 sysroot); without one there (Windows) or without a find root (aarch64, where the host's package would
+# be found) it builds GoogleTest from the distribution's sources.
+macro(qrv_find_gtest)
+  if(NOT CMAKE_CROSSCOMPILING)
+    find_package(GTest REQUIRED)
+  elseif(CMAKE_FIND_ROOT_PATH)
+    find_package(GTest QUIET)
+  endif()
+  if(NOT GTest_FOUND)
+    if(NOT EXISTS /usr/src/googletest/CMakeLists.txt)
+      message(FATAL_ERROR "This cross build needs GoogleTest's sources in /usr/src/googletest (scripts/setup.sh "
+        "installs them)")
+    endif()
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+    # g++ 12 warns falsely inside GoogleTest's own string code.
+    target_compile_options(gtest PRIVATE -Wno-restrict)
+  endif()
+  include(GoogleTest)
+endmacro()
+
 # The target that compiles GoogleTest's headers for every test, made with the first test.
 function(qrv_gtest_precompiled_headers)
   if(TARGET qrv_gtest_headers)

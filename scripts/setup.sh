@@ -17,6 +17,8 @@ packages=(
   libxml2-utils libaravis-dev libusb-1.0-0-dev locales
   clang-14 libclang-rt-14-dev
   g++-aarch64-linux-gnu g++-i686-linux-gnu qemu-user googletest
+  # The Windows build: its compilers, Wine to run its tests, and what builds its libraries from Debian's sources
+  g++-mingw-w64-x86-64-posix wine64 dpkg-dev nasm debian-archive-keyring
 )
 # A locale with a decimal comma, so that number formatting is tested against it.
 test_locale=de_DE.UTF-8

@@ -49,6 +49,7 @@ declare -A mentions=(
   [test-aarch64.sh]="build dir|default build-aarch64|QRV_JOBS"
   [test-i386.sh]="build dir|default build-i386|QRV_JOBS|QRV_I386_SYSROOT"
   [test.sh]="--sanitize=address|--sanitize=thread|--label=L|QRV_JOBS|ASAN_OPTIONS"
+  [windows-deps.sh]="dir|default ~/.cache/qrv/windows-deps-x86_64|QRV_JOBS"
 )
 
 for path in "$scripts"/*.sh; do
@@ -99,6 +100,8 @@ i386-sysroot.sh||one sysroot dir is needed
 setup.sh|now|no arguments are taken
 test-aarch64.sh|--fast|unknown option --fast
 test-i386.sh|a b|one build dir at most
+windows-deps.sh|a b|one dir at most
+windows-deps.sh|--fresh|unknown option --fresh
 CASES
 
 # fuzz.sh takes its targets from the folders of tests/fuzz/ that hold <folder>_fuzzer.cpp: anything else named,
