@@ -50,6 +50,8 @@ declare -A mentions=(
   [test-i386.sh]="build dir|default build-i386|QRV_JOBS|QRV_I386_SYSROOT"
   [test.sh]="--sanitize=address|--sanitize=thread|--label=L|QRV_JOBS|ASAN_OPTIONS"
   [windows-deps.sh]="dir|default ~/.cache/qrv/windows-deps-x86_64|QRV_JOBS"
+  [build-windows.sh]="build dir|default build-windows|QRV_JOBS|QRV_WINDOWS_DEPS"
+  [test-windows.sh]="build dir|default build-windows-tests|QRV_JOBS|QRV_WINDOWS_DEPS"
 )
 
 for path in "$scripts"/*.sh; do
@@ -102,6 +104,8 @@ test-aarch64.sh|--fast|unknown option --fast
 test-i386.sh|a b|one build dir at most
 windows-deps.sh|a b|one dir at most
 windows-deps.sh|--fresh|unknown option --fresh
+build-windows.sh|a b|one build dir at most
+test-windows.sh|--quick|unknown option --quick
 CASES
 
 # fuzz.sh takes its targets from the folders of tests/fuzz/ that hold <folder>_fuzzer.cpp: anything else named,
