@@ -14,7 +14,7 @@ summary_line_is() {
 root="$work/root"
 mkdir -p "$root/.ci" "$root/scripts"
 cp "$run" "$root/.ci/run"
-for script in test.sh fuzz.sh test-aarch64.sh test-i386.sh; do
+for script in test.sh fuzz.sh test-aarch64.sh test-i386.sh test-windows.sh; do
   cat >"$root/scripts/$script" <<SH
 #!/bin/sh
 call="$script\${*:+ \$*}"
@@ -34,6 +34,7 @@ stages=(
   "Fuzz targets, 30 s each"
   "aarch64 image libraries under qemu"
   "i386 producer and end-to-end tests under qemu"
+  "Windows x86_64 under Wine"
 )
 # The failing call, its status and its stage's place in the list (none: every stage passes).
 while IFS='|' read -r failing_call status place; do
@@ -62,6 +63,7 @@ done <<'CASES'
 test.sh|1|0
 test-aarch64.sh|3|4
 test-i386.sh|8|5
+test-windows.sh|4|6
 CASES
 
 exit $((failures > 0))

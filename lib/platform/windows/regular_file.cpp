@@ -1,6 +1,7 @@
 #include <platform/regular_file.h>
 
 #include "../common/bounded_read.h"
+#include "device_names.h"
 #include "file_handle.h"
 #include "system_error.h"
 #include "unicode.h"
@@ -22,7 +23,12 @@ using system_error::last_error;
 // too.
 file_handle open_regular(const std::string& path, std::error_code& error, std::uint64_t& size)
 {
-    file_handle file{CreateFileW(unicode::widen(path).c_str(), GENERIC_READ,
+    const std::wstring wide = unicode::widen(path);
+    if (names_a_device(wide)) {
+        error = system_error::not_a_regular_file();
+        return file_handle{INVALID_HANDLE_VALUE};
+    }
+    file_handle file{CreateFileW(wide.c_str(), GENERIC_READ,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
     if (!file.valid()) {

@@ -1,14 +1,15 @@
 #include <platform/whole_file.h>
 
+#include "device_names.h"
 #include "file_handle.h"
 #include "system_error.h"
 #include "unicode.h"
 
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <climits>
 #include <string_view>
 #include <utility>
@@ -19,19 +20,6 @@ namespace {
 using system_error::last_error;
 using step = replace_failure::step;
 namespace fs = std::filesystem;
-
-// Names that Windows gives its devices in every folder, with any extension: "NUL", "con.txt".
-bool names_a_device(const fs::path& file)
-{
-    static constexpr std::array<std::wstring_view, 4> devices{L"CON", L"PRN", L"AUX", L"NUL"};
-    std::wstring stem = file.stem().native();
-    std::ranges::transform(stem, stem.begin(), [](wchar_t c) { return c < 128 ? std::toupper(c) : c; });
-    if (std::ranges::find(devices, stem) != devices.end())
-        return true;
-    // COM1 to COM9, LPT1 to LPT9.
-    return stem.size() == 4 && (stem.starts_with(L"COM") || stem.starts_with(L"LPT")) && stem[3] >= L'1' &&
-           stem[3] <= L'9';
-}
 
 // The file a link ends at, as the system resolves it.
 std::error_code final_path_of(const fs::path& link, fs::path& target)
@@ -92,16 +80,37 @@ std::string utf8_of(const fs::path& path)
     return unicode::narrow(path.native());
 }
 
-// Why a replace of an existing file failed. ReplaceFileW answers "unable to remove the file to be replaced" when
-// another program holds the file open without delete sharing; the system's reason for that is asked of the file.
-std::error_code replace_error(const fs::path& target)
+// The new file takes what Windows keeps of the old one beside its bytes: its attributes (hidden, system, archive,
+// not indexed) and its access control list, the entries a user gave it by hand among them; inherited entries come
+// from the folder again.
+std::error_code take_what_the_old_file_keeps(const fs::path& old_file, HANDLE new_file)
 {
-    const DWORD code = GetLastError();
-    if (code != ERROR_UNABLE_TO_REMOVE_REPLACED)
-        return system_error::from(code);
-    const file_handle probe{CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
-    return probe.valid() ? system_error::from(code) : last_error();
+    constexpr DWORD kept_attributes =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    const DWORD attributes = GetFileAttributesW(old_file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return last_error();
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = (attributes & kept_attributes) != 0 ? attributes & kept_attributes : FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(new_file, FileBasicInfo, &basic, sizeof basic))
+        return last_error();
+    PACL access = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (const DWORD got = GetNamedSecurityInfoW(old_file.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                                nullptr, &access, nullptr, &descriptor);
+        got != ERROR_SUCCESS)
+        return system_error::from(got);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    const SECURITY_INFORMATION inheritance = (control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                                : UNPROTECTED_DACL_SECURITY_INFORMATION;
+    const DWORD set = access == nullptr ? static_cast<DWORD>(ERROR_SUCCESS)
+                                        : SetSecurityInfo(new_file, SE_FILE_OBJECT,
+                                                          DACL_SECURITY_INFORMATION | inheritance, nullptr, nullptr,
+                                                          access, nullptr);
+    LocalFree(descriptor);
+    return set == ERROR_SUCCESS ? std::error_code{} : system_error::from(set);
 }
 
 } // namespace
@@ -119,6 +128,12 @@ whole_file::whole_file(std::string path, std::optional<replace_failure>& failure
         new_file_.reset();
         failure = replace_failure{step::create, utf8_of(folder_of(target_)), error};
         return;
+    }
+    if (exists) {
+        if (const std::error_code kept = take_what_the_old_file_keeps(target_, new_file_->descriptor())) {
+            failure = failed(step::permissions, kept);
+            return;
+        }
     }
     failure.reset();
 }
@@ -144,29 +159,12 @@ std::optional<replace_failure> whole_file::commit()
     // The bytes reach the disk before the name does, so that a crash leaves the old file or the whole new one.
     if (!FlushFileBuffers(new_file_->descriptor()) || !new_file_->close())
         return failed(step::write, last_error());
+    // One rename takes the old file's place, and reaches the disk before it returns. It fails, leaving both
+    // files as they are, when another program holds the old file open without letting it be deleted, or when the
+    // old file is read-only.
     const std::wstring replacement = unicode::widen(new_file_->path());
-    const auto move_in = [&] {
-        return MoveFileExW(replacement.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) !=
-               0;
-    };
-    // An old file keeps what Windows keeps of it beside its bytes (its security descriptor, attributes and
-    // creation time); a new one takes the folder's.
-    if (GetFileAttributesW(target_.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        if (!move_in())
-            return failed(step::rename, last_error());
-    } else if (!ReplaceFileW(target_.c_str(), replacement.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                             nullptr)) {
-        if (GetLastError() != ERROR_UNABLE_TO_MOVE_REPLACEMENT)
-            return failed(step::rename, replace_error(target_));
-        // The old file is gone and the new one still has its own name: it takes the file's name now, or stays
-        // where it is, so that the content is never lost.
-        if (!move_in()) {
-            const std::error_code error = last_error();
-            new_file_->keep();
-            new_file_.reset();
-            return replace_failure{step::rename, path_, error};
-        }
-    }
+    if (!MoveFileExW(replacement.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return failed(step::rename, last_error());
     new_file_->keep();
     new_file_.reset();
     // Windows cannot flush a folder: the rename lasts as the file system keeps it.

@@ -98,7 +98,7 @@ TEST_F(WindowsFiles, AFileHeldOpenWithoutDeleteSharingIsLeftWholeWithTheReason)
     CloseHandle(held);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->failed, platform::replace_failure::step::rename);
-    EXPECT_NE(failure->error.message().find("used by another process"), std::string::npos) << failure->error.message();
+    EXPECT_EQ(failure->error.value(), ERROR_SHARING_VIOLATION) << failure->error.message();
     EXPECT_EQ(content("cams.json"), "old");
     EXPECT_EQ(names(), std::vector<std::wstring>{L"cams.json"});
 }
