@@ -58,9 +58,16 @@ std::string last_error_text(std::string_view text)
 {
     if (text.size() <= longest_last_error)
         return std::string(text);
+    // The cuts fall between UTF-8 characters, moving into the part that goes.
+    const auto continues = [&](std::size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
     const std::size_t kept = longest_last_error - cut_mark.size();
-    const std::size_t head = kept / 2;
-    return fmt::format("{}{}{}", text.substr(0, head), cut_mark, text.substr(text.size() - (kept - head)));
+    std::size_t head = kept / 2;
+    for (int back = 0; back < 3 && head > 0 && continues(head); ++back)
+        --head;
+    std::size_t tail = text.size() - (kept - kept / 2);
+    for (int ahead = 0; ahead < 3 && tail < text.size() && continues(tail); ++ahead)
+        ++tail;
+    return fmt::format("{}{}{}", text.substr(0, head), cut_mark, text.substr(tail));
 }
 
 GenTL::Error load_failure(std::string_view answer, std::string_view reason)

@@ -4,6 +4,8 @@
 #include "virtual_camera/RegisteredInterface.h"
 #include "virtual_camera/UserSetCommands.h"
 
+#include "virtual_camera/ConfigFailure.h"
+
 #include "gentl_producer/Logging.h"
 
 #include "ConfigFileFixture.h"
@@ -15,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <text/characters.h>
 
 #include <chrono>
 #include <filesystem>
@@ -505,6 +508,25 @@ TEST_F(ConfigFile, StoreThatCannotWriteNamesThePath)
                              "' to replace 'out.json': No such file or directory; the file is as it was.";
     EXPECT_EQ(result.message(), said);
     EXPECT_EQ(log.str(), "[error] " + said + "\n");
+}
+
+// GCGetLastError's 255 characters lose the middle of a longer text, cut between characters.
+TEST_F(ConfigFile, ATextCutForTheLastErrorKeepsItsCharactersWhole)
+{
+    std::string umlauts;
+    for (int i = 0; i < 200; ++i)
+        umlauts += "\xc3\x9c";
+    for (const std::string& start : {std::string("a"), std::string("ab")}) {
+        for (const std::string& end : {std::string(), std::string("z")}) {
+            SCOPED_TRACE(start + "..." + end);
+            const std::string cut = last_error_text(start + umlauts + end);
+            EXPECT_LE(cut.size(), 255u);
+            EXPECT_GE(cut.size(), 252u);
+            EXPECT_TRUE(text::is_utf8(cut)) << cut;
+            EXPECT_EQ(cut.rfind(start + "\xc3\x9c", 0), 0u);
+            EXPECT_TRUE(cut.ends_with("\xc3\x9c" + end));
+        }
+    }
 }
 
 // Every text is checked, and the refusal names the device and the key as the load would.
