@@ -45,6 +45,8 @@ constexpr std::string_view stdout_prefix = "stdout";
 // so that what the producer writes always loads back.
 constexpr std::uint64_t largest_config_file = std::uint64_t{256} << 20;
 constexpr std::size_t most_config_devices = 100'000;
+// A stored file nests four levels deep. Each level costs the document far more memory than its one byte of text.
+constexpr std::size_t most_config_nesting = 256;
 
 // The parser's message with its excerpt of the file ("last read: ...") escaped and cut with the rest.
 constexpr std::size_t longest_parse_error = 240;
@@ -354,10 +356,15 @@ json parse_document(std::string_view text, std::string_view shown_path, repeated
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
         throw load_refusal(fmt::format("{}: parse error at {}: a NUL byte, which JSON text never holds", shown_path,
                                        text_position(text, nul)));
-    config_text_scan scan = scan_config_text(text, warning_limit::shown_per_kind, most_config_devices);
+    config_text_scan scan =
+        scan_config_text(text, warning_limit::shown_per_kind, {most_config_devices, most_config_nesting});
     if (scan.too_many_entries)
         throw load_refusal(fmt::format("{}: \"Devices\" holds more than the {} entries a configuration file may hold",
                                        shown_path, most_config_devices));
+    if (scan.too_deep)
+        throw load_refusal(fmt::format("{}: objects and arrays nest deeper than the {} levels a configuration file "
+                                       "may hold ({})",
+                                       shown_path, most_config_nesting, text_position(text, *scan.too_deep)));
     if (scan.overflow)
         throw load_refusal(overflow_refusal(text, shown_path, *scan.overflow));
     repeated = std::move(scan.repeated_keys);
@@ -379,21 +386,32 @@ std::string read_failure(const std::string& path, const std::error_code& error)
                        size_error ? std::string("too many") : std::to_string(size), largest_config_file);
 }
 
+std::string out_of_memory(std::string_view path, std::optional<std::uintmax_t> size)
+{
+    return fmt::format("{}: the load ran out of memory, for a file of {}", text::printable(path),
+                       size ? fmt::format("{} bytes", *size) : std::string("unknown size"));
+}
+
 } // namespace
 
 GenTL::Expected<config_document> read_config_document(std::string_view path)
 {
     const std::string name(path);
-    std::error_code error;
-    std::string text = platform::read_regular_file(name, error, largest_config_file);
-    if (error)
-        return load_failure(load_failed, read_failure(name, error));
     try {
+        std::error_code error;
+        std::string text = platform::read_regular_file(name, error, largest_config_file);
+        if (error)
+            return load_failure(load_failed, read_failure(name, error));
         config_document document{{}, name, {}, std::move(text)};
         document.root = parse_document(document.text, text::printable(path), document.repeated_keys);
         return document;
     } catch (const load_refusal& refusal) {
         return load_failure(refusal.answer, refusal.what());
+    } catch (const std::bad_alloc&) {
+        // What the load took is given back by now.
+        std::error_code size_error;
+        const std::uintmax_t size = std::filesystem::file_size(name, size_error);
+        return load_failure(load_failed, out_of_memory(path, size_error ? std::nullopt : std::optional(size)));
     }
 }
 
@@ -418,6 +436,10 @@ GenTL::Error apply_config_document(registered_interface& iface, const config_doc
     } catch (const json::exception& error) {
         warnings.finish();
         return load_failure(load_failed, warnings.located({}, text::printable(error.what())));
+    } catch (const std::bad_alloc&) {
+        devices.clear();
+        warnings.finish();
+        return load_failure(load_failed, out_of_memory(document.path, document.text.size()));
     }
     warnings.finish();
     add_config_devices(iface, std::move(devices), remove);

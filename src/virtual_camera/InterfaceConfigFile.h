@@ -21,8 +21,9 @@ struct config_document {
 };
 
 // Reads and parses a regular file; anything else (a FIFO, a device, a directory) and a file too large to be a
-// configuration are refused without reading them. The whole file is one JSON value. A failure is logged, naming
-// the file, and answers -1001.
+// configuration are refused without reading them, and one nested too deep before its document is built. The whole
+// file is one JSON value. A failure, running out of memory among them, is logged, naming the file, and answers
+// -1001.
 GenTL::Expected<config_document> read_config_document(std::string_view path);
 
 // Adds the document's devices to the interface. Devices of the interface with the identifier of a

@@ -581,6 +581,41 @@ TEST_F(ConfigFile, StoreToStdoutPrintsIndentedAndCreatesNoFile)
     EXPECT_FALSE(fs::exists(dir / "stdout.json"));
 }
 
+// A document nested as deep as the text is long would take far more memory than the text: the scan refuses one
+// past the limit before the document is built, naming the place of the bracket that passed it.
+TEST_F(ConfigFile, ALoadRefusesObjectsAndArraysNestedPastTheLimit)
+{
+    struct nesting_case {
+        std::string name;
+        std::string text;
+        std::string refused; // empty: the file loads
+    };
+    const auto nested = [](std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    const std::vector<nesting_case> cases{
+        {"at the limit", "{\"Devices\":[],\"Deep\":" + nested(255) + "}", ""},
+        {"one level past it, on the second line", "{\"Devices\":[],\n\"Deep\":" + nested(256) + "}",
+         "line 2, column 263"},
+        {"ten million levels", std::string(10'000'000, '['), "line 1, column 257"},
+        {"in a string, which is no nesting", "{\"Devices\":[],\"Deep\":\"" + std::string(1000, '[') + "\"}", ""},
+    };
+    for (const nesting_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.str("");
+        auto iface = make_interface();
+        const fs::path path = write("deep.json", c.text);
+        const GenTL::Error result = load_interface_config(*iface, path.string());
+        if (c.refused.empty()) {
+            EXPECT_TRUE(result.ok()) << result.message();
+            continue;
+        }
+        EXPECT_EQ(result.code(), GenTL::GC_ERR_ERROR);
+        const std::string reason = path.string() + ": objects and arrays nest deeper than the 256 levels a "
+                                                   "configuration file may hold (" + c.refused + ")";
+        EXPECT_EQ(result.message(), std::string(load_failed) + " " + reason);
+        EXPECT_EQ(log.str(), "[error] Invalid data format (" + reason + ")\n");
+    }
+}
+
 TEST_F(ConfigFile, EmptyDevicesLoadAndStore)
 {
     auto iface = make_interface();
