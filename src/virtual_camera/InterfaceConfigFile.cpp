@@ -310,11 +310,26 @@ std::vector<std::shared_ptr<registered_device>> read_devices(const registered_in
     return devices;
 }
 
+// What a failed store leaves at the path, for a failure before the replace began.
+std::string_view what_is_left(std::string_view path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error) ? "the file is as it was" : "no file was made";
+}
+
 GenTL::Error write_text_file(std::string_view path, const std::string& text)
 {
-    const std::optional<platform::replace_failure> failure = platform::replace_regular_file(std::string(path), text);
-    if (failure)
-        return store_failure(GenTL::GC_ERR_IO, replace_failure_reason(path, *failure));
+    // Checked before a byte is written: past the limit the system would end the process.
+    if (const std::optional<std::uint64_t> limit = platform::file_size_limit(); limit && text.size() > *limit)
+        return store_failure(GenTL::GC_ERR_IO,
+                             fmt::format("Cannot write '{}': the file would be {} bytes, more than the {} that this "
+                                         "process may write (its file-size limit); {}.",
+                                         text::printable(path), text.size(), *limit, what_is_left(path)));
+    const platform::replace_outcome outcome = platform::replace_regular_file(std::string(path), text);
+    if (outcome.owner_changed)
+        store_warning(owner_change_warning(path, *outcome.owner_changed));
+    if (outcome.failure)
+        return store_failure(GenTL::GC_ERR_IO, replace_failure_reason(path, *outcome.failure));
     return {};
 }
 

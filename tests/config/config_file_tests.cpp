@@ -496,18 +496,47 @@ TEST_F(ConfigFile, StoreToAnythingButARegularFileFailsWithoutWaitingAndWritesNot
     ::close(reader);
 }
 
-TEST_F(ConfigFile, StoreThatCannotWriteNamesThePath)
+// The path as written: UTF-8 shows as it is, a control character escaped. What the store left is said as it is:
+// the file as it was only where there was one.
+TEST_F(ConfigFile, StoreThatCannotWriteNamesThePathAndWhatItLeft)
 {
+    struct refusal_case {
+        std::string path;
+        std::string said;
+    };
+    fs::create_directory(dir / "folder.json");
+    std::ofstream(dir / "read_only.json") << R"({"Devices":[]})";
+    fs::permissions(dir / "read_only.json", fs::perms(0444));
+    const std::string d = dir.string();
+    const std::vector<refusal_case> cases{
+        {d + "/no_such_dir/out.json", "No new file can be made in the folder '" + d +
+                                          "/no_such_dir' to replace 'out.json': No such file or directory; no file "
+                                          "was made."},
+        {d + "/Kamera \xc3\x9c" + "berblick/out.json",
+         "No new file can be made in the folder '" + d +
+             "/Kamera \xc3\x9c" + "berblick' to replace 'out.json': No such file or directory; no file was made."},
+        {d + "/line\nbreak/out.json", "No new file can be made in the folder '" + d +
+                                           "/line\\nbreak' to replace 'out.json': No such file or directory; no file "
+                                           "was made."},
+        {d + "/gone/", "Cannot write '" + d + "/gone/': the path names a folder, not a file; no file was made."},
+        {d + "/folder.json", "Cannot write '" + d + "/folder.json': the path names a folder, not a file; no file was "
+                                                    "made."},
+        {d + "/read_only.json",
+         "Cannot write '" + d + "/read_only.json': the file is read-only; the file is as it was."},
+    };
     auto iface = make_interface();
     add_registered_device(*iface, {}, false);
-    const std::string path = (dir / "no_such_dir" / "out.json").string();
-    const GenTL::Error result = save_interface_config(*iface, path);
-    EXPECT_EQ(result.code(), GenTL::GC_ERR_IO);
-    const std::string said = "Failed to store virtual interface config file. No new file can be made in the folder '" +
-                             (dir / "no_such_dir").string() +
-                             "' to replace 'out.json': No such file or directory; the file is as it was.";
-    EXPECT_EQ(result.message(), said);
-    EXPECT_EQ(log.str(), "[error] " + said + "\n");
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE(c.path);
+        log.str("");
+        const GenTL::Error result = save_interface_config(*iface, c.path);
+        EXPECT_EQ(result.code(), GenTL::GC_ERR_IO);
+        const std::string said = "Failed to store virtual interface config file. " + c.said;
+        EXPECT_EQ(result.message(), said);
+        EXPECT_EQ(log.str(), "[error] " + said + "\n");
+    }
+    EXPECT_EQ(read_file(dir / "read_only.json"), R"({"Devices":[]})");
+    EXPECT_TRUE(fs::is_empty(dir / "folder.json"));
 }
 
 // GCGetLastError's 255 characters lose the middle of a longer text, cut between characters.

@@ -438,7 +438,7 @@ TEST_F(InterfaceManagement, AReasonTooLongForTheLastErrorKeepsItsStartAndItsEnd)
         {"Failed to load virtual interface config file. ",
          "'Width' is 15, outside its limits: minimum 16, maximum 8192"},
         {"Failed to store virtual interface config file. ",
-         "to replace 'stored.json': No such file or directory; the file is as it was."}};
+         "to replace 'stored.json': No such file or directory; no file was made."}};
     for (std::size_t i = 0; i < std::size(commands); ++i) {
         SCOPED_TRACE(commands[i].first);
         ASSERT_EQ(set_config_path(commands[i].second), GC_ERR_SUCCESS);
