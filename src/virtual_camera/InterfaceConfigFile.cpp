@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -333,6 +334,33 @@ GenTL::Error write_text_file(std::string_view path, const std::string& text)
     return {};
 }
 
+// The file with a line break after it on standard output; what went wrong, if anything.
+std::optional<std::string> print_to_standard_output(const std::string& text)
+{
+    if (!std::cout)
+        return "standard output has failed before";
+    errno = 0;
+    std::cout << text << '\n' << std::flush;
+    if (std::cout)
+        return std::nullopt;
+    const int error = errno;
+    // The consumer's own prints may still go through.
+    std::cout.clear();
+    return error != 0 ? std::system_category().message(error) : std::string("the stream refused it");
+}
+
+GenTL::Error print_text_file(std::string_view path, const std::string& text)
+{
+    if (path != stdout_prefix)
+        store_warning(fmt::format("'{}' starts with \"{}\": the file is printed to standard output, and no file is "
+                                  "written",
+                                  text::printable(path), stdout_prefix));
+    if (const std::optional<std::string> failure = print_to_standard_output(text))
+        return store_failure(GenTL::GC_ERR_IO,
+                             fmt::format("Standard output refused the file: {}; no file was written.", *failure));
+    return {};
+}
+
 // "line 2, column 7" of the byte at `offset`, as the parser counts them.
 std::string text_position(std::string_view text, std::size_t offset)
 {
@@ -495,11 +523,7 @@ GenTL::Error save_interface_config(registered_interface& iface, std::string_view
                              fmt::format("The file would be {} bytes, more than the {} a configuration file may hold; "
                                          "nothing was written.",
                                          text.size(), largest_config_file));
-    if (to_stdout) {
-        std::cout << text << '\n' << std::flush;
-        return {};
-    }
-    return write_text_file(path, text);
+    return to_stdout ? print_text_file(path, text) : write_text_file(path, text);
 }
 
 } // namespace VirtualCamera

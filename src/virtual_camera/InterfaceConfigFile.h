@@ -39,8 +39,8 @@ GenTL::Error load_interface_config(registered_interface& iface, std::string_view
                                    const device_remover& remove = {});
 
 // Writes the devices the interface lists (`listed_devices`) as a JSON configuration file; a path beginning with
-// "stdout" prints the document indented to standard output instead. Only a regular file is written, and the
-// interface is not locked while it is.
+// "stdout" prints the document indented to standard output instead, with a warning where the path is longer. Only
+// a regular file is written, replaced whole (platform::whole_file), and the interface is not locked while it is.
 GenTL::Error save_interface_config(registered_interface& iface, std::string_view path);
 
 } // namespace VirtualCamera

@@ -19,10 +19,14 @@
 #include <opencv2/imgcodecs.hpp>
 #include <text/characters.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 
 namespace VirtualCamera {
@@ -596,18 +600,66 @@ TEST_F(ConfigFile, StoreOfTextThatIsNotUtf8FailsAndWritesNothing)
     }
 }
 
+// A path that is more than "stdout" is named in a warning: whoever gave it may have meant a file.
 TEST_F(ConfigFile, StoreToStdoutPrintsIndentedAndCreatesNoFile)
 {
+    struct print_case {
+        std::string path;
+        std::string logged;
+    };
+    const std::vector<print_case> cases{
+        {"stdout", ""},
+        {"stdout_backup/cams.json", "[warning] 'stdout_backup/cams.json' starts with \"stdout\": the file is printed "
+                                    "to standard output, and no file is written\n"},
+    };
     auto iface = make_interface();
     const fs::path cwd = fs::current_path();
-    fs::current_path(dir);
-    testing::internal::CaptureStdout();
-    const GenTL::Error result = save_interface_config(*iface, "stdout.json");
-    const std::string printed = testing::internal::GetCapturedStdout();
-    fs::current_path(cwd);
-    EXPECT_TRUE(result.ok());
-    EXPECT_EQ(printed, "{\n    \"Devices\": []\n}\n");
-    EXPECT_FALSE(fs::exists(dir / "stdout.json"));
+    for (const print_case& c : cases) {
+        SCOPED_TRACE(c.path);
+        log.str("");
+        fs::current_path(dir);
+        testing::internal::CaptureStdout();
+        const GenTL::Error result = save_interface_config(*iface, c.path);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        fs::current_path(cwd);
+        EXPECT_TRUE(result.ok());
+        EXPECT_EQ(printed, "{\n    \"Devices\": []\n}\n");
+        EXPECT_EQ(log.str(), c.logged);
+        EXPECT_TRUE(fs::is_empty(dir));
+    }
+}
+
+// Standard output closed or full: the store fails, and later prints go through.
+TEST_F(ConfigFile, AStoreToStdoutThatCannotBePrintedFails)
+{
+    struct print_case {
+        std::string name;
+        std::function<void()> break_output;
+        std::string reason;
+    };
+    const std::vector<print_case> cases{
+        {"full", [] { ::dup2(::open("/dev/full", O_WRONLY | O_CLOEXEC), STDOUT_FILENO); }, "No space left on device"},
+        {"closed", [] { ::close(STDOUT_FILENO); }, "Bad file descriptor"},
+    };
+    auto iface = make_interface();
+    for (const print_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.str("");
+        std::cout << std::flush;
+        const int kept = ::dup(STDOUT_FILENO);
+        c.break_output();
+        const GenTL::Error result = save_interface_config(*iface, "stdout");
+        ::dup2(kept, STDOUT_FILENO);
+        ::close(kept);
+        EXPECT_EQ(result.code(), GenTL::GC_ERR_IO);
+        const std::string said = "Failed to store virtual interface config file. Standard output refused the file: " +
+                                 c.reason + "; no file was written.";
+        EXPECT_EQ(result.message(), said);
+        EXPECT_EQ(log.str(), "[error] " + said + "\n");
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(save_interface_config(*iface, "stdout").ok());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "{\n    \"Devices\": []\n}\n");
+    }
 }
 
 // A document nested as deep as the text is long would take far more memory than the text: the scan refuses one
