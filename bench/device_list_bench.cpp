@@ -5,6 +5,8 @@
 // - Files of 1,000, 10,000 and 100,000 minimal devices: the system loads the file, the interface lists the
 //   devices, the consumer asks each one's ID and model and opens the last one, then closes everything.
 // - A file of unknown keys beside one of the same size of known devices: the system's load of each.
+// - The peak memory of the system's load against the file's size: files of devices with a dozen values, and files
+//   of the same sizes nested as deep as a load takes, in arrays under a key of their own.
 #include "support/ProducerSession.h"
 
 #include <GenTL/GenTL_producer_ext.h>
@@ -12,11 +14,13 @@
 #include <fmt/format.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -259,5 +263,76 @@ void BM_UnknownKeysLoad(benchmark::State& state)
 }
 
 BENCHMARK(BM_UnknownKeysLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The most levels of objects and arrays a load takes: the root, "Deep", and the nested arrays in it.
+constexpr std::size_t deepest_nesting = 256;
+
+// `bytes` (or a few more) of arrays nested as deep as a load takes, beside an empty "Devices".
+std::string deepest_arrays(std::size_t bytes)
+{
+    const std::size_t levels = deepest_nesting - 2;
+    const std::string nested = std::string(levels, '[') + std::string(levels, ']');
+    std::string text = R"({"Devices":[],"Deep":[)";
+    while (text.size() + nested.size() + 2 < bytes)
+        text.append(nested).append(1, ',');
+    text += nested;
+    return text + "]}";
+}
+
+// The peak resident memory, in bytes, of a process that loads the file as the system opens (TLOpen) and closes.
+double peak_of_load_in_child(const ConfigFile& file)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The load warns of the key "Deep".
+        ::dup2(::open("/dev/null", O_WRONLY), STDERR_FILENO);
+        ::setenv(HCY_CONFIG_FILE_VARIABLE, file.path().c_str(), 1);
+        GenTL::Consumer::ProducerModule gentl(QRV_PRODUCER_PATH);
+        TL_HANDLE system = nullptr;
+        const bool opened = gentl.GCInitLib() == GC_ERR_SUCCESS && gentl.TLOpen(&system) == GC_ERR_SUCCESS;
+        gentl.TLClose(system);
+        gentl.GCCloseLib();
+        ::_exit(opened ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    const bool exited =
+        child > 0 && ::wait4(child, &status, 0, &usage) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    qrv_bench::check(exited ? GC_ERR_SUCCESS : GC_ERR_ERROR, "the load's child process");
+    return static_cast<double>(usage.ru_maxrss) * 1024;
+}
+
+// Peak memory against file size, for flat files of known devices and files nested as deep as a load takes, each
+// of the same size as one of the flat files; beside a file of no device, whose peak is the process's own. A
+// figure is the least of its runs.
+void BM_LoadPeakMemory(benchmark::State& state)
+{
+    const uint32_t devices = static_cast<uint32_t>(state.range(0));
+    const ConfigFile empty("peak_empty", R"({"Devices":[]})");
+    const ConfigFile flat("peak_flat", known_devices(devices));
+    const ConfigFile deep("peak_deep", deepest_arrays(flat.bytes()));
+    std::optional<double> least_empty;
+    std::optional<double> least_flat;
+    std::optional<double> least_deep;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto least = [](std::optional<double>& kept, double peak) { kept = std::min(kept.value_or(peak), peak); };
+        least(least_empty, peak_of_load_in_child(empty));
+        least(least_flat, peak_of_load_in_child(flat));
+        least(least_deep, peak_of_load_in_child(deep));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    constexpr double megabyte = 1 << 20;
+    state.counters["file_MB"] = static_cast<double>(flat.bytes()) / megabyte;
+    state.counters["deep_file_MB"] = static_cast<double>(deep.bytes()) / megabyte;
+    state.counters["process_MB"] = *least_empty / megabyte;
+    state.counters["flat_peak_MB"] = *least_flat / megabyte;
+    state.counters["deep_peak_MB"] = *least_deep / megabyte;
+    // What the load takes beyond the process's own, per byte of the file.
+    state.counters["flat_per_byte"] = (*least_flat - *least_empty) / static_cast<double>(flat.bytes());
+    state.counters["deep_per_byte"] = (*least_deep - *least_empty) / static_cast<double>(deep.bytes());
+}
+
+BENCHMARK(BM_LoadPeakMemory)->Arg(10'000)->Arg(100'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -182,6 +182,19 @@ for b in load("device_list"):
     if not met:
         missed.append(b["name"])
 
+# Load memory: the peak of a process that loads a file, against the file's size.
+peaks = [b for b in load("device_list") if "flat_peak_MB" in b]
+if peaks:
+    print("\nload memory: peak resident memory of a process whose TLOpen loads the file, least of its runs")
+    print("| file | MB | peak MB | process MB | MB per MB of file |")
+    print("|---|---|---|---|---|")
+    for b in peaks:
+        devices = b["name"].split("/")[1]
+        print(f"| {devices} devices | {b['file_MB']:.1f} | {b['flat_peak_MB']:.0f} | {b['process_MB']:.0f} | "
+              f"{b['flat_per_byte']:.1f} |")
+        print(f"| arrays nested 256 deep, as large | {b['deep_file_MB']:.1f} | {b['deep_peak_MB']:.0f} | "
+              f"{b['process_MB']:.0f} | {b['deep_per_byte']:.1f} |")
+
 if missed:
     print(f"\nbench.sh: {len(missed)} goal(s) missed: " + ", ".join(missed), file=sys.stderr)
     sys.exit(1)

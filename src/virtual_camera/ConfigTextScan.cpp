@@ -23,8 +23,8 @@ constexpr int number_overflow_id = 406;
 // but it scans the enclosing array at every object's end, which makes a file of many devices take quadratic time.)
 class config_text_scanner : public nlohmann::json_sax<json> {
 public:
-    config_text_scanner(config_text_scan& found, std::size_t kept, std::size_t most_entries)
-        : found_(found), kept_(kept), most_entries_(most_entries)
+    config_text_scanner(config_text_scan& found, std::size_t kept, const config_text_limits& limits)
+        : found_(found), kept_(kept), limits_(limits)
     {
     }
 
@@ -61,6 +61,9 @@ public:
         return false;
     }
 
+    // The pass stopped at an object or array one level deeper than a file may nest.
+    bool stopped_too_deep() const { return too_deep_; }
+
 private:
     struct level {
         bool object;
@@ -69,8 +72,14 @@ private:
         std::size_t elements = 0; // of an array
     };
 
+    // False, which ends the pass, for one level more than a file may nest: a document nested that deep would take
+    // far more memory than its text.
     bool open(bool object)
     {
+        if (open_.size() >= limits_.most_nesting) {
+            too_deep_ = true;
+            return false;
+        }
         open_.push_back({object});
         return true;
     }
@@ -84,7 +93,7 @@ private:
     // False, which ends the pass, for a value that would be one entry of "Devices" too many.
     bool counted_entry()
     {
-        if (open_.size() == 2 && in_devices() && open_[1].elements >= most_entries_) {
+        if (open_.size() == 2 && in_devices() && open_[1].elements >= limits_.most_entries) {
             found_.too_many_entries = true;
             return false;
         }
@@ -154,9 +163,10 @@ private:
 
     config_text_scan& found_;
     std::size_t kept_;
-    std::size_t most_entries_;
+    config_text_limits limits_;
     std::vector<level> open_;
     std::optional<std::string> id_; // of the entry being read
+    bool too_deep_ = false;
 };
 
 // Follows the text to one place and notes the number written there. Only a number with a fraction or an exponent
@@ -234,13 +244,40 @@ private:
     std::vector<level> open_;
 };
 
+// The offset of the first bracket that opens an object or array at `level` (the root's value is at level 1), in
+// text that is valid JSON up to it.
+std::size_t opening_of_level(std::string_view text, std::size_t level)
+{
+    std::size_t depth = 0;
+    bool in_string = false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (in_string) {
+            if (c == '\\')
+                ++at;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth == level)
+                return at;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return text.size();
+}
+
 } // namespace
 
-config_text_scan scan_config_text(std::string_view text, std::size_t kept, std::size_t most_entries)
+config_text_scan scan_config_text(std::string_view text, std::size_t kept, const config_text_limits& limits)
 {
     config_text_scan found;
-    config_text_scanner finder(found, kept, most_entries);
+    config_text_scanner finder(found, kept, limits);
     json::sax_parse(text, &finder);
+    if (finder.stopped_too_deep())
+        found.too_deep = opening_of_level(text, limits.most_nesting + 1);
     return found;
 }
 

@@ -36,12 +36,22 @@ struct config_text_scan {
     // The pass stopped at the entry of the root's "Devices" that passed the most a file may hold.
     bool too_many_entries = false;
     std::optional<number_overflow> overflow;
+    // The pass stopped at the bracket, at this offset, that opened one level of objects and arrays more than a
+    // file may nest.
+    std::optional<std::size_t> too_deep;
+};
+
+// The limits of a configuration's text that the scan holds it to.
+struct config_text_limits {
+    std::size_t most_entries; // of the root's "Devices"
+    std::size_t most_nesting; // levels of objects and arrays, the root's value the first
 };
 
 // Goes through `text` without building a document, noting the keys that an object repeats (the JSON library keeps
-// the last) and stopping at the entry of "Devices" that passes `most_entries`, or at a number too large for any type,
-// which it notes. It stops at a syntax error too, and says nothing of it: the parse that follows tells it.
-config_text_scan scan_config_text(std::string_view text, std::size_t kept, std::size_t most_entries);
+// the last, and the first `kept` are noted) and stopping at the entry of "Devices" that passes the most entries, at
+// an object or array that passes the most levels, or at a number too large for any type, which it notes. It stops
+// at a syntax error too, and says nothing of it: the parse that follows tells it.
+config_text_scan scan_config_text(std::string_view text, std::size_t kept, const config_text_limits& limits);
 
 // The number with a fraction or an exponent at `where` (object keys and array indices from the root) as the text
 // writes it; of a key given twice, the last, which the JSON library keeps. Nothing for any other value.

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -47,6 +48,8 @@ constexpr std::string_view stdout_prefix = "stdout";
 // so that what the producer writes always loads back.
 constexpr std::uint64_t largest_config_file = std::uint64_t{256} << 20;
 constexpr std::size_t most_config_devices = 100'000;
+// A stored file nests four levels deep. Each level costs the document far more memory than its one byte of text.
+constexpr std::size_t most_config_nesting = 256;
 
 // The parser's message with its excerpt of the file ("last read: ...") escaped and cut with the rest.
 constexpr std::size_t longest_parse_error = 240;
@@ -330,11 +333,53 @@ std::vector<std::shared_ptr<registered_device>> read_devices(const registered_in
     return devices;
 }
 
+// What a failed store leaves at the path, for a failure before the replace began.
+std::string_view what_is_left(std::string_view path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error) ? "the file is as it was" : "no file was made";
+}
+
 GenTL::Error write_text_file(std::string_view path, const std::string& text)
 {
-    const std::optional<platform::replace_failure> failure = platform::replace_regular_file(std::string(path), text);
-    if (failure)
-        return store_failure(GenTL::GC_ERR_IO, replace_failure_reason(path, *failure));
+    // Checked before a byte is written: past the limit the system would end the process.
+    if (const std::optional<std::uint64_t> limit = platform::file_size_limit(); limit && text.size() > *limit)
+        return store_failure(GenTL::GC_ERR_IO,
+                             fmt::format("Cannot write '{}': the file would be {} bytes, more than the {} that this "
+                                         "process may write (its file-size limit); {}.",
+                                         text::printable(path), text.size(), *limit, what_is_left(path)));
+    const platform::replace_outcome outcome = platform::replace_regular_file(std::string(path), text);
+    if (outcome.owner_changed)
+        store_warning(owner_change_warning(path, *outcome.owner_changed));
+    if (outcome.failure)
+        return store_failure(GenTL::GC_ERR_IO, replace_failure_reason(path, *outcome.failure));
+    return {};
+}
+
+// The file with a line break after it on standard output; what went wrong, if anything.
+std::optional<std::string> print_to_standard_output(const std::string& text)
+{
+    if (!std::cout)
+        return "standard output has failed before";
+    errno = 0;
+    std::cout << text << '\n' << std::flush;
+    if (std::cout)
+        return std::nullopt;
+    const int error = errno;
+    // The consumer's own prints may still go through.
+    std::cout.clear();
+    return error != 0 ? std::system_category().message(error) : std::string("the stream refused it");
+}
+
+GenTL::Error print_text_file(std::string_view path, const std::string& text)
+{
+    if (path != stdout_prefix)
+        store_warning(fmt::format("'{}' starts with \"{}\": the file is printed to standard output, and no file is "
+                                  "written",
+                                  text::printable(path), stdout_prefix));
+    if (const std::optional<std::string> failure = print_to_standard_output(text))
+        return store_failure(GenTL::GC_ERR_IO,
+                             fmt::format("Standard output refused the file: {}; no file was written.", *failure));
     return {};
 }
 
@@ -376,10 +421,15 @@ json parse_document(std::string_view text, std::string_view shown_path, repeated
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
         throw load_refusal(fmt::format("{}: parse error at {}: a NUL byte, which JSON text never holds", shown_path,
                                        text_position(text, nul)));
-    config_text_scan scan = scan_config_text(text, warning_limit::shown_per_kind, most_config_devices);
+    config_text_scan scan =
+        scan_config_text(text, warning_limit::shown_per_kind, {most_config_devices, most_config_nesting});
     if (scan.too_many_entries)
         throw load_refusal(fmt::format("{}: \"Devices\" holds more than the {} entries a configuration file may hold",
                                        shown_path, most_config_devices));
+    if (scan.too_deep)
+        throw load_refusal(fmt::format("{}: objects and arrays nest deeper than the {} levels a configuration file "
+                                       "may hold ({})",
+                                       shown_path, most_config_nesting, text_position(text, *scan.too_deep)));
     if (scan.overflow)
         throw load_refusal(overflow_refusal(text, shown_path, *scan.overflow));
     repeated = std::move(scan.repeated_keys);
@@ -401,21 +451,32 @@ std::string read_failure(const std::string& path, const std::error_code& error)
                        size_error ? std::string("too many") : std::to_string(size), largest_config_file);
 }
 
+std::string out_of_memory(std::string_view path, std::optional<std::uintmax_t> size)
+{
+    return fmt::format("{}: the load ran out of memory, for a file of {}", text::printable(path),
+                       size ? fmt::format("{} bytes", *size) : std::string("unknown size"));
+}
+
 } // namespace
 
 GenTL::Expected<config_document> read_config_document(std::string_view path)
 {
     const std::string name(path);
-    std::error_code error;
-    std::string text = platform::read_regular_file(name, error, largest_config_file);
-    if (error)
-        return load_failure(load_failed, read_failure(name, error));
     try {
+        std::error_code error;
+        std::string text = platform::read_regular_file(name, error, largest_config_file);
+        if (error)
+            return load_failure(load_failed, read_failure(name, error));
         config_document document{{}, name, {}, std::move(text)};
         document.root = parse_document(document.text, text::printable(path), document.repeated_keys);
         return document;
     } catch (const load_refusal& refusal) {
         return load_failure(refusal.answer, refusal.what());
+    } catch (const std::bad_alloc&) {
+        // What the load took is given back by now.
+        std::error_code size_error;
+        const std::uintmax_t size = std::filesystem::file_size(name, size_error);
+        return load_failure(load_failed, out_of_memory(path, size_error ? std::nullopt : std::optional(size)));
     }
 }
 
@@ -440,6 +501,10 @@ GenTL::Error apply_config_document(registered_interface& iface, const config_doc
     } catch (const json::exception& error) {
         warnings.finish();
         return load_failure(load_failed, warnings.located({}, text::printable(error.what())));
+    } catch (const std::bad_alloc&) {
+        devices.clear();
+        warnings.finish();
+        return load_failure(load_failed, out_of_memory(document.path, document.text.size()));
     }
     warnings.finish();
     add_config_devices(iface, std::move(devices), remove);
@@ -480,11 +545,7 @@ GenTL::Error save_interface_config(registered_interface& iface, std::string_view
                              fmt::format("The file would be {} bytes, more than the {} a configuration file may hold; "
                                          "nothing was written.",
                                          text.size(), largest_config_file));
-    if (to_stdout) {
-        std::cout << text << '\n' << std::flush;
-        return {};
-    }
-    return write_text_file(path, text);
+    return to_stdout ? print_text_file(path, text) : write_text_file(path, text);
 }
 
 } // namespace VirtualCamera

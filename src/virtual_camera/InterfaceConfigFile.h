@@ -21,8 +21,9 @@ struct config_document {
 };
 
 // Reads and parses a regular file; anything else (a FIFO, a device, a directory) and a file too large to be a
-// configuration are refused without reading them. The whole file is one JSON value. A failure is logged, naming
-// the file, and answers -1001.
+// configuration are refused without reading them, and one nested too deep before its document is built. The whole
+// file is one JSON value. A failure, running out of memory among them, is logged, naming the file, and answers
+// -1001.
 GenTL::Expected<config_document> read_config_document(std::string_view path);
 
 // Adds the document's devices to the interface. Devices of the interface with the identifier of a
@@ -38,8 +39,8 @@ GenTL::Error load_interface_config(registered_interface& iface, std::string_view
                                    const device_remover& remove = {});
 
 // Writes the devices the interface lists (`listed_devices`) as a JSON configuration file; a path beginning with
-// "stdout" prints the document indented to standard output instead. Only a regular file is written, and the
-// interface is not locked while it is.
+// "stdout" prints the document indented to standard output instead, with a warning where the path is longer. Only
+// a regular file is written, replaced whole (platform::whole_file), and the interface is not locked while it is.
 GenTL::Error save_interface_config(registered_interface& iface, std::string_view path);
 
 } // namespace VirtualCamera

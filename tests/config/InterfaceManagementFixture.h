@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -83,7 +84,9 @@ protected:
     {
         std::string bytes(register_size, '\0');
         std::memcpy(bytes.data(), text.data(), text.size());
-        std::memcpy(bytes.data() + text.size() + 1, after_nul.data(), after_nul.size());
+        // As much of what follows as the register holds.
+        const std::size_t after = std::min(after_nul.size(), register_size - std::min(register_size, text.size() + 1));
+        std::memcpy(bytes.data() + text.size() + 1, after_nul.data(), after);
         size_t size = bytes.size();
         return gentl.GCWritePort(interface, interface_address(register_name), bytes.data(), &size);
     }

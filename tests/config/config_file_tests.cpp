@@ -4,6 +4,8 @@
 #include "virtual_camera/RegisteredInterface.h"
 #include "virtual_camera/UserSetCommands.h"
 
+#include "virtual_camera/ConfigFailure.h"
+
 #include "gentl_producer/Logging.h"
 
 #include "ConfigFileFixture.h"
@@ -15,11 +17,16 @@
 #include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <text/characters.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 
 namespace VirtualCamera {
@@ -499,18 +506,66 @@ TEST_F(ConfigFile, StoreToAnythingButARegularFileFailsWithoutWaitingAndWritesNot
     ::close(reader);
 }
 
-TEST_F(ConfigFile, StoreThatCannotWriteNamesThePath)
+// The path as written: UTF-8 shows as it is, a control character escaped. What the store left is said as it is:
+// the file as it was only where there was one.
+TEST_F(ConfigFile, StoreThatCannotWriteNamesThePathAndWhatItLeft)
 {
+    struct refusal_case {
+        std::string path;
+        std::string said;
+    };
+    fs::create_directory(dir / "folder.json");
+    std::ofstream(dir / "read_only.json") << R"({"Devices":[]})";
+    fs::permissions(dir / "read_only.json", fs::perms(0444));
+    const std::string d = dir.string();
+    const std::vector<refusal_case> cases{
+        {d + "/no_such_dir/out.json", "No new file can be made in the folder '" + d +
+                                          "/no_such_dir' to replace 'out.json': No such file or directory; no file "
+                                          "was made."},
+        {d + "/Kamera \xc3\x9c" + "berblick/out.json",
+         "No new file can be made in the folder '" + d +
+             "/Kamera \xc3\x9c" + "berblick' to replace 'out.json': No such file or directory; no file was made."},
+        {d + "/line\nbreak/out.json", "No new file can be made in the folder '" + d +
+                                           "/line\\nbreak' to replace 'out.json': No such file or directory; no file "
+                                           "was made."},
+        {d + "/gone/", "Cannot write '" + d + "/gone/': the path names a folder, not a file; no file was made."},
+        {d + "/folder.json", "Cannot write '" + d + "/folder.json': the path names a folder, not a file; no file was "
+                                                    "made."},
+        {d + "/read_only.json",
+         "Cannot write '" + d + "/read_only.json': the file is read-only; the file is as it was."},
+    };
     auto iface = make_interface();
     add_registered_device(*iface, {}, false);
-    const std::string path = (dir / "no_such_dir" / "out.json").string();
-    const GenTL::Error result = save_interface_config(*iface, path);
-    EXPECT_EQ(result.code(), GenTL::GC_ERR_IO);
-    const std::string said = "Failed to store virtual interface config file. No new file can be made in the folder '" +
-                             (dir / "no_such_dir").string() +
-                             "' to replace 'out.json': No such file or directory; the file is as it was.";
-    EXPECT_EQ(result.message(), said);
-    EXPECT_EQ(log.str(), "[error] " + said + "\n");
+    for (const refusal_case& c : cases) {
+        SCOPED_TRACE(c.path);
+        log.str("");
+        const GenTL::Error result = save_interface_config(*iface, c.path);
+        EXPECT_EQ(result.code(), GenTL::GC_ERR_IO);
+        const std::string said = "Failed to store virtual interface config file. " + c.said;
+        EXPECT_EQ(result.message(), said);
+        EXPECT_EQ(log.str(), "[error] " + said + "\n");
+    }
+    EXPECT_EQ(read_file(dir / "read_only.json"), R"({"Devices":[]})");
+    EXPECT_TRUE(fs::is_empty(dir / "folder.json"));
+}
+
+// GCGetLastError's 255 characters lose the middle of a longer text, cut between characters.
+TEST_F(ConfigFile, ATextCutForTheLastErrorKeepsItsCharactersWhole)
+{
+    std::string umlauts;
+    for (int i = 0; i < 200; ++i)
+        umlauts += "\xc3\x9c";
+    for (const std::string& start : {std::string("a"), std::string("ab")}) {
+        for (const std::string& end : {std::string(), std::string("z")}) {
+            SCOPED_TRACE(start + "..." + end);
+            const std::string cut = last_error_text(start + umlauts + end);
+            EXPECT_LE(cut.size(), 255u);
+            EXPECT_GE(cut.size(), 252u);
+            EXPECT_TRUE(text::is_utf8(cut)) << cut;
+            EXPECT_EQ(cut.rfind(start + "\xc3\x9c", 0), 0u);
+            EXPECT_TRUE(cut.ends_with("\xc3\x9c" + end));
+        }
+    }
 }
 
 // Every text is checked, and the refusal names the device and the key as the load would.
@@ -551,18 +606,101 @@ TEST_F(ConfigFile, StoreOfTextThatIsNotUtf8FailsAndWritesNothing)
     }
 }
 
+// A path that is more than "stdout" is named in a warning: whoever gave it may have meant a file.
 TEST_F(ConfigFile, StoreToStdoutPrintsIndentedAndCreatesNoFile)
 {
+    struct print_case {
+        std::string path;
+        std::string logged;
+    };
+    const std::vector<print_case> cases{
+        {"stdout", ""},
+        {"stdout_backup/cams.json", "[warning] 'stdout_backup/cams.json' starts with \"stdout\": the file is printed "
+                                    "to standard output, and no file is written\n"},
+    };
     auto iface = make_interface();
     const fs::path cwd = fs::current_path();
-    fs::current_path(dir);
-    testing::internal::CaptureStdout();
-    const GenTL::Error result = save_interface_config(*iface, "stdout.json");
-    const std::string printed = testing::internal::GetCapturedStdout();
-    fs::current_path(cwd);
-    EXPECT_TRUE(result.ok());
-    EXPECT_EQ(printed, "{\n    \"Devices\": []\n}\n");
-    EXPECT_FALSE(fs::exists(dir / "stdout.json"));
+    for (const print_case& c : cases) {
+        SCOPED_TRACE(c.path);
+        log.str("");
+        fs::current_path(dir);
+        testing::internal::CaptureStdout();
+        const GenTL::Error result = save_interface_config(*iface, c.path);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        fs::current_path(cwd);
+        EXPECT_TRUE(result.ok());
+        EXPECT_EQ(printed, "{\n    \"Devices\": []\n}\n");
+        EXPECT_EQ(log.str(), c.logged);
+        EXPECT_TRUE(fs::is_empty(dir));
+    }
+}
+
+// Standard output closed or full: the store fails, and later prints go through.
+TEST_F(ConfigFile, AStoreToStdoutThatCannotBePrintedFails)
+{
+    struct print_case {
+        std::string name;
+        std::function<void()> break_output;
+        std::string reason;
+    };
+    const std::vector<print_case> cases{
+        {"full", [] { ::dup2(::open("/dev/full", O_WRONLY | O_CLOEXEC), STDOUT_FILENO); }, "No space left on device"},
+        {"closed", [] { ::close(STDOUT_FILENO); }, "Bad file descriptor"},
+    };
+    auto iface = make_interface();
+    for (const print_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.str("");
+        std::cout << std::flush;
+        const int kept = ::dup(STDOUT_FILENO);
+        c.break_output();
+        const GenTL::Error result = save_interface_config(*iface, "stdout");
+        ::dup2(kept, STDOUT_FILENO);
+        ::close(kept);
+        EXPECT_EQ(result.code(), GenTL::GC_ERR_IO);
+        const std::string said = "Failed to store virtual interface config file. Standard output refused the file: " +
+                                 c.reason + "; no file was written.";
+        EXPECT_EQ(result.message(), said);
+        EXPECT_EQ(log.str(), "[error] " + said + "\n");
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(save_interface_config(*iface, "stdout").ok());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "{\n    \"Devices\": []\n}\n");
+    }
+}
+
+// A document nested as deep as the text is long would take far more memory than the text: the scan refuses one
+// past the limit before the document is built, naming the place of the bracket that passed it.
+TEST_F(ConfigFile, ALoadRefusesObjectsAndArraysNestedPastTheLimit)
+{
+    struct nesting_case {
+        std::string name;
+        std::string text;
+        std::string refused; // empty: the file loads
+    };
+    const auto nested = [](std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    const std::vector<nesting_case> cases{
+        {"at the limit", "{\"Devices\":[],\"Deep\":" + nested(255) + "}", ""},
+        {"one level past it, on the second line", "{\"Devices\":[],\n\"Deep\":" + nested(256) + "}",
+         "line 2, column 263"},
+        {"ten million levels", std::string(10'000'000, '['), "line 1, column 257"},
+        {"in a string, which is no nesting", "{\"Devices\":[],\"Deep\":\"" + std::string(1000, '[') + "\"}", ""},
+    };
+    for (const nesting_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.str("");
+        auto iface = make_interface();
+        const fs::path path = write("deep.json", c.text);
+        const GenTL::Error result = load_interface_config(*iface, path.string());
+        if (c.refused.empty()) {
+            EXPECT_TRUE(result.ok()) << result.message();
+            continue;
+        }
+        EXPECT_EQ(result.code(), GenTL::GC_ERR_ERROR);
+        const std::string reason = path.string() + ": objects and arrays nest deeper than the 256 levels a "
+                                                   "configuration file may hold (" + c.refused + ")";
+        EXPECT_EQ(result.message(), std::string(load_failed) + " " + reason);
+        EXPECT_EQ(log.str(), "[error] Invalid data format (" + reason + ")\n");
+    }
 }
 
 TEST_F(ConfigFile, EmptyDevicesLoadAndStore)

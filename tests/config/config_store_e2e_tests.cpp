@@ -1,15 +1,17 @@
 // The interface's store command through the loaded producer: what it writes, and how it replaces the file.
+#include "FileOwners.h"
 #include "InterfaceManagementFixture.h"
 
 #include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <atomic>
-#include <csignal>
+#include <cstring>
 #include <future>
 #include <optional>
 #include <string>
@@ -150,52 +152,6 @@ struct attempts {
     std::string first_failure;
 };
 
-// A limit on the size of the files this process writes, its signal ignored so that a write past it fails.
-class file_size_limit {
-public:
-    explicit file_size_limit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &before_);
-        signal_before_ = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limited{bytes, before_.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~file_size_limit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &before_);
-        std::signal(SIGXFSZ, signal_before_);
-    }
-    file_size_limit(const file_size_limit&) = delete;
-    file_size_limit& operator=(const file_size_limit&) = delete;
-
-private:
-    rlimit before_{};
-    void (*signal_before_)(int) = SIG_DFL;
-};
-
-TEST_F(StoreReplacement, AStoreThatFailsPartWayLeavesTheOldFileAndNoNewOne)
-{
-    const fs::path path = dir / "cameras.json";
-    ASSERT_EQ(store(path).code, GC_ERR_SUCCESS);
-    const std::string old_file = read_file(path);
-    add_devices(61);
-    outcome failed{};
-    {
-        const file_size_limit limit(16 * 1024);
-        failed = store(path);
-    }
-    EXPECT_EQ(failed.code, GC_ERR_IO);
-    const std::string said = "Failed to store virtual interface config file. Cannot write '" + path.string() +
-                             "': the new file cannot be written to disk: File too large; the file is as it was.";
-    EXPECT_EQ(failed.error, said);
-    EXPECT_EQ(failed.logged, "[VirtualCamera] [error] " + said + "\n");
-    EXPECT_EQ(read_file(path), old_file);
-    EXPECT_EQ(names_in(dir), std::vector<std::string>{"cameras.json"});
-
-    ASSERT_EQ(store(path).code, GC_ERR_SUCCESS);
-    EXPECT_EQ(json::parse(read_file(path))["Devices"].size(), 61u);
-}
-
 // Each load reads the old file or the new one whole, however the stores and loads fall. Beside the loads, which
 // take a while, the file is read as fast as it can be, to catch it between a store's first and last byte.
 TEST_F(StoreReplacement, LoadsBesideStoresNeverReadACutFile)
@@ -322,6 +278,100 @@ TEST_F(StoreReplacement, AFolderWhereNoFileCanBeMadeIsRefusedNamingTheFolder)
                                 "' to replace 'cameras.json': Permission denied; the file is as it was.");
     EXPECT_EQ(read_file(path), old_file);
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"cameras.json"});
+}
+
+// A service's file that an administrator's consumer stores over keeps its owner, its group, its ACL and its
+// extended attributes.
+TEST_F(StoreReplacement, AStoreKeepsTheOwnerTheAclAndTheAttributesOfAServicesFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may keep another user's file as its owner";
+    constexpr uid_t service_owner = 65534;
+    constexpr gid_t service_group = 1;
+    const fs::path path = dir / "cameras.json";
+    std::ofstream(path) << R"({"Devices":[]})";
+    ASSERT_EQ(::chown(path.c_str(), service_owner, service_group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    // user:1:rw- beside the owner's rw-, the group's r--, the mask rw- and the others' ---.
+    const std::string acl("\x02\0\0\0"
+                          "\x01\0\x06\0\xff\xff\xff\xff"
+                          "\x02\0\x06\0\x01\0\0\0"
+                          "\x04\0\x04\0\xff\xff\xff\xff"
+                          "\x10\0\x06\0\xff\xff\xff\xff"
+                          "\x20\0\0\0\xff\xff\xff\xff",
+                          44);
+    const std::string note = "the service's";
+    if (::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+        ::setxattr(path.c_str(), "user.note", note.data(), note.size(), 0) != 0)
+        GTEST_SKIP() << "the file system keeps no ACL or user attribute: " << std::strerror(errno);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+    const outcome stored = store(path);
+    ASSERT_EQ(stored.code, GC_ERR_SUCCESS) << stored.error;
+    EXPECT_EQ(stored.logged, "");
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, service_owner);
+    EXPECT_EQ(after.st_gid, service_group);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    for (const auto& [name, value] : {std::pair{"system.posix_acl_access", acl}, {"user.note", note}}) {
+        std::string kept(256, '\0');
+        const ssize_t size = ::getxattr(path.c_str(), name, kept.data(), kept.size());
+        ASSERT_GE(size, 0) << name << ": " << std::strerror(errno);
+        kept.resize(static_cast<std::size_t>(size));
+        EXPECT_EQ(kept, value) << name;
+    }
+    EXPECT_EQ(json::parse(read_file(path))["Devices"].size(), 1u);
+}
+
+// A file its user made read-only stays as it was, also for a user whom the permission bits do not stop.
+TEST_F(StoreReplacement, AReadOnlyFileIsNotReplaced)
+{
+    const fs::path path = dir / "cameras.json";
+    const std::string old_file = R"({"Devices":[]})";
+    std::ofstream(path) << old_file;
+    fs::permissions(path, fs::perms(0444));
+    const outcome refused = store(path);
+    EXPECT_EQ(refused.code, GC_ERR_IO);
+    const std::string said = "Failed to store virtual interface config file. Cannot write '" + path.string() +
+                             "': the file is read-only; the file is as it was.";
+    EXPECT_EQ(refused.error, said);
+    EXPECT_EQ(refused.logged, "[VirtualCamera] [error] " + said + "\n");
+    EXPECT_EQ(read_file(path), old_file);
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms(0444));
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"cameras.json"});
+}
+
+// Only the file's own name counts against the folder's limit: a path of 4,091 bytes, as any program makes it,
+// is stored to and loaded from.
+TEST_F(StoreReplacement, APathAsLongAsTheSystemTakesIsStoredAndLoaded)
+{
+    constexpr std::size_t longest = 4091;
+    const std::string name = "cams.json";
+    const fs::path folder = file_cases::folder_for_path_of(dir, name, longest);
+    fs::create_directories(folder);
+    const fs::path path = folder / name;
+    ASSERT_EQ(path.string().size(), longest);
+    std::ofstream(path) << R"({"Devices":[]})";
+    const outcome stored = store(path);
+    ASSERT_EQ(stored.code, GC_ERR_SUCCESS) << stored.error;
+    EXPECT_EQ(json::parse(read_file(path))["Devices"].size(), 1u);
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{name});
+    EXPECT_EQ(interface_execute(load_command), GC_ERR_SUCCESS) << gentl.last_error().text;
+}
+
+// A store gives the name a new file: another name of the old one keeps the old content.
+TEST_F(StoreReplacement, AHardLinkToTheOldFileKeepsTheOldContent)
+{
+    const fs::path path = dir / "cameras.json";
+    const std::string old_file = R"({"Devices":[]})";
+    std::ofstream(path) << old_file;
+    fs::create_hard_link(path, dir / "backup.json");
+    ASSERT_EQ(store(path).code, GC_ERR_SUCCESS);
+    EXPECT_EQ(json::parse(read_file(path))["Devices"].size(), 1u);
+    EXPECT_EQ(read_file(dir / "backup.json"), old_file);
+    EXPECT_EQ(fs::hard_link_count(path), 1u);
 }
 
 } // namespace

@@ -321,6 +321,33 @@ TEST_F(InterfaceManagement, LoadThatReplacesTheOpenDeviceReportsItLost)
     EXPECT_EQ(device_ids(), std::vector<std::string>{device_id});
 }
 
+// As after a DeviceReset: the acquisition stops, the remote port refuses writes with -10000 and no message, and
+// DevGetInfo answers "Device lost".
+TEST_F(InterfaceManagement, ALoadThatReplacesTheAcquiringDeviceStopsIt)
+{
+    ASSERT_EQ(features().set("Width", "640"), std::nullopt);
+    ASSERT_EQ(features().set("Height", "480"), std::nullopt);
+    queue_buffers(3, 640 * 480 * 3);
+    ASSERT_EQ(execute("AcquisitionStartRegister"), GC_ERR_SUCCESS);
+    ASSERT_GE(next_frame_id(2000), 0);
+
+    const fs::path path = write_file("same_id.json", R"({"Devices":[{"Device":{"Id":")" + device_id + R"("}}]})");
+    ASSERT_EQ(set_config_path(path), GC_ERR_SUCCESS);
+    ASSERT_EQ(interface_execute("VirtualInterfaceLoadConfigFile_Register"), GC_ERR_SUCCESS);
+    while (next_frame_id(0) >= 0) {
+    }
+    EXPECT_EQ(next_frame_id(300), -1);
+
+    EXPECT_EQ(write<uint32_t>("WidthRegister", 800), GC_ERR_CUSTOM_ID);
+    EXPECT_EQ(gentl.last_error().text, "");
+    EXPECT_EQ(execute("AcquisitionStartRegister"), GC_ERR_CUSTOM_ID);
+    GenTL::INFO_DATATYPE type{};
+    char model[256] = {};
+    size_t size = sizeof model;
+    EXPECT_EQ(gentl.DevGetInfo(device, GenTL::DEVICE_INFO_MODEL, &type, model, &size), GC_ERR_CUSTOM_ID);
+    EXPECT_EQ(gentl.last_error().text, "Device lost");
+}
+
 // After a reset the open device keeps its old record while a renewed one is listed under the same id.
 TEST_F(InterfaceManagement, RemovingAResetDeviceThatIsStillOpenTakesItsIdOutOfTheList)
 {
@@ -438,7 +465,7 @@ TEST_F(InterfaceManagement, AReasonTooLongForTheLastErrorKeepsItsStartAndItsEnd)
         {"Failed to load virtual interface config file. ",
          "'Width' is 15, outside its limits: minimum 16, maximum 8192"},
         {"Failed to store virtual interface config file. ",
-         "to replace 'stored.json': No such file or directory; the file is as it was."}};
+         "to replace 'stored.json': No such file or directory; no file was made."}};
     for (std::size_t i = 0; i < std::size(commands); ++i) {
         SCOPED_TRACE(commands[i].first);
         ASSERT_EQ(set_config_path(commands[i].second), GC_ERR_SUCCESS);

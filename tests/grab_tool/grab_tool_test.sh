@@ -121,6 +121,15 @@ status=$?
 [ "$(ls -A "$work/linked" "$work/linked/kept" | xargs)" = "$work/linked: f_0.png kept $work/linked/kept: f_0.png" ] ||
   fail "left: $(ls -A "$work/linked" "$work/linked/kept")"
 
+case_name="a frame over a read-only file fails and leaves the file"
+mkdir -p "$work/kept" && echo "old" >"$work/kept/f_0.png" && chmod 444 "$work/kept/f_0.png"
+grab --save 0 --set Width=64 --set Height=48 --png-prefix "$work/kept/f"
+status=$?
+[ "$status" -eq 1 ] || fail "exit status $status"
+grep -qxF "qrv_grab: frame 0 not written: $work/kept/f_0.png: the file is read-only" out || fail "no reason"
+[ "$(cat "$work/kept/f_0.png")" = old ] || fail "replaced"
+[ "$(ls -A "$work/kept" | xargs)" = f_0.png ] || fail "left: $(ls -A "$work/kept")"
+
 case_name="a single frame needs no more buffers than the stream's minimum, and no warning"
 "$grab" "$producer" --frames 1 --set Width=64 --set Height=48 >out 2>&1
 status=$?

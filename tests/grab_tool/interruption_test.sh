@@ -13,6 +13,16 @@ is_whole_png() {
   [ "$(tail -c 12 "$1" | od -An -tx1 | xargs)" = "00 00 00 00 49 45 4e 44 ae 42 60 82" ]
 }
 
+# The tool has a frame's new file open: unnamed (the kernel shows it as "#<inode> (deleted)") where the file
+# system makes such files, else under a hidden name.
+writing_frame() {
+  ls -A "$work/frames" | grep -q '^\.f_' && return 0
+  for fd in /proc/"$1"/fd/*; do
+    [[ "$(readlink "$fd" 2>/dev/null)" == "$work/frames/#"*" (deleted)" ]] && return 0
+  done
+  return 1
+}
+
 # Each case: the signals sent, one after the other, once the tool writes its second frame. Large frames keep it
 # writing most of the time; what it is doing when the signal comes does not change what must hold.
 while read -r signals; do
@@ -21,13 +31,13 @@ while read -r signals; do
   "$grab" "$producer" --set Width=4096 --set Height=2048 --frames 20 --save "$(seq -s, 0 19)" \
     --png-prefix "$work/frames/f" >out 2>&1 &
   pid=$!
-  # Progress, not a fixed sleep: a frame written, and the next one's temporary file there.
+  # Progress, not a fixed sleep: a frame written, and the next one's new file open.
   for ((tries = 0; tries < 1200; ++tries)); do
-    grep -q "^wrote " out && ls -A "$work/frames" | grep -q '^\.f_' && break
+    grep -q "^wrote " out && writing_frame "$pid" && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
-  ls -A "$work/frames" | grep -q '^\.f_' || fail "no frame was being written"
+  writing_frame "$pid" || fail "no frame was being written"
   for signal in $signals; do
     kill "-$signal" "$pid"
   done

@@ -21,10 +21,14 @@ TEST(Printable, EscapesWhatCouldForgeALineOrMoveTheCursor)
         {std::string("nul\0tail", 8), "nul\\x00tail"},
         {"\x1b[2J", "\\x1b[2J"},
         {"\x7f", "\\x7f"},
-        {"Kamera \xc3\x9c", "Kamera \\u00dc"},
+        {"Kamera \xc3\x9c", "Kamera \xc3\x9c"},      // UTF-8 as written
+        {"\xf0\x9f\x93\xb7", "\xf0\x9f\x93\xb7"},  // above the basic plane
         {"\xe2\x80\x8b", "\\u200b"},                // zero-width space
         {"\xc2\x9b", "\\u009b"},                    // C1 control sequence introducer
-        {"\xf0\x9f\x93\xb7", "\\U0001f4f7"},        // above the basic plane
+        {"\xe2\x80\xae", "\\u202e"},                // right-to-left override
+        {"\xe2\x80\xa8", "\\u2028"},                // line separator
+        {"\xef\xbb\xbf", "\\ufeff"},                // byte-order mark
+        {"\xf3\xa0\x80\x81", "\\U000e0001"},        // language tag, above the basic plane
         {"\xff\xfe", "\\xff\\xfe"},                 // not UTF-8
         {"\xc3", "\\xc3"},                          // cut inside a character
         {"\xc0\xaf", "\\xc0\\xaf"},                 // overlong
@@ -40,6 +44,8 @@ TEST(Printable, CutsALongTextBeforeAnEscapeAndGivesItsLength)
     // The escape that would pass the limit is left out whole.
     EXPECT_EQ(text::printable("abcdefgh\n", 9), "abcdefgh... (9 bytes)");
     EXPECT_EQ(text::printable("abcdefg\n", 9), "abcdefg\\n");
+    // A character is kept or left out whole.
+    EXPECT_EQ(text::printable("abcdefgh\xc3\x9c", 9), "abcdefgh... (10 bytes)");
     EXPECT_EQ(text::printable(""), "");
 }
 

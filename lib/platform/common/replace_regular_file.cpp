@@ -2,15 +2,18 @@
 
 namespace platform {
 
-std::optional<replace_failure> replace_regular_file(const std::string& path, std::string_view content)
+replace_outcome replace_regular_file(const std::string& path, std::string_view content)
 {
-    std::optional<replace_failure> failure;
-    whole_file file(path, failure);
-    if (!failure)
-        failure = file.write(content);
-    if (!failure)
-        failure = file.commit();
-    return failure;
+    replace_outcome outcome;
+    whole_file file(path, outcome.failure);
+    if (!outcome.failure)
+        outcome.failure = file.write(content);
+    if (!outcome.failure)
+        outcome.failure = file.commit();
+    // A flush of the folder fails after the file took its new owner.
+    if (!outcome.failure || outcome.failure->failed == replace_failure::step::flush_folder)
+        outcome.owner_changed = file.owner_changed();
+    return outcome;
 }
 
 } // namespace platform

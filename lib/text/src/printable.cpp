@@ -18,6 +18,25 @@ std::string hex(uint32_t value, int digits)
     return out;
 }
 
+struct character_range {
+    char32_t first;
+    char32_t last;
+};
+
+// Characters that change how a line shows rather than showing themselves: the C1 controls, invisible and
+// bidirectional formatting, the line and paragraph separators, the byte-order mark and the tag characters.
+constexpr character_range display_controls[] = {
+    {0x0080, 0x009F}, {0x00AD, 0x00AD}, {0x061C, 0x061C}, {0x180E, 0x180E}, {0x200B, 0x200F},
+    {0x2028, 0x202E}, {0x2060, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB}, {0xE0000, 0xE007F},
+};
+
+bool controls_display(char32_t character)
+{
+    return std::ranges::any_of(display_controls, [character](const character_range& range) {
+        return character >= range.first && character <= range.last;
+    });
+}
+
 // The escaped form of the character or byte at the front of `text`, and how many bytes it stands for.
 std::pair<std::string, std::size_t> escape_front(std::string_view text)
 {
@@ -35,6 +54,8 @@ std::pair<std::string, std::size_t> escape_front(std::string_view text)
     if (byte < 0x80)
         return {"\\x" + hex(byte, 2), 1};
     if (const auto character = detail::leading_character(text)) {
+        if (!controls_display(character->value))
+            return {std::string(text.substr(0, character->length)), character->length};
         if (character->value <= 0xFFFF)
             return {"\\u" + hex(character->value, 4), character->length};
         return {"\\U" + hex(character->value, 8), character->length};

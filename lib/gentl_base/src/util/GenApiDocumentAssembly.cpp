@@ -83,8 +83,9 @@ void GenApiInterfaceBuilder::dump_xml_file(std::string_view prefix) const
 Error write_file(const std::filesystem::path& path, const void* bytes, size_t count)
 {
     const std::string name = platform::utf8_of(path);
-    if (const auto failure = platform::replace_regular_file(name, {static_cast<const char*>(bytes), count}))
-        return Error(GC_ERR_ERROR, "Failed to open file '{}'. Err: {}.", name, failure->error.message());
+    if (const auto replaced = platform::replace_regular_file(name, {static_cast<const char*>(bytes), count});
+        replaced.failure)
+        return Error(GC_ERR_ERROR, "Failed to open file '{}'. Err: {}.", name, replaced.failure->error.message());
     return {};
 }
 

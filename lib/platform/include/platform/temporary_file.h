@@ -19,8 +19,9 @@ inline constexpr native_file no_file = -1;
 // only where no file of that name is, so that no other writer shares it. It is removed when dropped, unless kept.
 class temporary_file {
 public:
-    // `name` is that of the file it stands for, of which the new name keeps the first 64 bytes, to stay within
-    // the folder's limit. It is made with the permissions the process gives new files; `error` says why not.
+    // `name` is that of the file it stands for, of which the new name keeps the first 64 bytes, cut between
+    // characters, to stay within the folder's limit. It is made with the permissions the process gives new files;
+    // `error` says why not.
     temporary_file(const std::filesystem::path& folder, std::string_view name, std::error_code& error);
     ~temporary_file();
     temporary_file(const temporary_file&) = delete;

@@ -10,10 +10,12 @@ namespace text {
 // The longest text shown by default, counted in output characters.
 inline constexpr std::size_t shown_length = 120;
 
-// Printable ASCII stays as it is, and a backslash is doubled. A line break, a tab and a carriage return become
-// \n, \t and \r; any other control byte and any byte of invalid UTF-8 becomes \xNN; a valid non-ASCII character
-// becomes \uXXXX (\U00XXXXXX above the basic plane). A result longer than `longest` is cut before the escape that
-// would pass it, and "..." and the length of the whole text in bytes are appended.
+// Printable ASCII and valid UTF-8 characters stay as they are ("Kamera Überblick"), and a backslash is doubled. A
+// line break, a tab and a carriage return become \n, \t and \r; any other control byte and any byte of invalid
+// UTF-8 becomes \xNN; a character that changes how the line shows rather than showing itself (a C1 control, a
+// zero-width or bidirectional formatting character, a line or paragraph separator) becomes \uXXXX (\U00XXXXXX
+// above the basic plane). A result longer than `longest` bytes is cut before the character or escape that would
+// pass it, and "..." and the length of the whole text in bytes are appended.
 std::string printable(std::string_view text, std::size_t longest = shown_length);
 
 } // namespace text
