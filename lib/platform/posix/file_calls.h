@@ -1,4 +1,6 @@
 #pragma once
+#include "../common/file_error.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,27 +16,8 @@ inline std::error_code last_error() noexcept
     return {errno, std::system_category()};
 }
 
-// The library's own reasons, beside the system's.
-enum class file_error { not_a_regular_file = 1, names_a_folder, read_only };
-
-class file_error_category final : public std::error_category {
-public:
-    const char* name() const noexcept override { return "file"; }
-    std::string message(int value) const override
-    {
-        switch (static_cast<file_error>(value)) {
-        case file_error::names_a_folder: return "the path names a folder, not a file";
-        case file_error::read_only: return "the file is read-only";
-        default: return "not a regular file";
-        }
-    }
-};
-
-inline std::error_code make_error(file_error error) noexcept
-{
-    static const file_error_category category;
-    return {static_cast<int>(error), category};
-}
+using platform::file_error;
+using platform::make_error;
 
 // For a name that exists but is no regular file.
 inline std::error_code not_a_regular_file_error() noexcept

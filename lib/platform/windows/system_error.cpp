@@ -55,12 +55,6 @@ public:
     }
 };
 
-class file_error_category final : public std::error_category {
-public:
-    const char* name() const noexcept override { return "file"; }
-    std::string message(int) const override { return "not a regular file"; }
-};
-
 } // namespace
 
 std::error_code from(DWORD code) noexcept
@@ -70,12 +64,6 @@ std::error_code from(DWORD code) noexcept
         return std::make_error_code(portable->condition);
     static const windows_category category;
     return {static_cast<int>(code), category};
-}
-
-std::error_code not_a_regular_file() noexcept
-{
-    static const file_error_category category;
-    return {1, category};
 }
 
 } // namespace platform::system_error

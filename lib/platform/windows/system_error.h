@@ -1,4 +1,6 @@
 #pragma once
+#include "../common/file_error.h"
+
 #include <windows.h>
 
 #include <system_error>
@@ -15,6 +17,9 @@ inline std::error_code last_error() noexcept
 }
 
 // For a name that exists but is no regular file.
-std::error_code not_a_regular_file() noexcept;
+inline std::error_code not_a_regular_file() noexcept
+{
+    return make_error(file_error::not_a_regular_file);
+}
 
 } // namespace platform::system_error

@@ -40,10 +40,10 @@ temporary_file::temporary_file(const std::filesystem::path& folder, std::string_
     for (int attempt = 0; attempt < most_name_attempts; ++attempt) {
         const std::string leaf = stem + std::to_string(made++) + ".tmp";
         const std::filesystem::path candidate = folder / unicode::widen(leaf);
-        // No sharing: nobody else opens it while it is written. Its maker may give it the permissions of the file
-        // it stands for.
-        file_ = CreateFileW(candidate.c_str(), GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+        // No sharing: nobody else opens it while it is written. Its maker may give it the owner and the permissions
+        // of the file it stands for.
+        file_ = CreateFileW(candidate.c_str(), GENERIC_WRITE | WRITE_DAC | WRITE_OWNER | READ_CONTROL, 0, nullptr,
+                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file_ != INVALID_HANDLE_VALUE) {
             path_ = unicode::narrow(candidate.native());
             error.clear();

@@ -1,5 +1,7 @@
 #include <platform/whole_file.h>
 
+#include <platform/temporary_file.h>
+
 #include "device_names.h"
 #include "file_handle.h"
 #include "system_error.h"
@@ -8,10 +10,11 @@
 #include <windows.h>
 
 #include <aclapi.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <climits>
-#include <string_view>
+#include <filesystem>
 #include <utility>
 
 namespace platform {
@@ -41,35 +44,6 @@ std::error_code final_path_of(const fs::path& link, fs::path& target)
     return {};
 }
 
-// The file a replace writes, the path or the file its links end at, and whether it is there.
-std::error_code find_replaced_file(const std::string& path, fs::path& found, bool& exists)
-{
-    if (path.empty())
-        return std::make_error_code(std::errc::no_such_file_or_directory);
-    const fs::path given = unicode::widen(path);
-    if (names_a_device(given))
-        return system_error::not_a_regular_file();
-    const DWORD attributes = GetFileAttributesW(given.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD code = GetLastError();
-        if (code != ERROR_FILE_NOT_FOUND)
-            return system_error::from(code);
-        if (!given.has_filename())
-            return std::make_error_code(std::errc::is_a_directory);
-        found = given;
-        exists = false;
-        return {};
-    }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return system_error::not_a_regular_file();
-    exists = true;
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-        found = given;
-        return {};
-    }
-    return final_path_of(given, found);
-}
-
 fs::path folder_of(const fs::path& file)
 {
     return file.has_parent_path() ? file.parent_path() : fs::path(L".");
@@ -80,73 +54,188 @@ std::string utf8_of(const fs::path& path)
     return unicode::narrow(path.native());
 }
 
-// The new file takes what Windows keeps of the old one beside its bytes: its attributes (hidden, system, archive,
-// not indexed) and its access control list, the entries a user gave it by hand among them; inherited entries come
-// from the folder again.
-std::error_code take_what_the_old_file_keeps(const fs::path& old_file, HANDLE new_file)
+// A name of the system's for a security identifier: "DOMAIN\user", or the identifier's own text.
+std::string account_name(PSID sid)
 {
-    constexpr DWORD kept_attributes =
-        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    const DWORD attributes = GetFileAttributesW(old_file.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return last_error();
-    FILE_BASIC_INFO basic{};
-    basic.FileAttributes = (attributes & kept_attributes) != 0 ? attributes & kept_attributes : FILE_ATTRIBUTE_NORMAL;
-    if (!SetFileInformationByHandle(new_file, FileBasicInfo, &basic, sizeof basic))
-        return last_error();
-    PACL access = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (const DWORD got = GetNamedSecurityInfoW(old_file.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                                nullptr, &access, nullptr, &descriptor);
-        got != ERROR_SUCCESS)
-        return system_error::from(got);
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    GetSecurityDescriptorControl(descriptor, &control, &revision);
-    const SECURITY_INFORMATION inheritance = (control & SE_DACL_PROTECTED) != 0 ? PROTECTED_DACL_SECURITY_INFORMATION
-                                                                                : UNPROTECTED_DACL_SECURITY_INFORMATION;
-    const DWORD set = access == nullptr ? static_cast<DWORD>(ERROR_SUCCESS)
-                                        : SetSecurityInfo(new_file, SE_FILE_OBJECT,
-                                                          DACL_SECURITY_INFORMATION | inheritance, nullptr, nullptr,
-                                                          access, nullptr);
-    LocalFree(descriptor);
-    return set == ERROR_SUCCESS ? std::error_code{} : system_error::from(set);
+    wchar_t name[256];
+    wchar_t domain[256];
+    DWORD name_size = 256;
+    DWORD domain_size = 256;
+    SID_NAME_USE use{};
+    if (LookupAccountSidW(nullptr, sid, name, &name_size, domain, &domain_size, &use))
+        return unicode::narrow(std::wstring(domain) + L"\\" + name);
+    wchar_t* text = nullptr;
+    if (!ConvertSidToStringSidW(sid, &text))
+        return "an unknown user";
+    std::string shown = unicode::narrow(text);
+    LocalFree(text);
+    return shown;
 }
+
+// A security descriptor the system allocated, freed on every path out.
+struct security_info {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ~security_info() { LocalFree(descriptor); }
+};
 
 } // namespace
 
-whole_file::whole_file(std::string path, std::optional<replace_failure>& failure) : path_(std::move(path))
+// Windows sets no limit on the size of a file a process writes.
+std::optional<std::uint64_t> file_size_limit() noexcept
 {
-    bool exists = false;
-    if (const std::error_code error = find_replaced_file(path_, target_, exists)) {
-        failure = failed(step::find_file, error);
-        return;
-    }
-    std::error_code error;
-    new_file_.emplace(folder_of(target_), utf8_of(target_.filename()), error);
-    if (error) {
-        new_file_.reset();
-        failure = replace_failure{step::create, utf8_of(folder_of(target_)), error};
-        return;
-    }
-    if (exists) {
-        if (const std::error_code kept = take_what_the_old_file_keeps(target_, new_file_->descriptor())) {
-            failure = failed(step::permissions, kept);
-            return;
-        }
-    }
-    failure.reset();
+    return std::nullopt;
 }
+
+struct whole_file::state {
+    std::string path;  // as given
+    fs::path target;   // the path, or the file its links end at
+    bool old = false;  // whether the old file is there
+    std::optional<temporary_file> new_file;
+    std::optional<owner_change> owner;
+
+    std::optional<replace_failure> failed(step at, std::error_code error)
+    {
+        new_file.reset();
+        return replace_failure{at, path, error, old};
+    }
+
+    // The file a replace writes and whether it is there; a read-only one is not replaced.
+    std::optional<replace_failure> find_old_file()
+    {
+        if (path.empty())
+            return failed(step::find_file, std::make_error_code(std::errc::no_such_file_or_directory));
+        const fs::path given = unicode::widen(path);
+        if (names_a_device(given))
+            return failed(step::find_file, system_error::not_a_regular_file());
+        const DWORD attributes = GetFileAttributesW(given.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            const DWORD code = GetLastError();
+            if (code != ERROR_FILE_NOT_FOUND)
+                return failed(step::find_file, system_error::from(code));
+            // "name\" names a folder, though none is there.
+            if (!given.has_filename())
+                return failed(step::find_file, make_error(file_error::names_a_folder));
+            target = given;
+            return std::nullopt;
+        }
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return failed(step::find_file, make_error(file_error::names_a_folder));
+        target = given;
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+            if (const std::error_code error = final_path_of(given, target))
+                return failed(step::find_file, error);
+        old = true;
+        // A user who made the file read-only meant it to stay.
+        if ((GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_READONLY) != 0)
+            return failed(step::read_only, make_error(file_error::read_only));
+        return std::nullopt;
+    }
+
+    std::optional<replace_failure> create()
+    {
+        std::error_code error;
+        new_file.emplace(folder_of(target), utf8_of(target.filename()), error);
+        if (!error)
+            return std::nullopt;
+        new_file.reset();
+        return replace_failure{step::create, utf8_of(folder_of(target)), error, old};
+    }
+
+    // What Windows keeps of a file beside its bytes: its attributes (hidden, system, archive, not indexed), its
+    // owner where the process may give it, and its access control list, the entries a user gave it by hand among
+    // them; inherited entries come from the folder again.
+    std::optional<replace_failure> keep_attributes()
+    {
+        constexpr DWORD kept =
+            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+        const DWORD attributes = GetFileAttributesW(target.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return failed(step::attributes, last_error());
+        FILE_BASIC_INFO basic{};
+        basic.FileAttributes = (attributes & kept) != 0 ? attributes & kept : FILE_ATTRIBUTE_NORMAL;
+        if (!SetFileInformationByHandle(new_file->descriptor(), FileBasicInfo, &basic, sizeof basic))
+            return failed(step::attributes, last_error());
+
+        PSID old_owner = nullptr;
+        PACL access = nullptr;
+        security_info old_security;
+        if (const DWORD got = GetNamedSecurityInfoW(target.c_str(), SE_FILE_OBJECT,
+                                                    OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &old_owner,
+                                                    nullptr, &access, nullptr, &old_security.descriptor);
+            got != ERROR_SUCCESS)
+            return failed(step::permissions, system_error::from(got));
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        GetSecurityDescriptorControl(old_security.descriptor, &control, &revision);
+        const SECURITY_INFORMATION inheritance = (control & SE_DACL_PROTECTED) != 0
+                                                     ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                     : UNPROTECTED_DACL_SECURITY_INFORMATION;
+        if (access != nullptr)
+            if (const DWORD set = SetSecurityInfo(new_file->descriptor(), SE_FILE_OBJECT,
+                                                  DACL_SECURITY_INFORMATION | inheritance, nullptr, nullptr, access,
+                                                  nullptr);
+                set != ERROR_SUCCESS)
+                return failed(step::permissions, system_error::from(set));
+        keep_owner(old_owner);
+        return std::nullopt;
+    }
+
+    // Only an administrator may give a file another user: elsewhere the new file is the storing user's, and the
+    // change is told.
+    void keep_owner(PSID old_owner)
+    {
+        if (old_owner == nullptr)
+            return;
+        SetSecurityInfo(new_file->descriptor(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, old_owner, nullptr,
+                        nullptr, nullptr);
+        PSID new_owner = nullptr;
+        security_info new_security;
+        if (GetSecurityInfo(new_file->descriptor(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &new_owner, nullptr,
+                            nullptr, nullptr, &new_security.descriptor) != ERROR_SUCCESS ||
+            new_owner == nullptr || EqualSid(old_owner, new_owner))
+            return;
+        owner = owner_change{account_name(old_owner), account_name(new_owner)};
+    }
+
+    // Why the rename failed. Windows answers that access is denied when another program holds the old file open
+    // without letting it be deleted: the file itself is asked, and a sharing violation says so.
+    std::error_code rename_error()
+    {
+        const DWORD code = GetLastError();
+        if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION)
+            return system_error::from(code);
+        const file_handle probe{CreateFileW(target.c_str(), DELETE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
+        if (!probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION)
+            return make_error(file_error::held_open);
+        return system_error::from(code);
+    }
+};
+
+whole_file::whole_file(std::string path, std::optional<replace_failure>& failure) : state_(std::make_unique<state>())
+{
+    state& s = *state_;
+    s.path = std::move(path);
+    failure = s.find_old_file();
+    if (!failure)
+        failure = s.create();
+    if (!failure && s.old)
+        failure = s.keep_attributes();
+}
+
+whole_file::~whole_file() = default;
 
 std::optional<replace_failure> whole_file::write(std::string_view bytes)
 {
-    if (!new_file_)
-        return failed(step::write, std::make_error_code(std::errc::bad_file_descriptor));
+    state& s = *state_;
+    if (!s.new_file)
+        return s.failed(step::write, std::make_error_code(std::errc::bad_file_descriptor));
     while (!bytes.empty()) {
         const DWORD asked = static_cast<DWORD>(std::min<size_t>(bytes.size(), INT_MAX));
         DWORD written = 0;
-        if (!WriteFile(new_file_->descriptor(), bytes.data(), asked, &written, nullptr))
-            return failed(step::write, last_error());
+        if (!WriteFile(s.new_file->descriptor(), bytes.data(), asked, &written, nullptr))
+            return s.failed(step::write, last_error());
         bytes.remove_prefix(written);
     }
     return std::nullopt;
@@ -154,21 +243,32 @@ std::optional<replace_failure> whole_file::write(std::string_view bytes)
 
 std::optional<replace_failure> whole_file::commit()
 {
-    if (!new_file_)
-        return failed(step::write, std::make_error_code(std::errc::bad_file_descriptor));
+    state& s = *state_;
+    if (!s.new_file)
+        return s.failed(step::write, std::make_error_code(std::errc::bad_file_descriptor));
     // The bytes reach the disk before the name does, so that a crash leaves the old file or the whole new one.
-    if (!FlushFileBuffers(new_file_->descriptor()) || !new_file_->close())
-        return failed(step::write, last_error());
-    // One rename takes the old file's place, and reaches the disk before it returns. It fails, leaving both
-    // files as they are, when another program holds the old file open without letting it be deleted, or when the
-    // old file is read-only.
-    const std::wstring replacement = unicode::widen(new_file_->path());
-    if (!MoveFileExW(replacement.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return failed(step::rename, last_error());
-    new_file_->keep();
-    new_file_.reset();
+    if (!FlushFileBuffers(s.new_file->descriptor()) || !s.new_file->close())
+        return s.failed(step::write, last_error());
+    // One rename takes the old file's place, and reaches the disk before it returns; when it fails, both files are
+    // as they were.
+    const std::wstring replacement = unicode::widen(s.new_file->path());
+    if (!MoveFileExW(replacement.c_str(), s.target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return s.failed(step::rename, s.rename_error());
+    s.new_file->keep();
+    s.new_file.reset();
     // Windows cannot flush a folder: the rename lasts as the file system keeps it.
     return std::nullopt;
+}
+
+const std::string& whole_file::temporary_path() const
+{
+    static const std::string none;
+    return state_->new_file ? state_->new_file->path() : none;
+}
+
+const std::optional<owner_change>& whole_file::owner_changed() const
+{
+    return state_->owner;
 }
 
 } // namespace platform

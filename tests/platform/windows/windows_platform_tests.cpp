@@ -59,7 +59,7 @@ protected:
 
 TEST_F(WindowsFiles, AFileInAFolderOfAnyNameIsWrittenAndReadInUtf8)
 {
-    EXPECT_EQ(platform::replace_regular_file(path("cams.json"), "{}"), std::nullopt);
+    EXPECT_EQ(platform::replace_regular_file(path("cams.json"), "{}").failure, std::nullopt);
     std::error_code error;
     EXPECT_EQ(platform::read_regular_file(path("cams.json"), error), "{}");
     EXPECT_FALSE(error) << error.message();
@@ -70,7 +70,7 @@ TEST_F(WindowsFiles, AnExistingFileIsReplacedWholeTwiceAndNothingIsLeftBeside)
 {
     std::ofstream(folder_ / "cams.json", std::ios::binary) << "old";
     for (const char* text : {"first", "second"}) {
-        EXPECT_EQ(platform::replace_regular_file(path("cams.json"), text), std::nullopt);
+        EXPECT_EQ(platform::replace_regular_file(path("cams.json"), text).failure, std::nullopt);
         EXPECT_EQ(content("cams.json"), text);
         EXPECT_EQ(names(), std::vector<std::wstring>{L"cams.json"});
     }
@@ -81,7 +81,7 @@ TEST_F(WindowsFiles, AReplacedFileKeepsItsAttributes)
 {
     std::ofstream(folder_ / "cams.json", std::ios::binary) << "old";
     ASSERT_TRUE(SetFileAttributesW((folder_ / "cams.json").c_str(), FILE_ATTRIBUTE_HIDDEN));
-    EXPECT_EQ(platform::replace_regular_file(path("cams.json"), "new"), std::nullopt);
+    EXPECT_EQ(platform::replace_regular_file(path("cams.json"), "new").failure, std::nullopt);
     EXPECT_EQ(content("cams.json"), "new");
     EXPECT_NE(GetFileAttributesW((folder_ / "cams.json").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
 }
@@ -94,11 +94,11 @@ TEST_F(WindowsFiles, AFileHeldOpenWithoutDeleteSharingIsLeftWholeWithTheReason)
     const HANDLE held = CreateFileW((folder_ / "cams.json").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    const std::optional<platform::replace_failure> failure = platform::replace_regular_file(path("cams.json"), "new");
+    const std::optional<platform::replace_failure> failure = platform::replace_regular_file(path("cams.json"), "new").failure;
     CloseHandle(held);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->failed, platform::replace_failure::step::rename);
-    EXPECT_EQ(failure->error.value(), ERROR_SHARING_VIOLATION) << failure->error.message();
+    EXPECT_EQ(failure->error.message(), "another program holds the file open and does not let it be replaced");
     EXPECT_EQ(content("cams.json"), "old");
     EXPECT_EQ(names(), std::vector<std::wstring>{L"cams.json"});
 }
@@ -108,23 +108,35 @@ TEST_F(WindowsFiles, AReadOnlyFileIsLeftAsItWas)
 {
     std::ofstream(folder_ / "cams.json", std::ios::binary) << "old";
     ASSERT_TRUE(SetFileAttributesW((folder_ / "cams.json").c_str(), FILE_ATTRIBUTE_READONLY));
-    const std::optional<platform::replace_failure> failure = platform::replace_regular_file(path("cams.json"), "new");
+    const std::optional<platform::replace_failure> failure = platform::replace_regular_file(path("cams.json"), "new").failure;
     ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->error, std::errc::permission_denied) << failure->error.message();
+    EXPECT_EQ(failure->failed, platform::replace_failure::step::read_only);
+    EXPECT_EQ(failure->error.message(), "the file is read-only");
     EXPECT_EQ(content("cams.json"), "old");
     EXPECT_EQ(names(), std::vector<std::wstring>{L"cams.json"});
 }
 
-TEST_F(WindowsFiles, AFolderAndADeviceAreNoRegularFiles)
+TEST_F(WindowsFiles, ADeviceIsNoRegularFile)
 {
-    for (const std::string& name : {platform::utf8_of(folder_), std::string("NUL"), path("con.txt")}) {
+    for (const std::string& name : {std::string("NUL"), path("con.txt")}) {
         std::error_code error;
         EXPECT_EQ(platform::read_regular_file(name, error), "") << name;
         EXPECT_EQ(error.message(), "not a regular file") << name;
-        const auto failure = platform::replace_regular_file(name, "x");
+        const auto failure = platform::replace_regular_file(name, "x").failure;
         ASSERT_TRUE(failure) << name;
         EXPECT_EQ(failure->failed, platform::replace_failure::step::find_file) << name;
     }
+}
+
+TEST_F(WindowsFiles, AFolderIsNamedAsOne)
+{
+    const auto failure = platform::replace_regular_file(platform::utf8_of(folder_), "x").failure;
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->failed, platform::replace_failure::step::find_file);
+    EXPECT_EQ(failure->error.message(), "the path names a folder, not a file");
+    std::error_code error;
+    EXPECT_EQ(platform::read_regular_file(platform::utf8_of(folder_), error), "");
+    EXPECT_EQ(error.message(), "not a regular file");
 }
 
 TEST(WindowsEnvironment, AValueIsReadAsTheUtf8OfWhatWasSet)
