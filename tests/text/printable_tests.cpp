@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -17,7 +18,6 @@ TEST(Printable, EscapesWhatCouldForgeALineOrMoveTheCursor)
         {"cameras.json", "cameras.json"},
         {"a\nb", "a\\nb"},
         {"tab\there\r", "tab\\there\\r"},
-        {"back\\slash", "back\\\\slash"},
         {std::string("nul\0tail", 8), "nul\\x00tail"},
         {"\x1b[2J", "\\x1b[2J"},
         {"\x7f", "\\x7f"},
@@ -36,6 +36,16 @@ TEST(Printable, EscapesWhatCouldForgeALineOrMoveTheCursor)
     };
     for (const printable_case& one : cases)
         EXPECT_EQ(text::printable(one.input), one.shown) << one.shown;
+}
+
+// A backslash is doubled, so that it reads apart from the escapes; on Windows, where it separates a path's
+// folders, it stays as the user wrote it.
+TEST(Printable, ABackslashIsDoubledWhereItSeparatesNoFolders)
+{
+    const bool separates_folders = std::filesystem::path::preferred_separator == '\\';
+    EXPECT_EQ(text::printable("back\\slash"), separates_folders ? "back\\slash" : "back\\\\slash");
+    EXPECT_EQ(text::printable("C:\\Kamera \xc3\x9c\\cams.json"),
+              separates_folders ? "C:\\Kamera \xc3\x9c\\cams.json" : "C:\\\\Kamera \xc3\x9c\\\\cams.json");
 }
 
 TEST(Printable, CutsALongTextBeforeAnEscapeAndGivesItsLength)

@@ -109,8 +109,9 @@ struct whole_file::state {
             return failed(step::find_file, system_error::not_a_regular_file());
         const DWORD attributes = GetFileAttributesW(given.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
+            // No file, or no folder for one: the new file, which is then not made, names the folder.
             const DWORD code = GetLastError();
-            if (code != ERROR_FILE_NOT_FOUND)
+            if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND && code != ERROR_INVALID_NAME)
                 return failed(step::find_file, system_error::from(code));
             // "name\" names a folder, though none is there.
             if (!given.has_filename())

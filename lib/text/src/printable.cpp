@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <utility>
 
 namespace text {
@@ -37,12 +38,15 @@ bool controls_display(char32_t character)
     });
 }
 
+constexpr bool separates_folders = std::filesystem::path::preferred_separator == '\\';
+
 // The escaped form of the character or byte at the front of `text`, and how many bytes it stands for.
 std::pair<std::string, std::size_t> escape_front(std::string_view text)
 {
     const char c = text.front();
     switch (c) {
-    case '\\': return {"\\\\", 1};
+    // Where a backslash separates a path's folders (Windows), it shows as the user wrote it.
+    case '\\': return {separates_folders ? "\\" : "\\\\", 1};
     case '\n': return {"\\n", 1};
     case '\r': return {"\\r", 1};
     case '\t': return {"\\t", 1};

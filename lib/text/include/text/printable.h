@@ -10,7 +10,8 @@ namespace text {
 // The longest text shown by default, counted in output characters.
 inline constexpr std::size_t shown_length = 120;
 
-// Printable ASCII and valid UTF-8 characters stay as they are ("Kamera Überblick"), and a backslash is doubled. A
+// Printable ASCII and valid UTF-8 characters stay as they are ("Kamera Überblick"), and a backslash is doubled,
+// but on Windows, where it separates a path's folders and stays as it is ("C:\Kamera\cams.json"). A
 // line break, a tab and a carriage return become \n, \t and \r; any other control byte and any byte of invalid
 // UTF-8 becomes \xNN; a character that changes how the line shows rather than showing itself (a C1 control, a
 // zero-width or bidirectional formatting character, a line or paragraph separator) becomes \uXXXX (\U00XXXXXX
