@@ -59,6 +59,9 @@ protected:
     void TearDown() override
     {
         GenTL::Producer::set_loggers(nullptr, nullptr);
+        // A file made read-only is removed too, where the system keeps it otherwise (Windows).
+        for (const auto& entry : fs::recursive_directory_iterator(dir))
+            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
         fs::remove_all(dir);
     }
     fs::path write(std::string_view name, std::string_view text)

@@ -413,7 +413,8 @@ TEST_F(ConfigFile, ASourceWithoutAConfiguredSizeGivesItsImagesSize)
     ASSERT_TRUE(cv::imwrite((dir / "odd.png").string(), cv::Mat(30, 41, CV_8UC3, cv::Scalar(1, 2, 3))));
     fs::create_directory(dir / "folder");
     fs::copy_file(dir / "small.png", dir / "folder" / "only.png");
-    const std::string small = (dir / "small.png").string();
+    // With '/' between the folders, which a JSON string holds as it is.
+    const std::string small = (dir / "small.png").generic_string();
     struct size_case {
         std::string properties;
         int32_t width;
@@ -422,11 +423,11 @@ TEST_F(ConfigFile, ASourceWithoutAConfiguredSizeGivesItsImagesSize)
     };
     const std::vector<size_case> cases{
         {R"("GeneratorSourcePath":")" + small + '"', 40, 30, ""},
-        {R"("GeneratorSourcePath":")" + (dir / "folder").string() + '"', 40, 30, ""},
+        {R"("GeneratorSourcePath":")" + (dir / "folder").generic_string() + '"', 40, 30, ""},
         {R"("GeneratorSourcePath":")" + small + R"(","Width":640,"Height":480)", 640, 480, ""},
         {R"("GeneratorSourcePath":")" + small + R"(","Height":480)", 1920, 480, ""},
         {R"("GeneratorSourcePath":")" + small + R"(","GeneratorSourceUpdateDimensions":false)", 1920, 1080, ""},
-        {R"("GeneratorSourcePath":")" + (dir / "odd.png").string() + '"', 1920, 1080,
+        {R"("GeneratorSourcePath":")" + (dir / "odd.png").generic_string() + '"', 1920, 1080,
          "Width and Height stay 1920 x 1080 for the source"},
     };
     for (const size_case& c : cases) {

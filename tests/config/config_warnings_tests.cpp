@@ -202,7 +202,8 @@ TEST_F(ConfigWarnings, EntriesSharingAnIdAllLoadAndTheIdIsNamedOnce)
 // loads and keeps the path, which its stream then replaces with the test pattern.
 TEST_F(ConfigWarnings, ASourcePathThatIsNeitherFileNorFolderIsNamedAndTheDeviceLoads)
 {
-    const std::string image = write_image("frame.png").string();
+    // With '/' between the folders, which a JSON string holds as it is.
+    const std::string image = write_image("frame.png").generic_string();
     struct path_case {
         std::string entry;
         std::string warning; // empty: none
@@ -219,7 +220,7 @@ TEST_F(ConfigWarnings, ASourcePathThatIsNeitherFileNorFolderIsNamedAndTheDeviceL
          "a folder: '/dev/null'; the test pattern is shown instead\n"},
         {R"("Properties":{"GeneratorSourcePath":")" + image + R"("})", ""},
         {R"("Properties":{"GeneratorSourcePath":"frame.png"})", ""},
-        {R"("Properties":{"GeneratorSourcePath":")" + dir.string() + R"("})", ""},
+        {R"("Properties":{"GeneratorSourcePath":")" + dir.generic_string() + R"("})", ""},
         {R"("Properties":{"GeneratorSourcePath":""})", ""},
     };
     for (const path_case& c : cases) {
@@ -240,7 +241,8 @@ TEST_F(ConfigWarnings, AStoredFileLoadsWithoutAWarning)
     add_registered_device(*source, {}, false);
     ASSERT_EQ(source->devices.size(), 2u);
     registered_device& device = *source->devices.front();
-    const std::string image = write_image("frame.png").string();
+    // With '/' between the folders, which a JSON string holds as it is.
+    const std::string image = write_image("frame.png").generic_string();
     device.with_properties([&](device_properties& p) {
         p.GeneratorSourcePath = image;
         p.Width = 640;
