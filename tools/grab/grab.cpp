@@ -29,6 +29,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace GenTL;
@@ -204,15 +205,18 @@ std::optional<std::string> value_refusal(GenApiDevice& features, const std::stri
     return std::nullopt;
 }
 
-// The features of the device that a --set (`commands` false) or an --execute (true) may have meant.
+// The features of the device that a --set (`commands` false: those that take a value) or an --execute (true) may
+// have meant.
 std::vector<std::string> features_meant(GenApiDevice& features, bool commands)
 {
+    static constexpr std::string_view value_kinds[] = {"Integer", "Float", "Boolean", "Enumeration", "String"};
+    const auto meant_kind = [commands](const std::string& kind) {
+        return commands ? kind == "Command" : std::ranges::find(value_kinds, kind) != std::end(value_kinds);
+    };
     std::vector<std::string> meant;
-    for (std::string& name : GenTL::Consumer::category_features(features.document())) {
-        const auto kind = features.kind(name);
-        if (kind && (*kind == "Command") == commands && *kind != "Category")
+    for (std::string& name : GenTL::Consumer::category_features(features.document()))
+        if (const auto kind = features.kind(name); kind && meant_kind(*kind))
             meant.push_back(std::move(name));
-    }
     return meant;
 }
 
