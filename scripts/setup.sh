@@ -14,7 +14,7 @@ packages=(
   libspdlog-dev libfmt-dev libpugixml-dev nlohmann-json3-dev libsimde-dev
   libopencv-core-dev libopencv-imgcodecs-dev libopencv-imgproc-dev libyuv-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libxml2-utils libaravis-dev libusb-1.0-0-dev locales
+  libxml2-utils libaravis-dev libusb-1.0-0-dev locales help2man
   clang-14 libclang-rt-14-dev
   g++-aarch64-linux-gnu g++-i686-linux-gnu qemu-user googletest
   # The Windows build: its compilers, Wine to run its tests, and what builds its libraries from Debian's sources

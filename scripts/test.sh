@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # usage: test.sh [--sanitize=address|thread] [--label=L]
-# Sets up, builds and runs the test suite; the status is not 0 when a test fails.
+# Sets up, builds and runs the test suite; the status is not 0 when a test fails, nor when the tests leave anything
+# in the temporary folder (they run with TMPDIR set to a folder of the run's own).
 #   (no options)         Release build in build/ of everything (tools and benchmarks too), every test; then,
 #                        alone, the install check (label install): a build without tests, installed and run
 #   --sanitize=address   address and undefined-behaviour sanitizers, build in build-address/
@@ -55,10 +56,19 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 ctest_args=(--test-dir "$build_dir" --output-on-failure --timeout 300)
+# The tests' temporary files go to a folder of this run's own, which they must leave empty.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/qrv-test.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR=$scratch
 if [ -n "$label" ]; then
   ctest "${ctest_args[@]}" -j "${QRV_JOBS:-$(nproc)}" -L "$label"
 else
   ctest "${ctest_args[@]}" -j "${QRV_JOBS:-$(nproc)}" -LE '^install$'
   # The install check compiles the producer again in a tree of its own, with QRV_JOBS jobs: after the suite.
   [ -n "$sanitize" ] || ctest "${ctest_args[@]}" -L '^install$'
+fi
+left=$(ls -A "$scratch" | tr '\n' ' ')
+if [ -n "$left" ]; then
+  echo "test.sh: the tests left in the temporary folder: ${left% }" >&2
+  exit 1
 fi

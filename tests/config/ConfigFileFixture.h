@@ -7,6 +7,7 @@
 
 #include "FileText.h"
 #include "LoggedReason.h"
+#include "TestScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
@@ -47,9 +48,7 @@ class ConfigFile : public testing::Test {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("qrv_config_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-               std::to_string(::getpid()));
+        dir = GenTL::Testing::test_scratch_folder("qrv_config");
         fs::create_directories(dir);
         auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(log);
         auto logger = std::make_shared<spdlog::logger>("config-test", sink);

@@ -3,6 +3,7 @@
 // the error codes, features by name through Aravis' GenApi, and a scratch folder for configuration files.
 #include "FileText.h"
 #include "RemoteDeviceFixture.h"
+#include "TestScratchFolder.h"
 
 #include <pugixml.hpp>
 
@@ -45,9 +46,7 @@ class InterfaceManagement : public RemoteDevice {
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("qrv_ifmgmt_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-               std::to_string(::getpid()));
+        dir = GenTL::Testing::test_scratch_folder("qrv_ifmgmt");
         fs::create_directories(dir);
         RemoteDevice::SetUp();
     }

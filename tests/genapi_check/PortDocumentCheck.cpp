@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -22,7 +23,8 @@ uint64_t fnv1a_64_of(const std::string& bytes)
 
 std::vector<std::string> validate_against_schema(const std::string& document)
 {
-    char path[] = "/tmp/qrv_genapi_XXXXXX.xml";
+    std::string pattern = (std::filesystem::temp_directory_path() / "qrv_genapi_XXXXXX.xml").string();
+    char* const path = pattern.data();
     const int fd = mkstemps(path, 4);
     if (fd < 0)
         return {"cannot create a temporary file"};

@@ -100,6 +100,20 @@ $work/shots|0|wrote $work/shots/frame_0.png
 $work/shots/f|0|wrote $work/shots/f_0.png
 CASES
 
+# The current folder, where frames go for a --png-prefix without a folder, is named as the folder it is; without
+# --png-prefix, the message quotes none.
+while IFS='|' read -r arguments line; do
+  read -ra argv <<<"$arguments"
+  case_name="current folder $unwritable, $arguments"
+  (cd "$unwritable" && "$grab" "$producer" --frames 1 "${argv[@]}") >out 2>&1
+  status=$?
+  [ "$status" -eq 2 ] || fail "exit status $status"
+  grep -qxF "$line" out || fail "not: $line"
+done <<CASES
+--save 0|qrv_grab: cannot write in the current folder $unwritable: Permission denied (frames go there without --png-prefix)
+--save 0 --png-prefix shot|qrv_grab: --png-prefix shot: cannot write in the current folder $unwritable: Permission denied
+CASES
+
 case_name="a folder where a saved frame's file goes is refused before the acquisition"
 mkdir -p "$work/taken/f_1.png"
 grab --save 0,1 --set Width=64 --set Height=48 --png-prefix "$work/taken/f"
@@ -187,7 +201,7 @@ while IFS='|' read -r expected_status arguments listed failure; do
     sed '/^usage: /,$d' | grep -v '^qrv_grab: ' >others
   [ -s others ] && fail "other lines on stderr: $(cat others)"
 done <<CASES
-2|--set Width||qrv_grab: bad value for --set: Width
+2|--set Width||qrv_grab: --set Width: the '=' is missing \(--set Feature=Value\)
 1|--set NoSuchFeature=1|^opened |qrv_grab: setting NoSuchFeature=1: no feature named NoSuchFeature
 1|--set TriggerMode=On --timeout 300|^TriggerMode = On\$|qrv_grab: no frame within 300 ms
 2|--save first --png-prefix $work/missing/dir/f||qrv_grab: --png-prefix $work/missing/dir/f: the folder $work/missing/dir does not exist
@@ -255,6 +269,17 @@ file|
 pipe|
 terminal|$(printf '\r')frame 1/3$(printf '\r')frame 2/3$(printf '\r')frame 3/3
 CASES
+
+# A line printed while the counter shows takes the counter's line, and the counter shows again below it: no line of
+# the terminal is left holding a counter but the last one.
+case_name="frame counter around a frame written"
+command=("$grab" "$producer" --frames 3 --set Width=64 --set Height=48 --save 1 --png-prefix "$work/counted")
+script -qec "$(printf '%q ' "${command[@]}")" /dev/null </dev/null >out 2>&1
+status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+grep -aq "wrote $work/counted_1.png" out || fail "no frame written"
+grep -aqE "frame [12]/3"$'\r?$' out && fail "a line holds a counter"
+[ "$(grep -ao "frame 2/3" out | wc -l)" -eq 2 ] || fail "the counter does not show again after the frame written"
 
 # The help shows each option's default; -h is --help.
 for flag in --help -h; do

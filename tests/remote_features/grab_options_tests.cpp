@@ -38,6 +38,14 @@ TEST(GrabOptions, LastFrameFollowsTheFrameCountWhereverItIsGiven)
     EXPECT_EQ(parsed.options->saved_frames, (std::set<uint64_t>{4}));
 }
 
+TEST(GrabOptions, APrefixIsTakenWithFramesToSaveGivenAfterIt)
+{
+    const auto parsed = parse_options({"--png-prefix", "out/f", "--save", "0"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_TRUE(parsed.options->png_prefix_given);
+    EXPECT_FALSE(parse_options({"--save", "0"}).options->png_prefix_given);
+}
+
 TEST(GrabOptions, AProducerPathThatStartsWithADashIsGivenWithItsFolder)
 {
     const auto parsed = parse_options({"./-x.cti", "--frames", "1"});
@@ -64,15 +72,22 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedGrabOptions,
     testing::Values(
         refused_case{"UnknownOption", {"--fast"}, "unknown option --fast"},
+        refused_case{"NearAnOption", {"--frame", "5"}, "unknown option --frame; did you mean --frames?"},
+        refused_case{"NearTheVersion", {"--verison"}, "unknown option --verison; did you mean --version?"},
+        refused_case{"AShortOptionGetsNoGuess", {"-frames"}, "unknown option -frames"},
         refused_case{"UnknownShortOption", {"-x"}, "unknown option -x"},
         refused_case{"UnknownOptionAfterThePath", {"p.cti", "-v"}, "unknown option -v"},
         refused_case{"ADashAlone", {"-"}, "unknown option -"},
         refused_case{"MissingValue", {"--frames"}, "--frames needs a value"},
-        refused_case{"SetWithoutValue", {"--set", "Width"}, "bad value for --set: Width"},
-        refused_case{"SetWithoutName", {"--set", "=3"}, "bad value for --set: =3"},
+        refused_case{"SetWithoutEquals", {"--set", "Width", "640"}, "--set Width: the '=' is missing (--set Feature=Value)"},
+        refused_case{"SetWithoutName", {"--set", "=3"}, "--set =3: the feature's name is missing (--set Feature=Value)"},
         refused_case{"SetAnEmptyValue", {"--set", "Height=48", "--set", "Width="}, "--set Width=: no value for Width"},
         refused_case{"NotANumber", {"--frames", "ten"}, "bad value for --frames: ten"},
-        refused_case{"NoFrames", {"--frames", "0"}, "--frames and --buffers must be at least 1"},
+        refused_case{"NoFrames", {"--frames", "0"}, "--frames must be at least 1"},
+        refused_case{"NoBuffers", {"--buffers", "0"}, "--buffers must be at least 1"},
+        refused_case{"ATimeoutBeyondItsType", {"--timeout", "4294967297"}, "bad value for --timeout: 4294967297"},
+        refused_case{"APrefixWithoutFramesToSave", {"--png-prefix", "out/f"},
+                     "--png-prefix out/f saves nothing: --save chooses the frames"},
         refused_case{"BadFrameList", {"--save", "first,middle"}, "bad value for --save: first,middle"},
         refused_case{"EmptyFrameList", {"--save", ""}, "bad value for --save: \"\""},
         refused_case{"EmptyItemInTheFrameList", {"--save", "1,,2"}, "bad value for --save: 1,,2"},
@@ -108,6 +123,40 @@ TEST(FeatureText, AValueOutsideTheLimitsNamesTheLimitAndAnotherTextIsLeftToTheEv
     EXPECT_EQ(qrv_grab::limit_refusal("Width", "0x40", int64_t{16}, int64_t{8192}), std::nullopt);
     EXPECT_EQ(qrv_grab::limit_refusal("ExposureTime", "1e8", 10.0, 4e6), "ExposureTime is at most 4000000");
     EXPECT_EQ(qrv_grab::limit_refusal("Gain", "abc", 0.0, 48.0), std::nullopt);
+}
+
+// A number the type cannot hold is named by the limit it passes, not by the type's largest value.
+TEST(FeatureText, ANumberBeyondTheTypeNamesTheLimitItPasses)
+{
+    EXPECT_EQ(qrv_grab::limit_refusal("Width", "99999999999999999999", int64_t{16}, int64_t{8192}),
+              "Width is at most 8192");
+    EXPECT_EQ(qrv_grab::limit_refusal("Width", "-99999999999999999999", int64_t{16}, int64_t{8192}),
+              "Width is at least 16");
+    EXPECT_EQ(qrv_grab::limit_refusal("Counter", "9223372036854775808", INT64_MIN, INT64_MAX),
+              "Counter is at most 9223372036854775807");
+    EXPECT_EQ(qrv_grab::limit_refusal("ExposureTime", "1e999", 10.0, 4e6), "ExposureTime is at most 4000000");
+    EXPECT_EQ(qrv_grab::limit_refusal("ExposureTime", "-1e999", 10.0, 4e6), "ExposureTime is at least 10");
+    EXPECT_EQ(qrv_grab::limit_refusal("ExposureTime", "1e-999", 10.0, 4e6), "ExposureTime is at least 10");
+    EXPECT_EQ(qrv_grab::limit_refusal("Offset", "1e-999", -1.0, 1.0), std::nullopt);
+}
+
+TEST(FeatureText, ABooleanTakesTrueFalseOneOrZero)
+{
+    for (const char* taken : {"true", "false", "1", "0", "True", "FALSE"})
+        EXPECT_EQ(qrv_grab::boolean_refusal("ReverseX", taken), std::nullopt) << taken;
+    for (const char* refused : {"yes", "on", "2", "", "truex"})
+        EXPECT_EQ(qrv_grab::boolean_refusal("ReverseX", refused),
+                  "ReverseX takes true, false, 1 or 0, not " + std::string(refused));
+}
+
+TEST(FeatureText, AMissingFeatureNamesTheNearestThatCouldBeMeant)
+{
+    const std::vector<std::string> values{"Width", "Height", "ExposureTime"};
+    EXPECT_EQ(qrv_grab::missing_feature("Widht", values), "no feature named Widht; did you mean Width?");
+    EXPECT_EQ(qrv_grab::missing_feature("Colour", values), "no feature named Colour");
+    EXPECT_EQ(qrv_grab::missing_feature("UserSetSav", {"UserSetLoad", "UserSetSave"}),
+              "no feature named UserSetSav; did you mean UserSetSave?");
+    EXPECT_EQ(qrv_grab::missing_feature("x\x1b", values), "no feature named x\\x1b");
 }
 
 TEST(FeatureText, AValueThatIsNoEntryNamesTheNearestOrTheFewEntries)

@@ -265,6 +265,27 @@ done <<'CASES'
 --sanitize=address --label=install|unknown label 'install'; the labels with --sanitize=address are|unit concurrency|install
 CASES
 
+# test.sh runs the tests with TMPDIR in a folder of its own, which it removes: what they leave there fails the run,
+# named. The stand-in ctest notes the folder and leaves the file LEAVE names in it.
+printf '#!/bin/sh\necho "ctest $*" >>"%s/log"\necho "$TMPDIR" >"%s/tmpdir"\n[ -z "$LEAVE" ] || touch "$TMPDIR/$LEAVE"\n' \
+  "$work" "$work" >"$work/bin/ctest"
+while IFS='|' read -r leave expected_status; do
+  case_name="test.sh --label=unit, the tests leaving '$leave'"
+  LEAVE=$leave run_script test.sh --label=unit
+  status=$?
+  [ "$status" -eq "$expected_status" ] || fail "exit status $status"
+  tmpdir=$(cat "$work/tmpdir")
+  [ -n "$tmpdir" ] && [ "$tmpdir" != "${TMPDIR:-/tmp}" ] || fail "the tests ran with TMPDIR $tmpdir"
+  [ -e "$tmpdir" ] && fail "$tmpdir left"
+  if [ -n "$leave" ]; then
+    grep -qxF "test.sh: the tests left in the temporary folder: $leave" "$work/err" || fail "not named"
+  fi
+done <<'CASES'
+|0
+qrv_left_behind|1
+CASES
+printf '#!/bin/sh\necho "ctest $*" >>"%s/log"\n' "$work" >"$work/bin/ctest"
+
 # test.sh builds what it runs: everything without a label in the Release build, only a label's tests with one.
 while IFS='|' read -r arguments build; do
   read -ra argv <<<"$arguments"

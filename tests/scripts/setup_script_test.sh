@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # setup_script_test.sh <setup.sh>: runs the set-up script with stand-ins for the package and locale tools
-# on PATH, one case at a time, and checks what it asked them to do.
+# on PATH, one case at a time, and checks what it asked them to do and the log it leaves (in a temporary folder of
+# the test's own).
 set -uo pipefail
 setup=$1
 work=$(mktemp -d)
@@ -15,8 +16,8 @@ fail() {
 # stand_ins <dpkg-query status lines> <locale -a output> <apt-get exit code>
 # The status lines are "<package> <status> <architecture>"; packages not listed are installed natively.
 stand_ins() {
-  rm -rf "$work/bin" "$work/log"
-  mkdir -p "$work/bin"
+  rm -rf "$work/bin" "$work/log" "$work/tmp"
+  mkdir -p "$work/bin" "$work/tmp"
   touch "$work/log"
   printf '%s\n' "$1" >"$work/status"
   printf '%s\n' "$2" >"$work/locales"
@@ -52,7 +53,7 @@ SH
 }
 
 run_setup() {
-  PATH="$work/bin:$PATH" QRV_LOCALE_GEN="$work/locale.gen" "$setup" >"$work/out" 2>&1
+  PATH="$work/bin:$PATH" TMPDIR="$work/tmp" QRV_LOCALE_GEN="$work/locale.gen" "$setup" >"$work/out" 2>&1
 }
 
 case_name="a package installed only for i386 is installed for amd64"
@@ -63,6 +64,7 @@ grep -q "apt-get install.* libopencv-imgcodecs-dev:amd64\$" "$work/log" || fail 
 [ "$(grep -c "apt-get install" "$work/log")" -eq 1 ] && ! grep -q "nlohmann" "$work/log" ||
   fail "installed more than the missing package: $(cat "$work/log")"
 grep -q "Unpacking" "$work/out" && fail "the apt output was printed"
+[ -z "$(ls -A "$work/tmp")" ] || fail "left after a successful install: $(ls -A "$work/tmp")"
 
 case_name="both copies installed: nothing to do"
 stand_ins "libopencv-imgcodecs-dev install ok installed i386 
@@ -81,6 +83,8 @@ case_name="a failed install prints its log and fails"
 stand_ins "clang-14 unknown ok not-installed amd64" "de_DE.utf8" 3
 run_setup && fail "succeeded"
 grep -q "Unpacking" "$work/out" || fail "the log was not printed: $(cat "$work/out")"
+kept=$(ls "$work/tmp"/qrv-setup.*.log 2>/dev/null)
+[ -n "$kept" ] && grep -qF "also in $kept" "$work/out" || fail "the log is not kept where the message says: $(cat "$work/out")"
 
 case_name="the test locale is generated from its commented line"
 stand_ins "" "C

@@ -1,5 +1,8 @@
 #include "Console.h"
 
+#include "StandardOutput.h"
+
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,39 +10,83 @@
 namespace qrv_grab {
 namespace {
 
-bool counter_open = false; // the counter's line is not ended yet
+std::string counter; // the counter as it shows; empty when it does not
 
-void end_counter()
+bool to_terminal()
 {
-    if (counter_open)
-        std::fputc('\n', stderr);
-    counter_open = false;
+    // In a file or a pipe, each rewrite would only lengthen one line of the log.
+    static const bool terminal = isatty(fileno(stderr)) == 1;
+    return terminal;
+}
+
+void show_counter()
+{
+    std::fprintf(stderr, "\r%s", counter.c_str());
+    std::fflush(stderr);
+}
+
+// Blanks the counter's line and puts the cursor at its start: the next line is written over it.
+void hide_counter()
+{
+    if (!counter.empty())
+        std::fprintf(stderr, "\r%*s\r", static_cast<int>(counter.size()), "");
+}
+
+// Runs `print` in the counter's place, and shows the counter again below what it printed.
+template <typename Print>
+void print_over_counter(Print&& print)
+{
+    hide_counter();
+    print();
+    if (!counter.empty())
+        show_counter();
 }
 
 } // namespace
 
 void print_line(const std::string& text)
 {
-    end_counter();
-    std::fprintf(stdout, "%s\n", text.c_str());
-    std::fflush(stdout);
+    print_over_counter([&] {
+        std::fflush(stderr);
+        qrv_tools::write_output(text + "\n");
+    });
 }
 
 void print_failure(const std::string& text)
 {
-    end_counter();
-    std::fprintf(stderr, "qrv_grab: %s\n", text.c_str());
+    print_over_counter([&] { std::fprintf(stderr, "qrv_grab: %s\n", text.c_str()); });
 }
 
 void print_progress(const std::string& text)
 {
-    // In a file or a pipe, each rewrite would only lengthen one line of the log.
-    static const bool to_terminal = isatty(fileno(stderr)) == 1;
-    if (!to_terminal)
+    if (!to_terminal())
         return;
-    std::fprintf(stderr, "\r%s", text.c_str());
-    std::fflush(stderr);
-    counter_open = true;
+    if (text.size() < counter.size())
+        hide_counter();
+    counter = text;
+    show_counter();
+}
+
+void end_progress()
+{
+    if (counter.empty())
+        return;
+    std::fputc('\n', stderr);
+    counter.clear();
+}
+
+void reserve_standard_streams()
+{
+    // open gives the lowest free descriptor: each closed one of 0, 1 and 2 in turn, then one above them.
+    for (;;) {
+        const int descriptor = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (descriptor > STDERR_FILENO) {
+            close(descriptor);
+            return;
+        }
+        if (descriptor < 0)
+            return;
+    }
 }
 
 } // namespace qrv_grab

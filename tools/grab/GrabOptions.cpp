@@ -1,6 +1,7 @@
 #include "GrabOptions.h"
 
 #include "ProducerLocation.h"
+#include "ToolCommandLine.h"
 
 #include <charconv>
 #include <functional>
@@ -12,9 +13,10 @@
 namespace qrv_grab {
 namespace {
 
-std::optional<uint64_t> parse_number(std::string_view text)
+template <typename T>
+std::optional<T> parse_number(std::string_view text)
 {
-    uint64_t value = 0;
+    T value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc{} || end != text.data() + text.size())
         return std::nullopt;
@@ -34,7 +36,7 @@ bool parse_frame_list(std::string_view text, std::set<uint64_t>& frames)
             frames.insert(0);
         else if (item == "last")
             frames.insert(last_frame_marker);
-        else if (const auto number = parse_number(item))
+        else if (const auto number = parse_number<uint64_t>(item))
             frames.insert(*number);
         else
             return false;
@@ -50,16 +52,27 @@ std::string shown_value(std::string_view value)
     return value.empty() ? std::string("\"\"") : std::string(value);
 }
 
-using option_action = std::function<bool(grab_options&, std::string_view)>;
+// Takes an option's value into the options; the refusal, in the user's words, when it cannot.
+using option_action =
+    std::function<std::optional<std::string>(grab_options&, std::string_view option, std::string_view value)>;
+
+std::string bad_value(std::string_view option, std::string_view value)
+{
+    return "bad value for " + std::string(option) + ": " + shown_value(value);
+}
 
 template <typename T>
-option_action number_into(T grab_options::*field)
+option_action number_into(T grab_options::*field, T minimum)
 {
-    return [field](grab_options& options, std::string_view text) {
-        const auto number = parse_number(text);
-        if (number)
-            options.*field = static_cast<T>(*number);
-        return number.has_value();
+    return [field, minimum](grab_options& options, std::string_view option, std::string_view text)
+               -> std::optional<std::string> {
+        const auto number = parse_number<T>(text);
+        if (!number)
+            return bad_value(option, text);
+        if (*number < minimum)
+            return std::string(option) + " must be at least " + std::to_string(minimum);
+        options.*field = *number;
+        return std::nullopt;
     };
 }
 
@@ -67,28 +80,41 @@ const std::map<std::string_view, option_action>& option_table()
 {
     static const std::map<std::string_view, option_action> table{
         {"--set",
-         [](grab_options& options, std::string_view text) {
+         [](grab_options& options, std::string_view option, std::string_view text) -> std::optional<std::string> {
              const auto equals = text.find('=');
-             if (equals == std::string_view::npos || equals == 0)
-                 return false;
+             const std::string given = std::string(option) + " " + std::string(text) + ": ";
+             if (equals == std::string_view::npos)
+                 return given + "the '=' is missing (" + std::string(option) + " Feature=Value)";
+             if (equals == 0)
+                 return given + "the feature's name is missing (" + std::string(option) + " Feature=Value)";
              options.feature_actions.push_back({std::string(text.substr(0, equals)), std::string(text.substr(equals + 1))});
-             return true;
+             return std::nullopt;
          }},
         {"--execute",
-         [](grab_options& options, std::string_view text) {
+         [](grab_options& options, std::string_view option, std::string_view text) -> std::optional<std::string> {
+             if (text.empty())
+                 return bad_value(option, text);
              options.feature_actions.push_back({std::string(text), std::nullopt});
-             return !text.empty();
+             return std::nullopt;
          }},
-        {"--frames", number_into(&grab_options::frames)},
-        {"--buffers", number_into(&grab_options::buffers)},
-        {"--interface", number_into(&grab_options::interface_index)},
-        {"--device", number_into(&grab_options::device_index)},
-        {"--timeout", number_into(&grab_options::timeout_ms)},
-        {"--save", [](grab_options& options, std::string_view text) { return parse_frame_list(text, options.saved_frames); }},
+        {"--frames", number_into(&grab_options::frames, uint64_t{1})},
+        {"--buffers", number_into(&grab_options::buffers, std::size_t{1})},
+        {"--interface", number_into(&grab_options::interface_index, std::size_t{0})},
+        {"--device", number_into(&grab_options::device_index, std::size_t{0})},
+        {"--timeout", number_into(&grab_options::timeout_ms, uint32_t{0})},
+        {"--save",
+         [](grab_options& options, std::string_view option, std::string_view text) -> std::optional<std::string> {
+             if (!parse_frame_list(text, options.saved_frames))
+                 return bad_value(option, text);
+             return std::nullopt;
+         }},
         {"--png-prefix",
-         [](grab_options& options, std::string_view text) {
+         [](grab_options& options, std::string_view option, std::string_view text) -> std::optional<std::string> {
+             if (text.empty())
+                 return bad_value(option, text);
              options.png_prefix = text;
-             return !text.empty();
+             options.png_prefix_given = true;
+             return std::nullopt;
          }},
     };
     return table;
@@ -109,18 +135,18 @@ parse_result parse_options(const std::vector<std::string>& args)
         }
         const auto option = option_table().find(arg);
         if (option == option_table().end())
-            return {std::nullopt, "unknown option " + arg};
+            return {std::nullopt, qrv_tools::unknown_option(arg, long_options())};
         if (i + 1 == args.size())
             return {std::nullopt, arg + " needs a value"};
-        if (!option->second(options, args[++i]))
-            return {std::nullopt, "bad value for " + arg + ": " + shown_value(args[i])};
+        if (auto refused = option->second(options, arg, args[++i]))
+            return {std::nullopt, std::move(*refused)};
     }
     // An empty value would reach the feature as 0 or as no entry: it is refused here, before the producer loads.
     for (const feature_action& action : options.feature_actions)
         if (action.value && action.value->empty())
             return {std::nullopt, "--set " + action.name + "=: no value for " + action.name};
-    if (options.frames == 0 || options.buffers == 0)
-        return {std::nullopt, "--frames and --buffers must be at least 1"};
+    if (options.png_prefix_given && options.saved_frames.empty())
+        return {std::nullopt, "--png-prefix " + options.png_prefix + " saves nothing: --save chooses the frames"};
     if (options.saved_frames.erase(last_frame_marker) != 0)
         options.saved_frames.insert(options.frames - 1);
     if (!options.saved_frames.empty() && *options.saved_frames.rbegin() >= options.frames)
@@ -158,11 +184,22 @@ std::string usage_text()
            "                        that is a folder, or ends in '/', takes them as frame_<frame>.png\n"
            "  --timeout MS          how long to wait for each frame" + default_of(defaults.timeout_ms) + "\n"
            "  --help, -h            this text\n"
+           "  --version             the version\n"
            "Mono, Bayer and polarized mono and Bayer frames are written as grey PNG images, BGR8 as a colour one,\n"
            "BGRa8 and BGRa16 without their alpha. Packed, YUV and ADI formats are written as their raw bytes in\n"
            "PATH_<frame>_<PixelFormat>_<width>x<height>.raw. The exit status is 0 when every frame arrived\n"
-           "complete and every saved frame was written, 1 otherwise, 2 for a wrong command line or a --png-prefix\n"
-           "folder that is missing or cannot be written, 130 when Ctrl-C or SIGTERM stopped it.\n";
+           "complete, every saved frame was written and standard output took every line, 1 otherwise, 2 for a wrong\n"
+           "command line or a folder for the frames that is missing or cannot be written, 130 when Ctrl-C or\n"
+           "SIGTERM stopped it.\n";
+}
+
+std::vector<std::string_view> long_options()
+{
+    std::vector<std::string_view> names(std::begin(qrv_tools::information_options),
+                                        std::end(qrv_tools::information_options));
+    for (const auto& [name, action] : option_table())
+        names.push_back(name);
+    return names;
 }
 
 } // namespace qrv_grab

@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qrv_grab {
@@ -24,6 +25,7 @@ struct grab_options {
     std::size_t buffers = 16;
     std::set<uint64_t> saved_frames; // 0-based frame numbers
     std::string png_prefix = "frame"; // frames are written as <prefix>_<frame>.png, or .raw without a PNG form
+    bool png_prefix_given = false;    // by --png-prefix, not the default
     uint32_t timeout_ms = 5000;
 };
 
@@ -37,5 +39,8 @@ parse_result parse_options(const std::vector<std::string>& args);
 
 // The options with their defaults, and what the tool writes.
 std::string usage_text();
+
+// The long options the tool takes, for the nearest one to a mistyped one.
+std::vector<std::string_view> long_options();
 
 } // namespace qrv_grab

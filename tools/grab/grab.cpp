@@ -10,8 +10,11 @@
 #include "ProducerLoading.h"
 #include "ProducerLocation.h"
 #include "ShownText.h"
+#include "StandardOutput.h"
+#include "ToolCommandLine.h"
 
 #include <gentl_consumer/GenApiDevice.h>
+#include <gentl_consumer/PortDocument.h>
 #include <gentl_consumer/ProducerModule.h>
 
 #include <GenTL/GenTL_producer_ext.h>
@@ -26,6 +29,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace GenTL;
@@ -192,6 +196,8 @@ std::optional<std::string> value_refusal(GenApiDevice& features, const std::stri
 {
     if (kind == "Enumeration")
         return qrv_grab::entry_refusal(name, value, features.entries(name));
+    if (kind == "Boolean")
+        return qrv_grab::boolean_refusal(name, value);
     if (const auto limits = kind == "Integer" ? features.integer_limits(name) : std::nullopt)
         return qrv_grab::limit_refusal(name, value, limits->minimum, limits->maximum);
     if (const auto limits = kind == "Float" ? features.float_limits(name) : std::nullopt)
@@ -199,20 +205,40 @@ std::optional<std::string> value_refusal(GenApiDevice& features, const std::stri
     return std::nullopt;
 }
 
+// The features of the device that a --set (`commands` false: those that take a value) or an --execute (true) may
+// have meant.
+std::vector<std::string> features_meant(GenApiDevice& features, bool commands)
+{
+    static constexpr std::string_view value_kinds[] = {"Integer", "Float", "Boolean", "Enumeration", "String"};
+    const auto meant_kind = [commands](const std::string& kind) {
+        return commands ? kind == "Command" : std::ranges::find(value_kinds, kind) != std::end(value_kinds);
+    };
+    std::vector<std::string> meant;
+    for (std::string& name : GenTL::Consumer::category_features(features.document()))
+        if (const auto kind = features.kind(name); kind && meant_kind(*kind))
+            meant.push_back(std::move(name));
+    return meant;
+}
+
 void apply_feature_actions(const ProducerModule& gentl, GenApiDevice& features, const qrv_grab::grab_options& options)
 {
     for (const auto& [name, value] : options.feature_actions) {
         const std::string shown_name = text::printable(name);
+        const std::optional<std::string> kind = features.kind(name);
         if (!value) {
+            if (!kind)
+                throw grab_failure("executing " + shown_name + ": " +
+                                   qrv_grab::missing_feature(name, features_meant(features, true)));
             if (const auto failure = features.execute(name))
                 throw grab_failure("executing " + shown_name + ": " + feature_failure(gentl, *failure));
             qrv_grab::print_line(shown_name + " executed");
             continue;
         }
-        const std::optional<std::string> kind = features.kind(name);
         if (kind == "Command")
             throw grab_failure(shown_name + " is a command: --execute " + shown_name);
         const std::string setting = "setting " + shown_name + "=" + qrv_tools::shown_path(*value) + ": ";
+        if (!kind)
+            throw grab_failure(setting + qrv_grab::missing_feature(name, features_meant(features, false)));
         if (const auto refusal = value_refusal(features, name, *value, kind))
             throw grab_failure(setting + *refusal);
         if (const auto failure = features.set(name, *value))
@@ -387,6 +413,7 @@ grab_counts acquire(gentl_session& s, GenApiDevice& features, const qrv_grab::gr
         if (frame + buffers < options.frames)
             check(g, g.DSQueueBuffer(s.stream, data.BufferHandle), "DSQueueBuffer");
     }
+    qrv_grab::end_progress();
     if (counts.arrivals < options.frames)
         stop_acquisition(s, features);
     check(g, g.DSStopAcquisition(s.stream, ACQ_STOP_FLAGS_DEFAULT), "DSStopAcquisition");
@@ -452,14 +479,10 @@ int run(const qrv_grab::grab_options& options)
     return counts.complete >= options.frames && counts.not_saved == 0 ? 0 : 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int grab_main(const std::vector<std::string>& args)
 {
-    qrv_grab::watch_for_interruption();
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (std::ranges::any_of(args, [](const std::string& arg) { return arg == "--help" || arg == "-h"; })) {
-        std::printf("%s", qrv_grab::usage_text().c_str());
+    if (const auto answer = qrv_tools::information_answer(args, "qrv_grab", qrv_grab::usage_text())) {
+        qrv_tools::write_output(*answer);
         return 0;
     }
     auto parsed = qrv_grab::parse_options(args);
@@ -470,7 +493,8 @@ int main(int argc, char** argv)
         return 2;
     }
     if (!parsed.options->saved_frames.empty()) {
-        const auto prefix = qrv_grab::checked_frame_prefix(parsed.options->png_prefix);
+        const auto prefix =
+            qrv_grab::checked_frame_prefix(parsed.options->png_prefix, parsed.options->png_prefix_given);
         if (!prefix.prefix) {
             qrv_grab::print_failure(prefix.error); // shows the path already
             return 2;
@@ -490,4 +514,13 @@ int main(int argc, char** argv)
         qrv_grab::print_failure(qrv_tools::shown_path(e.what()));
         return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qrv_grab::reserve_standard_streams();
+    qrv_grab::watch_for_interruption();
+    return qrv_tools::checked_exit_status("qrv_grab", grab_main({argv + 1, argv + argc}));
 }

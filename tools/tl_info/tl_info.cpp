@@ -2,6 +2,8 @@
 #include "ProducerLoading.h"
 #include "ProducerLocation.h"
 #include "ShownText.h"
+#include "StandardOutput.h"
+#include "ToolCommandLine.h"
 
 #include <GenTL/GenTL.h>
 
@@ -29,9 +31,10 @@ std::string usage_text()
            "                " QRV_PRODUCER_FROM_TOOLS " from the tool's folder); a name without a folder is the file\n"
            "                in the current folder, and one that starts with '-' is given as ./-name\n"
            "  --help, -h    this text\n"
+           "  --version     the version\n"
            "Prints what the producer's GCGetInfo answers: its ID, vendor, model, version, transport type, file, path\n"
            "and name. The exit status is 0 when it printed them, 1 when the producer could not be loaded or\n"
-           "initialised, 2 for a wrong command line.\n";
+           "initialised or standard output could not be written, 2 for a wrong command line.\n";
 }
 
 // The producer path given, empty for the default, or what is wrong with the command line.
@@ -46,7 +49,7 @@ command_line parse(const std::vector<std::string>& args)
     for (const std::string& arg : args) {
         // Every argument that starts with '-' is an option, as for qrv_grab.
         if (arg.starts_with("-"))
-            return {{}, "unknown option " + arg};
+            return {{}, qrv_tools::unknown_option(arg, qrv_tools::information_options)};
         if (auto refused = qrv_tools::take_producer_argument(arg, parsed.producer_path))
             return {{}, std::move(*refused)};
     }
@@ -81,19 +84,18 @@ int print_identity(Consumer::ProducerModule& gentl)
         if (gentl.GCGetInfo(row.command, &type, answer.data(), &size) != GC_ERR_SUCCESS)
             continue;
         answer.resize(std::min(answer.find('\0'), answer.size()));
-        std::printf("%-8s %s\n", row.label, text::printable(answer, row.longest).c_str());
+        std::string line = row.label;
+        line.resize(std::max<std::size_t>(line.size(), 8), ' ');
+        qrv_tools::write_output(line + " " + text::printable(answer, row.longest) + "\n");
     }
     gentl.GCCloseLib();
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int run(const std::vector<std::string>& args)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (std::ranges::any_of(args, [](const std::string& arg) { return arg == "--help" || arg == "-h"; })) {
-        std::printf("%s", usage_text().c_str());
+    if (const auto answer = qrv_tools::information_answer(args, "qrv_tl_info", usage_text())) {
+        qrv_tools::write_output(*answer);
         return 0;
     }
     const command_line parsed = parse(args);
@@ -115,4 +117,11 @@ int main(int argc, char** argv)
         return 1;
     }
     return print_identity(*loaded.module);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return qrv_tools::checked_exit_status("qrv_tl_info", run({argv + 1, argv + argc}));
 }

@@ -79,4 +79,18 @@ std::optional<std::string> read_port_document(const PortFunctions& functions, PO
     return document;
 }
 
+std::vector<std::string> category_features(const std::string& document)
+{
+    pugi::xml_document tree;
+    if (!tree.load_buffer(document.data(), document.size()))
+        return {};
+    std::vector<std::string> features;
+    for (const pugi::xpath_node link : tree.select_nodes("//Category/pFeature")) {
+        const std::string name = link.node().text().get();
+        if (std::find(features.begin(), features.end(), name) == features.end())
+            features.push_back(name);
+    }
+    return features;
+}
+
 } // namespace GenTL::Consumer

@@ -4,12 +4,14 @@
 
 #include <platform/module_path.h>
 
+#include <qrv_version.h>
+
 namespace GenTL::Producer {
 
 namespace {
 
 const TransportLayerInfo the_tl_info{
-    "qrv-virtcam", "Halcyra Europe GmbH", "qrv-gentl-virtcam", "1.1.1.158", "Custom", "QRV GenTL Virtual Camera Producer",
+    "qrv-virtcam", "Halcyra Europe GmbH", "qrv-gentl-virtcam", QRV_VERSION, "Custom", "QRV GenTL Virtual Camera Producer",
 };
 
 constexpr int32_t char_encoding_utf8 = TL_CHAR_ENCODING_UTF8;

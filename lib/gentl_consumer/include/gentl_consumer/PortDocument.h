@@ -40,4 +40,8 @@ std::optional<std::string> read_port_document(const PortFunctions& functions, PO
 // delivered it.
 std::vector<std::string> event_fed_nodes(const std::string& document);
 
+// The features the document's categories list (their pFeature links), each once, in the document's order: the
+// features a user browses, without the registers and helper nodes behind them.
+std::vector<std::string> category_features(const std::string& document);
+
 } // namespace GenTL::Consumer
