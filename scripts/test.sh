@@ -56,8 +56,10 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 ctest_args=(--test-dir "$build_dir" --output-on-failure --timeout 300)
-# The tests' temporary files go to a folder of this run's own, which they must leave empty.
+# The tests' temporary files go to a folder of this run's own, which they must leave empty. Like /tmp, every user
+# may make files in it, for the tests that run a consumer as another user.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/qrv-test.XXXXXX")
+chmod 1777 "$scratch"
 trap 'rm -rf "$scratch"' EXIT
 export TMPDIR=$scratch
 if [ -n "$label" ]; then

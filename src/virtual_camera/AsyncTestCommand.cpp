@@ -23,17 +23,17 @@ GenTL::Error async_test_command::start(completion on_done)
     if (busy_.exchange(true))
         return GenTL::Error(GenTL::GC_ERR_BUSY, "AsyncCommand is already started");
     // The previous worker cleared `busy` and is at most finishing its completion.
-    std::jthread finished = std::move(worker_);
+    std::thread finished = std::move(worker_);
     lock.unlock();
-    finished = {};
+    if (finished.joinable())
+        finished.join();
     lock.lock();
     if (closed_) {
         busy_.store(false);
         return GenTL::Error(GenTL::GC_ERR_ABORT);
     }
     try {
-        worker_ = std::jthread([this](std::stop_token stop, completion done) { run(std::move(stop), std::move(done)); },
-                               std::move(on_done));
+        worker_ = std::thread([this](completion done) { run(std::move(done)); }, std::move(on_done));
     } catch (const std::system_error&) {
         busy_.store(false);
         return GenTL::Error(GenTL::GC_ERR_RESOURCE_EXHAUSTED);
@@ -43,20 +43,22 @@ GenTL::Error async_test_command::start(completion on_done)
 
 void async_test_command::close()
 {
-    std::jthread running;
+    std::thread running;
     {
         std::lock_guard lock(mutex_);
         closed_ = true;
         running = std::move(worker_);
     }
-    // Destroying the jthread requests the stop, which wakes the sleep, and joins.
+    wake_.notify_all();
+    if (running.joinable())
+        running.join();
 }
 
-void async_test_command::run(std::stop_token stop, completion on_done)
+void async_test_command::run(completion on_done)
 {
     {
         std::unique_lock lock(mutex_);
-        if (wake_.wait_for(lock, stop, duration_, [] { return false; }) || stop.stop_requested()) {
+        if (wake_.wait_for(lock, duration_, [this] { return closed_; })) {
             busy_.store(false);
             return; // closed: the device is going, nothing may reach it any more
         }

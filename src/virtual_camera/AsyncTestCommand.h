@@ -28,13 +28,15 @@ public:
     void close();
 
 private:
-    void run(std::stop_token stop, completion on_done);
+    void run(completion on_done);
 
     std::atomic<bool>& busy_;
     const std::chrono::milliseconds duration_;
     std::mutex mutex_; // guards worker_ and closed_; the worker's sleep waits on it
-    std::condition_variable_any wake_;
-    std::jthread worker_;
+    // A close wakes the sleep: a flag and a condition variable rather than a std::stop_token, whose wait
+    // callbacks libstdc++ 12 can leave asleep where the system has no futex (Windows).
+    std::condition_variable wake_;
+    std::thread worker_;
     bool closed_ = false;
 };
 

@@ -79,7 +79,8 @@ std::optional<std::pair<int32_t, int32_t>> directory_image_generator::native_ima
 GenTL::Error directory_image_generator::start_worker()
 {
     stop_worker();
-    worker_ = std::jthread([this](std::stop_token stop) { directory_worker(std::move(stop)); });
+    clear_worker_stop();
+    worker_ = std::thread([this] { directory_worker(); });
     return {};
 }
 
@@ -87,30 +88,28 @@ void directory_image_generator::stop_worker()
 {
     if (!worker_.joinable())
         return;
-    worker_.request_stop();
+    request_worker_stop();
     worker_.join();
 }
 
-void directory_image_generator::directory_worker(std::stop_token stop)
+void directory_image_generator::directory_worker()
 {
     uint64_t frame_index = 0;
-    while (!stop.stop_requested()) {
+    while (!worker_stop_requested()) {
         uint64_t filled = 0;
         try {
-            filled = serve_one_pass(stop, frame_index);
+            filled = serve_one_pass(frame_index);
         } catch (const std::exception& e) {
             // Nothing may end the worker but a stop request.
             if (const auto logger = GenTL::Producer::logger_for_level(spdlog::level::err))
                 logger->error("Directory pass ended early: {}", text::printable(e.what()));
         }
-        if (filled == 0) {
-            std::unique_lock lock{idle_mutex_};
-            idle_wake_.wait_for(lock, stop, idle_after_empty_pass, [] { return false; });
-        }
+        if (filled == 0)
+            rest(idle_after_empty_pass);
     }
 }
 
-uint64_t directory_image_generator::serve_one_pass(const std::stop_token& stop, uint64_t& frame_index)
+uint64_t directory_image_generator::serve_one_pass(uint64_t& frame_index)
 {
     const auto listing = list_image_files(directory_);
     if (!listing)
@@ -133,12 +132,12 @@ uint64_t directory_image_generator::serve_one_pass(const std::stop_token& stop, 
     uint64_t filled = 0;
     for (const auto& [file, stamp] : *listing) {
         // Checked before every file, so a stop never waits for the rest of the pass to decode.
-        if (stop.stop_requested())
+        if (worker_stop_requested())
             break;
         auto image = image_of(file, stamp, warnings);
         if (image.empty())
             continue;
-        const auto buffer = wait_free_buffer(stop);
+        const auto buffer = wait_free_buffer();
         if (!buffer)
             break; // stopping
         deliver_decoded_image(*sink().device_state(), *buffer, image, frame_index);

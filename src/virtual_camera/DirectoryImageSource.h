@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
-#include <stop_token>
 #include <thread>
 
 namespace VirtualCamera {
@@ -37,10 +35,10 @@ protected:
     void stop_worker() override;
 
 private:
-    void directory_worker(std::stop_token stop);
+    void directory_worker();
 
     // One walk over the directory's listing; the number of frames it filled.
-    uint64_t serve_one_pass(const std::stop_token& stop, uint64_t& frame_index);
+    uint64_t serve_one_pass(uint64_t& frame_index);
     // The file's image, decoded unless the cache holds this version of it; empty when it does not decode, which
     // is logged within the pass's `warnings`.
     cv::Mat image_of(const std::filesystem::path& file, const file_stamp& stamp, warning_limit& warnings);
@@ -49,9 +47,7 @@ private:
     // The worker's alone; kept across runs, freed with the source.
     decoded_image_cache decoded_{decoded_bytes_budget};
     bool told_no_image_files_ = false; // the worker said once that the directory holds no file it reads
-    std::mutex idle_mutex_;
-    std::condition_variable_any idle_wake_; // only a stop request ends the wait after an empty pass
-    std::jthread worker_;
+    std::thread worker_;
 };
 
 // A regular file (links followed) whose extension is exactly one of the image extensions, letter case included.

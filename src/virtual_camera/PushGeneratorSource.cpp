@@ -64,11 +64,32 @@ void push_generator_source_base::stop()
         sink().deliver_buffer(*buffer);
 }
 
-generator_source_base::buffer_ptr push_generator_source_base::wait_free_buffer(std::stop_token stop)
+void push_generator_source_base::request_worker_stop()
+{
+    {
+        std::lock_guard lock{free_mutex_};
+        worker_stop_ = true;
+    }
+    worker_wake_.notify_all();
+}
+
+void push_generator_source_base::clear_worker_stop()
+{
+    std::lock_guard lock{free_mutex_};
+    worker_stop_ = false;
+}
+
+void push_generator_source_base::rest(std::chrono::milliseconds length)
 {
     std::unique_lock lock{free_mutex_};
-    worker_wake_.wait(lock, stop, [this] { return stopping_ || !free_.empty(); });
-    if (stopping_ || stop.stop_requested() || free_.empty())
+    worker_wake_.wait_for(lock, length, [this] { return worker_stop_.load(); });
+}
+
+generator_source_base::buffer_ptr push_generator_source_base::wait_free_buffer()
+{
+    std::unique_lock lock{free_mutex_};
+    worker_wake_.wait(lock, [this] { return stopping_ || worker_stop_ || !free_.empty(); });
+    if (stopping_ || worker_stop_ || free_.empty())
         return {};
     auto newest = std::move(free_.back());
     free_.pop_back();

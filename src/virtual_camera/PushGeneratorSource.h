@@ -2,9 +2,9 @@
 #include "virtual_camera/GeneratorSource.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <stop_token>
 #include <vector>
 
 namespace VirtualCamera {
@@ -31,18 +31,29 @@ protected:
     // Requests the worker's stop and joins it.
     virtual void stop_worker() = 0;
 
+    // The worker's stop: a request wakes its waits at once. Kept here rather than in a std::stop_token, whose
+    // callbacks a condition variable's wait registers: libstdc++ 12 can leave the removal of one asleep on a
+    // semaphore where the system has no futex (Windows), as img_pipe's sync_primitives.h says of its semaphore.
+    void request_worker_stop();
+    // Before a new worker starts.
+    void clear_worker_stop();
+    bool worker_stop_requested() const noexcept { return worker_stop_.load(); }
+
     // For the worker: the newest offered buffer, stamped for this run; empty once stopping or stop is requested.
-    buffer_ptr wait_free_buffer(std::stop_token stop);
+    buffer_ptr wait_free_buffer();
+    // For the worker: rests for `length`, or until its stop is requested.
+    void rest(std::chrono::milliseconds length);
     // For the worker: finishes a filled buffer and hands it to the acquisition thread.
     void push_finished_buffer(const buffer_ptr& buffer);
 
 private:
-    std::condition_variable_any worker_wake_;
-    std::mutex free_mutex_; // guards free_ and the changes of stopping_
+    std::condition_variable worker_wake_;
+    std::mutex free_mutex_; // guards free_ and the changes of stopping_ and worker_stop_
     std::vector<buffer_ptr> free_;
     std::mutex finished_mutex_;
     std::vector<buffer_ptr> finished_; // newest at the front
     std::atomic<bool> stopping_{true};
+    std::atomic<bool> worker_stop_{false};
 };
 
 } // namespace VirtualCamera

@@ -188,16 +188,17 @@ protected:
     GenTL::Error start_worker() override
     {
         stop_worker();
-        worker_ = std::jthread([this](std::stop_token stop) {
+        clear_worker_stop();
+        worker_ = std::thread([this] {
             uint64_t index = 0;
-            while (!stop.stop_requested()) {
-                while (hold && !stop.stop_requested())
+            while (!worker_stop_requested()) {
+                while (hold && !worker_stop_requested())
                     std::this_thread::yield();
-                auto buffer = wait_free_buffer(stop);
+                auto buffer = wait_free_buffer();
                 if (!buffer)
                     continue;
                 ++taken;
-                while (finish_on_stop && !stop.stop_requested())
+                while (finish_on_stop && !worker_stop_requested())
                     std::this_thread::yield();
                 auto fill = buffer->fill();
                 fill.frame_id = index++;
@@ -211,13 +212,13 @@ protected:
     void stop_worker() override
     {
         if (worker_.joinable()) {
-            worker_.request_stop();
+            request_worker_stop();
             worker_.join();
         }
     }
 
 private:
-    std::jthread worker_;
+    std::thread worker_;
 };
 
 TEST(PushSource, RefusesOffersBeforeItsFirstConfigureAndAfterStop)

@@ -495,7 +495,8 @@ TEST_F(ConfigFile, StoreThatCannotWriteNamesThePathAndWhatItLeft)
         const GenTL::Error result = save_interface_config(*iface, c.path);
         EXPECT_EQ(result.code(), GenTL::GC_ERR_IO);
         const std::string said = "Failed to store virtual interface config file. " + c.said;
-        EXPECT_EQ(result.message(), said);
+        // The last error's text is cut where a long temporary folder makes it pass its limit; the log keeps it whole.
+        EXPECT_EQ(result.message(), last_error_text(said));
         EXPECT_EQ(log.str(), "[error] " + said + "\n");
     }
     EXPECT_EQ(read_file(dir / "read_only.json"), R"({"Devices":[]})");
