@@ -122,7 +122,10 @@ TEST(DirectoryImageFiles, AcceptOnlyRegularFilesWithAnImageExtensionOfExactlyTha
     }
     fs::create_directory(dir / "folder.png");
     EXPECT_FALSE(is_accepted_image_file(fs::directory_entry{dir / "folder.png"}));
-    fs::create_symlink(dir / "a.png", dir / "link.png");
+    std::error_code link_error;
+    fs::create_symlink(dir / "a.png", dir / "link.png", link_error);
+    if (link_error)
+        GTEST_SKIP() << "no symbolic link can be made here (Wine makes none): " << link_error.message();
     EXPECT_TRUE(is_accepted_image_file(fs::directory_entry{dir / "link.png"}));
     fs::create_symlink(dir / "gone.png", dir / "dangling.png");
     EXPECT_FALSE(is_accepted_image_file(fs::directory_entry{dir / "dangling.png"}));
