@@ -337,7 +337,7 @@ std::vector<std::shared_ptr<registered_device>> read_devices(const registered_in
 std::string_view what_is_left(std::string_view path)
 {
     std::error_code error;
-    return std::filesystem::exists(path, error) ? "the file is as it was" : "no file was made";
+    return std::filesystem::exists(platform::path_from_utf8(path), error) ? "the file is as it was" : "no file was made";
 }
 
 GenTL::Error write_text_file(std::string_view path, const std::string& text)
@@ -475,7 +475,7 @@ GenTL::Expected<config_document> read_config_document(std::string_view path)
     } catch (const std::bad_alloc&) {
         // What the load took is given back by now.
         std::error_code size_error;
-        const std::uintmax_t size = std::filesystem::file_size(name, size_error);
+        const std::uintmax_t size = std::filesystem::file_size(platform::path_from_utf8(name), size_error);
         return load_failure(load_failed, out_of_memory(path, size_error ? std::nullopt : std::optional(size)));
     }
 }
