@@ -40,6 +40,14 @@ bool is_root()
     return ::geteuid() == 0;
 }
 
+// A cross build starts the consumer under its emulator, with libraries from a sysroot that another user may not
+// reach (one in root's home).
+bool another_user_reaches_the_consumer()
+{
+    return std::size(store_consumer_command) == 1;
+}
+constexpr const char* no_other_user = "another user cannot reach the libraries this cross build's emulator loads";
+
 class StoreInItsOwnProcess : public testing::Test {
 protected:
     void SetUp() override
@@ -185,6 +193,8 @@ TEST_F(StoreInItsOwnProcess, AStoreOverAnotherUsersFileMakesItTheStoringUsersAnd
 {
     if (!is_root())
         GTEST_SKIP() << "only root may make another user's file to store over";
+    if (!another_user_reaches_the_consumer())
+        GTEST_SKIP() << no_other_user;
     fs::permissions(dir / "files", fs::perms(0777));
     std::ofstream(file) << R"({"Devices":[]})";
     ASSERT_EQ(::chown(file.c_str(), service_user, service_group), 0);
@@ -211,6 +221,8 @@ TEST_F(StoreInItsOwnProcess, AStoreOverAnotherUsersFileMakesItTheStoringUsersAnd
 // the store fails saying so.
 TEST_F(StoreInItsOwnProcess, AFolderThatCannotBeFlushedFailsTheStoreThatReplacedTheFile)
 {
+    if (is_root() && !another_user_reaches_the_consumer())
+        GTEST_SKIP() << no_other_user;
     std::ofstream(file) << R"({"Devices":[]})";
     const std::vector<std::string> arguments = as_stopped_user({"1", "1"});
     if (is_root()) {
