@@ -6,6 +6,7 @@
 
 #include <genicam_gen/pixel_format_entry.h>
 #include <genicam_gen/reference_document.h>
+#include <img/portable_math.h>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -38,7 +39,7 @@ bool on_increment(double value, const value_range& range)
     if (range.inc == 0.0)
         return true;
     const double steps = (value - range.min) / range.inc;
-    return std::abs(steps - std::round(steps)) <= increment_tolerance;
+    return std::abs(steps - img::math::round(steps)) <= increment_tolerance;
 }
 
 std::string range_text(const value_range& range)

@@ -3,9 +3,9 @@
 #include "virtual_camera/vignette/apply_ffc.h"
 
 #include <img/image_copy.h>
+#include <img/portable_math.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -102,7 +102,7 @@ channel_lut make_gamma_lut(double gamma) noexcept
 {
     channel_lut lut{};
     for (int i = 0; i < 256; ++i)
-        lut[static_cast<std::size_t>(i)] = saturate(255.0 * std::pow(i / 255.0, gamma));
+        lut[static_cast<std::size_t>(i)] = saturate(255.0 * img::math::pow(i / 255.0, gamma));
     return lut;
 }
 
@@ -145,7 +145,7 @@ channel_lut make_tone_lut(const tone_parameters& tone) noexcept
             v = gamma[v];
     }
     if (tone.gain_db != 0.0) {
-        const double f = std::pow(10.0, tone.gain_db / 20.0);
+        const double f = img::math::pow(10.0, tone.gain_db / 20.0);
         for (auto& v : lut)
             v = saturate(v * f);
     }

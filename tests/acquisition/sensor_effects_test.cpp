@@ -3,10 +3,11 @@
 #include "virtual_camera/FrameTransform.h"
 #include "virtual_camera/SensorEffects.h"
 
+#include <img/portable_math.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -133,9 +134,9 @@ uint8_t reference_tone(uint8_t value, const effects::tone_parameters& tone)
     if (tone.black_level != 0)
         v = saturate(static_cast<double>(v) + tone.black_level);
     if (tone.gamma != 1.0)
-        v = saturate(255.0 * std::pow(v / 255.0, tone.gamma));
+        v = saturate(255.0 * img::math::pow(v / 255.0, tone.gamma));
     if (tone.gain_db != 0.0)
-        v = saturate(v * std::pow(10.0, tone.gain_db / 20.0));
+        v = saturate(v * img::math::pow(10.0, tone.gain_db / 20.0));
     return v;
 }
 

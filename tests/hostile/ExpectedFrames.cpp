@@ -1,10 +1,11 @@
 #include "ExpectedFrames.h"
 
+#include <img/portable_math.h>
+
 #include <opencv2/core.hpp>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -19,7 +20,7 @@ using tone_table = std::array<uint8_t, 256>;
 // Every channel v becomes v x 10^(gain / 20), clamped to 0..255 and cut to a whole number.
 tone_table gain_table(double gain_db)
 {
-    const double factor = std::pow(10.0, gain_db / 20.0);
+    const double factor = img::math::pow(10.0, gain_db / 20.0);
     tone_table table{};
     for (int v = 0; v < 256; ++v)
         table[static_cast<std::size_t>(v)] = static_cast<uint8_t>(std::clamp(v * factor, 0.0, 255.0));

@@ -1,3 +1,4 @@
+#include <img/portable_math.h>
 #include <img_pipe/lut_context.h>
 #include <img_pipe/transform_state.h>
 #include <pixel_convert/pwl_curve.h>
@@ -5,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -64,12 +64,12 @@ TEST(LutContext, GammaTablesAreBuiltOnlyWhenTheGammaChanges)
     auto state = make_state();
     auto* tables = const_cast<functions::gamma_table_pair*>(get_lut_context(*state, 2.f));
     ASSERT_NE(tables, nullptr);
-    EXPECT_EQ(tables->table8[128], static_cast<uint8_t>(powf(128.f / 255.f, 2.f) * 255.f));
+    EXPECT_EQ(tables->table8[128], static_cast<uint8_t>(img::math::pow(128.f / 255.f, 2.f) * 255.f));
     tables->table8[128] = 7; // a rebuild would overwrite it
     EXPECT_EQ(get_lut_context(*state, 2.f), tables);
     EXPECT_EQ(tables->table8[128], 7);
     get_lut_context(*state, 0.5f);
-    EXPECT_EQ(tables->table8[128], static_cast<uint8_t>(powf(128.f / 255.f, 0.5f) * 255.f));
+    EXPECT_EQ(tables->table8[128], static_cast<uint8_t>(img::math::pow(128.f / 255.f, 0.5f) * 255.f));
     EXPECT_EQ(state->lut->gamma, 0.5f);
 }
 
@@ -96,7 +96,7 @@ TEST(LutContext, GammaOutsideTheRangeSaturates)
     EXPECT_EQ(tables->table8[0], 255);
     EXPECT_EQ(tables->table16[1000], 65280);
     build_gamma_lut(*tables, -2.f);
-    EXPECT_EQ(tables->table8[0], 255); // powf(0, -2) is infinite
+    EXPECT_EQ(tables->table8[0], 255); // pow(0, -2) is infinite
     EXPECT_EQ(tables->table8[100], 255);
     EXPECT_EQ(tables->table16[0], 65535);
     EXPECT_EQ(tables->table16[65535], 65281); // (65536 / 65535)^2 x 65280
@@ -123,7 +123,7 @@ TEST(LutContext, WhiteBalanceTablesFollowTheCurveGainsAndGain)
     EXPECT_EQ(tables->wb_cached.gains[2], 1.f);
     EXPECT_EQ(tables->wb_cached.gains[3], 0.f);
     EXPECT_EQ(tables->wb_gain_db, 6.f);
-    const float f = powf(10.f, 6.f / 20.f);
+    const float f = img::math::pow(10.f, 6.f / 20.f);
     const float linear = pixel_convert::pwl_decompand_to_float(2000);
     EXPECT_EQ(tables->wb_lut[0][2000], static_cast<uint8_t>(std::min(4.f * linear * f * 255.f + 0.5f, 255.f)));
     EXPECT_EQ(tables->wb_lut[1][2000], static_cast<uint8_t>(0.5f * linear * f * 255.f + 0.5f));

@@ -5,6 +5,7 @@
 
 #include <img/fourcc.h>
 #include <img/img_descriptor.h>
+#include <img/portable_math.h>
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,7 @@ TEST(ApplyFfc, CorrectsOnlyTheColourBytesOfItsFormats)
                 for (int b = 0; b < c.bytes_per_pixel; ++b)
                 {
                     const bool corrected = x < 3 && b < c.corrected_channels;
-                    const auto expected = corrected ? std::lround(100.0f * gain_at(*context, x, y)) : 100;
+                    const auto expected = corrected ? img::math::llround(100.0f * gain_at(*context, x, y)) : 100;
                     const auto value = bytes[static_cast<std::size_t>((y * 4 + x) * c.bytes_per_pixel + b)];
                     EXPECT_EQ(value, expected) << c.fourcc << " " << x << "," << y << "," << b;
                 }
@@ -225,7 +226,7 @@ uint8_t reference_correction(uint8_t value, float gain)
     const float product = static_cast<float>(value) * gain;
     if (!std::isfinite(product) || product >= 2147483648.0f || product < -2147483648.0f)
         return 0;
-    return static_cast<uint8_t>(std::clamp(std::lround(product), 0L, 255L));
+    return static_cast<uint8_t>(std::clamp<int64_t>(img::math::llround(product), 0, 255));
 }
 
 // Gains around the rounding edges, the saturation, the folded ranges and the range limits, and a spread of

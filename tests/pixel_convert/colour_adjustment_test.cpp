@@ -7,6 +7,7 @@
 
 #include <img/img_descriptor.h>
 #include <img/img_type.h>
+#include <img/portable_math.h>
 
 #include <gtest/gtest.h>
 
@@ -369,8 +370,8 @@ hue_rotation rotation_of(float saturation, float hue)
 {
     const float theta = hue * 3.1415927f;
     hue_rotation h;
-    h.p = std::cos(theta) * saturation;
-    h.q = std::sin(theta) * saturation;
+    h.p = img::math::cos(theta) * saturation;
+    h.q = img::math::sin(theta) * saturation;
     h.r = 0.5f - (h.q + h.p) * 0.5f;
     return h;
 }

@@ -2,11 +2,11 @@
 
 #include "img_pipe/profile_scope.h"
 
+#include <img/portable_math.h>
 #include <pixel_convert/float_saturate.h>
 #include <pixel_convert/pwl_curve.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace img_pipe {
 namespace {
@@ -63,9 +63,10 @@ const pixel_convert::whitebalance_tables* get_whitebalance_tables(transform_stat
 void build_gamma_lut(functions::gamma_table_pair& tables, float g) noexcept
 {
     for (int i = 0; i < 256; ++i)
-        tables.table8[i] = saturate_truncate<uint8_t>(powf(static_cast<float>(i) / 255.f, g) * 255.f, 255.f);
+        tables.table8[i] = saturate_truncate<uint8_t>(img::math::pow(static_cast<float>(i) / 255.f, g) * 255.f, 255.f);
     for (int i = 0; i < 65536; ++i)
-        tables.table16[i] = saturate_truncate<uint16_t>(powf(static_cast<float>(i) / 65536.f, g) * 65280.f, 65535.f);
+        tables.table16[i] =
+            saturate_truncate<uint16_t>(img::math::pow(static_cast<float>(i) / 65536.f, g) * 65280.f, 65535.f);
 }
 
 void build_whitebalance_lut(pixel_convert::whitebalance_tables& tables, const float& gain_db,
@@ -78,7 +79,7 @@ void build_whitebalance_lut(pixel_convert::whitebalance_tables& tables, const fl
     }
     if (same_settings(tables, gain_db, wanted))
         return;
-    const float f = powf(10.f, gain_db / 20.f);
+    const float f = img::math::pow(10.f, gain_db / 20.f);
     for (int i = 0; i < pixel_convert::pwl_code_count; ++i) {
         const float linear = pixel_convert::pwl_decompand_to_float(i);
         for (int k = 0; k < 4; ++k)

@@ -3,6 +3,7 @@
 
 #include <img/fourcc.h>
 #include <img/pixel_format_info.h>
+#include <img/portable_math.h>
 
 #include <algorithm>
 #include <cmath>
@@ -100,8 +101,8 @@ hue_rotation hue_rotation_coeffs(float saturation, float hue) noexcept
         theta = clamp_parameter(hue, -1.f, 1.f, 0.f) * pi;
     const float scale = held_parameter(saturation, 1.f);
     hue_rotation h;
-    h.p = std::cos(theta) * scale;
-    h.q = std::sin(theta) * scale;
+    h.p = img::math::cos(theta) * scale;
+    h.q = img::math::sin(theta) * scale;
     h.r = 0.5f - (h.q + h.p) * 0.5f;
     return h;
 }

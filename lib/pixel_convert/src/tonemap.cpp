@@ -6,6 +6,7 @@
 #include "pixel_convert/portable/packed_samples.h"
 
 #include <img/fourcc.h>
+#include <img/portable_math.h>
 
 #include <algorithm>
 #include <array>
@@ -269,7 +270,7 @@ const float* tonemap_log_table() noexcept
     static const auto table = [] {
         auto t = std::make_unique<float[]>(65536);
         for (int i = 0; i < 65536; ++i)
-            t[static_cast<size_t>(i)] = std::log(static_cast<float>(i) / 65535.f + 2.3e-5f);
+            t[static_cast<size_t>(i)] = img::math::log(static_cast<float>(i) / 65535.f + 2.3e-5f);
         return t;
     }();
     return table.get();
@@ -307,14 +308,14 @@ float smooth_value(value_smoother& smoother, float x) noexcept
 
 float tonemap_exponent_from_stats(float min, float max, float geomean) noexcept
 {
-    const float span = std::log(max) - std::log(min);
-    float f = (std::log(max) - geomean) / span;
+    const float span = img::math::log(max) - img::math::log(min);
+    float f = (img::math::log(max) - geomean) / span;
     if (f < 0.f) {
-        f = (std::log(max) - std::log(geomean)) / span;
+        f = (img::math::log(max) - img::math::log(geomean)) / span;
         if (f < 0.f)
             return 0.3f;
     }
-    return 0.7f * std::pow(f, 1.4f) + 0.3f;
+    return 0.7f * img::math::pow(f, 1.4f) + 0.3f;
 }
 
 tonemapping_factors calc_tonemapping_factors(const img::img_descriptor& image, tonemap_state& state, float exposure,
@@ -341,7 +342,7 @@ tonemapping_factors compute_tonemap_factors(tonemap_state& state, const img::img
         return {};
     const auto n = static_cast<float>(st.n);
     const float anchor = st.sum / n;
-    const float raw_exponent = tonemap_exponent_from_stats(st.min, st.max, std::exp(st.log_sum / n));
+    const float raw_exponent = tonemap_exponent_from_stats(st.min, st.max, img::math::exp(st.log_sum / n));
     if (raw_exponent == 0.f)
         return {};
     const float e = smooth_value(state.exponent_smoother, raw_exponent);
@@ -366,11 +367,11 @@ void clamp_tonemap_params(tonemapping_factors& out, const float in[4]) noexcept
 
 void build_tonemap_curve(tonemap_curve& curve, float exposure, float exponent, float intensity, float anchor) noexcept
 {
-    const float k = std::exp(-exposure);
+    const float k = img::math::exp(-exposure);
     const float a = (intensity * anchor) * k;
     const float b = ((1.f - intensity) / 65535.f) * k;
     for (int i = 1; i < 65536; ++i)
-        curve.sigma[i] = std::pow(static_cast<float>(i) * b + a, exponent);
+        curve.sigma[i] = img::math::pow(static_cast<float>(i) * b + a, exponent);
     curve.sigma[0] = curve.sigma[1];
 }
 

@@ -1,5 +1,7 @@
 #include "virtual_camera/vignette/vignette_gain_map.h"
 
+#include <img/portable_math.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -39,7 +41,7 @@ void vignetting_gain_map(const vignette_parameters& parameters, const img::img_d
             const float dx = static_cast<float>(x) - cx;
             const float r = std::sqrt(dx * dx + dy * dy) * scale;
             const float t = std::clamp((r - p.inner_offset) * ramp_reciprocal, 0.0f, 1.0f);
-            row[x] = 1.0f / (1.0f - p.amount * std::pow(t, p.power));
+            row[x] = 1.0f / (1.0f - p.amount * img::math::pow(t, p.power));
         }
     }
 }

@@ -41,7 +41,8 @@ const functions::gamma_table_pair* get_lut_context(transform_state& state, float
 const pixel_convert::whitebalance_tables* get_whitebalance_tables(transform_state& state, const float& gain_db,
                                                                   const whitebalance_params& wb);
 
-// entry = powf(i / 255, g) x 255 and powf(i / 65536, g) x 65280, truncated and saturated; NaN gives 0.
+// entry = pow(i / 255, g) x 255 and pow(i / 65536, g) x 65280 (img::math::pow), truncated and saturated; NaN
+// gives 0.
 void build_gamma_lut(functions::gamma_table_pair& tables, float g) noexcept;
 
 // Gains clamped to [0, 4] when enabled, else 1; nothing is done when the tables hold those of these settings.

@@ -2,10 +2,9 @@
 #include "pixel_convert/neon/neon_blocks.h"
 #include "pixel_convert/neon/neon_intrinsics.h"
 
+#include <img/portable_math.h>
 #include <pixel_convert/portable/adjustment_slots.h>
 #include <pixel_convert/portable/image_rows.h>
-
-#include <cmath>
 
 // Float samples to bytes with a gain in decibels, 16 per step: v x (g x 255), truncated toward zero with
 // saturation (NaN gives 0), then limited to 0 .. 255.
@@ -35,7 +34,7 @@ void neon_pwl_fccfloat_to_fcc8(img::img_descriptor dst, img::img_descriptor src,
         portable::float_to_u8_with_gain(dst, src, params);
         return;
     }
-    const float32x4_t c = vdupq_n_f32(std::pow(10.f, params.gain_db / 20.f) * 255.f);
+    const float32x4_t c = vdupq_n_f32(img::math::pow(10.f, params.gain_db / 20.f) * 255.f);
     for (int32_t y = 0; y < dst.height; ++y)
         float_row_to_bytes(portable::row_of(dst, y), portable::row_of(src, y), dst.width, c);
 }

@@ -10,9 +10,9 @@
 #include "pixel_convert/tonemap_slot.h"
 
 #include <img/fourcc.h>
+#include <img/portable_math.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace pixel_convert::portable {
@@ -184,7 +184,7 @@ void bayer_green_filter_u16(img::img_descriptor dst, img::img_descriptor src) no
 
 void float_to_u8_with_gain(img::img_descriptor dst, img::img_descriptor src, const transform_params& params)
 {
-    const float g = std::pow(10.f, params.gain_db / 20.f);
+    const float g = img::math::pow(10.f, params.gain_db / 20.f);
     for (int32_t y = 0; y < dst.height; ++y) {
         uint8_t* out = sample_row<uint8_t>(dst, y);
         const uint8_t* in = sample_row<uint8_t>(src, y);

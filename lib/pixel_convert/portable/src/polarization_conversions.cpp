@@ -4,6 +4,7 @@
 #include "pixel_convert/portable/image_rows.h"
 
 #include <img/fourcc.h>
+#include <img/portable_math.h>
 
 #include <algorithm>
 #include <array>
@@ -20,7 +21,7 @@ using img::make_fourcc;
 // Halves go away from zero, as the quantities are specified.
 int64_t rounded(double value) noexcept
 {
-    return std::llround(value);
+    return img::math::llround(value);
 }
 
 // The four samples of one 2x2 cell.
@@ -332,7 +333,7 @@ bool pol_size_check(const pol_layout& layout, int32_t width, int32_t height, int
 
 uint8_t pol_angle8(int32_t s1, int32_t s2) noexcept
 {
-    const double x = std::atan2(s2, s1) * 128.0 / std::numbers::pi + 128.0;
+    const double x = img::math::atan2(s2, s1) * 128.0 / std::numbers::pi + 128.0;
     return x >= 255.0 ? 255 : static_cast<uint8_t>(rounded(x));
 }
 
@@ -349,7 +350,7 @@ uint8_t pol_degree8(int32_t magnitude, int32_t s0) noexcept
 
 uint16_t pol_angle16(int32_t s1, int32_t s2) noexcept
 {
-    const double x = std::atan2(s2, s1) * 32768.0 / std::numbers::pi + 32768.0;
+    const double x = img::math::atan2(s2, s1) * 32768.0 / std::numbers::pi + 32768.0;
     return x >= 65535.0 ? 65535 : static_cast<uint16_t>(rounded(x));
 }
 
