@@ -21,11 +21,17 @@ using samples = yuv_samples<block>;
 using portable::plane_row;
 
 // A run of bytes, sixteen at a time: runs are short, and a call to memcpy per run costs more than the copy.
-// A whole block, the common run, is one copy of a known size, which the compiler makes a few vector moves.
+// A whole block, the common run, goes in two 32-byte vectors, as wide as the rows read the samples back: a
+// wider read of two narrower stores would wait for them to reach the cache.
 inline void copy_run(uint8_t* dst, const uint8_t* src, int32_t count) noexcept
 {
+    static_assert(block == 64);
     if (count == block) {
-        std::memcpy(dst, src, block);
+        u8x32 first, second;
+        std::memcpy(&first, src, sizeof first);
+        std::memcpy(&second, src + 32, sizeof second);
+        std::memcpy(dst, &first, sizeof first);
+        std::memcpy(dst + 32, &second, sizeof second);
         return;
     }
     int32_t i = 0;
