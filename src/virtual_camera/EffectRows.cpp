@@ -1,6 +1,6 @@
 #include "virtual_camera/EffectRows.h"
 #include <img/byte_table_row.h>
-#include <img/row_clones.h>
+#include <img/row_levels.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,14 +10,8 @@ namespace {
 
 constexpr int bytes_per_pixel = 3;
 
-} // namespace
-
-void lut_row(const uint8_t* in, uint8_t* out, std::size_t count, const channel_lut& lut) noexcept
-{
-    img::byte_table_row(in, out, count, lut);
-}
-
-IMG_ROW_CLONES void mirror_row(const uint8_t* __restrict in, uint8_t* __restrict out, int32_t width) noexcept
+[[gnu::always_inline]] inline void mirror_row_body(const uint8_t* __restrict in, uint8_t* __restrict out,
+                                                   int32_t width) noexcept
 {
     for (int32_t x = 0; x < width; ++x) {
         const uint8_t* from = in + static_cast<std::ptrdiff_t>(width - 1 - x) * bytes_per_pixel;
@@ -26,6 +20,18 @@ IMG_ROW_CLONES void mirror_row(const uint8_t* __restrict in, uint8_t* __restrict
         to[1] = from[1];
         to[2] = from[2];
     }
+}
+
+} // namespace
+
+void lut_row(const uint8_t* in, uint8_t* out, std::size_t count, const channel_lut& lut) noexcept
+{
+    img::byte_table_row(in, out, count, lut);
+}
+
+void mirror_row(const uint8_t* __restrict in, uint8_t* __restrict out, int32_t width) noexcept
+{
+    img::leveled_row<&mirror_row_body>(in, out, width);
 }
 
 void gather_pixels(const uint8_t* in, uint8_t* out, const gather_row& row) noexcept

@@ -3,9 +3,11 @@
 #include "virtual_camera/FrameTransform.h"
 #include "virtual_camera/SensorEffects.h"
 
-#include <img/portable_math.h>
+#include "RowLevels.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <img/portable_math.h>
 
 #include <algorithm>
 #include <limits>
@@ -261,6 +263,31 @@ TEST(RenderEffectsRows, OutOfRangeGainsMatchTheFilter)
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
             ASSERT_EQ(rendered.at(x, y), expected.at(x, y)) << x << "," << y;
+}
+
+// The mirrored row and the flat-field correction are rows of several x86 levels: a mirrored frame, vignetted or
+// not, is the same at each, at widths with and without a tail after their vector steps. No tone table: it would
+// merge values that the rows keep apart.
+TEST(RenderEffectsRows, EveryRowLevelGivesTheBaselineFrame)
+{
+    for (const bool vignetted : {false, true})
+        for (const int32_t w : {5, 64, 203, 1031}) {
+            constexpr int32_t h = 3;
+            device_properties p;
+            p.ReverseX = true;
+            p.VignetteEnable = vignetted;
+            const auto vignette = img_filter::filter::ffc::make_vignette_ffc_context({0.7f, 1.2f, 0.1f, 0.8f}, w, h);
+            const auto plan = effects::make_effect_plan(p, vignette.get(), nullptr);
+            auto src = busy_image(w, h);
+            const auto render = [&] {
+                bgr_image frame{w, h, 0xEE};
+                std::vector<uint8_t> scratch;
+                effects::render_effects(plan, src.view(), frame.view(), 0, 0, scratch);
+                return frame.bytes;
+            };
+            EXPECT_THAT(row_levels_unlike_baseline(render), testing::IsEmpty())
+                << "width " << w << (vignetted ? ", vignetted" : "");
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,6 +4,9 @@
 #include <img/pixel_format_info.h>
 #include <img/test_pattern.h>
 
+#include "RowLevels.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,6 +65,23 @@ TEST(FillTestPattern, Mono8IsTheDiagonalRampAndMovesByFourPerFrame)
                         << x << ',' << y << " width " << width;
         }
     }
+}
+
+// Mono8 rows are written by a row of several x86 levels: every width, from every frame's first level, gives the
+// same bytes at each.
+TEST(FillTestPattern, Mono8IsTheSameAtEveryRowLevel)
+{
+    const auto draw = [] {
+        std::vector<uint8_t> bytes;
+        for (const int32_t width : {1, 31, 32, 33, 95, 1920, 1931})
+            for (const uint64_t frame : {0u, 77u}) {
+                std::vector<uint8_t> image(static_cast<std::size_t>(width) * 3, 0xEE);
+                img::fill_test_pattern(image.data(), width, 3, width, 0x01080001, frame);
+                bytes.insert(bytes.end(), image.begin(), image.end());
+            }
+        return bytes;
+    };
+    EXPECT_THAT(row_levels_unlike_baseline(draw), testing::IsEmpty());
 }
 
 TEST(FillTestPattern, Bgr8AtFrame64IsPureRedBelowTheFirstStep)

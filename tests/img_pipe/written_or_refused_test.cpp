@@ -1,5 +1,6 @@
 #include "adjustment_fills.h"
 #include "laid_image.h"
+#include "pair_size.h"
 
 #include <img_pipe/cpu_features.h>
 #include <img_pipe/transform_pipe.h>
@@ -41,11 +42,6 @@ std::string name_of(uint32_t fourcc)
     return names_of({fourcc}).front();
 }
 
-struct size2
-{
-    int32_t width, height;
-};
-
 std::string describe(const char* what, uint32_t src, size2 src_size, uint32_t dst, size2 dst_size)
 {
     return std::string(what) + ": " + name_of(src) + " " + std::to_string(src_size.width) + "x" +
@@ -53,12 +49,9 @@ std::string describe(const char* what, uint32_t src, size2 src_size, uint32_t ds
            std::to_string(dst_size.height);
 }
 
-// The polarized products of 2x2 cells are half the source's size; everything else keeps it.
 size2 destination_size(const fourcc_pair& pair, size2 src)
 {
-    const bool halves = img::img_descriptor_for_fourcc(pair.src).is_polarization && pair.dst != fcc("RAW1") &&
-                        pair.dst != fcc("RAW2");
-    return halves ? size2{src.width / 2, src.height / 2} : src;
+    return destination_size(pair.src, pair.dst, src);
 }
 
 // Parameter sets that send the kernels down their routes: neutral (edge demosaic, plain conversions), a hue (the

@@ -7,6 +7,9 @@
 #include <img/img_descriptor.h>
 #include <img/portable_math.h>
 
+#include "RowLevels.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -294,6 +297,34 @@ TEST(CorrectionRows, MatchTheConversionRuleForEveryByteValue)
         apply_ffc(&context, image);
         ASSERT_EQ(bgr, expected_bgr) << gain;
     }
+}
+
+// The correction rows are rows of several x86 levels: each gives the same bytes at each level, for every width up
+// to a few vector steps and a long row, with the probe gains that keep their results.
+TEST(CorrectionRows, EveryRowLevelGivesTheBaselineBytes)
+{
+    std::vector<float> doubled;
+    for (const float gain : probe_gains())
+        if (doubles_exactly(gain))
+            doubled.push_back(doubled_gain(gain));
+    const auto correct = [&doubled] {
+        std::vector<uint8_t> bytes;
+        for (int32_t width = 0; width <= 1100; width += width < 80 ? 1 : 509) {
+            std::vector<float> gains(static_cast<std::size_t>(width));
+            std::vector<uint8_t> in(3 * gains.size());
+            for (std::size_t i = 0; i < gains.size(); ++i)
+                gains[i] = doubled[(i * 7 + static_cast<std::size_t>(width)) % doubled.size()];
+            for (std::size_t i = 0; i < in.size(); ++i)
+                in[i] = static_cast<uint8_t>(i * 131 + i / 7);
+            std::vector<uint8_t> mono(gains.size()), bgr(in.size());
+            correct_row_mono(in.data(), mono.data(), gains.data(), width);
+            correct_row_bgr(in.data(), bgr.data(), gains.data(), width);
+            bytes.insert(bytes.end(), mono.begin(), mono.end());
+            bytes.insert(bytes.end(), bgr.begin(), bgr.end());
+        }
+        return bytes;
+    };
+    EXPECT_THAT(row_levels_unlike_baseline(correct), testing::IsEmpty());
 }
 
 TEST(CorrectionRows, OnlyGainsThatLeaveTheIntegerRangeNeedTheRule)

@@ -1,7 +1,7 @@
 #include "img/test_pattern.h"
 
 #include "img/pfnc_fourcc_table.h"
-#include "img/row_clones.h"
+#include "img/row_levels.h"
 
 #include <algorithm>
 #include <array>
@@ -179,7 +179,7 @@ mono_row mono_row_of(const row_target& row, int sample_bytes) noexcept
 
 // One byte a sample: the ramp computed 32 levels a store. At full frame rate the stores are the limit, and this
 // needs half the stores of a copy from a table at an unaligned offset.
-IMG_ROW_CLONES void write_ramp_bytes(uint8_t* out, int64_t count, uint8_t first) noexcept
+[[gnu::always_inline]] inline void write_ramp_bytes_body(uint8_t* out, int64_t count, uint8_t first) noexcept
 {
     using levels = uint8_t __attribute__((vector_size(32)));
     levels next;
@@ -191,6 +191,8 @@ IMG_ROW_CLONES void write_ramp_bytes(uint8_t* out, int64_t count, uint8_t first)
     for (; x < count; ++x)
         out[x] = static_cast<uint8_t>(first + x);
 }
+
+constexpr auto write_ramp_bytes = img::leveled_row<&write_ramp_bytes_body>;
 
 void write_mono8(const row_target& row)
 {

@@ -5,7 +5,7 @@
 
 #include <img/fourcc.h>
 #include <img/image_copy.h>
-#include <img/row_clones.h>
+#include <img/row_levels.h>
 
 #include <algorithm>
 #include <array>
@@ -289,27 +289,37 @@ struct box_mean
 // The rows of each filter, built for several x86 levels: integer work, and single float operations in a fixed
 // order without contraction, give the same results on each.
 template <bool Denoise, bool Sharpen>
-IMG_ROW_CLONES void luma_row_8(uint8_t* out, const row_window<uint8_t>& r, int32_t width,
-                               const sharpness_curve& c) noexcept
+[[gnu::always_inline]] inline void luma_row_8_body(uint8_t* out, const row_window<uint8_t>& r, int32_t width,
+                                                   const sharpness_curve& c) noexcept
 {
     filter_row(out, r, width, luma_pixels_8<Denoise, Sharpen>{c});
 }
 
 template <bool Denoise, bool Sharpen>
-IMG_FLOAT_ROW_CLONES void luma_row_16(uint16_t* out, const row_window<uint16_t>& r, int32_t width,
-                                      const sharpness_curve_f& c) noexcept
+constexpr auto luma_row_8 = img::leveled_row<&luma_row_8_body<Denoise, Sharpen>>;
+
+template <bool Denoise, bool Sharpen>
+[[gnu::always_inline]] inline void luma_row_16_body(uint16_t* out, const row_window<uint16_t>& r, int32_t width,
+                                                    const sharpness_curve_f& c) noexcept
 {
     filter_row(out, r, width, luma_pixels_16<Denoise, Sharpen>{c});
 }
+
+template <bool Denoise, bool Sharpen>
+constexpr auto luma_row_16 = img::leveled_float_row<&luma_row_16_body<Denoise, Sharpen>>;
 
 struct no_curve
 {};
 
 template <typename T>
-IMG_ROW_CLONES void box_row(T* out, const row_window<T>& r, int32_t width, const no_curve&) noexcept
+[[gnu::always_inline]] inline void box_row_body(T* out, const row_window<T>& r, int32_t width,
+                                                const no_curve&) noexcept
 {
     filter_row(out, r, width, box_mean{});
 }
+
+template <typename T>
+constexpr auto box_row = img::leveled_row<&box_row_body<T>>;
 
 // The luma rows by the steps a curve asks for: index 2 x denoise + sharpen.
 constexpr std::array<row_filter_fn<uint8_t, sharpness_curve>, 4> luma_rows_8 = {

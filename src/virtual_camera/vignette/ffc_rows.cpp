@@ -1,7 +1,7 @@
 #include "virtual_camera/vignette/ffc_rows.h"
 
 #include <img/pixel_value_conversion.h>
-#include <img/row_clones.h>
+#include <img/row_levels.h>
 
 #include <algorithm>
 #include <cmath>
@@ -36,15 +36,17 @@ bool doubles_exactly(float gain) noexcept
     return !(gain > saturating_gain) || std::isinf(gain) || 255.0f * gain < integer_range;
 }
 
-IMG_FLOAT_ROW_CLONES void correct_row_mono(const uint8_t* __restrict in, uint8_t* __restrict out,
-                                           const float* __restrict doubled, int32_t width) noexcept
+namespace {
+
+[[gnu::always_inline]] inline void correct_row_mono_body(const uint8_t* __restrict in, uint8_t* __restrict out,
+                                                         const float* __restrict doubled, int32_t width) noexcept
 {
     for (int32_t x = 0; x < width; ++x)
         out[x] = corrected(in[x], doubled[x]);
 }
 
-IMG_FLOAT_ROW_CLONES void correct_row_bgr(const uint8_t* __restrict in, uint8_t* __restrict out,
-                                          const float* __restrict doubled, int32_t width) noexcept
+[[gnu::always_inline]] inline void correct_row_bgr_body(const uint8_t* __restrict in, uint8_t* __restrict out,
+                                                        const float* __restrict doubled, int32_t width) noexcept
 {
     // Groups of four pixels: twelve channels whose gains follow a fixed pattern the compiler turns into shuffles.
     constexpr int group = 4;
@@ -59,6 +61,20 @@ IMG_FLOAT_ROW_CLONES void correct_row_bgr(const uint8_t* __restrict in, uint8_t*
     for (; x < width; ++x)
         for (int c = 0; c < 3; ++c)
             out[3 * x + c] = corrected(in[3 * x + c], doubled[x]);
+}
+
+} // namespace
+
+void correct_row_mono(const uint8_t* __restrict in, uint8_t* __restrict out, const float* __restrict doubled,
+                      int32_t width) noexcept
+{
+    img::leveled_float_row<&correct_row_mono_body>(in, out, doubled, width);
+}
+
+void correct_row_bgr(const uint8_t* __restrict in, uint8_t* __restrict out, const float* __restrict doubled,
+                     int32_t width) noexcept
+{
+    img::leveled_float_row<&correct_row_bgr_body>(in, out, doubled, width);
 }
 
 void correct_row_by_rule(const uint8_t* in, uint8_t* out, const float* gain, int32_t width, int bytes_per_pixel,

@@ -6,7 +6,7 @@
 #include "pixel_convert/portable/portable_tables.h"
 #include "pixel_convert/portable/sample_encodings.h"
 #include "pixel_convert/portable/table_rows.h"
-#include <img/row_clones.h>
+#include <img/row_levels.h>
 
 #include <cstring>
 #include <string_view>
@@ -63,7 +63,8 @@ constexpr bayer_format bayer_formats[] = {
 // The 8-bit mosaic from 8-bit pixels, four pixels per 16-byte shuffle; returns how many pixels it wrote (a
 // multiple of 4). A load reads 16 bytes, so with 3-byte pixels it stops while two pixels remain.
 template <int BytesPerPixel, int First, int Second>
-IMG_ROW_CLONES int32_t bayer8_groups_of_four(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+[[gnu::always_inline]] inline int32_t bayer8_groups_of_four_body(uint8_t* dst, const uint8_t* src,
+                                                                 int32_t width) noexcept
 {
     constexpr int p = BytesPerPixel;
     constexpr u8x16 sites = {0 * p + First, 1 * p + Second, 2 * p + First, 3 * p + Second, 0, 0, 0, 0,
@@ -77,9 +78,13 @@ IMG_ROW_CLONES int32_t bayer8_groups_of_four(uint8_t* dst, const uint8_t* src, i
     return x;
 }
 
+template <int BytesPerPixel, int First, int Second>
+constexpr auto bayer8_groups_of_four = img::leveled_row<&bayer8_groups_of_four_body<BytesPerPixel, First, Second>>;
+
 // The 16-bit samples (channel << 8) of a block of 8-bit colour pixels, eight pixels per step.
 template <int SrcBytes, int First, int Second>
-IMG_ROW_CLONES void bayer_samples_block(uint16_t* __restrict samples, const uint8_t* __restrict src) noexcept
+[[gnu::always_inline]] inline void bayer_samples_block_body(uint16_t* __restrict samples,
+                                                            const uint8_t* __restrict src) noexcept
 {
     constexpr uint8_t z = 32; // a byte of the zero vector
     constexpr u8x32 shifted_up = {z, 0, z, 4, z, 8, z, 12, z, 16, z, 20, z, 24, z, 28,
@@ -93,6 +98,9 @@ IMG_ROW_CLONES void bayer_samples_block(uint16_t* __restrict samples, const uint
         std::memcpy(samples + i, &words, 16);
     }
 }
+
+template <int SrcBytes, int First, int Second>
+constexpr auto bayer_samples_block = img::leveled_row<&bayer_samples_block_body<SrcBytes, First, Second>>;
 
 // One row of the mosaic: even columns take the channel First, odd columns Second.
 template <typename Src, typename Encoding, int First, int Second>

@@ -6,7 +6,7 @@
 #include "pixel_convert/portable/image_rows.h"
 #include "pixel_convert/portable/luma.h"
 #include "pixel_convert/portable/portable_tables.h"
-#include <img/row_clones.h>
+#include <img/row_levels.h>
 
 #include <img/fourcc.h>
 
@@ -35,7 +35,7 @@ inline void copy_bgr8_row(uint8_t* dst, const uint8_t* src, int32_t width) noexc
 
 // Four pixels per 16-byte shuffle. A load at pixel x reads 16 bytes, 5 1/3 pixels, so the vector loop
 // stops while two pixels remain and the scalar copy finishes the row.
-IMG_ROW_CLONES void bgr24_to_bgra32_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+[[gnu::always_inline]] inline void bgr24_to_bgra32_row_body(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
 {
     constexpr u8x16 spread = {0, 1, 2, 15, 3, 4, 5, 15, 6, 7, 8, 15, 9, 10, 11, 15};
     constexpr u8x16 opaque = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
@@ -45,16 +45,21 @@ IMG_ROW_CLONES void bgr24_to_bgra32_row(uint8_t* dst, const uint8_t* src, int32_
     copy_bgr8_row<3, 4>(dst + 4 * x, src + 3 * x, width - x);
 }
 
-IMG_ROW_CLONES void bgra32_to_bgr24_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+constexpr auto bgr24_to_bgra32_row = img::leveled_row<&bgr24_to_bgra32_row_body>;
+
+[[gnu::always_inline]] inline void bgra32_to_bgr24_row_body(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
 {
     copy_bgr8_row<4, 3>(dst, src, width);
 }
+
+constexpr auto bgra32_to_bgr24_row = img::leveled_row<&bgra32_to_bgr24_row_body>;
 
 // The high byte of each 16-bit sample (the odd byte, samples being little-endian); alpha too for "BGR4". Four
 // pixels per shuffle of two 16-byte loads; 3-byte pixels are stored 16 bytes at a time, 4 past their 12, so
 // the vector loop stops while two pixels remain.
 template <int DstBytes>
-IMG_ROW_CLONES void rgb64_to_bgr8_row(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
+[[gnu::always_inline]] inline void rgb64_to_bgr8_row_body(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                                          int32_t width) noexcept
 {
     constexpr u8x16 high_bytes = DstBytes == 4 ? u8x16{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31}
                                                : u8x16{1, 3, 5, 9, 11, 13, 17, 19, 21, 25, 27, 29, 0, 0, 0, 0};
@@ -69,9 +74,12 @@ IMG_ROW_CLONES void rgb64_to_bgr8_row(uint8_t* __restrict dst, const uint8_t* __
     }
 }
 
+template <int DstBytes>
+constexpr auto rgb64_to_bgr8_row = img::leveled_row<&rgb64_to_bgr8_row_body<DstBytes>>;
+
 // Channels to the high byte, low byte 0; alpha 65535 whatever the source's alpha.
 template <int SrcBytes>
-IMG_ROW_CLONES void bgr8_to_rgb64_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
+[[gnu::always_inline]] inline void bgr8_to_rgb64_row_body(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
 {
     for (int32_t x = 0; x < width; ++x) {
         uint8_t* d = dst + 8 * x;
@@ -84,6 +92,9 @@ IMG_ROW_CLONES void bgr8_to_rgb64_row(uint8_t* dst, const uint8_t* src, int32_t 
         d[7] = 255;
     }
 }
+
+template <int SrcBytes>
+constexpr auto bgr8_to_rgb64_row = img::leveled_row<&bgr8_to_rgb64_row_body<SrcBytes>>;
 
 // The 8-bit luma row: the float formula itself, eight lanes a step. It is exact by construction and costs less
 // than an integer estimate that must recompute the pixels near a rounding boundary. Each channel is masked in
@@ -105,10 +116,11 @@ constexpr float luma_weight_red_of_word = luma_weight_red * 0x1p-16f;
 }
 
 // Rows narrower than a block go pixel by pixel; the last block of a wider row ends at its last pixel and
-// rewrites the overlap with the same values. The block stays in the row's body, so that each x86 level's clone
+// rewrites the overlap with the same values. The block stays in the row's body, so that each x86 level's form
 // of the row has the vector code built for it.
 template <int SrcBytes>
-IMG_ROW_CLONES void bgr8_to_mono8_row(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
+[[gnu::always_inline]] inline void bgr8_to_mono8_row_body(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                                          int32_t width) noexcept
 {
     if (width < luma_block) {
         for (int32_t x = 0; x < width; ++x) {
@@ -130,6 +142,9 @@ IMG_ROW_CLONES void bgr8_to_mono8_row(uint8_t* __restrict dst, const uint8_t* __
             break;
     }
 }
+
+template <int SrcBytes>
+constexpr auto bgr8_to_mono8_row = img::leveled_row<&bgr8_to_mono8_row_body<SrcBytes>>;
 
 void rgb64_to_mono8_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
 {

@@ -4,23 +4,29 @@
 #include <pixel_convert/portable/colour_pixels.h>
 #include <pixel_convert/portable/image_rows.h>
 #include <pixel_convert/portable/portable_tables.h>
-#include <img/row_clones.h>
+#include <img/row_levels.h>
 
 namespace pixel_convert::portable {
 namespace {
 
 
-IMG_ROW_CLONES void widen_8_to_16(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
+[[gnu::always_inline]] inline void widen_8_to_16_body(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                                      int32_t width) noexcept
 {
     for (int32_t x = 0; x < width; ++x)
         store_u16(dst + 2 * x, static_cast<uint16_t>(src[x] << 8));
 }
 
-IMG_ROW_CLONES void narrow_16_to_8(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
+constexpr auto widen_8_to_16 = img::leveled_row<&widen_8_to_16_body>;
+
+[[gnu::always_inline]] inline void narrow_16_to_8_body(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                                       int32_t width) noexcept
 {
     for (int32_t x = 0; x < width; ++x)
         dst[x] = src[2 * x + 1];
 }
+
+constexpr auto narrow_16_to_8 = img::leveled_row<&narrow_16_to_8_body>;
 
 constexpr conversion_fn widen = convert_rows<widen_8_to_16>;
 constexpr conversion_fn narrow = convert_rows<narrow_16_to_8>;

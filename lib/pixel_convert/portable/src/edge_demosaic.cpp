@@ -4,7 +4,7 @@
 
 #include <pixel_convert/colour_coefficients.h>
 #include <pixel_convert/portable/byte_vectors.h>
-#include <img/row_clones.h>
+#include <img/row_levels.h>
 
 #include <algorithm>
 #include <array>
@@ -240,7 +240,8 @@ using edge_row_fn = void (*)(uint8_t* out, const row_window& w, int32_t width, c
 // Phase 0 blue-green, 1 green-blue, 2 green-red, 3 red-green. Columns 1 to width-2 are computed; column 0
 // repeats column 1 and column width-1 repeats column width-2.
 template <int Phase, bool Smooth, bool Matrix, int Bytes>
-IMG_ROW_CLONES void edge_row(uint8_t* out, const row_window& w, int32_t width, const edge_matrix& m) noexcept
+[[gnu::always_inline]] inline void edge_row_body(uint8_t* out, const row_window& w, int32_t width,
+                                                 const edge_matrix& m) noexcept
 {
     constexpr bool blue_row = Phase < 2;
     constexpr bool colour_on_even = Phase == 0 || Phase == 3;
@@ -271,6 +272,9 @@ IMG_ROW_CLONES void edge_row(uint8_t* out, const row_window& w, int32_t width, c
     std::memcpy(out, out + Bytes, Bytes);
     std::memcpy(out + Bytes * (width - 1), out + Bytes * (width - 2), Bytes);
 }
+
+template <int Phase, bool Smooth, bool Matrix, int Bytes>
+constexpr auto edge_row = img::leveled_row<&edge_row_body<Phase, Smooth, Matrix, Bytes>>;
 
 template <int Bytes, int Phase>
 constexpr std::array<edge_row_fn, 4> rows_of_phase = {edge_row<Phase, false, false, Bytes>,

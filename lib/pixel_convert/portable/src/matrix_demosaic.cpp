@@ -6,7 +6,7 @@
 #include <pixel_convert/portable/byte_vectors.h>
 
 #include <img/fourcc.h>
-#include <img/row_clones.h>
+#include <img/row_levels.h>
 
 #include <algorithm>
 #include <array>
@@ -425,8 +425,8 @@ struct i420_writer
 // Output columns 2 to width-3: whole blocks, the last one moved back to end at width-3 (its columns are
 // recomputed alike); a row narrower than a block is computed from copies of its source rows, padded.
 template <typename Sample, typename Writer>
-IMG_FLOAT_ROW_CLONES void matrix_row(const window5<Sample>& w, const row_weights& weights, int32_t width,
-                                     float top, Writer& out) noexcept
+[[gnu::always_inline]] inline void matrix_row_body(const window5<Sample>& w, const row_weights& weights,
+                                                   int32_t width, float top, Writer& out) noexcept
 {
     constexpr int32_t pixels = block_pixels<Sample>;
     block_channels<Sample> c;
@@ -451,6 +451,9 @@ IMG_FLOAT_ROW_CLONES void matrix_row(const window5<Sample>& w, const row_weights
     }
     out.borders(width);
 }
+
+template <typename Sample, typename Writer>
+constexpr auto matrix_row = img::leveled_float_row<&matrix_row_body<Sample, Writer>>;
 
 // Rows outside the image are replaced by the row two closer to the inside, unless the descriptor says the
 // real rows are there.
@@ -478,7 +481,7 @@ void matrix_rows(const img::img_descriptor& dst, const img::img_descriptor& src,
     const row_weights weights[2] = {weights_of_row(coeffs, src.fourcc, 0), weights_of_row(coeffs, src.fourcc, 1)};
     for (int32_t y = 0; y < dst.height; ++y) {
         auto out = writer_of(y);
-        matrix_row(window_at<Sample>(src, y), weights[y & 1], dst.width, top, out);
+        matrix_row<Sample, decltype(out)>(window_at<Sample>(src, y), weights[y & 1], dst.width, top, out);
     }
 }
 

@@ -8,7 +8,7 @@
 #include "pixel_convert/portable/portable_tables.h"
 #include "pixel_convert/portable/sample_encodings.h"
 #include "pixel_convert/portable/table_rows.h"
-#include <img/row_clones.h>
+#include <img/row_levels.h>
 
 #include <algorithm>
 #include <cstring>
@@ -63,7 +63,8 @@ struct luma_of_bgr
 // Colour rows go sixteen pixels a step while the pixels after them take the bytes a packed store writes past
 // its own. The pixels after the last step and rows too short for a step go group by group.
 template <typename Samples, typename Encoding>
-IMG_ROW_CLONES void mono_row(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
+[[gnu::always_inline]] inline void mono_row_body(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                                 int32_t width) noexcept
 {
     constexpr int bits = Encoding::bits_per_pixel;
     const auto sample_from = [src](int32_t first) {
@@ -81,6 +82,9 @@ IMG_ROW_CLONES void mono_row(uint8_t* __restrict dst, const uint8_t* __restrict 
     }
     write_encoded_row<Encoding>(dst + x * bits / 8, width - x, sample_from(x));
 }
+
+template <typename Samples, typename Encoding>
+constexpr auto mono_row = img::leveled_row<&mono_row_body<Samples, Encoding>>;
 
 struct mono_format
 {
@@ -120,7 +124,8 @@ constexpr std::string_view deep_mono_names[] = {"Y10 ", "Y10p", "Y10P", "Y12 ", 
 constexpr std::string_view mono12_packed_names[] = {"Y12p", "Y1DP", "Y12P"};
 constexpr std::string_view mono10_packed_names[] = {"Y10p", "Y10P"};
 
-constexpr auto bgr_to_mono_deep_rows = to_mono_rows<luma_of_bgr<bgr24_pixels>, luma_of_bgr<bgra32_pixels>>(deep_mono_names);
+constexpr auto bgr_to_mono_deep_rows =
+    to_mono_rows<luma_of_bgr<bgr24_pixels>, luma_of_bgr<bgra32_pixels>>(deep_mono_names);
 constexpr auto mono16_to_mono12_packed_rows = to_mono_rows<mono16_pixels>(mono12_packed_names, widths::whole_groups);
 constexpr auto mono16_to_mono10_packed_rows = to_mono_rows<mono16_pixels>(mono10_packed_names, widths::whole_groups);
 

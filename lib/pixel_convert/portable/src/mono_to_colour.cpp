@@ -6,14 +6,15 @@
 #include <pixel_convert/portable/colour_pixels.h>
 #include <pixel_convert/portable/image_rows.h>
 #include <pixel_convert/portable/portable_tables.h>
-#include <img/row_clones.h>
+#include <img/row_levels.h>
 
 namespace pixel_convert::portable {
 namespace {
 
 
 // Sixteen samples become 48 bytes by three byte shuffles.
-IMG_ROW_CLONES void mono8_to_bgr24(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
+[[gnu::always_inline]] inline void mono8_to_bgr24_body(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                                       int32_t width) noexcept
 {
     constexpr u8x16 first = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5};
     constexpr u8x16 second = {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10};
@@ -29,8 +30,11 @@ IMG_ROW_CLONES void mono8_to_bgr24(uint8_t* __restrict dst, const uint8_t* __res
         dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = src[x];
 }
 
+constexpr auto mono8_to_bgr24 = img::leveled_row<&mono8_to_bgr24_body>;
+
 // Sixteen samples become 64 bytes by four byte shuffles, alpha set after.
-IMG_ROW_CLONES void mono8_to_bgra32(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
+[[gnu::always_inline]] inline void mono8_to_bgra32_body(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                                        int32_t width) noexcept
 {
     constexpr u8x16 opaque = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
     int32_t x = 0;
@@ -47,30 +51,44 @@ IMG_ROW_CLONES void mono8_to_bgra32(uint8_t* __restrict dst, const uint8_t* __re
         store_as<uint32_t>(dst + 4 * x, src[x] * 0x010101u | 0xFF000000u);
 }
 
-IMG_ROW_CLONES void mono8_to_rgb64(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
+constexpr auto mono8_to_bgra32 = img::leveled_row<&mono8_to_bgra32_body>;
+
+[[gnu::always_inline]] inline void mono8_to_rgb64_body(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                                       int32_t width) noexcept
 {
     for (int32_t x = 0; x < width; ++x)
         store_as<uint64_t>(dst + 8 * x, uint64_t{src[x]} * 0x0000'0100'0100'0100u | 0xFFFF'0000'0000'0000u);
 }
 
-IMG_ROW_CLONES void mono16_to_bgr24(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
+constexpr auto mono8_to_rgb64 = img::leveled_row<&mono8_to_rgb64_body>;
+
+[[gnu::always_inline]] inline void mono16_to_bgr24_body(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                                        int32_t width) noexcept
 {
     for (int32_t x = 0; x < width; ++x)
         dst[3 * x] = dst[3 * x + 1] = dst[3 * x + 2] = src[2 * x + 1];
 }
 
-IMG_ROW_CLONES void mono16_to_bgra32(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
+constexpr auto mono16_to_bgr24 = img::leveled_row<&mono16_to_bgr24_body>;
+
+[[gnu::always_inline]] inline void mono16_to_bgra32_body(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                                         int32_t width) noexcept
 {
     for (int32_t x = 0; x < width; ++x)
         store_as<uint32_t>(dst + 4 * x, src[2 * x + 1] * 0x010101u | 0xFF000000u);
 }
 
-IMG_ROW_CLONES void mono16_to_rgb64(uint8_t* __restrict dst, const uint8_t* __restrict src, int32_t width) noexcept
+constexpr auto mono16_to_bgra32 = img::leveled_row<&mono16_to_bgra32_body>;
+
+[[gnu::always_inline]] inline void mono16_to_rgb64_body(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                                        int32_t width) noexcept
 {
     for (int32_t x = 0; x < width; ++x)
         store_as<uint64_t>(dst + 8 * x, uint64_t{load_u16(src + 2 * x)} * 0x0000'0001'0001'0001u |
                                             0xFFFF'0000'0000'0000u);
 }
+
+constexpr auto mono16_to_rgb64 = img::leveled_row<&mono16_to_rgb64_body>;
 
 } // namespace
 

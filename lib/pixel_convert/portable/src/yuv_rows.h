@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pixel_convert/portable/image_rows.h"
-#include <img/row_clones.h>
+#include <img/row_levels.h>
 #include "pixel_convert/portable/yuv_layouts.h"
 #include "yuv_vectors.h"
 
@@ -21,8 +21,19 @@ using samples = yuv_samples<block>;
 using portable::plane_row;
 
 // A run of bytes, sixteen at a time: runs are short, and a call to memcpy per run costs more than the copy.
+// A whole block, the common run, goes in two 32-byte vectors, as wide as the rows read the samples back: a
+// wider read of two narrower stores would wait for them to reach the cache.
 inline void copy_run(uint8_t* dst, const uint8_t* src, int32_t count) noexcept
 {
+    static_assert(block == 64);
+    if (count == block) {
+        u8x32 first, second;
+        std::memcpy(&first, src, sizeof first);
+        std::memcpy(&second, src + 32, sizeof second);
+        std::memcpy(dst, &first, sizeof first);
+        std::memcpy(dst + 32, &second, sizeof second);
+        return;
+    }
     int32_t i = 0;
     for (; i + 16 <= count; i += 16)
         store_u8x16(dst + i, load_u8x16(src + i));
@@ -177,7 +188,7 @@ struct packed_target
 // Every row, in runs of `block` pixels; the table rows guarantee widths that are whole groups of the source
 // and the target.
 template <typename Target, typename Source>
-IMG_ROW_CLONES void convert_image(img::img_descriptor dst, img::img_descriptor src) noexcept
+[[gnu::always_inline]] inline void convert_image_body(img::img_descriptor dst, img::img_descriptor src) noexcept
 {
     samples s;
     for (int32_t y = 0; y < dst.height; ++y) {
@@ -191,11 +202,14 @@ IMG_ROW_CLONES void convert_image(img::img_descriptor dst, img::img_descriptor s
     }
 }
 
+template <typename Target, typename Source>
+constexpr auto convert_image = img::leveled_row<&convert_image_body<Target, Source>>;
+
 // "I420" from any source, two rows at a time: each chroma sample is the truncating mean of the four per-pixel
 // samples of its 2 x 2 block. Sources with one chroma sample per pair of columns hold it twice, so this is the
 // mean of the upper and the lower sample.
 template <typename Source>
-IMG_ROW_CLONES void convert_to_i420(img::img_descriptor dst, img::img_descriptor src) noexcept
+[[gnu::always_inline]] inline void convert_to_i420_body(img::img_descriptor dst, img::img_descriptor src) noexcept
 {
     samples upper;
     samples lower;
@@ -218,5 +232,8 @@ IMG_ROW_CLONES void convert_to_i420(img::img_descriptor dst, img::img_descriptor
         }
     }
 }
+
+template <typename Source>
+constexpr auto convert_to_i420 = img::leveled_row<&convert_to_i420_body<Source>>;
 
 } // namespace pixel_convert::portable::yuv

@@ -6,7 +6,7 @@
 #include "pixel_convert/portable/luma.h"
 #include "pixel_convert/portable/pixel_groups.h"
 #include "pixel_convert/portable/portable_tables.h"
-#include <img/row_clones.h>
+#include <img/row_levels.h>
 #include "pixel_convert/portable/yuv_layouts.h"
 
 #include <img/fourcc.h>
@@ -25,13 +25,17 @@ namespace {
 constexpr int32_t yuv_block = 64;
 
 template <int SrcBytes, typename Layout>
-IMG_ROW_CLONES void bgr8_to_yuv_block(uint8_t* __restrict dst, const uint8_t* __restrict src) noexcept
+[[gnu::always_inline]] inline void bgr8_to_yuv_block_body(uint8_t* __restrict dst,
+                                                          const uint8_t* __restrict src) noexcept
 {
     yuv_samples<yuv_block> samples;
     samples.template compute<SrcBytes>(src, yuv_block);
     for (int32_t g = 0; g < yuv_block / Layout::group; ++g)
         place_group<Layout>(samples, g * Layout::group, Layout::group, dst + g * Layout::bytes);
 }
+
+template <int SrcBytes, typename Layout>
+constexpr auto bgr8_to_yuv_block = img::leveled_row<&bgr8_to_yuv_block_body<SrcBytes, Layout>>;
 
 // Groups from `first` on, group by group.
 template <int SrcBytes, typename Layout>
@@ -82,8 +86,8 @@ void bgr8_to_yuv_row(uint8_t* dst, const uint8_t* src, int32_t width) noexcept
 // bytes of each pair are picked from the lumas and the chroma by one shuffle per 16-byte half. The pixels
 // after the last step go group by group. The step is built of 32-byte shuffles: processors without AVX2 take the blocks.
 template <int SrcBytes, typename Layout>
-IMG_ROW_CLONES void bgr8_to_yuv_pairs_row(uint8_t* __restrict dst, const uint8_t* __restrict src,
-                                         int32_t width) noexcept
+[[gnu::always_inline]] inline void bgr8_to_yuv_pairs_row_body(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                                             int32_t width) noexcept
 {
     if (!wide_vector_registers()) {
         bgr8_to_yuv_row<SrcBytes, Layout>(dst, src, width);
@@ -117,6 +121,9 @@ IMG_ROW_CLONES void bgr8_to_yuv_pairs_row(uint8_t* __restrict dst, const uint8_t
     }
     bgr8_to_yuv_groups<SrcBytes, Layout>(dst, src, x, width);
 }
+
+template <int SrcBytes, typename Layout>
+constexpr auto bgr8_to_yuv_pairs_row = img::leveled_row<&bgr8_to_yuv_pairs_row_body<SrcBytes, Layout>>;
 
 template <int SrcBytes>
 constexpr conversion_entry yuv_rows_from[] = {

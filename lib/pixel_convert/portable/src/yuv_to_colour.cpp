@@ -53,7 +53,7 @@ struct bgr8_target
 
 // Colour from sources of paired chroma, sixteen pixels a step; the rest of each row through the samples.
 template <int DstBytes, typename Source>
-IMG_ROW_CLONES void convert_to_bgr8(img::img_descriptor dst, img::img_descriptor src) noexcept
+[[gnu::always_inline]] inline void convert_to_bgr8_body(img::img_descriptor dst, img::img_descriptor src) noexcept
 {
     samples s;
     for (int32_t y = 0; y < dst.height; ++y) {
@@ -73,6 +73,9 @@ IMG_ROW_CLONES void convert_to_bgr8(img::img_descriptor dst, img::img_descriptor
         }
     }
 }
+
+template <int DstBytes, typename Source>
+constexpr auto convert_to_bgr8 = img::leveled_row<&convert_to_bgr8_body<DstBytes, Source>>;
 
 // Bayer sites: 0 blue, 1 green of a blue row, 2 green of a red row, 3 red; a phase names the site of pixel
 // (0, 0), and each odd row or column flips one bit of it.

@@ -2,7 +2,7 @@
 
 #include "pixel_convert/portable/colour_pixels.h"
 #include "pixel_convert/vector_types.h"
-#include <img/row_clones.h>
+#include <img/row_levels.h>
 #include <img/vector_shuffle.h>
 
 #include <cstddef>
@@ -17,12 +17,12 @@ namespace pixel_convert::portable {
 
 // Whether the code runs where 32-byte vectors are registers. Elsewhere the compiler builds shuffles of whole
 // 32-byte vectors element by element, so a row written for them may keep another form for such processors.
-// Each clone of a row (img/row_clones.h) runs only on processors of its own x86 level, so the answer is the same
-// for every call of a clone; builds without clones answer for their target.
+// Within a row of several x86 levels (img/row_levels.h) the form that runs is that of the level in use, so the
+// answer is that level's; builds without the levels answer for their target.
 inline bool wide_vector_registers() noexcept
 {
-#if IMG_HAS_ROW_CLONES
-    return __builtin_cpu_supports("avx2");
+#if IMG_ROW_LEVELS
+    return img::row_level_in_use() >= img::row_level::avx2;
 #elif defined(__AVX2__)
     return true;
 #else
