@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
+#include <platform/broken_pipe.h>
 #include <platform/regular_file.h>
 #include <platform/utf8_path.h>
 #include <text/characters.h>
@@ -361,6 +362,8 @@ std::optional<std::string> print_to_standard_output(const std::string& text)
 {
     if (!std::cout)
         return "standard output has failed before";
+    // A reader that went away fails the print: it never ends the consumer.
+    const platform::broken_pipe_guard pipe_guard;
     errno = 0;
     std::cout << text << '\n' << std::flush;
     if (std::cout)

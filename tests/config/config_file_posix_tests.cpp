@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -82,7 +83,18 @@ TEST_F(ConfigFile, AStoreToStdoutThatCannotBePrintedFails)
     const std::vector<print_case> cases{
         {"full", [] { ::dup2(::open("/dev/full", O_WRONLY | O_CLOEXEC), STDOUT_FILENO); }, "No space left on device"},
         {"closed", [] { ::close(STDOUT_FILENO); }, "Bad file descriptor"},
+        // SIGPIPE at its default, as in any consumer: a print that raised it would end this test.
+        {"a pipe nobody reads",
+         [] {
+             int ends[2];
+             ASSERT_EQ(::pipe(ends), 0);
+             ::close(ends[0]);
+             ::dup2(ends[1], STDOUT_FILENO);
+             ::close(ends[1]);
+         },
+         "Broken pipe"},
     };
+    std::signal(SIGPIPE, SIG_DFL);
     auto iface = make_interface();
     for (const print_case& c : cases) {
         SCOPED_TRACE(c.name);
