@@ -21,17 +21,21 @@ jobs=${QRV_JOBS:-$(nproc)}
 start=$(date +%s)
 "$root/scripts/windows-deps.sh" "$deps"
 wineprefix=$build_dir/wineprefix
+mkdir -p "$wineprefix"
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-toolchain.cmake" -DQRV_WINDOWS_DEPS="$deps" \
   -DQRV_WINEPREFIX="$wineprefix" -DQRV_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build_dir" -j "$jobs" --target tests_all
 
-# The Wine server and the services of the prefix start once, before the tests, with nothing of a test's output
-# to hold: started by the first test, they would keep its output pipe open and ctest would wait on it. The server
-# stays up between the tests, and goes with the run.
+# The prefix is made whole before any test starts: a program started while Wine still sets a new prefix up may
+# end at once with nothing printed. Then the Wine server and the services of the prefix start once, with nothing
+# of a test's output to hold: started by the first test, they would keep its output pipe open and ctest would
+# wait on it. The server stays up between the tests, and goes with the run.
 export WINEPREFIX=$wineprefix WINEDEBUG=-all LANG=C.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
 wineserver=/usr/lib/wine/wineserver
 trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+/usr/lib/wine/wine64 wineboot --init </dev/null >/dev/null 2>&1
+"$wineserver" -w
 "$wineserver" -p </dev/null >/dev/null 2>&1
 /usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
 ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 300

@@ -97,7 +97,9 @@ TEST(WorkPool, WorkersCarryTheirName)
     EXPECT_EQ(name_of_worker({"vexils", 1, 0, 0, false}), "vexils:0");
     // The system keeps so many characters: the prefix is cut, the index stays.
     const std::string long_name(70, 'p');
-    EXPECT_EQ(name_of_worker({long_name.c_str(), 1, 0, 0, false}), std::string(platform::longest_thread_name - 2, 'p') + ":0");
+    std::string kept(platform::longest_thread_name - 2, 'p');
+    kept += ":0";
+    EXPECT_EQ(name_of_worker({long_name.c_str(), 1, 0, 0, false}), kept);
     // An unnamed worker keeps the name it inherited from the process.
     EXPECT_EQ(name_of_worker({nullptr, 1, 0, 0, false}), current_thread_name());
 }
