@@ -10,8 +10,8 @@
 // NaN, infinities, signed zeros and negative arguments give what the C functions give. pow, exp and log on floats
 // are correctly rounded. sin and cos on floats, and pow and atan2 on doubles, carry at most about 2^-52 (the
 // float functions) or 2^-60 (the double ones) of error into their last rounding: they were correctly rounded for
-// every argument measured against long double over the ranges the producer uses, and their tests
-// (tests/img/portable_math_test.cpp) hold them within 0.51 ulp.
+// every argument measured against long double over the ranges the producer uses, and their tests hold them
+// within 0.51 ulp.
 namespace img::math {
 
 // x to the power y. Exact cases stay exact: pow(x, 1) is x, pow(x, 2) is x * x, pow(x, -1) is 1 / x, pow(x, 0.5)
