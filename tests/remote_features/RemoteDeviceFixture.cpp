@@ -15,20 +15,14 @@ namespace {
 
 void RemoteDevice::SetUp()
 {
-    ASSERT_EQ(gentl.GCInitLib(), GC_ERR_SUCCESS);
-    ASSERT_EQ(gentl.TLOpen(&system), GC_ERR_SUCCESS);
-    ASSERT_EQ(gentl.TLUpdateInterfaceList(system, nullptr, 0), GC_ERR_SUCCESS);
-    const std::string interface_id =
-        id_text([&](char* text, size_t* size) { return gentl.TLGetInterfaceID(system, 0, text, size); });
-    ASSERT_EQ(gentl.TLOpenInterface(system, interface_id.c_str(), &interface), GC_ERR_SUCCESS);
-    const auto ids = device_ids();
-    ASSERT_FALSE(ids.empty());
-    device_id = ids.front();
-    ASSERT_EQ(gentl.IFOpenDevice(interface, device_id.c_str(), DEVICE_ACCESS_CONTROL, &device), GC_ERR_SUCCESS);
-    ASSERT_EQ(gentl.DevGetPort(device, &port), GC_ERR_SUCCESS);
-    const std::string stream_id =
-        id_text([&](char* text, size_t* size) { return gentl.DevGetDataStreamID(device, 0, text, size); });
-    ASSERT_EQ(gentl.DevOpenDataStream(device, stream_id.c_str(), &stream), GC_ERR_SUCCESS);
+    GenTL::Testing::OpenedDevice opened;
+    GenTL::Testing::open_first_device(gentl, opened);
+    system = opened.system;
+    interface = opened.interface;
+    device = opened.device;
+    port = opened.port;
+    stream = opened.stream;
+    device_id = opened.device_id;
 }
 
 void RemoteDevice::TearDown()

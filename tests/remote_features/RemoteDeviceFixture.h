@@ -1,5 +1,6 @@
 #pragma once
 #include "BuiltProducer.h"
+#include "OpenedDevice.h"
 
 #include <gentl_consumer/GenApiDevice.h>
 
@@ -52,11 +53,7 @@ protected:
     template <typename T>
     T info(GenTL::BUFFER_HANDLE buffer, GenTL::BUFFER_INFO_CMD command)
     {
-        T value{};
-        GenTL::INFO_DATATYPE type{};
-        size_t size = sizeof value;
-        EXPECT_EQ(gentl.DSGetBufferInfo(stream, buffer, command, &type, &value, &size), GenTL::GC_ERR_SUCCESS);
-        return value;
+        return GenTL::Testing::buffer_info<T>(gentl, stream, buffer, command);
     }
     std::vector<std::string> device_ids();
     // Closes the device and opens it again by its ID from a fresh device list, with its port but no stream: after a
