@@ -79,8 +79,9 @@ EOF
 apt_options=(-c "$apt/apt.conf" -o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts="$apt/parts"
   -o Dir::State::Lists="$apt/lists" -o Dir::Cache="$apt/cache" -o APT::Sandbox::User="$(id -un)")
 stamp=.versions # in the dir, what it was built from, written once it is complete
+bench_stamp=.bench-versions # the same for the benchmarks' libraries
 if ! apt-get "${apt_options[@]}" update >"$log" 2>&1; then
-  if [ -f "$deps/$stamp" ]; then
+  if [ -f "$deps/$stamp" ] && { ! $bench || [ -f "$deps/$bench_stamp" ]; }; then
     echo "windows deps: the archive's source lists could not be read; $deps stays as it was built" >&2
     exit 0
   fi
@@ -156,7 +157,6 @@ versions=$(
 # The benchmarks' libraries, in a stamp of their own, so that the stamp of the others is a default run's: a default
 # run keeps them while the others are up to date, and a tree built anew holds none, until a run with --bench adds
 # them alone. Both stamps take the whole script's hash: a change to it builds both again, which keeps it simple.
-bench_stamp=.bench-versions
 bench_versions=$(
   printf 'source %s\n' "${chosen[@]:${#sources[@]}}"
   for package in "${tools[@]}"; do

@@ -3,7 +3,8 @@
 # with an archive that lists two versions of every source package and does not serve the newer one of tiff. The
 # build takes the newest version served and tells of the other; a second run finds the dir up to date and builds
 # nothing; --bench then builds the benchmarks' libraries alone, which a default run keeps; a build that fails once
-# the archive serves the newer tiff leaves the dir as it was.
+# the archive serves the newer tiff leaves the dir as it was; with the archive out of reach, a dir that lacks what
+# was asked for is refused.
 set -uo pipefail
 scripts=$1
 work=$(mktemp -d)
@@ -29,6 +30,7 @@ echo "tiff=1:2.0-1" >"$work/unserved"
 cat >"$work/bin/apt-get" <<EOF
 #!/bin/sh
 echo "apt-get \$*" >>"$work/log"
+[ "\$*" = "\${*% update}" ] || [ ! -e "$work/offline" ] || exit 100
 for last; do :; done
 package=\${last%%=*}
 version=\${last#*=}
@@ -127,5 +129,20 @@ grep -q '^windows-deps: failed: dpkg-source' "$work/err" || fail "the failed ste
 [ "$(cd "$deps" && find . -path ./.apt -prune -o -type f -print | sort | xargs sha256sum)" = "$before" ] ||
   fail "the dir changed"
 compgen -G "$deps.building.*" >/dev/null && fail "left a building folder"
+
+# With the archive out of reach, a dir that holds what was asked for is used as it is; one that does not is refused.
+touch "$work/offline"
+rm "$deps/.bench-versions"
+while IFS='|' read -r arguments expected_status; do
+  read -ra argv <<<"$arguments"
+  case_name="the archive out of reach, windows-deps.sh $arguments"
+  run_script "${argv[@]}"
+  status=$?
+  [ "$status" -eq "$expected_status" ] || fail "exit status $status"
+  grep -q "the archive's source lists could not be read" "$work/err" || fail "not told"
+done <<'CASES'
+|0
+--bench|1
+CASES
 
 exit $((failures > 0))
