@@ -9,10 +9,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/usage.bash"
+source "$root/scripts/bench.bash"
 answer_help "$@"
 check_no_options "$@"
 (($# <= 1)) || usage_error "one build dir at most"
-build_dir=${1:-$root/build-bench}
+build_dir=$(realpath -m "${1:-$root/build-bench}")
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQRV_SANITIZE= -DQRV_BUILD_BENCH=ON >/dev/null
 # Only the benchmarks and what they load.
 cmake --build "$build_dir" -j "${QRV_JOBS:-3}" --target qrv_virtcam \
@@ -22,44 +23,34 @@ mkdir -p "$results"
 
 echo "Machine: $(lscpu | sed -n 's/^Model name: *//p' | head -1), $(nproc) cores"
 
-# <theme> <min time in seconds>: a benchmark binary with its figures to the console and to JSON.
+# <theme>: a benchmark binary with its figures to the console and to JSON.
 run() {
   local binary="$build_dir/bench/qrv_bench_$1"
   if [ ! -x "$binary" ]; then
     echo "qrv_bench_$1 not built (the end-to-end benchmarks need the test consumer and Aravis)" >&2
     return
   fi
-  echo
-  echo "== $1"
-  "$binary" --benchmark_min_time="$2" --benchmark_out="$results/$1.json" --benchmark_out_format=json
+  run_bench "$results" "$1" "$binary"
 }
 
-run calls 0.5
-run stream 3
-run frame_path 0.5
-run document_build 0.5
-run conversion 0.2
-run device_list 5
+for theme in calls stream frame_path document_build conversion device_list; do
+  run "$theme"
+done
 
 # The ratios, in one table per theme, from the JSON results.
-python3 - "$results" <<'PY'
-import json, sys, pathlib
-results = pathlib.Path(sys.argv[1])
-
-def load(theme):
-    path = results / f"{theme}.json"
-    return json.loads(path.read_text())["benchmarks"] if path.exists() else []
+python3 - "$results" "$root/scripts" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[2])
+import bench_results
+load = lambda theme: bench_results.load(sys.argv[1], theme)
 
 def rows(theme, columns):
-    benches = [b for b in load(theme) if b.get("run_type", "iteration") == "iteration"]
+    benches = load(theme)
     if not benches:
         return
     print(f"\n{theme}")
-    print("| benchmark | " + " | ".join(c for c, _ in columns) + " |")
-    print("|---" * (len(columns) + 1) + "|")
-    for b in benches:
-        cells = [fmt(b) for _, fmt in columns]
-        print(f"| {b['name']} | " + " | ".join(cells) + " |")
+    bench_results.table(["benchmark"] + [c for c, _ in columns],
+                        ([b["name"]] + [fmt(b) for _, fmt in columns] for b in benches))
 
 def counter(name, digits=2):
     return lambda b: f"{b[name]:.{digits}f}" if name in b else "-"
@@ -118,8 +109,6 @@ rows("document_build", [("build time", time), ("document bytes", counter("docume
 conversions = {}
 memcpy = {}
 for b in load("conversion"):
-    if b.get("run_type", "iteration") != "iteration":
-        continue
     library, pair = b["name"].split("/", 1)
     if library == "Memcpy":
         memcpy[pair] = b["real_time"]

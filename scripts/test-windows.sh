@@ -9,6 +9,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/usage.bash"
+source "$root/scripts/wine.bash"
 answer_help "$@"
 check_no_options "$@"
 (($# <= 1)) || usage_error "one build dir at most"
@@ -27,16 +28,6 @@ cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DQRV_WINEPREFIX="$wineprefix" -DQRV_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build_dir" -j "$jobs" --target tests_all
 
-# The prefix is made whole before any test starts: a program started while Wine still sets a new prefix up may
-# end at once with nothing printed. Then the Wine server and the services of the prefix start once, with nothing
-# of a test's output to hold: started by the first test, they would keep its output pipe open and ctest would
-# wait on it. The server stays up between the tests, and goes with the run.
-export WINEPREFIX=$wineprefix WINEDEBUG=-all LANG=C.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
-wineserver=/usr/lib/wine/wineserver
-trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
-/usr/lib/wine/wine64 wineboot --init </dev/null >/dev/null 2>&1
-"$wineserver" -w
-"$wineserver" -p </dev/null >/dev/null 2>&1
-/usr/lib/wine/wine64 cmd /c exit </dev/null >/dev/null 2>&1
+start_wine "$wineprefix"
 ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 300
 echo "Windows stage: $(($(date +%s) - start)) s"

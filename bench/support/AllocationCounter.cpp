@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -16,14 +17,25 @@ void* counted_allocation(std::size_t size)
     throw std::bad_alloc();
 }
 
+// From malloc, with room to align, and the block's start kept just before the aligned address: mingw-w64's C
+// library has no aligned_alloc.
 void* counted_aligned_allocation(std::size_t size, std::align_val_t alignment)
 {
     ++thread_allocations;
     const auto align = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = (size + align - 1) / align * align;
-    if (void* p = std::aligned_alloc(align, rounded == 0 ? align : rounded))
-        return p;
-    throw std::bad_alloc();
+    void* block = std::malloc(size + align + sizeof(void*));
+    if (!block)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(block) + sizeof(void*);
+    const auto aligned = reinterpret_cast<void**>((start + align - 1) & ~(align - 1));
+    aligned[-1] = block;
+    return aligned;
+}
+
+void free_aligned(void* p) noexcept
+{
+    if (p)
+        std::free(static_cast<void**>(p)[-1]);
 }
 
 } // namespace
@@ -60,7 +72,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { free_aligned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { free_aligned(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { free_aligned(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { free_aligned(p); }

@@ -49,7 +49,8 @@ declare -A mentions=(
   [test-aarch64.sh]="build dir|default build-aarch64|QRV_JOBS"
   [test-i386.sh]="build dir|default build-i386|QRV_JOBS|QRV_I386_SYSROOT"
   [test.sh]="--sanitize=address|--sanitize=thread|--label=L|QRV_JOBS|ASAN_OPTIONS"
-  [windows-deps.sh]="dir|default ~/.cache/qrv/windows-deps-x86_64|QRV_JOBS"
+  [windows-deps.sh]="--bench|dir|default ~/.cache/qrv/windows-deps-x86_64|QRV_JOBS"
+  [bench-windows.sh]="build dir|default build-bench-windows|QRV_JOBS|default 3|QRV_WINDOWS_DEPS"
   [build-windows.sh]="build dir|default build-windows|QRV_JOBS|QRV_WINDOWS_DEPS"
   [test-windows.sh]="build dir|default build-windows-tests|QRV_JOBS|QRV_WINDOWS_DEPS"
 )
@@ -104,6 +105,9 @@ test-aarch64.sh|--fast|unknown option --fast
 test-i386.sh|a b|one build dir at most
 windows-deps.sh|a b|one dir at most
 windows-deps.sh|--fresh|unknown option --fresh
+windows-deps.sh|--bench a b|one dir at most
+bench-windows.sh|--quick|unknown option --quick
+bench-windows.sh|one two|one build dir at most
 build-windows.sh|a b|one build dir at most
 test-windows.sh|--quick|unknown option --quick
 CASES
