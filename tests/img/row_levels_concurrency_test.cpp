@@ -1,11 +1,12 @@
 #include <img/row_levels.h>
 #include <img/test_pattern.h>
 
+#include "StartLine.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
-#include <latch>
 #include <thread>
 #include <vector>
 
@@ -17,7 +18,7 @@ TEST(RowLevelsConcurrency, FirstCallersAllRunTheProcessorsHighestLevel)
     constexpr size_t callers = 8;
     std::array<img::row_level, callers> seen{};
     std::array<std::vector<uint8_t>, callers> rows;
-    std::latch start{callers};
+    GenTL::Testing::StartLine start{callers};
     std::array<std::thread, callers> threads;
     for (size_t i = 0; i < callers; ++i) {
         threads[i] = std::thread([&, i] {

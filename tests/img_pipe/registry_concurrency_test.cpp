@@ -1,10 +1,11 @@
 #include <pixel_convert/neon/neon_registry.h>
 #include <pixel_convert/portable/portable_registry.h>
 
+#include "StartLine.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
-#include <latch>
 #include <thread>
 
 namespace {
@@ -24,7 +25,7 @@ TEST(RegistryConcurrency, TwoFirstCallersBothSeeTheFilledTable)
         {"neon", pixel_convert::neon::get_neon_backend_table, 8, 21, 2, 2}};
     for (const auto& r : registries) {
         std::array<pixel_convert::conversion_backend_table, 2> seen;
-        std::latch start{2};
+        GenTL::Testing::StartLine start{2};
         std::array<std::thread, 2> threads;
         for (size_t i = 0; i < threads.size(); ++i) {
             threads[i] = std::thread([&, i] {

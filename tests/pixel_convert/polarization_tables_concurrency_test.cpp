@@ -2,10 +2,11 @@
 
 #include <pixel_convert/portable/polarization_conversions.h>
 
+#include "StartLine.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
-#include <latch>
 #include <thread>
 #include <vector>
 
@@ -37,7 +38,7 @@ TEST(PolarizationTables, ConcurrentFirstConversionsAgree)
 
     constexpr size_t thread_count = 4;
     std::vector<test_image> results(thread_count, test_image("ADI1", width / 2, height / 2));
-    std::latch start{thread_count};
+    GenTL::Testing::StartLine start{thread_count};
     std::array<std::thread, thread_count> threads;
     for (size_t i = 0; i < thread_count; ++i)
         threads[i] = std::thread([&, i] {

@@ -1,9 +1,10 @@
 #include <pixel_convert/pwl_curve.h>
 
+#include "StartLine.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
-#include <latch>
 #include <thread>
 
 namespace {
@@ -13,7 +14,7 @@ TEST(PwlFloatTableConcurrency, FirstCallersAllSeeTheFilledTable)
 {
     constexpr size_t callers = 8;
     std::array<const float*, callers> seen{};
-    std::latch start{callers};
+    GenTL::Testing::StartLine start{callers};
     std::array<std::thread, callers> threads;
     for (size_t i = 0; i < callers; ++i) {
         threads[i] = std::thread([&, i] {

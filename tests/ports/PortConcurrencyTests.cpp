@@ -1,6 +1,6 @@
 #include "PortTestSupport.h"
+#include "StartLine.h"
 
-#include <barrier>
 #include <thread>
 
 namespace GenTL::Testing {
@@ -9,7 +9,7 @@ namespace {
 TEST_F(PortExportTest, ThreadsRacingTheFirstUrlQueryGetTheSameUrlFromOneBuild)
 {
     constexpr int thread_count = 4;
-    std::barrier start(thread_count);
+    StartLine start(thread_count);
     std::vector<std::string> urls(thread_count);
     std::vector<uint32_t> counts(thread_count);
     std::vector<std::thread> threads;
@@ -38,7 +38,7 @@ TEST_F(PortExportTest, ThreadsRacingTheFirstUrlQueryGetTheSameUrlFromOneBuild)
 
 TEST_F(PortExportTest, FirstRegisterReadRacesTheUrlQuery)
 {
-    std::barrier start(2);
+    StartLine start(2);
     std::string url_text;
     std::array<char, 5> head{};
     GC_ERROR read_status = GC_ERR_ERROR;

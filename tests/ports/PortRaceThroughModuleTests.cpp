@@ -1,9 +1,9 @@
 // The first URL query of a module's port, raced by several consumer threads through the loaded producer.
 #include "BuiltProducer.h"
+#include "StartLine.h"
 
 #include <gtest/gtest.h>
 
-#include <barrier>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,7 +30,7 @@ TEST(PortRaceThroughModule, ThreadsRacingTheSystemsFirstUrlQueryGetTheSameUrl)
     ASSERT_EQ(gentl.TLOpen(&hTL), GC_ERR_SUCCESS);
 
     constexpr int thread_count = 4;
-    std::barrier start(thread_count);
+    GenTL::Testing::StartLine start(thread_count);
     std::vector<std::string> urls(thread_count);
     std::vector<std::thread> threads;
     for (int i = 0; i < thread_count; ++i)

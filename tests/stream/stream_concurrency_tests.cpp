@@ -1,11 +1,11 @@
 // Consumers on several threads against one stream whose filler runs: no buffer may ever be in
 // two places, and closing the stream meanwhile must leave nothing dangling.
 #include "ApiHelpers.h"
+#include "StartLine.h"
 
 #include "gentl_producer/ExportFrame.h"
 
 #include <atomic>
-#include <latch>
 #include <random>
 #include <set>
 #include <thread>
@@ -177,7 +177,7 @@ TEST_F(StreamConcurrency, OnlyOneOfConcurrentStartsSucceeds)
 {
     for (int round = 0; round < 20; ++round) {
         ASSERT_EQ(DSStopAcquisition(hStream, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
-        std::latch go(consumer_count);
+        GenTL::Testing::StartLine go(consumer_count);
         std::atomic<int> started{0};
         std::vector<std::thread> starters;
         for (int i = 0; i < consumer_count; ++i)
