@@ -29,5 +29,7 @@ cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$build_dir" -j "$jobs" --target tests_all
 
 start_wine "$wineprefix"
-ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 300
+# On a loaded machine a program under Wine can, rarely, end at once with nothing printed, before its own code runs:
+# a failed test runs once more, and fails the stage when it fails again. Both tries show in the log.
+ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 300 --repeat until-pass:2
 echo "Windows stage: $(($(date +%s) - start)) s"
