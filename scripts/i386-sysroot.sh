@@ -9,6 +9,7 @@
 #   dir   the sysroot, made when missing (scripts/test-i386.sh uses ~/.cache/qrv/sysroot-i386)
 set -euo pipefail
 source "$(dirname "$0")/usage.bash"
+source "$(dirname "$0")/cache.bash"
 answer_help "$@"
 check_no_options "$@"
 (($# == 1)) || usage_error "one sysroot dir is needed"
@@ -113,8 +114,5 @@ done
 printf '%s\n' "${wanted[@]}" >"$unpacked/$stamp"
 # The complete sysroot, with the packages, takes the dir's place.
 mv "$debs" "$unpacked/.debs"
-replaced=$sysroot.replaced.$$
-mv "$sysroot" "$replaced"
-mv "$unpacked" "$sysroot"
+replace_dir "$unpacked" "$sysroot"
 unpacked=""
-rm -rf "$replaced"

@@ -16,6 +16,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/usage.bash"
+source "$root/scripts/cache.bash"
 answer_help "$@"
 bench=false
 arguments=()
@@ -326,11 +327,8 @@ EOF
   echo "$versions" >"$stage/$stamp"
   # The complete tree, with the apt state and sources, takes the dir's place.
   mv "$apt" "$stage/.apt"
-  replaced=$deps.replaced.$$
-  mv "$deps" "$replaced"
-  mv "$stage" "$deps"
+  replace_dir "$stage" "$deps"
   stage=""
-  rm -rf "$replaced"
 }
 
 # build_bench: the benchmarks' libraries, added to the dir once complete; the stamp is written last.
