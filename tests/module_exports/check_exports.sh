@@ -9,7 +9,7 @@ objdump=${3:-objdump}
 if [ "$(head -c 2 "$module")" = "MZ" ]; then
   headers=$("$objdump" -p "$module")
   exported=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$headers" | awk '/^\t\[/ { print $NF }' | sort -u)
-  windows_own='^(kernel32|msvcrt|advapi32|user32|gdi32|ole32|oleaut32|shell32|ws2_32|bcrypt|ntdll)\.dll$'
+  windows_own='^(kernel32|msvcrt|advapi32|user32|gdi32|ole32|oleaut32|shell32|ws2_32|bcrypt|ntdll|api-ms-win-core-[a-z0-9-]+)\.dll$'
   foreign=$(awk '/DLL Name:/ { print $3 }' <<<"$headers" | grep -viE "$windows_own" || true)
   if [ -n "$foreign" ]; then
     printf '%s imports from libraries that Windows does not have:\n%s\n' "$module" "$foreign"

@@ -1,39 +1,46 @@
 #include "img_pipe/sync_primitives.h"
 
+#include <platform/address_wait.h>
+
 namespace img_pipe::parallel_vexil {
 
 void counting_semaphore::release(int64_t units)
 {
     if (units <= 0)
         return;
-    {
-        std::lock_guard lock{mutex_};
-        count_ += units;
-    }
+    count_.fetch_add(units);
+    releases_.fetch_add(1);
     if (units == 1)
-        available_.notify_one();
+        platform::wake_one(releases_);
     else
-        available_.notify_all();
+        platform::wake_all(releases_);
 }
 
 void counting_semaphore::acquire()
 {
-    std::unique_lock lock{mutex_};
-    available_.wait(lock, [this] { return count_ > 0; });
-    --count_;
+    while (true) {
+        // Read before the count: a release after the count was found empty has changed it, so the wait returns.
+        const uint32_t seen = releases_.load();
+        int64_t available = count_.load();
+        while (available > 0)
+            if (count_.compare_exchange_weak(available, available - 1))
+                return;
+        platform::wait_while_equal(releases_, seen);
+    }
 }
 
 void countdown_latch::count_down()
 {
-    std::lock_guard lock{mutex_};
-    if (--count_ == 0)
-        reached_zero_.notify_all();
+    if (count_.fetch_sub(1) != 1)
+        return;
+    reached_zero_.store(1);
+    platform::wake_all(reached_zero_);
 }
 
 void countdown_latch::wait()
 {
-    std::unique_lock lock{mutex_};
-    reached_zero_.wait(lock, [this] { return count_ <= 0; });
+    while (reached_zero_.load() == 0)
+        platform::wait_while_equal(reached_zero_, 0);
 }
 
 } // namespace img_pipe::parallel_vexil

@@ -1,29 +1,28 @@
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
-#include <mutex>
 
 namespace img_pipe::parallel_vexil {
 
-// A counting semaphore on a mutex and a condition variable; libstdc++ 12's std::counting_semaphore can lose a
-// wake-up.
+// A counting semaphore on the system's address wait. libstdc++ 12's std::counting_semaphore can lose a wake-up,
+// and its mutexes and condition variables cost a kernel object's round trip on Windows.
 class counting_semaphore {
 public:
     void release(int64_t units);
     void acquire();
 
 private:
-    std::mutex mutex_;
-    std::condition_variable available_;
-    int64_t count_ = 0;
+    std::atomic<int64_t> count_{0};
+    // Raised by every release: a thread that found no unit sleeps until it changes.
+    std::atomic<uint32_t> releases_{0};
 };
 
-// A count-down latch whose waiter may destroy it as soon as wait() returns: the last count-down notifies under the
-// lock, so no counting thread touches the latch after the waiter can see zero.
+// A count-down latch whose waiter may destroy it as soon as wait() returns: the last count-down wakes the waiter
+// by the address of the latch's word, which touches none of its memory.
 class countdown_latch {
 public:
-    explicit countdown_latch(int64_t count) noexcept : count_{count} {}
+    explicit countdown_latch(int64_t count) noexcept : count_{count}, reached_zero_{count <= 0 ? 1u : 0u} {}
     countdown_latch(const countdown_latch&) = delete;
     countdown_latch& operator=(const countdown_latch&) = delete;
 
@@ -31,9 +30,8 @@ public:
     void wait();
 
 private:
-    std::mutex mutex_;
-    std::condition_variable reached_zero_;
-    int64_t count_;
+    std::atomic<int64_t> count_;
+    std::atomic<uint32_t> reached_zero_;
 };
 
 } // namespace img_pipe::parallel_vexil
