@@ -50,7 +50,7 @@ declare -A mentions=(
   [test-i386.sh]="build dir|default build-i386|QRV_JOBS|QRV_I386_SYSROOT"
   [test.sh]="--sanitize=address|--sanitize=thread|--label=L|QRV_JOBS|ASAN_OPTIONS"
   [windows-deps.sh]="--bench|dir|default ~/.cache/qrv/windows-deps-x86_64|QRV_JOBS"
-  [bench-windows.sh]="build dir|default build-bench-windows|QRV_JOBS|default 3|QRV_WINDOWS_DEPS"
+  [bench-windows.sh]="build dir|default build-bench-windows|QRV_JOBS|default 3|QRV_BENCH_ROUNDS|QRV_WINDOWS_DEPS"
   [build-windows.sh]="build dir|default build-windows|QRV_JOBS|QRV_WINDOWS_DEPS"
   [test-windows.sh]="build dir|default build-windows-tests|QRV_JOBS|QRV_WINDOWS_DEPS"
 )
@@ -110,6 +110,23 @@ bench-windows.sh|--quick|unknown option --quick
 bench-windows.sh|one two|one build dir at most
 build-windows.sh|a b|one build dir at most
 test-windows.sh|--quick|unknown option --quick
+CASES
+
+# The rounds of bench-windows.sh are refused alike, the value quoted and cut where it is printed.
+while IFS='|' read -r rounds shown; do
+  case_name="bench-windows.sh with QRV_BENCH_ROUNDS=$rounds"
+  QRV_BENCH_ROUNDS=$rounds run_script bench-windows.sh
+  status=$?
+  [ "$status" -eq 2 ] || fail "exit status $status"
+  [ -s "$work/log" ] && fail "called $(cat "$work/log")"
+  grep -qF -- "bench-windows.sh: QRV_BENCH_ROUNDS is to be a whole number of 1 to 99, not $shown (" "$work/err" ||
+    fail "not refused as $shown"
+done <<'CASES'
+0|0
+100|100
+1 2|1\ 2
+3;rm -rf x|3\;rm\ -rf\ x
+123456789012345678901234567890|12345678901234567890
 CASES
 
 # fuzz.sh takes its targets from the folders of tests/fuzz/ that hold <folder>_fuzzer.cpp: anything else named,
